@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, exactly the Debian 12 packages qv32 needs to build, test and
+# benchmark that are not yet present. Does nothing when everything is there.
+set -euo pipefail
+
+packages=(
+  build-essential       # g++, make
+  cmake
+  ninja-build
+  pkg-config
+  qt6-base-dev          # Qt 6 Widgets for the main window and the animation window
+  libjpeg-dev           # JPEG export
+  libgtest-dev          # unit and GUI tests
+  libgmock-dev
+  libbenchmark-dev      # bench/
+  libmpfr-dev           # reference arithmetic in the benchmarks
+  libgmp-dev            # exact big-integer references in the tests
+  libgif-dev            # independent GIF decoder in the tests, reference encoder in the benchmarks
+  qt6-qpa-plugins       # the offscreen platform for headless GUI tests
+  xauth                 # lets `make run` reach an X display over ssh -X
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,7 +1,7 @@
 #pragma once
 // A device-independent bitmap: rows top-down, each padded to a multiple of 4 bytes, 8 (with a
-// 256-entry colour table), 16 (5-5-5 words), 24 (blue, green, red) or 32 (0x00RRGGBB) bits per
-// pixel. The Qt layer shows it through a QImage over the same memory; the lower layers read and
+// 256-entry colour table), 16 (words with red in bits 11-15, green in 6-10, bit 5 always 0, blue
+// in 0-4: a 5-6-5 layout, not 5-5-5), 24 (blue, green, red) or 32 (0x00RRGGBB) bits per pixel. The Qt layer shows it through a QImage over the same memory; the lower layers read and
 // write its bytes directly.
 #include <array>
 #include <cstddef>

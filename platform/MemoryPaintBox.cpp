@@ -1,6 +1,8 @@
 #include "platform/MemoryPaintBox.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qv32::platform {
 
@@ -24,8 +26,18 @@ std::uint32_t MemoryPaintBox::pixel(std::int32_t x, std::int32_t y) const {
 }
 
 void MemoryPaintBox::fillRect(const Rect& area, std::uint32_t color) {
-  for (std::int32_t y = area.y; y < area.y + area.height; ++y)
-    for (std::int32_t x = area.x; x < area.x + area.width; ++x) put(x, y, color);
+  // Clip first, in 64 bits: a rectangle far larger than the box must neither overflow nor take
+  // time in proportion to its own size.
+  const auto clip = [](std::int64_t from, std::int64_t extent, std::int32_t limit) {
+    const std::int64_t lo = std::max<std::int64_t>(from, 0);
+    const std::int64_t hi = std::min<std::int64_t>(from + std::max<std::int64_t>(extent, 0), limit);
+    return std::pair<std::int32_t, std::int32_t>(static_cast<std::int32_t>(lo),
+                                                 static_cast<std::int32_t>(std::max(lo, hi)));
+  };
+  const auto [x0, x1] = clip(area.x, area.width, pixels_.width());
+  const auto [y0, y1] = clip(area.y, area.height, pixels_.height());
+  for (std::int32_t y = y0; y < y1; ++y)
+    for (std::int32_t x = x0; x < x1; ++x) put(x, y, color);
 }
 
 void MemoryPaintBox::drawText(std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t color) {

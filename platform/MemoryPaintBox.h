@@ -35,7 +35,11 @@ class MemoryPaintBox final : public PaintBox {
   [[nodiscard]] const ColorTable& palette() const { return palette_; }
   [[nodiscard]] int paletteRealisations() const { return paletteRealisations_; }
   [[nodiscard]] int flushes() const { return flushes_; }
-  void resize(std::int32_t width, std::int32_t height) { pixels_.setSize(width, height); }
+  // The new area shows the background, as a resized window does.
+  void resize(std::int32_t width, std::int32_t height) {
+    pixels_.setSize(width, height);
+    fillRect({0, 0, width, height}, background_);
+  }
 
  private:
   void put(std::int32_t x, std::int32_t y, std::uint32_t color);

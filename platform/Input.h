@@ -1,0 +1,83 @@
+#pragma once
+// What the interactive polling loops need of the window system: the next input event of their
+// own window (taken off the queue, never dispatched) and the cursor's position and confinement.
+// The Qt side queues the window's input through an event filter; tests script it.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace qv32::platform {
+
+inline constexpr std::int32_t kKeyEscape = 27;
+
+enum class InputKind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, Other };
+
+struct InputEvent {
+  InputKind kind = InputKind::Other;
+  std::int32_t key = 0;  // virtual key code for key events (kKeyEscape, ...)
+  std::int32_t x = 0;    // client coordinates for mouse events
+  std::int32_t y = 0;
+  std::int32_t buttons = 0;
+  std::int32_t delta = 0;  // wheel steps
+};
+
+struct ScreenPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+// Screen rectangle by its edges (right and bottom exclusive).
+struct ScreenRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+class InputPump {
+ public:
+  virtual ~InputPump() = default;
+  // Takes the next pending input event of the loop's window off the queue; none when empty.
+  virtual std::optional<InputEvent> nextEvent() = 0;
+  [[nodiscard]] virtual ScreenPoint cursorPos() const = 0;
+  virtual void setCursorPos(ScreenPoint position) = 0;
+  // Keeps the cursor inside the rectangle; nullopt frees it.
+  virtual void clipCursor(std::optional<ScreenRect> area) = 0;
+};
+
+// A pump that plays back a script of events and records what was done to the cursor.
+class ScriptedInputPump final : public InputPump {
+ public:
+  void push(const InputEvent& event) { events_.push_back(event); }
+
+  std::optional<InputEvent> nextEvent() override {
+    ++polls_;
+    if (events_.empty()) return std::nullopt;
+    const InputEvent e = events_.front();
+    events_.pop_front();
+    return e;
+  }
+  [[nodiscard]] ScreenPoint cursorPos() const override { return cursor_; }
+  void setCursorPos(ScreenPoint position) override { cursor_ = position; }
+  void clipCursor(std::optional<ScreenRect> area) override {
+    clip_ = area;
+    clipCalls_.push_back(area);
+  }
+
+  [[nodiscard]] std::size_t pending() const { return events_.size(); }
+  [[nodiscard]] std::int64_t polls() const { return polls_; }
+  [[nodiscard]] const std::optional<ScreenRect>& clip() const { return clip_; }
+  [[nodiscard]] const std::vector<std::optional<ScreenRect>>& clipCalls() const { return clipCalls_; }
+
+ private:
+  std::deque<InputEvent> events_;
+  ScreenPoint cursor_{};
+  std::optional<ScreenRect> clip_;
+  std::vector<std::optional<ScreenRect>> clipCalls_;
+  std::int64_t polls_ = 0;
+};
+
+}  // namespace qv32::platform

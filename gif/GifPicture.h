@@ -1,0 +1,85 @@
+#pragma once
+// The GIF image object: a header with the logical screen and global colour map, a list of
+// frames, and the settings that govern colour reduction and compression. Pictures arrive as
+// platform bitmaps; the bytes leave through a TGifOutput or into a file.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "gif/GifError.h"
+#include "gif/GifFrame.h"
+#include "gif/GifItems.h"
+#include "gif/GifStream.h"
+#include "gif/GifTypes.h"
+#include "platform/Bitmap.h"
+
+namespace qv32::gif {
+
+// Colour reduction methods for pictures deeper than 8 bits (ColorReduction): 0 gives a 24-bit
+// copy with one colour map entry per distinct colour (at most 256), 6 the 216-colour cube.
+constexpr std::uint8_t rmNone = 0;
+constexpr std::uint8_t rmNetscape = 6;
+// Dither modes (DitherMode).
+constexpr std::uint8_t dmNearest = 0;
+constexpr std::uint8_t dmFloydSteinberg = 1;
+// Compression.
+constexpr std::uint8_t gcLZW = 0;
+constexpr std::uint8_t gcRLE = 1;
+
+class TGifPicture {
+ public:
+  TGifPicture();
+  ~TGifPicture();
+  TGifPicture(const TGifPicture&) = delete;
+  TGifPicture& operator=(const TGifPicture&) = delete;
+
+  void Clear();
+  // A deep copy of another image (nullptr empties this one).
+  void Assign(const TGifPicture* source);
+  // The picture becomes this image's only frame.
+  void Assign(const platform::Bitmap& source, int paletteColors = 256);
+  int Add(std::unique_ptr<TGifFrame> frame);
+  int Add(const platform::Bitmap& source, int paletteColors = 256);
+
+  [[nodiscard]] bool Empty() const { return images_.Count() == 0; }
+  [[nodiscard]] int Width() const { return header_.Width; }
+  [[nodiscard]] int Height() const { return header_.Height; }
+  void SetWidth(int width);
+  void SetHeight(int height);
+
+  // 0 without frames, else 1 (87a) or 2 (89a).
+  [[nodiscard]] int Version() const;
+  [[nodiscard]] int ColorResolution() const;
+  [[nodiscard]] int BitsPerPixel() const;
+
+  void SaveToStream(TGifOutput& stream);
+  // Writes the whole file or nothing: an old file of that name survives any failure.
+  void SaveToFile(const std::filesystem::path& file);
+
+  void Warning(const void* sender, int severity, std::string_view message) const;
+  void Progress(const void* sender, TProgressStage stage, int percent, bool redraw, std::string_view message) const;
+
+  [[nodiscard]] TGifFrameList& Images() { return images_; }
+  [[nodiscard]] const TGifFrameList& Images() const { return images_; }
+  [[nodiscard]] TGifHeader& Header() { return header_; }
+  [[nodiscard]] const TGifHeader& Header() const { return header_; }
+
+  // Library defaults; the export sets only DitherMode.
+  std::uint16_t DrawOptions = 0x060F;
+  std::uint8_t ColorReduction = rmNetscape;
+  std::int32_t ReductionBits = 8;
+  std::uint8_t DitherMode = dmNearest;
+  std::uint8_t Compression = gcLZW;
+  std::uint8_t ThreadPriority = 3;
+  std::int32_t AnimationSpeed = 100;
+  std::uint32_t BackgroundColor = 0x1FFFFFFF;
+  TGifWarningEvent OnWarning;
+  TGifProgressEvent OnProgress;
+
+ private:
+  TGifFrameList images_;
+  TGifHeader header_;
+};
+
+}  // namespace qv32::gif

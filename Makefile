@@ -3,13 +3,14 @@
 
 BUILD      ?= build
 SAN_BUILD  ?= build-san
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ifeq ($(CI),true)
   CMAKE_ARGS += -DQV32_WERROR=ON
 endif
 
-.PHONY: all deps build run test test-main test-san bench clean
+.PHONY: all deps build run test test-main test-san test-tsan bench clean
 
 all: build
 
@@ -26,7 +27,7 @@ run: build
 	./$(BUILD)/qv32
 
 test: build
-	$(MAKE) --no-print-directory test-main test-san
+	$(MAKE) --no-print-directory test-tsan test-san test-main
 
 test-main:
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS) --timeout 600
@@ -39,8 +40,17 @@ test-san: deps
 	cmake --build $(SAN_BUILD) --parallel $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 900 --label-exclude slow
 
+# The programs that run threads once more under ThreadSanitizer.
+TSAN_TESTS := engine_test_threads
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV32_SANITIZE=thread \
+	      -DQV32_BUILD_GUI=OFF -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target $(TSAN_TESTS)
+	@for t in $(TSAN_TESTS); do echo "== $$t (ThreadSanitizer)"; \
+	  ./$(TSAN_BUILD)/tests/engine/$$t --gtest_brief=1 || exit 1; done
+
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

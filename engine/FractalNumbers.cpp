@@ -1,5 +1,6 @@
 // The number-cell operations of a fractal: each dispatches on the fractal's numeric type. The
 // floating types compute in extended precision and round once into the cell's width.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -147,8 +148,9 @@ void TFractal::NumHalf(TFracNumber& a) const {
 }
 
 void TFractal::NumAbs(TFracNumber& a) const {
+  // fabs clears the sign bit, so -0.0 becomes +0.0 as well.
   Unary(
-      NumericType, a, [](long double x) { return x < 0.0L ? -x : x; }, [](TInt128& x) { Int128Abs(x); },
+      NumericType, a, [](long double x) { return std::fabs(x); }, [](TInt128& x) { Int128Abs(x); },
       [](TInt256& x) { Int256Abs(x); });
 }
 

@@ -42,7 +42,7 @@ void TFractal::GetLimitStr(std::string& text) const { NumberToStr(Limit, text); 
 
 void TFractal::GetOptimStr(std::string& text) const {
   TFracNumber shown = OptimTolerance;
-  if (OptimMode != 1) NumNeg(shown);
+  if (OptimMode == 0) NumNeg(shown);
   NumberToStr(shown, text);
 }
 
@@ -81,7 +81,7 @@ void TFractal::SetIterations(std::int32_t iterations) {
   } else if (iterations < 0) {
     IterMode = 0;
     AutoIterations();
-  } else if (IterMode != 1) {
+  } else if (IterMode == 0) {
     AutoIterations();
   }
   Changed();

@@ -1,0 +1,299 @@
+// The Calculate road: sheets to main fractal, calculation, painting, and back to the sheets.
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "engine/TypeDefaults.h"
+#include "mainwin/FractalSnapshot.h"
+#include "mainwin/MainMessages.h"
+#include "mainwin/QV32Main.h"
+#include "numerics/Conv256.h"
+#include "numerics/QV32Glob.h"
+#include "platform/qt/PaintBoxWidget.h"
+
+namespace qv32 {
+
+namespace {
+
+std::string trimmed(const QLineEdit* edit) { return edit->text().trimmed().toStdString(); }
+
+QString qstr(const std::string& text) { return QString::fromStdString(text); }
+
+// A whole decimal number with an optional sign, nothing else.
+std::optional<std::int32_t> parseInt(const std::string& text) {
+  std::int32_t value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last || first == last) return std::nullopt;
+  return value;
+}
+
+// Digits grouped by thousands with ',' ('.' is the decimal separator everywhere).
+QString groupedNumber(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  QString grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += QLatin1Char(',');
+    grouped += QLatin1Char(digits[i]);
+  }
+  return grouped;
+}
+
+QString sizeOrUnknown(std::uint64_t value) {
+  return value == std::numeric_limits<std::uint64_t>::max() ? QStringLiteral("?") : groupedNumber(value);
+}
+
+// Shortest text that reads back as the same double, '.' as separator, no exponent for the
+// values a calculation time takes.
+std::string generalFormat(double value) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+}  // namespace
+
+void TMainForm::CalcBtnClick() {
+  if (FourDMode || !created_) return;
+  Cycling = false;
+  ZoomRectPhase = 0;
+  ZoomRect = {-1, -1, -1, -1};
+
+  TFractal& fractal = *MainFractal;
+  // A bad value stops the road half way. Put back what the user saw: the parameters, the
+  // picture and the history as they were before the click.
+  const FractalSnapshot before = takeSnapshot(fractal, true);
+  const bool appended = History.add(fractal, PalNamesLB->currentRow());
+  const auto stop = [&](std::int32_t message, QLineEdit* focus) {
+    if (focus != nullptr) {
+      MainPG->setCurrentWidget(ParamsSheet);
+      ParamsPG->setCurrentWidget(CalculationSheet);
+      focus->setFocus();
+    }
+    restoreSnapshot(fractal, before);
+    followMainFractalSize();
+    if (appended) History.dropNewest();
+    MainPBPaint();
+    ShowError(message);
+  };
+
+  fractal.SetFractalType(FracTypeLB->currentRow() + 1);
+
+  if (OptimModeRG->itemIndex() == 0) {
+    fractal.SetOptimStr("");
+  } else {
+    const std::string optim = trimmed(OptimME);
+    if (!IsDecimalNumber(optim)) return stop(kMsgWrongOptim, nullptr);
+    fractal.SetOptimStr(optim);
+  }
+
+  // An emptied field keeps the value the fractal has.
+  if (OptRelME->isModified()) {
+    if (const auto percentage = parseInt(trimmed(OptRelME))) fractal.SetOptimPercentage(*percentage);
+    OptRelME->setModified(false);
+  }
+  if (IterPlusME->isModified()) {
+    if (const auto addition = parseInt(trimmed(IterPlusME))) fractal.SetIterAddition(*addition);
+    IterPlusME->setModified(false);
+  }
+
+  fractal.SetPrecisionMode(static_cast<std::uint8_t>(std::max(PrecModeRG->itemIndex(), 0)));
+  fractal.SetColorSetMode(std::max(ColorModeSG->selectedColumn(), 0) * 6 + std::max(ColorModeSG->selectedRow(), 0));
+
+  TSize requested;
+  const int column = std::max(ResolutionSG->selectedColumn(), 0);
+  const int row = std::max(ResolutionSG->selectedRow(), 0);
+  if (column != 0 || row != 0) {
+    const auto& [w, h] = ResolutionTable[static_cast<std::size_t>(column * 5 + row)];
+    requested = TSize{w, h};
+    fractal.SetSizeRec(requested);
+  } else {
+    requested = TSize{parseInt(trimmed(XSizeME)).value_or(256), parseInt(trimmed(YSizeME)).value_or(256)};
+    if (requested.Width >= MinResolutionX && requested.Width <= MaxResolutionX &&
+        requested.Height >= MinResolutionY && requested.Height <= MaxResolutionY) {
+      fractal.SetSizeRec(requested);
+    } else {
+      ShowError(kMsgSizeOutOfLimits);  // the size stays, the road goes on
+    }
+  }
+  followMainFractalSize();
+  const bool ratioChanged = static_cast<double>(requested.Width) / requested.Height !=
+                            static_cast<double>(before.size.Width) / before.size.Height;
+
+  const std::string xl = trimmed(XLeftME);
+  const std::string xr = trimmed(XRightME);
+  const std::string yt = trimmed(YTopME);
+  const std::string limit = trimmed(LimitME);
+  const std::string yb = MatchRatio && ratioChanged ? std::string("*") : trimmed(YBottomME);
+  const bool areaValid = IsDecimalNumber(xl) && IsDecimalNumber(xr) && IsDecimalNumber(yt) && IsDecimalNumber(limit) &&
+                         (IsDecimalNumber(yb) || yb == "*" || yb.empty()) && fractal.SetAreaStr(xl, xr, yt, yb);
+  if (!areaValid) return stop(kMsgWrongArea, XLeftME);
+  fractal.SetLimitStr(limit);
+
+  if (IterModeRG->itemIndex() == 0) {
+    fractal.SetIterations(-1);
+  } else if (const auto iterations = parseInt(trimmed(IterME))) {
+    fractal.SetIterations(*iterations);
+  } else {
+    ShowError(kMsgWrongIterations);
+    fractal.SetIterations(-1);
+  }
+
+  if (FracTypeRG->itemIndex() != 1) {
+    TFracNumber zero;
+    fractal.NumZero(zero);
+    fractal.SetJuliaConst(zero, zero);
+    fractal.SetJulia(0);
+  } else {
+    const std::string jx = trimmed(JuliaXME);
+    const std::string jy = trimmed(JuliaYME);
+    if (!(IsDecimalNumber(jx) && IsDecimalNumber(jy) && fractal.SetJuliaStr(jx, jy))) return stop(kMsgWrongJulia, JuliaXME);
+    fractal.SetJulia(1);
+  }
+
+  fractal.SetNumericType(std::max(NumTypeRG->itemIndex(), 0));
+
+  fractal.Calculate();
+  MainPBPaint();
+  // The view fractals follow the main one through SyncViews (mask 511) once the views exist.
+  ForeignPicture = false;
+  UpdateAll();
+}
+
+void TMainForm::MainPBPaint() {
+  if (!MainFractal) return;
+  SelectAndRealizePalette(&MainPB->paintBox(), MainFractal->GetPaletteHandle());
+  const TFractalState state = MainFractal->GetState();
+  if (state == fsCalculated || state == fsDisplayed || ForeignPicture) MainFractal->Display();
+  MainPB->update();
+}
+
+void TMainForm::ShowCalcParams() {
+  TFractal& fractal = *MainFractal;
+  std::string xl, xr, yt, yb;
+  fractal.GetAreaStr(xl, xr, yt, yb);
+  XLeftME->setText(qstr(xl));
+  XRightME->setText(qstr(xr));
+  YTopME->setText(qstr(yt));
+  YBottomME->setText(qstr(yb));
+  std::string jx, jy;
+  fractal.GetJuliaStr(jx, jy);
+  JuliaXME->setText(qstr(jx));
+  JuliaYME->setText(qstr(jy));
+  std::string limit;
+  fractal.GetLimitStr(limit);
+  LimitME->setText(qstr(limit));
+  FracTypeLB->setCurrentRow(fractal.GetFractalType() - 1);
+  const std::int32_t iterations = fractal.GetIterations();
+  IterME->setText(QString::number(std::abs(iterations)));
+  // After the texts: their change handlers must not decide the groups' final state.
+  IterModeRG->setItemIndex(iterations < 0 ? 0 : 1);
+  FracTypeRG->setItemIndex(fractal.GetJulia() != 0 ? 1 : 0);
+  NumTypeRG->setItemIndex(fractal.GetNumericType());
+}
+
+void TMainForm::ShowGraphicParams() {
+  const TFractal& fractal = *MainFractal;
+  PrecModeRG->setItemIndex(fractal.GetPrecisionMode());
+  const std::int32_t colorSet = fractal.GetColorSetMode();
+  ColorModeSG->selectCell(colorSet / 6, colorSet % 6);
+
+  // In fast-block mode the engine rounds the size up to the block size: still show its cell.
+  const std::int32_t tolerance = fractal.GetPrecisionMode() == 0 ? fractal.GetBlockSize() : 0;
+  const std::int32_t width = fractal.GetWidth();
+  const std::int32_t height = fractal.GetHeight();
+  for (std::size_t i = 1; i < ResolutionTable.size(); ++i) {
+    const auto& [w, h] = ResolutionTable[i];
+    if (std::abs(w - width) <= tolerance && std::abs(h - height) <= tolerance) {
+      ResolutionSG->selectCell(static_cast<int>(i / 5), static_cast<int>(i % 5));
+      XSizeME->clear();
+      YSizeME->clear();
+      return;
+    }
+  }
+  ResolutionSG->selectCell(0, 0);
+  XSizeME->setText(QString::number(width));
+  YSizeME->setText(QString::number(height));
+}
+
+void TMainForm::ShowOptimParams() {
+  const TFractal& fractal = *MainFractal;
+  std::string optimText;
+  fractal.GetOptimStr(optimText);
+  QString optim = optimText.empty() ? QStringLiteral("0") : qstr(optimText);
+  if (optim.startsWith(QLatin1Char('-'))) {
+    optim.remove(0, 1);
+    OptimModeRG->setItemIndex(0);
+  } else {
+    OptimModeRG->setItemIndex(1);
+  }
+  OptimME->setText(optim);
+  OptRelME->setText(QString::number(fractal.GetOptimPercentage()));
+  IterPlusME->setText(QString::number(fractal.GetIterAddition()));
+  ResStepME->setText(QString::number(fractal.GetBlockSize()));
+}
+
+void TMainForm::ShowParams() {
+  ShowCalcParams();
+  ShowGraphicParams();
+  ShowOptimParams();
+}
+
+void TMainForm::ShowSystemInfo() {
+  std::uint64_t total = 0;
+  std::uint64_t available = 0;
+  GetMemoryStatus(total, available);
+  MemTotalLab->setText(sizeOrUnknown(total));
+  MemAvailLab->setText(sizeOrUnknown(available));
+  DiskSpaceLab->setText(sizeOrUnknown(GetFreeDiskSpace(".")));
+  const QSize screen = screenSize();
+  ScreenSizeLab->setText(QString::number(screen.width()) + "*" + QString::number(screen.height()));
+}
+
+void TMainForm::UpdateCaption() {
+  if (MainFractal->GetState() < fsCalculated) return;
+  const double seconds = MainFractal->GetCalcTime() / 1000.0;
+  setWindowTitle(QString(kTitle) + " - fractal explorer by the QV32 authors (" + qstr(generalFormat(seconds)) +
+                 " sec)");
+}
+
+void TMainForm::UpdateAll() {
+  ShowParams();
+  ShowSystemInfo();
+  UpdateCaption();
+}
+
+void TMainForm::FracTypeLBDblClick() {
+  const int type = FracTypeLB->currentRow() + 1;
+  if (type < 1 || type > kFractalTypes) return;
+  const TFracTypeDefaults& defaults = FracTypeDefaults(type);
+  const auto plain = [](const TFracNumber& cell) { return qstr(FloatToPlainStr(cell.get<float>())); };
+  XLeftME->setText(plain(defaults.XL));
+  XRightME->setText(plain(defaults.XR));
+  YTopME->setText(plain(defaults.YT));
+  YBottomME->setText(plain(defaults.YB));
+  LimitME->setText(plain(defaults.Limit));
+  IterME->setText(QString::number(defaults.Iterations));
+  NumTypeRG->setItemIndex(defaults.NumericType);
+  IterModeRG->setItemIndex(0);
+}
+
+void TMainForm::IterMEChange() {
+  if (IterModeRG->itemIndex() == 0) IterModeRG->setItemIndex(1);
+}
+
+void TMainForm::JuliaXMEChange() {
+  if (FracTypeRG->itemIndex() == 0) FracTypeRG->setItemIndex(1);
+}
+
+void TMainForm::JuliaYMEChange() { JuliaXMEChange(); }
+
+}  // namespace qv32

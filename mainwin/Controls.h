@@ -1,0 +1,78 @@
+#pragma once
+// The few control kinds the main window is built from, with the one rule that keeps start-up
+// defaults right: setting a radio group's item or a track bar's position from code runs its
+// change handler, setting a combo box's item does not (callers run that handler themselves).
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStringList>
+#include <QTableWidget>
+#include <functional>
+#include <vector>
+
+class QRadioButton;
+
+namespace qv32 {
+
+// A titled group of radio buttons laid out in columns, one of which is chosen.
+class RadioGroup : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  RadioGroup(QWidget* parent, const QString& name);
+
+  void setItems(const QStringList& items);
+  void setColumns(int columns);
+  [[nodiscard]] int columns() const { return columns_; }
+  [[nodiscard]] int count() const { return static_cast<int>(buttons_.size()); }
+  [[nodiscard]] QString itemText(int index) const;
+  [[nodiscard]] int itemIndex() const { return index_; }
+  // Chooses an item (-1: none); when the choice changes the change handler runs, as for a click.
+  void setItemIndex(int index);
+  [[nodiscard]] QRadioButton* button(int index) const;
+
+  std::function<void()> onChange;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void arrangeButtons();
+  void userChose(int index);
+
+  std::vector<QRadioButton*> buttons_;
+  int columns_ = 1;
+  int index_ = -1;
+};
+
+// A grid of read-only text cells with one selected cell; columns and rows count from 0.
+class StringGrid : public QTableWidget {
+  Q_OBJECT
+
+ public:
+  StringGrid(QWidget* parent, const QString& name);
+
+  void setGridSize(int columns, int rows);
+  void setCell(int column, int row, const QString& text);
+  [[nodiscard]] QString cell(int column, int row) const;
+  // Every column, also those made later.
+  void setDefaultColumnWidth(int width);
+  // Selecting from code runs no handler.
+  void selectCell(int column, int row);
+  [[nodiscard]] int selectedColumn() const { return currentColumn(); }
+  [[nodiscard]] int selectedRow() const { return currentRow(); }
+};
+
+// A combo box's handler listens to the user's choice only; this sets the item from code and,
+// like the toolkit the window was designed for, runs no handler.
+void setComboItem(QComboBox& combo, int index);
+
+// A track bar's handler listens to every change of position, from code as well.
+void setTrackBarPosition(QSlider& trackBar, int position);
+
+// A one-line edit whose text must match `pattern` (empty: any text). Its handler, connected to
+// textChanged, runs for changes from code as well as from the user.
+QLineEdit* makeMaskEdit(QWidget* parent, const QString& name, const QString& pattern);
+
+}  // namespace qv32

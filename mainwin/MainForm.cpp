@@ -1,0 +1,696 @@
+// Creation and destruction of the main window, its controls and the objects it owns.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabWidget>
+#include <QThread>
+#include <new>
+#include <type_traits>
+
+#include "mainwin/MainMessages.h"
+#include "mainwin/QV32Main.h"
+#include "numerics/QV32Glob.h"
+#include "platform/Display.h"
+#include "platform/Messages.h"
+#include "platform/qt/PaintBoxWidget.h"
+#include "platform/qt/Screen.h"
+
+namespace qv32 {
+
+QPointer<TMainForm> MainForm;
+
+namespace {
+
+bool endRequested = false;
+int exitStatus = 0;
+
+const QStringList kFractalTypeNames = {"Mandel/Julia Z^2+C",  "Mandel/Julia Z^3+C",  "Mandel/Julia Z^4+C",
+                                       "Mandel/Julia Z^5+C",  "Mandel/Julia Z^2+C*", "Mandel/Julia Z^3+C*",
+                                       "Mandel/Julia Z^4+C*", "Mandel/Julia Z^5+C*"};
+
+const QStringList kOptimHints = {
+    "Normally, there\u00B4s no need to change",
+    "any values here. Only if you want to",
+    "improve calculation speed or",
+    "precision of the fractal images,",
+    "you may adjust some parameters.",
+    "The following lines describe the",
+    "effects of every single value",
+    "that is changed.",
+    "",
+    "`Optim\u00B4:",
+    "Useful values may range from 0.1 to",
+    "0.0...01. The higher the value (closer",
+    "to 0.1 or more), the worse the",
+    "precision of the fractal, but the",
+    "faster its calculation. To use a",
+    "self-defined value, the `Optimization",
+    "mode\u00B4 must be set to `Self\u00B4.",
+    "",
+    "`Optim-Iteration-Percentage\u00B4:",
+    "Normally, the higher the value (0 up to",
+    "100), the better the precision will be,",
+    "but the worse calculation speed.",
+    "Changes in speed or precision",
+    "are marginal.",
+    "",
+    "`Iteration addition value\u00B4:",
+    "The higher the value, the more precise",
+    "the image. Only relevant, if `Auto\u00B4 is",
+    "selected for iteration mode (see",
+    "`Calculation\u00B4-sheet).",
+    "",
+    "`Optimization mode\u00B4:",
+    "Just if you sat `Optim\u00B4 by yourself,",
+    "click `Self (defined)\u00B4.",
+};
+
+std::uint32_t rgbOf(const QColor& color) { return static_cast<std::uint32_t>(color.rgb()) & 0x00FFFFFFu; }
+
+}  // namespace
+
+void RequestProgramEnd(int status) {
+  // The first reason to end decides the exit status.
+  if (!endRequested) exitStatus = status;
+  endRequested = true;
+  if (QCoreApplication::instance() != nullptr && QThread::currentThread()->loopLevel() > 0)
+    QCoreApplication::exit(exitStatus);
+}
+
+bool ProgramEndRequested() { return endRequested; }
+int ProgramExitStatus() { return exitStatus; }
+void ResetProgramEndRequest() {
+  endRequested = false;
+  exitStatus = 0;
+}
+
+void QV32MainInitialization() {
+  if (CpuType < 486) {
+    platform::messages().show(platform::MessageKind::Information, kCpuTooOldText);
+    RequestProgramEnd(1);
+  }
+}
+
+// ---- Construction: the form resource, then FormCreate ----
+
+TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host)) {
+  if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
+  if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
+  MainForm = this;
+  setObjectName("MainForm");
+  setWindowTitle(kTitle);
+  QFont formFont("Times New Roman");
+  formFont.setPixelSize(13);  // a character cell of 16 pixels
+  setFont(formFont);
+  createControls();
+  qApp->installEventFilter(this);
+
+  // FormCreate. Each refusal ends creation at once: the half-made window must neither run its
+  // handlers nor overwrite the environment file when it is destroyed.
+  LastError = 0;
+  if (!readDisplayDepth()) {
+    RequestProgramEnd(1);
+    return;
+  }
+  SizeMode = ScreenSizeMode(true);
+  if (!SetScreenSizeMode(SizeMode)) {  // message 14: the screen is too small
+    RequestProgramEnd(1);
+    return;
+  }
+  // Number texts always use '.', whatever the user's locale says.
+  QLocale::setDefault(QLocale::c());
+  if (!createOwnedObjects()) {
+    RequestProgramEnd(1);
+    return;
+  }
+  NewPaletteCounter = 0;
+  Cycling = false;
+  CycleDirection = false;
+  WideView = false;
+  MatchRatio = true;
+  KeepAnimWindow = false;
+  BrowserExe = "IExplore.Exe";
+  BrowserDir = "C:\\Programme\\Internet Explorer\\";
+
+  calculateStartImage();
+  setSheetDefaults();
+  created_ = true;
+
+  SaveEnvOnExit = 1;
+  if (host_.environment != nullptr) host_.environment->load(*this);
+  if (DirectoryList.empty()) {
+    // The options dialog's directory fields default to the program's directory.
+    const std::string programDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+    DirectoryList.assign(7, programDir);
+  }
+}
+
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(this);
+  if (created_) FormDestroy();
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::FormDestroy() {
+  Cycling = false;
+  // Written only by a window that was created completely: a half-made one holds no settings.
+  if (host_.environment != nullptr) host_.environment->save(*this);
+  History.clear();
+  PaletteDefs.clear();
+}
+
+bool TMainForm::readDisplayDepth() {
+  const std::int32_t bitsPerPixel = host_.displayBitsPerPixel();
+  ScreenBitsPerPixel = bitsPerPixel;
+  ScreenPlanes = 1;
+  ScreenColorMode = bitsPerPixel / 8;
+  // Only the exact depths: 15 bits would pass as palette mode by its byte count alone.
+  if (bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 32) return true;
+  platform::ShowErrorMessage(kUnsupportedDepthText);
+  return false;
+}
+
+QSize TMainForm::screenSize() const { return host_.screenSize(); }
+
+void TMainForm::registerControl(Ctl c, QWidget* widget) {
+  widget->setObjectName(QString::fromUtf8(controlName(c).data(), static_cast<qsizetype>(controlName(c).size())));
+  controls_[static_cast<std::size_t>(c)] = widget;
+}
+
+template <typename T>
+T* TMainForm::make(Ctl c, QWidget* parent) {
+  T* widget = nullptr;
+  if constexpr (std::is_constructible_v<T, QWidget*, QString>) {
+    widget = new T(parent, QString());
+  } else {
+    widget = new T(parent);
+  }
+  registerControl(c, widget);
+  return widget;
+}
+
+namespace {
+
+QLabel* label(QLabel* lab, const QString& text) {
+  lab->setText(text);
+  return lab;
+}
+
+QWidget* addSheet(QTabWidget* pages, const QString& caption) {
+  // No frame around the pages: the sheets get the whole area the layout gives them.
+  pages->setDocumentMode(true);
+  auto* sheet = new QWidget();
+  pages->addTab(sheet, caption);
+  return sheet;
+}
+
+}  // namespace
+
+void TMainForm::createControls() {
+  MainSB = make<QScrollArea>(Ctl::MainSB, this);
+  MainSB->setWidgetResizable(false);
+  MainSB->setFrameShape(QFrame::NoFrame);
+  MainPB = new platform::PaintBoxWidget(nullptr, rgbOf(palette().window().color()));
+  MainPB->setObjectName("MainPB");
+  MainSB->setWidget(MainPB);
+  BottomPanel = make<QFrame>(Ctl::BottomPanel, this);
+  RightPanel = make<QFrame>(Ctl::RightPanel, this);
+  QuatPanel = make<QFrame>(Ctl::QuatPanel, this);
+  QuatPanel->hide();
+  for (QFrame* panel : {BottomPanel, RightPanel, QuatPanel}) panel->setFrameShape(QFrame::StyledPanel);
+  createButtons();
+  createViewPages();
+  createParameterSheets();
+  createInfoSheets();
+}
+
+void TMainForm::createButtons() {
+  const auto button = [this](Ctl c, const QString& caption) {
+    QPushButton* b = make<QPushButton>(c, BottomPanel);
+    b->setText(caption);
+    return b;
+  };
+  LoadBtn = button(Ctl::LoadBtn, "&Load");
+  SaveBtn = button(Ctl::SaveBtn, "&Save");
+  CalcBtn = button(Ctl::CalcBtn, "&Calculate");
+  AnimBtn = button(Ctl::AnimBtn, "&Anim.");
+  QuatBtn = button(Ctl::QuatBtn, "&4D");
+  ColsBtn = button(Ctl::ColsBtn, "C&olors");
+  OptsBtn = button(Ctl::OptsBtn, "O&ptions");
+  HelpBtn = button(Ctl::HelpBtn, "&Help");
+  ExitBtn = button(Ctl::ExitBtn, "E&xit");
+  connect(CalcBtn, &QPushButton::clicked, this, [this] { CalcBtnClick(); });
+  connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+}
+
+void TMainForm::createViewPages() {
+  auto* viewPanel = make<QFrame>(Ctl::ViewPanel, RightPanel);
+  ViewsPG = make<QTabWidget>(Ctl::ViewsPG, viewPanel);
+  const std::uint32_t background = rgbOf(palette().window().color());
+
+  QWidget* history = addSheet(ViewsPG, "History");
+  registerControl(Ctl::HistorySheet, history);
+  label(make<QLabel>(Ctl::HistDescrLab, history), "Description:");
+  label(make<QLabel>(Ctl::HistImageLab, history), "Image:");
+  HistLB = make<QListWidget>(Ctl::HistLB, history);
+  auto* histPanel = make<QFrame>(Ctl::HistPanel, history);
+  histPanel->setFrameShape(QFrame::Box);
+  HistPB = make<platform::PaintBoxWidget>(Ctl::HistPB, histPanel);
+  HistPB->setBackgroundColor(background);
+  auto* histOpts = make<QGroupBox>(Ctl::HistOptsGB, history);
+  histOpts->setTitle("Options");
+  HistShowImageCB = new QCheckBox("Show image", histOpts);
+  HistShowImageCB->setObjectName("HistShowImageCB");
+  HistShowImageCB->setGeometry(6, 18, 120, 20);
+  HistEntriesRG = new RadioGroup(histOpts, "HistEntriesRG");
+  HistEntriesRG->setTitle("Entries");
+  HistEntriesRG->setGeometry(130, 12, 130, 76);
+  HistEntriesRG->setColumns(2);
+  HistEntriesRG->setItems({"32", "64", "128", "256"});
+  HistEntriesRG->onChange = [this] { setHistCapacity(HistEntriesRG->itemIndex()); };
+  make<QPushButton>(Ctl::HistRecalcBtn, history)->setText("Recalculate");
+
+  const auto viewSheet = [&](Ctl sheetCtl, Ctl panelCtl, Ctl boxCtl, const QString& caption) {
+    QWidget* sheet = addSheet(ViewsPG, caption);
+    registerControl(sheetCtl, sheet);
+    auto* panel = make<QFrame>(panelCtl, sheet);
+    panel->setFrameShape(QFrame::Box);
+    auto* box = make<platform::PaintBoxWidget>(boxCtl, panel);
+    box->setBackgroundColor(background);
+    return box;
+  };
+  PreviewPB = viewSheet(Ctl::PreviewSheet, Ctl::PreviewPanel, Ctl::PreviewPB, "Preview");
+  SearchPB = viewSheet(Ctl::SearchSheet, Ctl::SearchPanel, Ctl::SearchPB, "Search");
+  JuliaPB = viewSheet(Ctl::JuliaSheet, Ctl::JuliaPanel, Ctl::JuliaPB, "Julia");
+}
+
+void TMainForm::createParameterSheets() {
+  MainPG = make<QTabWidget>(Ctl::MainPG, RightPanel);
+  ParamsSheet = addSheet(MainPG, "Parameters");
+  registerControl(Ctl::ParamsSheet, ParamsSheet);
+  QWidget* colors = addSheet(MainPG, "Colors");
+  registerControl(Ctl::ColorsSheet, colors);
+  QWidget* views = addSheet(MainPG, "Views");
+  registerControl(Ctl::ViewsSheet, views);
+  QWidget* infos = addSheet(MainPG, "Infos");
+  registerControl(Ctl::InfosSheet, infos);
+
+  ParamsPG = make<QTabWidget>(Ctl::ParamsPG, ParamsSheet);
+  CalculationSheet = addSheet(ParamsPG, "Calculation");
+  registerControl(Ctl::CalculationSheet, CalculationSheet);
+  QWidget* graphic = addSheet(ParamsPG, "Graphic");
+  registerControl(Ctl::GraphicSheet, graphic);
+  QWidget* optim = addSheet(ParamsPG, "Optimization");
+  registerControl(Ctl::OptimSheet, optim);
+  createCalculationSheet(CalculationSheet);
+  createGraphicSheet(graphic);
+  createOptimSheet(optim);
+  createColorsSheet(colors);
+  createViewsSheet(views);
+}
+
+void TMainForm::createCalculationSheet(QWidget* sheet) {
+  label(make<QLabel>(Ctl::XLeftLab, sheet), "XL:");
+  label(make<QLabel>(Ctl::XRightLab, sheet), "XR:");
+  label(make<QLabel>(Ctl::YTopLab, sheet), "YT:");
+  label(make<QLabel>(Ctl::YBottomLab, sheet), "YB:");
+  label(make<QLabel>(Ctl::JXLab, sheet), "JX:");
+  label(make<QLabel>(Ctl::JYLab, sheet), "JY:");
+  label(make<QLabel>(Ctl::LimLab, sheet), "Lim:");
+  label(make<QLabel>(Ctl::IterLab, sheet), "Iter:");
+  const auto edit = [this, sheet](Ctl c, const QString& pattern) {
+    QLineEdit* e = makeMaskEdit(sheet, QString(), pattern);
+    registerControl(c, e);
+    return e;
+  };
+  // Coordinates keep their full decimal text; the engine decides what it accepts.
+  XLeftME = edit(Ctl::XLeftME, {});
+  XRightME = edit(Ctl::XRightME, {});
+  YTopME = edit(Ctl::YTopME, {});
+  YBottomME = edit(Ctl::YBottomME, {});
+  JuliaXME = edit(Ctl::JuliaXME, {});
+  JuliaYME = edit(Ctl::JuliaYME, {});
+  LimitME = edit(Ctl::LimitME, {});
+  IterME = edit(Ctl::IterME, "[0-9 ]{0,6}");
+  connect(IterME, &QLineEdit::textChanged, this, [this] { IterMEChange(); });
+  connect(JuliaXME, &QLineEdit::textChanged, this, [this] { JuliaXMEChange(); });
+  connect(JuliaYME, &QLineEdit::textChanged, this, [this] { JuliaYMEChange(); });
+
+  label(make<QLabel>(Ctl::FracTypeLab, sheet), "Fractal type:");
+  FracTypeLB = make<QListWidget>(Ctl::FracTypeLB, sheet);
+  FracTypeLB->addItems(kFractalTypeNames);
+  connect(FracTypeLB, &QListWidget::itemDoubleClicked, this, [this] { FracTypeLBDblClick(); });
+
+  IterModeRG = make<RadioGroup>(Ctl::IterModeRG, sheet);
+  IterModeRG->setTitle("Iterations");
+  IterModeRG->setItems({"Automatic", "Self defined"});
+  FracTypeRG = make<RadioGroup>(Ctl::FracTypeRG, sheet);
+  FracTypeRG->setTitle("Fractal");
+  FracTypeRG->setItems({"Mandelbrot", "Julia"});
+  NumTypeRG = make<RadioGroup>(Ctl::NumTypeRG, sheet);
+  NumTypeRG->setTitle("Numeric type");
+  NumTypeRG->setItems({"Single", "Double", "Extended", "Integer 128", "Integer 256"});
+}
+
+void TMainForm::createGraphicSheet(QWidget* sheet) {
+  PrecModeRG = make<RadioGroup>(Ctl::PrecModeRG, sheet);
+  PrecModeRG->setTitle("Precision mode");
+  PrecModeRG->setItems({"Very fast but not very precise", "Both quite fast and quite precise",
+                        "Very precise but not very fast"});
+  label(make<QLabel>(Ctl::ColorModeLab, sheet), "Color set mode:");
+  ColorModeSG = make<StringGrid>(Ctl::ColorModeSG, sheet);
+  label(make<QLabel>(Ctl::ResolutionLab, sheet), "Resolution:");
+  ResolutionSG = make<StringGrid>(Ctl::ResolutionSG, sheet);
+  auto* selfRes = make<QFrame>(Ctl::SelfResPanel, sheet);
+  XSizeLab = make<QLabel>(Ctl::XSizeLab, selfRes);
+  YSizeLab = make<QLabel>(Ctl::YSizeLab, selfRes);
+  XSizeME = makeMaskEdit(selfRes, {}, "[0-9 ]{0,4}");
+  registerControl(Ctl::XSizeME, XSizeME);
+  YSizeME = makeMaskEdit(selfRes, {}, "[0-9 ]{0,4}");
+  registerControl(Ctl::YSizeME, YSizeME);
+}
+
+void TMainForm::createOptimSheet(QWidget* sheet) {
+  label(make<QLabel>(Ctl::OptimHintsLab, sheet), "Hints:");
+  OptimHintsMemo = make<QPlainTextEdit>(Ctl::OptimHintsMemo, sheet);
+  OptimHintsMemo->setReadOnly(true);
+  label(make<QLabel>(Ctl::OptimLab, sheet), "Optim:");
+  OptimME = makeMaskEdit(sheet, {}, {});
+  registerControl(Ctl::OptimME, OptimME);
+  OptimModeRG = make<RadioGroup>(Ctl::OptimModeRG, sheet);
+  OptimModeRG->setItems({"Automatic", "Self defined"});
+  OptimizLab = make<QLabel>(Ctl::OptimizLab, sheet);
+  OptsLab = label(make<QLabel>(Ctl::OptsLab, sheet), "0");
+  OptRelLab = make<QLabel>(Ctl::OptRelLab, sheet);
+  OptRelME = makeMaskEdit(sheet, {}, "[0-9 ]{0,3}");
+  registerControl(Ctl::OptRelME, OptRelME);
+  IterPlusLab = label(make<QLabel>(Ctl::IterPlusLab, sheet), "Iteration addition:");
+  IterPlusME = makeMaskEdit(sheet, {}, "[0-9 ]{0,3}");
+  registerControl(Ctl::IterPlusME, IterPlusME);
+  ResStepLab = make<QLabel>(Ctl::ResStepLab, sheet);
+  ResStepME = makeMaskEdit(sheet, {}, "[0-9 ]{0,3}");
+  registerControl(Ctl::ResStepME, ResStepME);
+  // Written for the record, never read back: the block size is the engine's business.
+  ResStepLab->hide();
+  ResStepME->hide();
+}
+
+void TMainForm::createColorsSheet(QWidget* sheet) {
+  label(make<QLabel>(Ctl::PalNamesLab, sheet), "Palettes:");
+  PalNamesLB = make<QListWidget>(Ctl::PalNamesLB, sheet);
+  label(make<QLabel>(Ctl::ColLab, sheet), "Definition:");
+  make<QPlainTextEdit>(Ctl::ColMemo, sheet);
+  label(make<QLabel>(Ctl::PalNameLab, sheet), "Name:");
+  make<QLineEdit>(Ctl::PalNameED, sheet);
+  label(make<QLabel>(Ctl::ColorsCntLab, sheet), "Colors:");
+  label(make<QLabel>(Ctl::ColCntLab, sheet), "0");
+  const std::array<std::pair<Ctl, const char*>, 6> buttons{{{Ctl::LoadPalBtn, "Load"},
+                                                            {Ctl::SavePalBtn, "Save"},
+                                                            {Ctl::NewPalBtn, "New"},
+                                                            {Ctl::TestPalBtn, "Test"},
+                                                            {Ctl::AddPalBtn, "Add"},
+                                                            {Ctl::RmvPalBtn, "Rmv."}}};
+  for (const auto& [c, caption] : buttons) make<QPushButton>(c, sheet)->setText(caption);
+  CycleBtn = make<QPushButton>(Ctl::CycleBtn, sheet);
+  CycleBtn->setText("Cycle");
+  CycleDirSpeedTB = make<QSlider>(Ctl::CycleDirSpeedTB, sheet);
+  CycleDirSpeedTB->setOrientation(Qt::Horizontal);
+  CycleDirSpeedTB->setRange(1, 10);
+  auto* colorsPanel = make<QFrame>(Ctl::ColorsPanel, sheet);
+  colorsPanel->setFrameShape(QFrame::Box);
+  ColorsPB = make<platform::PaintBoxWidget>(Ctl::ColorsPB, colorsPanel);
+}
+
+void TMainForm::createViewsSheet(QWidget* sheet) {
+  auto* sizes = make<QGroupBox>(Ctl::ViewSizesGB, sheet);
+  sizes->setTitle("View sizes");
+  auto* search = make<QGroupBox>(Ctl::SearchParamsGB, sheet);
+  search->setTitle("Search parameters");
+  const QStringList viewSizes = {"256\u00B2", "208\u00B2", "160\u00B2", "112\u00B2", "  64\u00B2"};
+  const auto combo = [this](Ctl c, QWidget* parent, const QStringList& items) {
+    auto* cb = make<QComboBox>(c, parent);
+    cb->addItems(items);
+    return cb;
+  };
+  PreviewSizeCB = combo(Ctl::PreviewSizeCB, sizes, viewSizes);
+  label(make<QLabel>(Ctl::PreviewSizeLab, sizes), "Preview:");
+  SearchSizeCB = combo(Ctl::SearchSizeCB, sizes, viewSizes);
+  label(make<QLabel>(Ctl::SearchSizeLab, sizes), "Search:");
+  JuliaSizeCB = combo(Ctl::JuliaSizeCB, sizes, viewSizes);
+  label(make<QLabel>(Ctl::JuliaSizeLab, sizes), "Julia:");
+  ThreeDSizeCB = combo(Ctl::ThreeDSizeCB, sizes, viewSizes);
+  label(make<QLabel>(Ctl::ThreeDSizeLab, sizes), "3D:");
+  SearchFactorCB = combo(Ctl::SearchFactorCB, search, {"Very fine", "Fine", "Normal", "Coarse", "Very coarse"});
+  label(make<QLabel>(Ctl::SearchFactorLab, search), "Zoom factor:");
+  SearchAccelTB = make<QSlider>(Ctl::SearchAccelTB, search);
+  label(make<QLabel>(Ctl::SearchAccelLab, search), "Acceleration:");
+  SearchSpeedTB = make<QSlider>(Ctl::SearchSpeedTB, search);
+  label(make<QLabel>(Ctl::SearchSpeedLab, search), "Speed:");
+  for (QSlider* slider : {SearchAccelTB, SearchSpeedTB}) {
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(1, 10);
+  }
+}
+
+void TMainForm::createInfoSheets() {
+  InfosPG = make<QTabWidget>(Ctl::InfosPG, control(Ctl::InfosSheet));
+  QWidget* types = addSheet(InfosPG, "Types");
+  registerControl(Ctl::TypesSheet, types);
+  QWidget* system = addSheet(InfosPG, "System");
+  registerControl(Ctl::SystemSheet, system);
+  QWidget* about = addSheet(InfosPG, "QV32");
+  registerControl(Ctl::QV32Sheet, about);
+
+  label(make<QLabel>(Ctl::FTInfoLab1, types), "Fractal types:");
+  FTInfoLB = make<QListWidget>(Ctl::FTInfoLB, types);
+  label(make<QLabel>(Ctl::FTInfoLab2, types), "Preview:");
+  auto* typePanel = make<QFrame>(Ctl::FTInfoPanel, types);
+  typePanel->setFrameShape(QFrame::Box);
+  FTInfoPB = make<platform::PaintBoxWidget>(Ctl::FTInfoPB, typePanel);
+  FTInfoPB->setBackgroundColor(rgbOf(palette().window().color()));
+  auto* features = make<QGroupBox>(Ctl::FTFeaturesGB, types);
+  features->setTitle("Features");
+  make<QCheckBox>(Ctl::FTInfoJuliaCB, features)->setText("Julia set");
+  make<QCheckBox>(Ctl::FTInfoZoomCB, features)->setText("Zooming");
+  make<QCheckBox>(Ctl::FTInfoLargeCB, features)->setText("Large integer");
+  make<QCheckBox>(Ctl::FTInfoQuatCB, features)->setText("Quaternion set");
+
+  const auto box = [this, system](Ctl c, const QString& title) {
+    auto* gb = make<QGroupBox>(c, system);
+    gb->setTitle(title);
+    return gb;
+  };
+  QGroupBox* hardSoft = box(Ctl::HardSoftGB, "Hardware / software");
+  label(make<QLabel>(Ctl::ProcNumbLabel, hardSoft), "Processors:");
+  ProcNumbLab = make<QLabel>(Ctl::ProcNumbLab, hardSoft);
+  label(make<QLabel>(Ctl::ProcTypeLabel, hardSoft), "Processor type:");
+  ProcTypeLab = make<QLabel>(Ctl::ProcTypeLab, hardSoft);
+  label(make<QLabel>(Ctl::OSLabel, hardSoft), "Operating system:");
+  OSLab = make<QLabel>(Ctl::OSLab, hardSoft);
+  QGroupBox* memory = box(Ctl::MemoryGB, "Memory");
+  label(make<QLabel>(Ctl::MemTotalLabel, memory), "Total memory:");
+  MemTotalLab = make<QLabel>(Ctl::MemTotalLab, memory);
+  label(make<QLabel>(Ctl::MemAvailLabel, memory), "Available:");
+  MemAvailLab = make<QLabel>(Ctl::MemAvailLab, memory);
+  label(make<QLabel>(Ctl::DiskSpaceLabel, memory), "Free disk space:");
+  DiskSpaceLab = make<QLabel>(Ctl::DiskSpaceLab, memory);
+  QGroupBox* display = box(Ctl::DisplayGB, "Display");
+  label(make<QLabel>(Ctl::ScreenSizeLabel, display), "Screen size:");
+  ScreenSizeLab = make<QLabel>(Ctl::ScreenSizeLab, display);
+  ColorsLabel = make<QLabel>(Ctl::ColorsLabel, display);
+  ColorsLab = make<QLabel>(Ctl::ColorsLab, display);
+
+  InfoSelfMemo = make<QPlainTextEdit>(Ctl::InfoSelfMemo, about);
+  InfoSelfMemo->setReadOnly(true);
+  InfoAddrMemo = make<QPlainTextEdit>(Ctl::InfoAddrMemo, about);
+  InfoAddrMemo->setReadOnly(true);
+  InfoAddrMemo->setPlainText("qv32 - an escape-time fractal explorer for Linux.");
+}
+
+bool TMainForm::createOwnedObjects() {
+  try {
+    MainFractal = std::make_unique<TFractal>(&MainPB->paintBox(), true);
+    PreviewFractal = std::make_unique<TFractal>(&PreviewPB->paintBox(), false);
+    SearchFractal = std::make_unique<TFractal>(&SearchPB->paintBox(), false);
+    JuliaFractal = std::make_unique<TFractal>(&JuliaPB->paintBox(), false);
+    TypeInfoFractal = std::make_unique<TFractal>(&FTInfoPB->paintBox(), false);
+    HistoryFractal = std::make_unique<TFractal>(&HistPB->paintBox(), false);
+    ThreeDSourceFractal = std::make_unique<TFractal>(TFractalKind::OffScreen, false);
+    ThreeDBitmap = std::make_unique<platform::Bitmap>(16, 16, ScreenColorMode * 8);
+    QuatBitmap = std::make_unique<platform::Bitmap>(64, 64, ScreenColorMode * 8);
+    History.setCapacityIndex(0);
+    CyclePaletteRecord = MainFractal->GetLogPalette();
+    CyclePalette = CreatePalette(CyclePaletteRecord);
+    PaletteDefs.clear();
+    return true;
+  } catch (const std::bad_alloc&) {
+    // Nothing set a number here; 0 says so.
+    platform::ShowErrorMessage(std::string(kNotEnoughMemoryText) + "0");
+    return false;
+  }
+}
+
+void TMainForm::calculateStartImage() {
+  MainFractal->SetSizeRec(TSize{512, 512});
+  followMainFractalSize();
+  MainFractal->SetThreadCount(ThreadCount);
+  MainFractal->Calculate();
+  MainPBPaint();
+}
+
+void TMainForm::setSheetDefaults() {
+  ZoomRectPhase = 0;
+  ZoomRectAnchor = {-1, -1};
+  ZoomRectOffset = {-1, -1};
+  ZoomRect = {-1, -1, -1, -1};
+  ZoomFactor = 25;
+
+  // The view-size handlers belong to the views; the combos only show the start sizes here.
+  for (QComboBox* combo : {PreviewSizeCB, SearchSizeCB, JuliaSizeCB, ThreeDSizeCB, SearchFactorCB})
+    setComboItem(*combo, 2);
+  setTrackBarPosition(*SearchSpeedTB, 5);
+  setTrackBarPosition(*SearchAccelTB, 5);
+
+  HistShowImageCB->setChecked(true);
+  HistEntriesRG->setItemIndex(1);
+  if (ScreenColorMode > 1) {
+    CycleBtn->setEnabled(false);
+    CycleDirSpeedTB->setEnabled(false);
+  }
+  AspectBox = {0, 0, 256, 256};
+
+  for (TFractal* view : {PreviewFractal.get(), SearchFractal.get(), JuliaFractal.get(), ThreeDSourceFractal.get()}) {
+    view->SetSizeRec(TSize{160, 160});
+    view->SetThreadCount(ThreadCount);
+  }
+  TypeInfoFractal->SetSizeRec(TSize{124, 124});
+  HistoryFractal->SetSizeRec(TSize{104, 104});
+  JuliaFractal->SetJulia(1);
+
+  UpdateAll();
+  FTInfoLB->setCurrentRow(0);
+  PalNamesLB->setCurrentRow(0);
+  HistEntriesRG->setItems({"32", "64", "128", "256"});
+  ForeignPicture = false;
+  FourDMode = false;
+  FourDObjects = false;
+  for (int i = 0; i <= 10; ++i) PaletteDefs.push_back("#" + std::to_string(i));
+  fillTables();
+  fillSystemSheet();
+  BackgroundColor = rgbOf(palette().window().color());
+  InfoSelfMemo->setPlainText(kTitle);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) AppOnActivate();
+  });
+}
+
+void TMainForm::fillTables() {
+  FTInfoLB->clear();
+  FTInfoLB->addItems(kFractalTypeNames);
+  FTInfoLB->setCurrentRow(0);
+
+  ResolutionSG->setGridSize(3, 5);
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 5; ++r) {
+      const auto& [w, h] = ResolutionTable[static_cast<std::size_t>(c * 5 + r)];
+      ResolutionSG->setCell(c, r, QString::number(w) + " * " + QString::number(h));
+    }
+  ResolutionSG->setCell(0, 0, "Self defined");
+  ResolutionSG->setDefaultColumnWidth(80);
+
+  ColorModeSG->setGridSize(5, 6);
+  for (int c = 0; c < 5; ++c)
+    for (int r = 0; r < 6; ++r) {
+      const std::string_view name = ColorSetModeNames[static_cast<std::size_t>(c * 6 + r)];
+      ColorModeSG->setCell(c, r, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+  // The grids keep the cells chosen by ShowGraphicParams.
+  ShowGraphicParams();
+
+  OptimHintsMemo->setPlainText(kOptimHints.join('\n'));
+}
+
+void TMainForm::fillSystemSheet() {
+  ProcTypeLab->setText(QString::fromStdString(SysInfo.CpuText));
+  ProcNumbLab->setText(QString::number(SysInfo.ProcessorCount));
+  std::string osText;
+  GetWindowsVersion(nullptr, nullptr, osText);
+  OSLab->setText(QString::fromStdString(osText));
+  ColorsLabel->setText("Color mode:");
+  const std::string_view modeName = ColorModeName(ScreenColorMode);
+  ColorsLab->setText(QString::fromUtf8(modeName.data(), static_cast<qsizetype>(modeName.size())));
+}
+
+void TMainForm::followMainFractalSize() {
+  MainPB->setBoxSize(MainFractal->GetWidth(), MainFractal->GetHeight());
+}
+
+void TMainForm::setHistCapacity(std::int32_t index) { History.setCapacityIndex(index); }
+
+// ---- Messages ----
+
+void TMainForm::ShowError(std::int32_t number) {
+  if (number < 0 || number >= kMainMessageCount) return;
+  platform::ShowErrorMessage(MainErrorMessages[static_cast<std::size_t>(number)]);
+  LastError = number;
+  MainPBPaint();
+}
+
+// ---- The end, activation, keys, frame commands ----
+
+void TMainForm::ExitBtnClick() { RequestProgramEnd(0); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  RequestProgramEnd(0);
+  event->accept();
+}
+
+void TMainForm::AppOnActivate() {
+  if (!created_) return;
+  if (host_.displayBitsPerPixel() != ScreenBitsPerPixel) {
+    platform::messages().show(platform::MessageKind::Information, kColorModeChangedText);
+    RequestProgramEnd(1);
+    return;
+  }
+  const std::int32_t widthMode = ScreenSizeMode(false);
+  if (SizeMode > widthMode) {
+    SetScreenSizeMode(widthMode);
+    if (WideView) SetWideView(true);
+  }
+  MainPBPaint();
+  ShowSystemInfo();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // The form sees keys before the focused control and lets every key go on to it. A key event
+  // passes the application's filters again at each parent it propagates to: act only at its
+  // first receiver, the focused control (or the form itself when nothing has the focus).
+  if (event->type() == QEvent::KeyPress && created_) {
+    const QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == first && key->key() == Qt::Key_F1 && !key->isAutoRepeat()) SetWideView(!WideView);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowStateChange && created_ && (windowState() & Qt::WindowMaximized)) {
+    // Maximising steps through the fixed sizes instead of stretching the window.
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    WMSysCommand(SystemCommand::Maximize);
+  }
+  QWidget::changeEvent(event);
+}
+
+}  // namespace qv32

@@ -1,0 +1,50 @@
+// The program's entry: the modules start in their fixed order, then the main window runs the
+// event loop until the user ends the program.
+#include <QApplication>
+
+#include "engine/TypeDefaults.h"
+#include "mainwin/MainMessages.h"
+#include "mainwin/QV32Application.h"
+#include "mainwin/QV32Main.h"
+#include "numerics/QV32Glob.h"
+#include "platform/Messages.h"
+#include "platform/qt/QtMessageSink.h"
+
+namespace {
+
+int run(int argc, char** argv) {
+  qv32::QV32Application app(argc, argv);
+  QApplication::setApplicationName("QV32");
+  const qv32::platform::ScopedQtMessages messages;
+
+  qv32::QV32GlobInitialize();
+  qv32::FractalEngineInitialize();
+  qv32::QV32MainInitialization();
+
+  int status = 0;
+  if (!qv32::ProgramEndRequested()) {
+    qv32::TMainForm form;
+    // quit() before exec() would be lost: a request made during start-up is tested here.
+    if (!qv32::ProgramEndRequested()) {
+      form.show();
+      status = QApplication::exec();
+    }
+  }
+  if (qv32::ProgramEndRequested()) status = qv32::ProgramExitStatus();
+  if (app.failed() && status == 0) status = 1;
+  qv32::QV32GlobFinalize();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (...) {
+    // No window can be trusted any more: the default sink writes to standard error.
+    qv32::platform::setMessageSink(nullptr);
+    qv32::platform::ShowErrorMessage(qv32::kUndetectableErrorText);
+    return 1;
+  }
+}

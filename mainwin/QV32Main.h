@@ -1,0 +1,302 @@
+#pragma once
+// The main window: its creation with every default, the window-size modes, the numbered
+// messages and the Calculate road. The other features of the window (views, history sheet,
+// palettes, loading and saving, options, 3D and 4D) attach to the members named here.
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Fractal.h"
+#include "mainwin/Controls.h"
+#include "mainwin/MainHistory.h"
+#include "mainwin/WindowLayout.h"
+#include "platform/Bitmap.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QTabWidget;
+
+namespace qv32 {
+
+namespace platform {
+class PaintBoxWidget;
+}
+
+// ---- The end of the program ----
+// Requests the end with an exit status. Before the event loop runs the request is only
+// remembered: main() tests it and never enters the loop; inside the loop the loop ends.
+void RequestProgramEnd(int exitStatus);
+[[nodiscard]] bool ProgramEndRequested();
+[[nodiscard]] int ProgramExitStatus();
+// Forgets a request (tests create several windows in one process).
+void ResetProgramEndRequest();
+
+// The start-up check of the window's module: refuses processors below the 486.
+void QV32MainInitialization();
+
+// Where the environment file is read and written. The window asks for it only when it was
+// created completely, so a half-created window never overwrites a good file.
+class EnvironmentStore {
+ public:
+  virtual ~EnvironmentStore() = default;
+  virtual void load(class TMainForm& form) = 0;
+  virtual void save(class TMainForm& form) = 0;
+};
+
+// What the window asks of its surroundings; tests replace any of it.
+struct MainFormHost {
+  std::function<std::int32_t()> displayBitsPerPixel;  // default: platform::displayBitsPerPixel
+  std::function<QSize()> screenSize;                  // default: the primary screen
+  std::int32_t forcedSizeMode = 0;                    // 1..5 overrides the screen's choice
+  EnvironmentStore* environment = nullptr;            // none: no environment file yet
+};
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(MainFormHost host = {});
+  ~TMainForm() override;
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  // True when creation ran to its end; otherwise the program has been asked to end.
+  [[nodiscard]] bool created() const { return created_; }
+
+  // ---- Messages ----
+  void ShowError(std::int32_t number);
+  [[nodiscard]] std::int32_t lastError() const { return LastError; }
+
+  // ---- Window-size modes ----
+  std::int32_t ScreenSizeMode(bool store);
+  bool SetScreenSizeMode(std::int32_t mode);
+  void SetWideView(bool on);
+  [[nodiscard]] std::int32_t sizeMode() const { return SizeMode; }
+  [[nodiscard]] bool wideView() const { return WideView; }
+  // The system commands of the window frame.
+  enum class SystemCommand { Size, Minimize, Maximize, Close, Other };
+  void WMSysCommand(SystemCommand command);
+
+  // ---- Calculation road ----
+  void CalcBtnClick();
+  void MainPBPaint();
+  void ShowCalcParams();
+  void ShowGraphicParams();
+  void ShowOptimParams();
+  void ShowParams();
+  void ShowSystemInfo();
+  void UpdateCaption();
+  void UpdateAll();
+  void FracTypeLBDblClick();
+  void IterMEChange();
+  void JuliaXMEChange();
+  void JuliaYMEChange();
+
+  void AppOnActivate();
+  void ExitBtnClick();
+
+  // ---- Access for the other parts of the window and for tests ----
+  [[nodiscard]] TFractal& mainFractal() { return *MainFractal; }
+  [[nodiscard]] platform::PaintBoxWidget& mainPaintBox() { return *MainPB; }
+  [[nodiscard]] const MainHistory& history() const { return History; }
+  [[nodiscard]] bool foreignPicture() const { return ForeignPicture; }
+  [[nodiscard]] bool fourDMode() const { return FourDMode; }
+  void setMatchRatio(bool on) { MatchRatio = on; }
+  [[nodiscard]] QWidget* control(Ctl c) const { return controls_[static_cast<std::size_t>(c)]; }
+
+  static constexpr const char* kTitle = "QuivaView32 v4.01";
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Creation, in the order FormCreate runs it.
+  bool readDisplayDepth();
+  void createControls();
+  void createButtons();
+  void createViewPages();
+  void createParameterSheets();
+  void createCalculationSheet(QWidget* sheet);
+  void createGraphicSheet(QWidget* sheet);
+  void createOptimSheet(QWidget* sheet);
+  void createColorsSheet(QWidget* sheet);
+  void createViewsSheet(QWidget* sheet);
+  void createInfoSheets();
+  bool createOwnedObjects();
+  void calculateStartImage();
+  void setSheetDefaults();
+  void fillTables();
+  void fillSystemSheet();
+  void FormDestroy();
+
+  void ApplyLayout(std::int32_t mode);
+  void QuatBtnClick();
+  void setHistCapacity(std::int32_t index);
+  void followMainFractalSize();
+  [[nodiscard]] QSize screenSize() const;
+  void registerControl(Ctl c, QWidget* widget);
+
+  template <typename T>
+  T* make(Ctl c, QWidget* parent);
+
+  MainFormHost host_;
+  bool created_ = false;
+  std::array<QWidget*, kLayoutControlCount> controls_{};
+
+  // ---- State, in the window's own order ----
+  std::int32_t LastError = 0;
+  std::unique_ptr<TFractal> MainFractal;
+  std::unique_ptr<TFractal> PreviewFractal;
+  std::unique_ptr<TFractal> SearchFractal;
+  std::unique_ptr<TFractal> JuliaFractal;
+  std::unique_ptr<TFractal> TypeInfoFractal;
+  std::unique_ptr<TFractal> HistoryFractal;
+  std::unique_ptr<TFractal> ThreeDSourceFractal;
+  std::unique_ptr<platform::Bitmap> ThreeDBitmap;
+  std::unique_ptr<platform::Bitmap> QuatBitmap;
+  std::array<std::int32_t, 4> AspectBox{};
+  std::int32_t ZoomRectPhase = 0;
+  std::array<std::int32_t, 2> ZoomRectAnchor{-1, -1};
+  std::array<std::int32_t, 2> ZoomRectOffset{-1, -1};
+  std::array<std::int32_t, 4> ZoomRect{-1, -1, -1, -1};
+  std::int32_t ZoomFactor = 25;
+  TPalette256 CyclePaletteRecord;
+  PaletteHandle CyclePalette;
+  bool Cycling = false;
+  bool CycleDirection = false;
+  std::vector<std::string> PaletteDefs;
+  std::int32_t NewPaletteCounter = 0;
+  bool FourDObjects = false;
+  bool FourDMode = false;
+  std::int32_t SizeMode = 1;
+  std::int32_t appliedSizeMode_ = 0;  // the mode the window shows
+  bool ForeignPicture = false;
+  bool WideView = false;
+  bool MatchRatio = true;
+  bool KeepAnimWindow = false;
+  MainHistory History;
+  std::string BrowserExe;
+  std::string BrowserDir;
+  std::uint32_t BackgroundColor = 0;
+
+  // ---- Components ----
+  QScrollArea* MainSB = nullptr;
+  platform::PaintBoxWidget* MainPB = nullptr;
+  QFrame* BottomPanel = nullptr;
+  QFrame* RightPanel = nullptr;
+  QFrame* QuatPanel = nullptr;
+  QPushButton* LoadBtn = nullptr;
+  QPushButton* SaveBtn = nullptr;
+  QPushButton* CalcBtn = nullptr;
+  QPushButton* AnimBtn = nullptr;
+  QPushButton* QuatBtn = nullptr;
+  QPushButton* ColsBtn = nullptr;
+  QPushButton* OptsBtn = nullptr;
+  QPushButton* HelpBtn = nullptr;
+  QPushButton* ExitBtn = nullptr;
+  QTabWidget* ViewsPG = nullptr;
+  QTabWidget* MainPG = nullptr;
+  QTabWidget* ParamsPG = nullptr;
+  QTabWidget* InfosPG = nullptr;
+  QWidget* ParamsSheet = nullptr;
+  QWidget* CalculationSheet = nullptr;
+  platform::PaintBoxWidget* PreviewPB = nullptr;
+  platform::PaintBoxWidget* SearchPB = nullptr;
+  platform::PaintBoxWidget* JuliaPB = nullptr;
+  platform::PaintBoxWidget* HistPB = nullptr;
+  platform::PaintBoxWidget* FTInfoPB = nullptr;
+  platform::PaintBoxWidget* ColorsPB = nullptr;
+  QListWidget* HistLB = nullptr;
+  QCheckBox* HistShowImageCB = nullptr;
+  RadioGroup* HistEntriesRG = nullptr;
+
+  QLineEdit* XLeftME = nullptr;
+  QLineEdit* XRightME = nullptr;
+  QLineEdit* YTopME = nullptr;
+  QLineEdit* YBottomME = nullptr;
+  QLineEdit* JuliaXME = nullptr;
+  QLineEdit* JuliaYME = nullptr;
+  QLineEdit* LimitME = nullptr;
+  QLineEdit* IterME = nullptr;
+  QListWidget* FracTypeLB = nullptr;
+  RadioGroup* IterModeRG = nullptr;
+  RadioGroup* FracTypeRG = nullptr;
+  RadioGroup* NumTypeRG = nullptr;
+  RadioGroup* PrecModeRG = nullptr;
+  StringGrid* ColorModeSG = nullptr;
+  StringGrid* ResolutionSG = nullptr;
+  QLabel* XSizeLab = nullptr;
+  QLabel* YSizeLab = nullptr;
+  QLineEdit* XSizeME = nullptr;
+  QLineEdit* YSizeME = nullptr;
+  QPlainTextEdit* OptimHintsMemo = nullptr;
+  QLineEdit* OptimME = nullptr;
+  RadioGroup* OptimModeRG = nullptr;
+  QLabel* OptimizLab = nullptr;
+  QLabel* OptsLab = nullptr;
+  QLabel* OptRelLab = nullptr;
+  QLineEdit* OptRelME = nullptr;
+  QLabel* IterPlusLab = nullptr;
+  QLineEdit* IterPlusME = nullptr;
+  QLabel* ResStepLab = nullptr;
+  QLineEdit* ResStepME = nullptr;
+  QListWidget* PalNamesLB = nullptr;
+  QPushButton* CycleBtn = nullptr;
+  QSlider* CycleDirSpeedTB = nullptr;
+  QComboBox* PreviewSizeCB = nullptr;
+  QComboBox* SearchSizeCB = nullptr;
+  QComboBox* JuliaSizeCB = nullptr;
+  QComboBox* ThreeDSizeCB = nullptr;
+  QComboBox* SearchFactorCB = nullptr;
+  QSlider* SearchSpeedTB = nullptr;
+  QSlider* SearchAccelTB = nullptr;
+  QListWidget* FTInfoLB = nullptr;
+  QLabel* ProcNumbLab = nullptr;
+  QLabel* ProcTypeLab = nullptr;
+  QLabel* OSLab = nullptr;
+  QLabel* MemTotalLab = nullptr;
+  QLabel* MemAvailLab = nullptr;
+  QLabel* DiskSpaceLab = nullptr;
+  QLabel* ScreenSizeLab = nullptr;
+  QLabel* ColorsLabel = nullptr;
+  QLabel* ColorsLab = nullptr;
+  QPlainTextEdit* InfoSelfMemo = nullptr;
+  QPlainTextEdit* InfoAddrMemo = nullptr;
+};
+
+// The one main window of the program, while it exists.
+extern QPointer<TMainForm> MainForm;
+
+// (width, height) of the grid cells of ResolutionSG, by column x 5 + row; entry 0 is never offered.
+inline constexpr std::array<std::array<std::int32_t, 2>, 15> ResolutionTable{{{64, 64},
+                                                                              {128, 128},
+                                                                              {192, 144},
+                                                                              {192, 192},
+                                                                              {256, 192},
+                                                                              {256, 256},
+                                                                              {320, 240},
+                                                                              {400, 400},
+                                                                              {480, 360},
+                                                                              {512, 512},
+                                                                              {640, 480},
+                                                                              {800, 600},
+                                                                              {800, 800},
+                                                                              {1024, 768},
+                                                                              {1024, 1024}}};
+
+}  // namespace qv32

@@ -1,0 +1,238 @@
+#include "mainwin/WindowLayout.h"
+
+namespace qv32 {
+
+namespace {
+
+constexpr std::array<std::string_view, kLayoutControlCount> kControlNames = {
+#define QV32_NAME_ENTRY(name) #name,
+    QV32_LAYOUT_CONTROLS(QV32_NAME_ENTRY)
+#undef QV32_NAME_ENTRY
+};
+
+// Tab sheets are placed by their page control; their rows keep this marker.
+constexpr LayoutRect kPlacedByPageControl{0, 0, -1, -1};
+
+struct LayoutPair {
+  LayoutTable small{};
+  LayoutTable large{};
+
+  void row(Ctl c, LayoutRect s, LayoutRect l) {
+    small[static_cast<std::size_t>(c)] = s;
+    large[static_cast<std::size_t>(c)] = l;
+  }
+  void same(Ctl c, LayoutRect r) { row(c, r, r); }
+};
+
+// Small layout: sheets of the parameter pages are about 256 x 200 pixels, so the fields pair up
+// two per row. Large layout: about 256 x 368 pixels, one field per row.
+LayoutPair buildLayouts() {
+  LayoutPair t;
+  t.row(Ctl::MainSB, {0, 0, 512, 512}, {0, 0, 736, 680});
+  t.row(Ctl::BottomPanel, {0, 512, 512, 56}, {0, 680, 736, 56});
+  t.row(Ctl::RightPanel, {512, 0, 282, 568}, {736, 0, 282, 736});
+  t.row(Ctl::QuatPanel, {512, 0, 282, 568}, {736, 0, 282, 736});
+  t.same(Ctl::ViewPanel, {-1, -1, 284, 304});
+
+  constexpr std::array buttons{Ctl::LoadBtn, Ctl::SaveBtn, Ctl::CalcBtn, Ctl::AnimBtn,
+                               Ctl::QuatBtn, Ctl::ColsBtn, Ctl::OptsBtn};
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(buttons.size()); ++i)
+    t.row(buttons[static_cast<std::size_t>(i)], {4 + 62 * i, 5, 60, 46}, {6 + 70 * i, 5, 67, 46});
+  t.row(Ctl::HelpBtn, {438, 5, 60, 22}, {496, 5, 67, 22});
+  t.row(Ctl::ExitBtn, {438, 29, 60, 22}, {496, 29, 67, 22});
+
+  // The view pages: the same in both layouts.
+  t.same(Ctl::ViewsPG, {2, 2, 280, 300});
+  for (const Ctl sheet : {Ctl::HistorySheet, Ctl::PreviewSheet, Ctl::SearchSheet, Ctl::JuliaSheet})
+    t.same(sheet, kPlacedByPageControl);
+  t.same(Ctl::HistDescrLab, {4, 2, 156, 16});
+  t.same(Ctl::HistImageLab, {164, 2, 106, 16});
+  t.same(Ctl::HistLB, {4, 18, 156, 150});
+  t.same(Ctl::HistPanel, {164, 18, 106, 106});
+  t.same(Ctl::HistPB, {1, 1, 104, 104});
+  t.same(Ctl::HistOptsGB, {4, 172, 266, 92});
+  t.same(Ctl::HistRecalcBtn, {164, 130, 106, 26});
+  for (const Ctl panel : {Ctl::PreviewPanel, Ctl::SearchPanel, Ctl::JuliaPanel}) t.same(panel, {6, 6, 258, 258});
+  for (const Ctl box : {Ctl::PreviewPB, Ctl::SearchPB, Ctl::JuliaPB}) t.same(box, {1, 1, 256, 256});
+
+  t.row(Ctl::MainPG, {5, 306, 272, 258}, {5, 306, 272, 426});
+  for (const Ctl sheet : {Ctl::ParamsSheet, Ctl::ColorsSheet, Ctl::ViewsSheet, Ctl::InfosSheet, Ctl::CalculationSheet,
+                          Ctl::GraphicSheet, Ctl::OptimSheet, Ctl::TypesSheet, Ctl::SystemSheet, Ctl::QV32Sheet})
+    t.same(sheet, kPlacedByPageControl);
+  t.row(Ctl::ParamsPG, {2, 0, 262, 227}, {2, 0, 262, 395});
+  t.row(Ctl::InfosPG, {2, 0, 262, 227}, {2, 0, 262, 395});
+
+  // Calculation sheet: label and field per value.
+  constexpr std::array labels{Ctl::XLeftLab, Ctl::XRightLab, Ctl::YTopLab, Ctl::YBottomLab,
+                              Ctl::JXLab,    Ctl::JYLab,     Ctl::LimLab,  Ctl::IterLab};
+  constexpr std::array fields{Ctl::XLeftME,  Ctl::XRightME,  Ctl::YTopME,   Ctl::YBottomME,
+                              Ctl::JuliaXME, Ctl::JuliaYME, Ctl::LimitME, Ctl::IterME};
+  for (std::int32_t i = 0; i < 8; ++i) {
+    const std::int32_t column = i % 2;
+    const std::int32_t smallTop = 2 + 22 * (i / 2);
+    const std::int32_t largeTop = 2 + 23 * i;
+    t.row(labels[static_cast<std::size_t>(i)], {2 + 126 * column, smallTop + 2, 24, 16}, {2, largeTop + 3, 28, 16});
+    t.row(fields[static_cast<std::size_t>(i)], {26 + 126 * column, smallTop, 100, 20}, {32, largeTop, 222, 22});
+  }
+  t.row(Ctl::FracTypeLab, {2, 90, 130, 14}, {2, 188, 124, 16});
+  t.row(Ctl::FracTypeLB, {2, 104, 130, 54}, {2, 204, 124, 160});
+  t.row(Ctl::IterModeRG, {136, 88, 118, 34}, {130, 186, 124, 42});
+  t.row(Ctl::FracTypeRG, {136, 124, 118, 34}, {130, 228, 124, 42});
+  t.row(Ctl::NumTypeRG, {2, 160, 252, 34}, {130, 268, 124, 94});
+
+  // Graphic sheet.
+  t.row(Ctl::PrecModeRG, {2, 2, 252, 54}, {2, 2, 252, 66});
+  t.row(Ctl::ColorModeLab, {2, 58, 160, 14}, {2, 70, 200, 16});
+  t.row(Ctl::ColorModeSG, {2, 72, 252, 46}, {2, 86, 252, 128});
+  t.row(Ctl::ResolutionLab, {2, 120, 160, 14}, {2, 216, 200, 16});
+  t.row(Ctl::ResolutionSG, {2, 134, 252, 38}, {2, 232, 252, 104});
+  t.row(Ctl::SelfResPanel, {2, 173, 252, 24}, {2, 336, 252, 28});
+  t.row(Ctl::XSizeLab, {2, 4, 36, 16}, {2, 5, 86, 18});
+  t.row(Ctl::YSizeLab, {100, 4, 36, 16}, {128, 5, 86, 18});
+  t.row(Ctl::XSizeME, {40, 2, 48, 20}, {88, 3, 38, 22});
+  t.row(Ctl::YSizeME, {138, 2, 48, 20}, {214, 3, 38, 22});
+
+  // Optimization sheet.
+  t.row(Ctl::OptimHintsLab, {2, 2, 252, 14}, {2, 2, 252, 16});
+  t.row(Ctl::OptimHintsMemo, {2, 16, 252, 64}, {2, 18, 252, 150});
+  t.row(Ctl::OptimLab, {2, 86, 60, 16}, {2, 175, 60, 18});
+  t.row(Ctl::OptimME, {64, 84, 100, 20}, {64, 173, 190, 22});
+  t.row(Ctl::OptimModeRG, {168, 82, 86, 46}, {2, 198, 252, 40});
+  t.row(Ctl::OptimizLab, {2, 108, 90, 16}, {2, 242, 200, 18});
+  t.row(Ctl::OptsLab, {94, 108, 70, 16}, {204, 242, 50, 18});
+  t.row(Ctl::OptRelLab, {2, 132, 190, 16}, {2, 268, 210, 18});
+  t.row(Ctl::OptRelME, {196, 130, 58, 20}, {214, 266, 40, 22});
+  t.row(Ctl::IterPlusLab, {2, 154, 190, 16}, {2, 294, 210, 18});
+  t.row(Ctl::IterPlusME, {196, 152, 58, 20}, {214, 292, 40, 22});
+  t.row(Ctl::ResStepLab, {2, 176, 190, 16}, {2, 320, 210, 18});
+  t.row(Ctl::ResStepME, {196, 174, 58, 20}, {214, 318, 40, 22});
+
+  // Colors sheet.
+  t.row(Ctl::PalNamesLab, {2, 2, 120, 14}, {2, 2, 252, 16});
+  t.row(Ctl::PalNamesLB, {2, 16, 120, 88}, {2, 18, 252, 120});
+  t.row(Ctl::ColLab, {126, 2, 128, 14}, {2, 142, 252, 16});
+  t.row(Ctl::ColMemo, {126, 16, 128, 88}, {2, 158, 252, 100});
+  t.row(Ctl::PalNameLab, {2, 110, 60, 16}, {2, 266, 60, 18});
+  t.row(Ctl::PalNameED, {64, 108, 190, 20}, {64, 264, 190, 22});
+  t.row(Ctl::ColorsCntLab, {2, 132, 60, 16}, {2, 292, 100, 18});
+  t.row(Ctl::ColCntLab, {64, 132, 60, 16}, {104, 292, 60, 18});
+  constexpr std::array paletteButtons{Ctl::LoadPalBtn, Ctl::SavePalBtn, Ctl::NewPalBtn,
+                                      Ctl::TestPalBtn, Ctl::AddPalBtn,  Ctl::RmvPalBtn};
+  for (std::int32_t i = 0; i < 6; ++i)
+    t.row(paletteButtons[static_cast<std::size_t>(i)], {2 + 42 * i, 152, 40, 22}, {2 + 42 * i, 314, 40, 24});
+  t.row(Ctl::CycleBtn, {2, 178, 60, 22}, {2, 342, 60, 24});
+  t.row(Ctl::CycleDirSpeedTB, {64, 178, 190, 22}, {64, 342, 190, 24});
+  t.row(Ctl::ColorsPanel, {2, 202, 252, 24}, {2, 368, 252, 26});
+  t.row(Ctl::ColorsPB, {1, 1, 250, 22}, {1, 1, 250, 24});
+
+  // Views sheet.
+  t.row(Ctl::ViewSizesGB, {2, 2, 258, 108}, {2, 2, 258, 136});
+  t.row(Ctl::SearchParamsGB, {2, 112, 258, 92}, {2, 142, 258, 112});
+
+  // Types sheet.
+  t.row(Ctl::FTInfoLab1, {2, 2, 124, 14}, {2, 2, 124, 16});
+  t.row(Ctl::FTInfoLB, {2, 16, 124, 128}, {2, 18, 124, 160});
+  t.row(Ctl::FTInfoLab2, {130, 2, 124, 14}, {130, 2, 124, 16});
+  t.row(Ctl::FTInfoPanel, {130, 16, 126, 126}, {130, 18, 126, 126});
+  t.row(Ctl::FTInfoPB, {1, 1, 124, 124}, {1, 1, 124, 124});
+  t.row(Ctl::FTFeaturesGB, {2, 145, 252, 52}, {2, 184, 252, 64});
+  t.row(Ctl::FTInfoJuliaCB, {6, 14, 118, 16}, {6, 18, 118, 18});
+  t.row(Ctl::FTInfoZoomCB, {130, 14, 118, 16}, {130, 18, 118, 18});
+  t.row(Ctl::FTInfoLargeCB, {6, 32, 118, 16}, {6, 40, 118, 18});
+  t.row(Ctl::FTInfoQuatCB, {130, 32, 118, 16}, {130, 40, 118, 18});
+
+  // System sheet: three boxes of label pairs.
+  const auto pairRow = [&t](Ctl label, Ctl value, std::int32_t smallTop, std::int32_t largeTop) {
+    t.row(label, {6, smallTop, 104, 16}, {6, largeTop, 104, 18});
+    t.row(value, {112, smallTop, 136, 16}, {112, largeTop, 136, 18});
+  };
+  t.row(Ctl::HardSoftGB, {2, 2, 252, 66}, {2, 2, 252, 86});
+  pairRow(Ctl::ProcNumbLabel, Ctl::ProcNumbLab, 14, 20);
+  pairRow(Ctl::ProcTypeLabel, Ctl::ProcTypeLab, 31, 41);
+  pairRow(Ctl::OSLabel, Ctl::OSLab, 48, 62);
+  t.row(Ctl::MemoryGB, {2, 70, 252, 66}, {2, 92, 252, 86});
+  pairRow(Ctl::MemTotalLabel, Ctl::MemTotalLab, 14, 20);
+  pairRow(Ctl::MemAvailLabel, Ctl::MemAvailLab, 31, 41);
+  pairRow(Ctl::DiskSpaceLabel, Ctl::DiskSpaceLab, 48, 62);
+  t.row(Ctl::DisplayGB, {2, 138, 252, 50}, {2, 182, 252, 66});
+  pairRow(Ctl::ScreenSizeLabel, Ctl::ScreenSizeLab, 14, 20);
+  pairRow(Ctl::ColorsLabel, Ctl::ColorsLab, 31, 41);
+
+  // QV32 sheet.
+  t.row(Ctl::InfoSelfMemo, {2, 2, 252, 96}, {2, 2, 252, 180});
+  t.row(Ctl::InfoAddrMemo, {2, 100, 252, 96}, {2, 186, 252, 176});
+
+  // Views sheet contents: view sizes, then the search parameters.
+  const auto comboRow = [&t](Ctl label, Ctl combo, std::int32_t smallTop, std::int32_t largeTop) {
+    t.row(label, {6, smallTop + 2, 110, 16}, {6, largeTop + 3, 110, 18});
+    t.row(combo, {118, smallTop, 132, 20}, {118, largeTop, 132, 24});
+  };
+  comboRow(Ctl::PreviewSizeLab, Ctl::PreviewSizeCB, 16, 20);
+  comboRow(Ctl::SearchSizeLab, Ctl::SearchSizeCB, 38, 48);
+  comboRow(Ctl::JuliaSizeLab, Ctl::JuliaSizeCB, 60, 76);
+  comboRow(Ctl::ThreeDSizeLab, Ctl::ThreeDSizeCB, 82, 104);
+  comboRow(Ctl::SearchFactorLab, Ctl::SearchFactorCB, 16, 20);
+  comboRow(Ctl::SearchAccelLab, Ctl::SearchAccelTB, 40, 50);
+  comboRow(Ctl::SearchSpeedLab, Ctl::SearchSpeedTB, 64, 80);
+  return t;
+}
+
+const LayoutPair& layouts() {
+  static const LayoutPair tables = buildLayouts();
+  return tables;
+}
+
+constexpr std::array<SizeModeSpec, 5> kSizeModes{{
+    {800, 600, 802, 600, 15, -224, -168, 12, 14},
+    {1024, 768, 1026, 768, 16, 0, 0, 15, 19},
+    {1152, 864, 1154, 864, 16, 128, 96, 15, 19},
+    {1280, 1024, 1282, 1024, 16, 256, 256, 15, 19},
+    {1600, 1200, 1602, 1200, 16, 576, 432, 15, 19},
+}};
+
+}  // namespace
+
+std::string_view controlName(Ctl control) {
+  const auto index = static_cast<std::size_t>(control);
+  return index < kControlNames.size() ? kControlNames[index] : std::string_view{};
+}
+
+const LayoutTable& smallLayout() { return layouts().small; }
+const LayoutTable& largeLayout() { return layouts().large; }
+const LayoutTable& layoutForMode(std::int32_t mode) { return mode == 1 ? smallLayout() : largeLayout(); }
+
+const SizeModeSpec* sizeModeSpec(std::int32_t mode) {
+  if (mode < kMinSizeMode || mode > kMaxSizeMode) return nullptr;
+  return &kSizeModes[static_cast<std::size_t>(mode - 1)];
+}
+
+std::int32_t sizeModeForScreenWidth(std::int32_t screenWidth) {
+  switch (screenWidth) {
+    case 1024:
+      return 2;
+    case 1152:
+      return 3;
+    case 1280:
+      return 4;
+    case 1600:
+      return 5;
+    default:
+      return 1;
+  }
+}
+
+std::int32_t maximiseStep(std::int32_t mode, std::int32_t screenWidth, std::int32_t screenHeight) {
+  const SizeModeSpec* spec = sizeModeSpec(mode);
+  if (spec == nullptr) return mode < kMinSizeMode ? kMinSizeMode : kMaxSizeMode;
+  const bool roomToGrow = screenWidth > spec->windowWidth || screenHeight > spec->windowHeight;
+  if (roomToGrow) return mode < kMaxSizeMode ? mode + 1 : kMaxSizeMode;
+  return mode > kMinSizeMode ? mode - 1 : kMinSizeMode;
+}
+
+LayoutRect centredWindow(const SizeModeSpec& spec, std::int32_t screenWidth, std::int32_t screenHeight) {
+  // Integer division truncates toward zero: a window 2 pixels wider than the screen sits at -1.
+  return {(screenWidth - spec.windowWidth) / 2, (screenHeight - spec.windowHeight) / 2, spec.windowWidth,
+          spec.windowHeight};
+}
+
+}  // namespace qv32

@@ -1,0 +1,89 @@
+#pragma once
+// The five window-size modes and the two layout tables. The window is never freely resized: each
+// mode is a fixed window size, and every control's place comes from the small layout (mode 1) or
+// the large layout (modes 2 to 5), with the main picture area grown by a fixed amount per mode.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace qv32 {
+
+// The placed controls, in the order their rows are applied: a parent before its children.
+#define QV32_LAYOUT_CONTROLS(X)                                                                              \
+  X(MainSB) X(BottomPanel) X(RightPanel) X(QuatPanel) X(ViewPanel) X(LoadBtn) X(SaveBtn) X(CalcBtn) X(AnimBtn) \
+  X(QuatBtn) X(ColsBtn) X(OptsBtn) X(HelpBtn) X(ExitBtn) X(ViewsPG) X(HistorySheet) X(HistDescrLab)            \
+  X(HistImageLab) X(HistLB) X(HistPanel) X(HistPB) X(HistOptsGB) X(HistRecalcBtn) X(PreviewSheet)             \
+  X(SearchSheet) X(JuliaSheet) X(PreviewPanel) X(SearchPanel) X(JuliaPanel) X(PreviewPB) X(SearchPB)          \
+  X(JuliaPB) X(MainPG) X(ParamsSheet) X(ColorsSheet) X(ViewsSheet) X(InfosSheet) X(ParamsPG)                  \
+  X(CalculationSheet) X(GraphicSheet) X(OptimSheet) X(InfosPG) X(TypesSheet) X(SystemSheet) X(QV32Sheet)      \
+  X(XLeftLab) X(XRightLab) X(YTopLab) X(YBottomLab) X(JXLab) X(JYLab) X(LimLab) X(IterLab) X(XLeftME)          \
+  X(XRightME) X(YTopME) X(YBottomME) X(JuliaXME) X(JuliaYME) X(LimitME) X(IterME) X(FracTypeLab)              \
+  X(FracTypeLB) X(IterModeRG) X(FracTypeRG) X(NumTypeRG) X(PrecModeRG) X(ColorModeLab) X(ColorModeSG)         \
+  X(ResolutionLab) X(ResolutionSG) X(SelfResPanel) X(XSizeLab) X(YSizeLab) X(XSizeME) X(YSizeME)              \
+  X(OptimHintsLab) X(OptimHintsMemo) X(OptimLab) X(OptimME) X(OptimModeRG) X(OptimizLab) X(OptsLab)           \
+  X(OptRelLab) X(OptRelME) X(IterPlusLab) X(IterPlusME) X(ResStepLab) X(ResStepME) X(PalNamesLab)             \
+  X(PalNamesLB) X(ColLab) X(ColMemo) X(PalNameLab) X(PalNameED) X(ColorsCntLab) X(ColCntLab) X(LoadPalBtn)    \
+  X(SavePalBtn) X(NewPalBtn) X(TestPalBtn) X(AddPalBtn) X(RmvPalBtn) X(CycleBtn) X(CycleDirSpeedTB)           \
+  X(ColorsPanel) X(ColorsPB) X(ViewSizesGB) X(SearchParamsGB) X(FTInfoLab1) X(FTInfoLB) X(FTInfoLab2)         \
+  X(FTInfoPanel) X(FTInfoPB) X(FTFeaturesGB) X(FTInfoJuliaCB) X(FTInfoZoomCB) X(FTInfoLargeCB)                \
+  X(FTInfoQuatCB) X(HardSoftGB) X(ProcNumbLabel) X(ProcNumbLab) X(ProcTypeLabel) X(ProcTypeLab) X(OSLabel)    \
+  X(OSLab) X(MemoryGB) X(MemTotalLabel) X(MemTotalLab) X(MemAvailLabel) X(MemAvailLab) X(DiskSpaceLabel)      \
+  X(DiskSpaceLab) X(DisplayGB) X(ScreenSizeLabel) X(ScreenSizeLab) X(ColorsLabel) X(ColorsLab)                \
+  X(InfoSelfMemo) X(InfoAddrMemo) X(PreviewSizeCB) X(PreviewSizeLab) X(SearchSizeCB) X(SearchSizeLab)         \
+  X(JuliaSizeCB) X(JuliaSizeLab) X(ThreeDSizeCB) X(ThreeDSizeLab) X(SearchFactorCB) X(SearchFactorLab)        \
+  X(SearchAccelTB) X(SearchAccelLab) X(SearchSpeedTB) X(SearchSpeedLab)
+
+enum class Ctl : std::int32_t {
+#define QV32_ENUM_ENTRY(name) name,
+  QV32_LAYOUT_CONTROLS(QV32_ENUM_ENTRY)
+#undef QV32_ENUM_ENTRY
+      Count
+};
+
+inline constexpr std::size_t kLayoutControlCount = static_cast<std::size_t>(Ctl::Count);
+
+std::string_view controlName(Ctl control);
+
+// Left, top, width, height relative to the control's parent.
+struct LayoutRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  friend bool operator==(const LayoutRect&, const LayoutRect&) = default;
+};
+
+using LayoutTable = std::array<LayoutRect, kLayoutControlCount>;
+
+const LayoutTable& smallLayout();
+const LayoutTable& largeLayout();
+// The small layout for mode 1, the large one for every other mode.
+const LayoutTable& layoutForMode(std::int32_t mode);
+
+struct SizeModeSpec {
+  std::int32_t screenWidth, screenHeight;  // the smallest screen that holds the mode
+  std::int32_t windowWidth, windowHeight;
+  std::int32_t fontHeight;
+  std::int32_t extendWidth, extendHeight;  // added to the large layout's main picture area
+  std::int32_t editFontHeight, buttonFontHeight;
+};
+
+inline constexpr std::int32_t kMinSizeMode = 1;
+inline constexpr std::int32_t kMaxSizeMode = 5;
+
+// Modes 1 to 5; nullptr for any other number.
+const SizeModeSpec* sizeModeSpec(std::int32_t mode);
+
+// The mode a screen width selects: only the exact widths 1024, 1152, 1280 and 1600 pick a larger
+// mode than 1.
+std::int32_t sizeModeForScreenWidth(std::int32_t screenWidth);
+
+// The mode the maximise command steps to from `mode` on a screen of the given size: down when
+// the screen is neither wider nor taller than the mode's window, otherwise up; within 1..5.
+std::int32_t maximiseStep(std::int32_t mode, std::int32_t screenWidth, std::int32_t screenHeight);
+
+// The window's top-left corner that centres it on the screen, truncating toward zero.
+LayoutRect centredWindow(const SizeModeSpec& spec, std::int32_t screenWidth, std::int32_t screenHeight);
+
+}  // namespace qv32

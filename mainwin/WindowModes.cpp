@@ -1,0 +1,178 @@
+// The window-size modes: choosing, applying, the wide view and the frame's commands.
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+
+#include "mainwin/MainMessages.h"
+#include "mainwin/QV32Main.h"
+#include "platform/qt/PaintBoxWidget.h"
+
+namespace qv32 {
+
+namespace {
+
+constexpr std::array kEditFontControls{Ctl::XLeftME,       Ctl::XRightME,     Ctl::YTopME,       Ctl::YBottomME,
+                                       Ctl::JuliaXME,      Ctl::JuliaYME,     Ctl::LimitME,      Ctl::IterME,
+                                       Ctl::XSizeME,       Ctl::YSizeME,      Ctl::OptimME,      Ctl::OptRelME,
+                                       Ctl::IterPlusME,    Ctl::ResStepME,    Ctl::PreviewSizeCB, Ctl::SearchSizeCB,
+                                       Ctl::JuliaSizeCB,   Ctl::ThreeDSizeCB, Ctl::SearchFactorCB};
+constexpr std::array kButtonFontControls{Ctl::LoadBtn, Ctl::SaveBtn, Ctl::CalcBtn, Ctl::AnimBtn, Ctl::QuatBtn,
+                                         Ctl::ColsBtn, Ctl::OptsBtn, Ctl::HelpBtn, Ctl::ExitBtn};
+
+// The font heights of the layout count the whole character cell; Qt's pixel size is the em
+// square, about a fifth smaller.
+int emPixels(int cellHeight) { return cellHeight * 4 / 5; }
+
+void setFontHeight(QWidget* widget, int cellHeight) {
+  if (widget == nullptr) return;
+  QFont font = widget->font();
+  font.setPixelSize(emPixels(cellHeight));
+  widget->setFont(font);
+}
+
+}  // namespace
+
+std::int32_t TMainForm::ScreenSizeMode(bool store) {
+  const std::int32_t mode = host_.forcedSizeMode >= kMinSizeMode && host_.forcedSizeMode <= kMaxSizeMode
+                                ? host_.forcedSizeMode
+                                : sizeModeForScreenWidth(screenSize().width());
+  if (store) SizeMode = mode;
+  return mode;
+}
+
+bool TMainForm::SetScreenSizeMode(std::int32_t mode) {
+  const SizeModeSpec* spec = sizeModeSpec(mode);
+  if (spec == nullptr) return false;
+  const QSize screen = screenSize();
+  if (screen.width() < spec->screenWidth || screen.height() < spec->screenHeight) {
+    ShowError(kMsgScreenTooSmall);
+    return false;
+  }
+  const LayoutRect place = centredWindow(*spec, screen.width(), screen.height());
+  setFixedSize(place.width, place.height);
+  move(place.left, place.top);
+  setFontHeight(this, spec->fontHeight);
+  ApplyLayout(mode);
+  appliedSizeMode_ = mode;
+  QuatBtnClick();
+  return true;
+}
+
+void TMainForm::ApplyLayout(std::int32_t mode) {
+  const SizeModeSpec* spec = sizeModeSpec(mode);
+  if (spec == nullptr) return;
+  const LayoutTable& table = layoutForMode(mode);
+  for (std::size_t i = 0; i < kLayoutControlCount; ++i) {
+    QWidget* widget = controls_[i];
+    const LayoutRect& r = table[i];
+    if (widget == nullptr || r.width < 0) continue;  // tab sheets are placed by their page control
+    widget->setGeometry(r.left, r.top, r.width, r.height);
+  }
+  for (auto box : {PreviewPB, SearchPB, JuliaPB, HistPB, FTInfoPB, ColorsPB}) {
+    const QRect g = box->geometry();
+    box->setBoxSize(g.width(), g.height());
+  }
+
+  const std::int32_t dw = spec->extendWidth;
+  const std::int32_t dh = spec->extendHeight;
+  const std::int32_t areaWidth = 736 + dw;
+  MainSB->setGeometry(0, 0, areaWidth, 680 + dh);
+  RightPanel->setGeometry(areaWidth, RightPanel->y(), RightPanel->width(), 736 + dh);
+  BottomPanel->setGeometry(BottomPanel->x(), 680 + dh, areaWidth, BottomPanel->height());
+  QuatPanel->setGeometry(areaWidth, QuatPanel->y(), QuatPanel->width(), 736 + dh);
+  MainPG->resize(MainPG->width(), 426 + dh);
+  ParamsPG->resize(ParamsPG->width(), 395 + dh);
+  InfosPG->resize(InfosPG->width(), 395 + dh);
+
+  for (const Ctl c : kEditFontControls) setFontHeight(control(c), spec->editFontHeight);
+  for (const Ctl c : kButtonFontControls) setFontHeight(control(c), spec->buttonFontHeight);
+
+  if (mode == 1) {
+    IterModeRG->setItems({"Auto", "Self"});
+    IterModeRG->setColumns(2);
+    FracTypeRG->setItems({"Mand.", "Julia"});
+    FracTypeRG->setColumns(2);
+    NumTypeRG->setItems({"FSng", "FDbl", "FExt", "I128", "I256"});
+    NumTypeRG->setColumns(5);
+    XSizeLab->setText("ResX:");
+    YSizeLab->setText("ResY:");
+    OptRelLab->setText("Optim.-iter.-percentage:");
+    ResStepLab->setText("Fast calculat. block size:");
+    OptimModeRG->setTitle("Optim. mode");
+    OptimModeRG->setColumns(1);
+    OptimizLab->setText("Optimiz.:");
+    ColorModeSG->setDefaultColumnWidth(80);
+    CalcBtn->setText("&Calcul.");
+  } else {
+    IterModeRG->setItems({"Automatic", "Self defined"});
+    IterModeRG->setColumns(1);
+    FracTypeRG->setItems({"Mandelbrot", "Julia"});
+    FracTypeRG->setColumns(1);
+    NumTypeRG->setItems({"Single", "Double", "Extended", "Integer 128", "Integer 256"});
+    NumTypeRG->setColumns(1);
+    XSizeLab->setText("ResolutionX:");
+    YSizeLab->setText("ResolutionY:");
+    OptRelLab->setText("Optimization-iteration-percentage:");
+    IterPlusLab->setText("Iteration addition value:");
+    ResStepLab->setText("Fast calculation block size:");
+    OptimModeRG->setTitle("Optimization mode");
+    OptimModeRG->setColumns(2);
+    OptimizLab->setText("Optimizations while calculating:");
+    ColorModeSG->setDefaultColumnWidth(48);
+    CalcBtn->setText("&Calculate");
+  }
+}
+
+void TMainForm::QuatBtnClick() {
+  // Without a sender the 4D switch only shows the panel of the current mode.
+  QuatBtn->setText(FourDMode ? "&2D/3D" : "&4D");
+  QuatPanel->setVisible(FourDMode);
+  RightPanel->setVisible(!FourDMode);
+  ForeignPicture = false;
+}
+
+void TMainForm::SetWideView(bool on) {
+  WideView = on;
+  if (!on) {
+    SetScreenSizeMode(SizeMode);
+    return;
+  }
+  BottomPanel->resize(width() - 8, BottomPanel->height());
+  MainSB->resize(width() - 8, MainSB->height());
+  BottomPanel->raise();
+  MainSB->raise();
+}
+
+void TMainForm::WMSysCommand(SystemCommand command) {
+  switch (command) {
+    case SystemCommand::Size:
+      return;  // the window keeps its fixed size
+    case SystemCommand::Minimize:
+      showMinimized();
+      return;
+    case SystemCommand::Maximize: {
+      const QSize screen = screenSize();
+      SizeMode = maximiseStep(SizeMode, screen.width(), screen.height());
+      // A mode the screen cannot hold is refused (message 14); the stored mode returns to the
+      // one the window shows, so the next command steps from there.
+      if (!SetScreenSizeMode(SizeMode)) {
+        SizeMode = appliedSizeMode_;
+        return;
+      }
+      if (WideView) SetWideView(true);
+      return;
+    }
+    case SystemCommand::Close:
+      RequestProgramEnd(0);
+      return;
+    case SystemCommand::Other:
+      return;
+  }
+}
+
+}  // namespace qv32

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "mainwin/WindowLayout.h"
+
+namespace qv32 {
+namespace {
+
+TEST(SizeModeTest, OnlyTheListedScreenWidthsSelectALargerMode) {
+  const struct {
+    std::int32_t width, mode;
+  } cases[] = {{800, 1}, {1024, 2}, {1152, 3}, {1280, 4}, {1600, 5}, {1920, 1}, {1366, 1}, {1025, 1}, {640, 1}};
+  for (const auto& c : cases) EXPECT_EQ(sizeModeForScreenWidth(c.width), c.mode) << c.width;
+}
+
+TEST(SizeModeTest, MaximiseStepsUpWhileTheScreenHasRoomAndThenAlternates) {
+  const struct {
+    std::int32_t mode, screenWidth, screenHeight, next;
+  } cases[] = {
+      {1, 1024, 768, 2},  {2, 1024, 768, 1},   // the 1026 x 768 window is not narrower than the screen
+      {1, 1280, 1024, 2}, {2, 1280, 1024, 3}, {3, 1280, 1024, 4}, {4, 1280, 1024, 3},
+      {1, 800, 600, 1},   {5, 2560, 1440, 5},  {5, 1600, 1200, 4},
+      {4, 1920, 1080, 5},  // wider than 1282: up, though the screen is too low for mode 5
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(maximiseStep(c.mode, c.screenWidth, c.screenHeight), c.next)
+        << "mode " << c.mode << " on " << c.screenWidth << " x " << c.screenHeight;
+}
+
+TEST(SizeModeTest, WindowIsCentredWithDivisionTowardZero) {
+  const SizeModeSpec* mode1 = sizeModeSpec(1);
+  ASSERT_NE(mode1, nullptr);
+  const LayoutRect onItsScreen = centredWindow(*mode1, 800, 600);
+  EXPECT_EQ(onItsScreen, (LayoutRect{-1, 0, 802, 600}));
+  const LayoutRect onLargeScreen = centredWindow(*sizeModeSpec(2), 1920, 1080);
+  EXPECT_EQ(onLargeScreen, (LayoutRect{447, 156, 1026, 768}));
+  EXPECT_EQ(sizeModeSpec(0), nullptr);
+  EXPECT_EQ(sizeModeSpec(6), nullptr);
+}
+
+TEST(SizeModeTest, MainPictureAreaGrowsByTheModesExtension) {
+  const struct {
+    std::int32_t mode, areaWidth, areaHeight;
+  } cases[] = {{1, 512, 512}, {2, 736, 680}, {3, 864, 776}, {4, 992, 936}, {5, 1312, 1112}};
+  for (const auto& c : cases) {
+    const SizeModeSpec* spec = sizeModeSpec(c.mode);
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(736 + spec->extendWidth, c.areaWidth) << c.mode;
+    EXPECT_EQ(680 + spec->extendHeight, c.areaHeight) << c.mode;
+  }
+}
+
+TEST(LayoutTableTest, TellingRowsHoldTheirPlaces) {
+  const struct {
+    Ctl control;
+    LayoutRect small, large;
+  } rows[] = {
+      {Ctl::MainSB, {0, 0, 512, 512}, {0, 0, 736, 680}},
+      {Ctl::BottomPanel, {0, 512, 512, 56}, {0, 680, 736, 56}},
+      {Ctl::RightPanel, {512, 0, 282, 568}, {736, 0, 282, 736}},
+      {Ctl::QuatPanel, {512, 0, 282, 568}, {736, 0, 282, 736}},
+      {Ctl::ViewPanel, {-1, -1, 284, 304}, {-1, -1, 284, 304}},
+      {Ctl::LoadBtn, {4, 5, 60, 46}, {6, 5, 67, 46}},
+      {Ctl::CalcBtn, {128, 5, 60, 46}, {146, 5, 67, 46}},
+      {Ctl::OptsBtn, {376, 5, 60, 46}, {426, 5, 67, 46}},
+      {Ctl::HelpBtn, {438, 5, 60, 22}, {496, 5, 67, 22}},
+      {Ctl::ExitBtn, {438, 29, 60, 22}, {496, 29, 67, 22}},
+      {Ctl::PreviewPB, {1, 1, 256, 256}, {1, 1, 256, 256}},
+      {Ctl::JuliaPB, {1, 1, 256, 256}, {1, 1, 256, 256}},
+      {Ctl::MainPG, {5, 306, 272, 258}, {5, 306, 272, 426}},
+      {Ctl::XLeftME, {26, 2, 100, 20}, {32, 2, 222, 22}},
+  };
+  for (const auto& r : rows) {
+    const auto i = static_cast<std::size_t>(r.control);
+    EXPECT_EQ(smallLayout()[i], r.small) << controlName(r.control);
+    EXPECT_EQ(largeLayout()[i], r.large) << controlName(r.control);
+  }
+  EXPECT_EQ(&layoutForMode(1), &smallLayout());
+  for (std::int32_t mode = 2; mode <= 5; ++mode) EXPECT_EQ(&layoutForMode(mode), &largeLayout());
+}
+
+TEST(LayoutTableTest, CalculationFieldsPairUpInTheSmallLayoutAndStackInTheLarge) {
+  const Ctl fields[] = {Ctl::XLeftME, Ctl::XRightME, Ctl::YTopME,   Ctl::YBottomME,
+                        Ctl::JuliaXME, Ctl::JuliaYME, Ctl::LimitME, Ctl::IterME};
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    const LayoutRect& s = smallLayout()[static_cast<std::size_t>(fields[i])];
+    const LayoutRect& l = largeLayout()[static_cast<std::size_t>(fields[i])];
+    EXPECT_EQ(s.width, 100) << controlName(fields[i]);
+    EXPECT_EQ(l.width, 222) << controlName(fields[i]);
+    if (i % 2 == 1) {
+      const LayoutRect& partner = smallLayout()[static_cast<std::size_t>(fields[i - 1])];
+      EXPECT_EQ(s.top, partner.top) << controlName(fields[i]);
+      EXPECT_GE(s.left, partner.left + partner.width) << controlName(fields[i]);
+    }
+    if (i > 0) {
+      const LayoutRect& above = largeLayout()[static_cast<std::size_t>(fields[i - 1])];
+      EXPECT_GE(l.top, above.top + above.height) << controlName(fields[i]);
+    }
+  }
+}
+
+TEST(LayoutTableTest, EveryControlHasARowInBothLayouts) {
+  for (std::size_t i = 0; i < kLayoutControlCount; ++i) {
+    const auto c = static_cast<Ctl>(i);
+    for (const LayoutTable* table : {&smallLayout(), &largeLayout()}) {
+      const LayoutRect& r = (*table)[i];
+      const bool placedByPageControl = r.width == -1 && r.height == -1;
+      EXPECT_TRUE(placedByPageControl || (r.width > 0 && r.height > 0)) << controlName(c);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv32

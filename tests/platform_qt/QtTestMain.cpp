@@ -1,0 +1,13 @@
+// Widget tests need one QApplication for the whole run, created before the first test and
+// destroyed after the last; the offscreen platform keeps them headless.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

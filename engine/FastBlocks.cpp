@@ -1,0 +1,34 @@
+#include "engine/kernels/FastBlocks.h"
+
+#include "engine/CalcContext.h"
+#include "engine/Fractal.h"
+#include "engine/kernels/FastBlocksFixed.h"
+#include "engine/kernels/FractalInput.h"
+
+namespace qv32 {
+
+bool TFractal::CalcFastBlocks() {
+  if (!IsFloatType(NumericType)) {
+    // The fixed-point kernels run on fractals: the auxiliaries compute the parts one by one.
+    // Without auxiliaries, or for an image too small for blocks, the kernel computes it whole.
+    if (Aux1 != nullptr && Aux2 != nullptr && kernels::CalcFastBlocksWithAuxiliaries(*this)) return true;
+    if (CalcContext != nullptr && CalcContext->StopRequest) return false;
+    return CallKernel();
+  }
+  kernels::FastBlockInput in;
+  in.Image = kernels::KernelInputOf(*this, NumericType);
+  in.XR = kernels::CellValue(XR, NumericType);
+  in.YB = kernels::CellValue(YB, NumericType);
+  in.BlockSize = BlockSize;
+  in.OptimPercentage = OptimPercentage;
+  in.StopRequest = CalcContext != nullptr ? &CalcContext->StopRequest : nullptr;
+  kernels::KernelOutput out;
+  // Without worker threads the parts of the image run on one thread per core.
+  const std::int32_t threads = ThreadCount == 0 ? kernels::DefaultFastBlockThreads() : 1;
+  const bool done = kernels::CalcFastBlockImage(in, threads, out);
+  OptimCount = out.OptimCount;
+  if (CalcContext != nullptr) CalcContext->OptimCount = out.OptimCount;
+  return done;
+}
+
+}  // namespace qv32

@@ -1,6 +1,8 @@
 // Worker threads: TCalcThread, TFractal::SetThreadCount and the worker branch of Calculate.
 #include "engine/CalcThread.h"
 
+#include "engine/kernels/FastBlocks.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -57,6 +59,8 @@ std::int32_t TCalcThread::GetResult(const std::uint8_t*& buffer) const {
 }
 
 void TCalcThread::Execute() {
+  // The workers already share the cores among themselves: their fast block runs stay on them.
+  const kernels::FastBlockThreadLimit ownThreadOnly(1);
   for (;;) {
     TFracParams part;
     {

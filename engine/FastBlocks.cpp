@@ -17,8 +17,8 @@ bool TFractal::CalcFastBlocks() {
   }
   kernels::FastBlockInput in;
   in.Image = kernels::KernelInputOf(*this, NumericType);
-  in.XR = kernels::CellValue(XR, NumericType);
-  in.YB = kernels::CellValue(YB, NumericType);
+  in.XR = LoadFloatCell(XR, NumericType);
+  in.YB = LoadFloatCell(YB, NumericType);
   in.BlockSize = BlockSize;
   in.OptimPercentage = OptimPercentage;
   in.StopRequest = CalcContext != nullptr ? &CalcContext->StopRequest : nullptr;

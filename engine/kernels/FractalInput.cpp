@@ -5,48 +5,19 @@
 
 namespace qv32::kernels {
 
-long double CellValue(const TFracNumber& cell, TNumericType type) {
-  switch (type) {
-    case ntSingle:
-      return cell.get<float>();
-    case ntDouble:
-      return cell.get<double>();
-    case ntExtended:
-      return cell.get<long double>();
-    default:
-      return 0;
-  }
-}
-
-void SetCellValue(TFracNumber& cell, TNumericType type, long double value) {
-  switch (type) {
-    case ntSingle:
-      cell.set(static_cast<float>(value));
-      break;
-    case ntDouble:
-      cell.set(static_cast<double>(value));
-      break;
-    case ntExtended:
-      cell.set(value);
-      break;
-    default:
-      break;
-  }
-}
-
 KernelInput KernelInputOf(const TFractal& f, TNumericType type) {
   KernelInput in;
   in.FractalType = f.FractalType;
   in.NumericType = type;
   in.Julia = f.Julia != 0;
-  in.StepX = CellValue(f.StepX, type);
-  in.StepY = CellValue(f.StepY, type);
-  in.LimitSqr = CellValue(f.LimitSqr, type);
-  in.OptimTolerance = CellValue(f.OptimTolerance, type);
-  in.JuliaRe = CellValue(f.JuliaRe, type);
-  in.JuliaIm = CellValue(f.JuliaIm, type);
-  in.XL = CellValue(f.XL, type);
-  in.YT = CellValue(f.YT, type);
+  in.StepX = LoadFloatCell(f.StepX, type);
+  in.StepY = LoadFloatCell(f.StepY, type);
+  in.LimitSqr = LoadFloatCell(f.LimitSqr, type);
+  in.OptimTolerance = LoadFloatCell(f.OptimTolerance, type);
+  in.JuliaRe = LoadFloatCell(f.JuliaRe, type);
+  in.JuliaIm = LoadFloatCell(f.JuliaIm, type);
+  in.XL = LoadFloatCell(f.XL, type);
+  in.YT = LoadFloatCell(f.YT, type);
   in.Buffer = f.Buffer;
   in.MaxIter = f.MaxIter;
   in.OptimStart = f.OptimStart;

@@ -10,9 +10,4 @@ namespace qv32::kernels {
 // reads them in its own width.
 KernelInput KernelInputOf(const TFractal& fractal, TNumericType numericType);
 
-// A cell's value in the width of a floating numeric type, widened exactly.
-long double CellValue(const TFracNumber& cell, TNumericType type);
-// Stores a value rounded to the width of a floating numeric type.
-void SetCellValue(TFracNumber& cell, TNumericType type, long double value);
-
 }  // namespace qv32::kernels

@@ -1,28 +1,9 @@
 // Kernels of the z^2 + c formulas (types 1 and 5) in every width and kind.
-#include "engine/kernels/KernelFrame.h"
 #include "engine/kernels/KernelSet.h"
+#include "engine/kernels/KernelsByPower.h"
 
 namespace qv32::kernels {
-namespace {
 
-template <int Type>
-bool ByWidthAndKind(const KernelInput& in, KernelOutput& out) {
-  switch (in.NumericType) {
-    case 0:
-      return in.Julia ? KernelFrame<Type, float, true>(in, out) : KernelFrame<Type, float, false>(in, out);
-    case 1:
-      return in.Julia ? KernelFrame<Type, double, true>(in, out) : KernelFrame<Type, double, false>(in, out);
-    case 2:
-      return in.Julia ? KernelFrame<Type, long double, true>(in, out) : KernelFrame<Type, long double, false>(in, out);
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-bool RunKernelZ2(const KernelInput& in, KernelOutput& out) {
-  return in.FractalType >= 5 ? ByWidthAndKind<5>(in, out) : ByWidthAndKind<1>(in, out);
-}
+bool RunKernelZ2(const KernelInput& in, KernelOutput& out) { return KernelOfPower<1>(in, out); }
 
 }  // namespace qv32::kernels

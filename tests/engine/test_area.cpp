@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Fractal.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "engine/TypeDefaults.h"
 #include "platform/MemoryPaintBox.h"
 #include "platform/Messages.h"
@@ -24,20 +25,13 @@ mpz_class PowTen(unsigned exponent) {
   return p;
 }
 
-class AreaTest : public ::testing::Test {
+class AreaTest : public testing_support::EngineTest {
  protected:
-  void SetUp() override {
-    ScreenColorMode = 4;
-    MaxResolutionX = 4096;
-    MaxResolutionY = 4096;
-    FractalEngineInitialize();
-  }
   // A fractal of the given size without block rounding.
   static void Resize(TFractal& f, std::int32_t w, std::int32_t h) {
     f.SetPrecisionMode(1);
     ASSERT_TRUE(f.SetSize(w, h));
   }
-  platform::ScopedMessageRecorder messages;
 };
 
 TEST_F(AreaTest, StartViewInSingle) {

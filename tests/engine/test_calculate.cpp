@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "engine/Fractal.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "engine/KernelTable.h"
 #include "engine/TypeDefaults.h"
 #include "platform/MemoryPaintBox.h"
@@ -21,16 +22,7 @@ using platform::ScopedMessageRecorder;
 using testref::E;
 using testref::Width;
 
-class CalculateTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ScreenColorMode = 4;
-    MaxResolutionX = 4096;
-    MaxResolutionY = 4096;
-    FractalEngineInitialize();
-  }
-  ScopedMessageRecorder messages;
-};
+class CalculateTest : public testing_support::EngineTest {};
 
 E Cell(const TFracNumber& c, TNumericType t) {
   switch (t) {

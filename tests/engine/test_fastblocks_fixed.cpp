@@ -6,22 +6,14 @@
 #include <string>
 
 #include "engine/Fractal.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "engine/TypeDefaults.h"
 #include "platform/Messages.h"
 
 namespace qv32 {
 namespace {
 
-class FixedFastBlocks : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ScreenColorMode = 4;
-    MaxResolutionX = 4096;
-    MaxResolutionY = 4096;
-    FractalEngineInitialize();
-  }
-  platform::ScopedMessageRecorder messages;
-};
+class FixedFastBlocks : public testing_support::EngineTest {};
 
 std::uint16_t Raw16(const TFractal& f, std::int32_t x, std::int32_t y) {
   const std::uint8_t* p = f.Buffer + y * (f.BufferSize / f.Height) + x * 2;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Fractal.h"
+#include "tests/engine/EngineTestSupport.h"
 #include "engine/TypeDefaults.h"
 #include "platform/MemoryPaintBox.h"
 #include "platform/Messages.h"
@@ -19,16 +20,7 @@ namespace {
 using platform::MemoryPaintBox;
 using platform::ScopedMessageRecorder;
 
-class FractalTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ScreenColorMode = 4;
-    MaxResolutionX = 4096;
-    MaxResolutionY = 4096;
-    FractalEngineInitialize();
-  }
-  ScopedMessageRecorder messages;
-};
+class FractalTest : public testing_support::EngineTest {};
 
 bool Aligned16(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 16 == 0; }
 

@@ -13,19 +13,9 @@
 #include "engine/TypeDefaults.h"
 #include "numerics/Globals.h"
 #include "platform/Messages.h"
+#include "tests/engine/EngineTestSupport.h"
 
 namespace qv32::testing_support {
-
-class EngineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ScreenColorMode = 4;
-    MaxResolutionX = 4096;
-    MaxResolutionY = 4096;
-    FractalEngineInitialize();
-  }
-  platform::ScopedMessageRecorder messages;
-};
 
 // A byte image built field by field at the offsets a format gives.
 class Layout {

@@ -215,7 +215,9 @@ void TGifGlobalColorMap::MapImages(const std::vector<std::uint8_t>& map) {
   }
 }
 
-void TGifLocalColorMap::Warning(int severity, std::string_view message) { owner_.Warning(severity, message); }
+void TGifLocalColorMap::Warning(int severity, std::string_view message) {
+  if (TGifPicture* image = owner_.Image()) image->Warning(this, severity, message);
+}
 
 void TGifLocalColorMap::BuildHistogram(std::vector<std::uint32_t>& counts) {
   for (const std::uint8_t pixel : owner_.Data())

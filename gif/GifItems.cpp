@@ -1,5 +1,8 @@
 #include "gif/GifItems.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "gif/GifError.h"
 #include "gif/GifPicture.h"
 #include "gif/GifStream.h"
@@ -61,7 +64,13 @@ void TGifHeader::SaveToStream(TGifOutput& stream) {
   bytes.u8(BackgroundColorIndex);
   bytes.u8(AspectRatio);
   WriteBytes(stream, bytes.bytes());
-  if ((Packed & 0x80) != 0) SaveColorMap(stream, colorMap_);
+  if ((Packed & 0x80) == 0) return;
+  SaveColorMap(stream, colorMap_);
+  // The size bits follow the deepest map of the image, which may be a frame's; decoders size
+  // the table from them alone, so a shallower global map is padded with black to match.
+  const std::size_t announced = std::size_t{2} << (Packed & 7);
+  const std::size_t written = std::size_t{1} << colorMap_.BitsPerPixel();
+  if (announced > written) WriteBytes(stream, std::vector<std::uint8_t>((announced - written) * 3, 0));
 }
 
 void TGifTrailer::SaveToStream(TGifOutput& stream) { WriteByte(stream, ';'); }

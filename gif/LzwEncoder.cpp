@@ -37,6 +37,12 @@ void TGifEncoder::Compress(TGifOutput& stream, int dataBits, int colorCount, con
     Output(EOFCode);
   } catch (...) {
     writer_ = nullptr;
+    // What was coded before the failure stays in the stream, pending block included; a sink that
+    // refuses that block too must not hide the first error.
+    try {
+      writer.Close();
+    } catch (...) {
+    }
     throw;
   }
   writer_ = nullptr;

@@ -18,8 +18,9 @@ class TGifEncoder {
  public:
   virtual ~TGifEncoder() = default;
 
-  // Raises EGifError "Color not in color table" for a pixel >= colorCount (what was written
-  // before stays in the stream) and "Invalid code size" for dataBits above 8.
+  // Raises EGifError "Color not in color table" for a pixel >= colorCount (the codes before it
+  // stay in the stream, the pending sub-block flushed, no terminator) and "Invalid code size"
+  // for dataBits above 8.
   void Compress(TGifOutput& stream, int dataBits, int colorCount, const std::uint8_t* data, bool interlaced,
                 int height, int width);
 

@@ -96,7 +96,7 @@ TEST(ColorMap, BadIndexesWarnAndFallBackToTheFirstColour) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].message, "Invalid color index");
   EXPECT_EQ(warnings[0].severity, 1);
-  EXPECT_EQ(warnings[0].sender, &frame);
+  EXPECT_EQ(warnings[0].sender, &map);
 
   map.Add(MakeColor(10, 20, 30));
   map.Add(MakeColor(40, 50, 60));

@@ -1,4 +1,4 @@
-# Benchmarks of the numerics subsystem (Parts 1.104 and 1.105): fixed-point arithmetic and
+# Benchmarks of the numerics subsystem: fixed-point arithmetic and
 # decimal conversion, with GNU MPFR as the yardstick for the multiplications.
 if(TARGET qv32_numerics)
   qv32_add_bench(numerics_bench qv32_numerics PkgConfig::MPFR)

@@ -1,4 +1,4 @@
-// Speed of the fixed-point operations (Part 1.104) and of the decimal conversion (Part 1.105),
+// Speed of the fixed-point operations and of their decimal conversion,
 // in nanoseconds per operation, with GNU MPFR multiplying the same operands at the same
 // precision (mpfr_mul, 256 and 128 bits) as the yardstick. After the table the program prints
 //   ratio TInt256 mul vs MPFR: N

@@ -1,7 +1,7 @@
-// Part 1.104: division of the fixed-point numbers (the other operations are inline in
+// Division of the fixed-point numbers (the other operations are inline in
 // Calc256Inline.h).
 //
-// The Part describes a restoring division of magnitudes, one quotient bit per step, whose
+// The reference method is a restoring division of magnitudes, one quotient bit per step, whose
 // result magnitude is floor(|A| * 2^240 / |B|) mod 2^256 (TInt128: floor(|A| * 2^112 / |B|)
 // mod 2^128), and for B = 0 the all-ones magnitude. Here the same quotient is computed exactly
 // with 64-bit limbs (Knuth's algorithm D, one 128-by-64-bit division per quotient limb); the

@@ -1,5 +1,5 @@
 #pragma once
-// Part 1.104: signed fixed-point numbers of 256 and 128 bits (module Calc256).
+// Signed fixed-point numbers of 256 and 128 bits (module Calc256).
 //
 //   TInt256: 8 words, word 0 most significant; two's complement N, value N / 2^240.
 //   TInt128: 4 words, word 0 most significant; two's complement N, value N / 2^112.
@@ -9,7 +9,7 @@
 // Every operation works in place on caller-supplied numbers taken by reference; for operations
 // on two numbers the first argument receives the result and the second may be the very same
 // variable. Nothing allocates, nothing keeps state, everything is re-entrant. Results beyond the
-// range wrap (see Part 1.104, Failure handling): the product keeps bits 240..495 (112..239) of
+// range wrap: the product keeps bits 240..495 (112..239) of
 // the product of the magnitudes, the quotient floor(|A| * 2^240 / |B|) mod 2^256 (2^112, 2^128),
 // both truncated toward zero; a zero divisor gives the all-ones pattern for A >= 0 and its
 // negation (+1 unit) for A < 0.

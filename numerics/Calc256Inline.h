@@ -4,7 +4,7 @@
 // The numbers are stored as 32-bit words, most significant first; the code computes on 64-bit
 // limbs, least significant first (limb k = words 2*(n-1-k) and 2*(n-1-k)+1), with
 // unsigned __int128 for carries and products. Every result is bit-identical to the word loops
-// of Part 1.104 (tests/numerics/test_calc256*.cpp check them against GMP).
+// of the reference method (tests/numerics/test_calc256*.cpp check them against GMP).
 #include <array>
 #include <bit>
 #include <cstdint>

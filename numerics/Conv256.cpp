@@ -1,13 +1,13 @@
-// Part 1.105: decimal text of the fixed-point numbers.
+// Decimal text of the fixed-point numbers.
 //
-// The Part states the conversions on digit strings of at most 80 digits (DecStrCompare,
+// The reference conversions work on digit strings of at most 80 digits (DecStrCompare,
 // DecStrSub, DecStrAdd with the table Pow2FracDigits). Every digit string met there has at most
 // 80 digits and stands for the fraction 0.d1...d80, so it is represented here, without any
 // change of value, by the integer d1...d80 (the string extended with '0's to 80 digits) in
 // five 64-bit limbs: comparing, subtracting and adding those integers gives exactly the
-// strings of the Part (trailing zeros aside, which the Part removes anyway). Entry k of the
+// strings of the reference (trailing zeros aside, which it removes anyway). Entry k of the
 // table becomes floor(10^80 / 2^k). The literal string operations are kept and exported; the
-// tests run the Part's string algorithm with them and compare.
+// tests run the reference string algorithm with them and compare.
 #include "numerics/Conv256.h"
 
 #include <charconv>
@@ -164,7 +164,7 @@ const Tables& GetTables() {
 
 inline bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-// Checks the integer text (sign included) and the fraction text of Part 1.105, 4.4 and 4.5:
+// Checks the integer text (sign included) and the fraction text of a decimal number:
 // an optional sign, at least one digit, value at most 32767; the fraction all digits.
 bool CheckParts(std::string_view intText, std::string_view fracText, std::int32_t& value,
                 bool& negative) noexcept {
@@ -238,9 +238,10 @@ void IntToStrImpl(const std::array<std::uint32_t, W>& a, std::string& s) {
   std::array<std::uint32_t, W> t = a;
   const bool negative = (t[0] & 0x80000000u) != 0;
   if (negative) calc256_detail::NegImpl(t);
-  std::array<std::uint32_t, W> nudge{};
-  nudge[W - 1] = 15;
-  calc256_detail::AddImpl(t, nudge);
+  if constexpr (W == 8)
+    calc256_detail::AddImpl(t, Int256ToStrNudge);
+  else
+    calc256_detail::AddImpl(t, Int128ToStrNudge);
   const std::uint32_t intPart = t[0] >> 16;
   t[0] &= 0xFFFFu;
 

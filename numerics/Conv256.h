@@ -1,5 +1,5 @@
 #pragma once
-// Part 1.105: decimal text of the fixed-point numbers of Part 1.104 (module Conv256), and
+// Decimal text of the fixed-point numbers of Calc256 (module Conv256), and
 // their quick extended view. The text conversions never use floating point and never depend
 // on the locale: they work on decimal digit strings with the table Pow2FracDigits.
 //
@@ -29,6 +29,9 @@ bool StrToInt128(std::string_view s, TInt128& r);
 // fraction digits without trailing zeros and without a trailing point; "-" for negative
 // numbers. 15 units of the last bit are added to the magnitude first, so a text converted by
 // StrToInt256/StrToInt128 (at most 70 / 32 fraction digits) comes back unchanged.
+// The 15 units of the last bit added to the magnitude before it is written.
+inline constexpr TInt256 Int256ToStrNudge{0, 0, 0, 0, 0, 0, 0, 15};
+inline constexpr TInt128 Int128ToStrNudge{0, 0, 0, 15};
 bool Int256ToStr(const TInt256& a, std::string& s);
 bool Int128ToStr(const TInt128& a, std::string& s);
 std::string Int256ToStr(const TInt256& a);

@@ -65,7 +65,10 @@ std::int32_t RowPadding(TColorMode mode, std::int32_t width, std::int32_t* bytes
 std::int32_t RowBytes(TColorMode mode, std::int32_t width) {
   std::int32_t bpp = 0;
   const std::int32_t padding = RowPadding(mode, width, &bpp);
-  return padding + width * bpp;
+  // A 32-bit row length: widths no picture has wrap instead of overflowing.
+  const std::uint32_t bytes = static_cast<std::uint32_t>(padding) +
+                              static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(bpp);
+  return static_cast<std::int32_t>(bytes);
 }
 
 std::uint8_t FindPaletteIndex(const TPaletteEntries& palette, std::uint32_t color) {

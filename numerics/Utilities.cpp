@@ -45,21 +45,22 @@ platform::ScreenRect ClipCursorToRect(platform::InputPump& pump, platform::Scree
 
 namespace {
 
-// Calls add for each part of the text between separators (n separators give n + 1 parts).
+// Calls add for each part of the text followed by one more separator, cutting at the first
+// separator while one remains. The appended copy closes the last part; a separator that can
+// overlap itself ("||") may match across it, and what is left after the last cut is not a part.
 template <typename Add>
 void forEachPart(std::string_view text, std::string_view separator, Add&& add) {
-  if (separator.empty()) {
+  if (separator.empty()) {  // would match everywhere and never use the text up
     add(text);
     return;
   }
-  for (;;) {
-    const std::size_t at = text.find(separator);
-    if (at == std::string_view::npos) {
-      add(text);
-      return;
-    }
-    add(text.substr(0, at));
-    text.remove_prefix(at + separator.size());
+  std::string rest;
+  rest.reserve(text.size() + separator.size());
+  rest.append(text).append(separator);
+  std::string_view remaining = rest;
+  for (std::size_t at = remaining.find(separator); at != std::string_view::npos; at = remaining.find(separator)) {
+    add(remaining.substr(0, at));
+    remaining.remove_prefix(at + separator.size());
   }
 }
 

@@ -33,7 +33,9 @@ platform::ScreenRect ClipCursorToRect(platform::InputPump& pump, platform::Scree
                                       std::int32_t y, std::int32_t width, std::int32_t height);
 
 // Clears the list and adds the non-empty parts between separators. False without a list. An
-// empty separator counts as none: the whole text is one item.
+// empty separator counts as none: the whole text is one item. The text is cut with the separator
+// appended while a separator remains, so with a separator such as "||" a trailing '|' of the
+// text closes the last part and what follows the last cut is dropped.
 bool SplitToList(std::string_view text, std::string_view separator, std::vector<std::string>* list);
 // Like SplitToList but keeps empty parts; without a list or with an empty text nothing happens.
 void SplitToStrings(std::string_view text, std::string_view separator, std::vector<std::string>* list);
@@ -58,19 +60,21 @@ constexpr std::uint32_t MakeRGBA(std::uint8_t a, std::uint8_t b, std::uint8_t c,
   return a | (std::uint32_t{b} << 8) | (std::uint32_t{c} << 16) | (std::uint32_t{d} << 24);
 }
 
-// Raises the value to min, then lowers it to max; true when it changed.
+// Raises the value to min, then lowers it to max; true when it changed. The upper bound is
+// tested on the raised value, so crossed bounds (min > max) end at max.
 template <typename T>
   requires std::totally_ordered<T>
 constexpr bool ClampVariant(T& value, const T& min, const T& max) {
+  bool changed = false;
   if (value < min) {
     value = min;
-    return true;
+    changed = true;
   }
   if (value > max) {
     value = max;
-    return true;
+    changed = true;
   }
-  return false;
+  return changed;
 }
 template <typename T>
   requires std::totally_ordered<T>

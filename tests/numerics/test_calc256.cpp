@@ -1,4 +1,4 @@
-// Part 1.104: the fixed-point operations checked against exact results computed here with GMP.
+// The fixed-point operations checked against exact results computed here with GMP.
 //
 // The reference model (namespace ref) works on the signed integer N of each bit pattern
 // (value = N / 2^F, F = 240 or 112) and states every operation's result directly:
@@ -570,7 +570,7 @@ TEST(Calc256DivLimbs, CriticalLimbValuesAgainstGmp) {
   }
 }
 
-// ---- the Part's "Edge cases worth testing" -----------------------------------------------
+// ---- named edge cases ---------------------------------------------------------------------
 
 const TInt256 kOne256 = H<8>({0x00010000});
 const TInt128 kOne128 = H<4>({0x00010000});

@@ -1,9 +1,9 @@
-// Part 1.105: decimal text of the fixed-point numbers, checked against exact values computed
+// Decimal text of the fixed-point numbers, checked against exact values computed
 // here with GMP.
 //
 // Independent formulation (namespace ref): a digit string of at most 80 digits is the integer
 // d1..d80 (the fraction times 10^80), so entry k of Pow2FracDigits is floor(10^80 / 2^k) for
-// every k (exact for k <= 80, cut to 80 digits beyond). The Part's conversions become integer
+// every k (exact for k <= 80, cut to 80 digits beyond). The conversions become integer
 // loops on these values: StrToInt256 takes bit k when the remaining fraction is at least entry k
 // and subtracts it; Int256ToStr adds the entries of its set bits and writes the first 70 (32)
 // digits without trailing zeros.
@@ -108,9 +108,9 @@ mpz_class Digits80(const std::string& digits) {
   return r * Pow10(80 - static_cast<unsigned>(digits.size()));
 }
 
-// The Part's text-to-number algorithm for a valid text given as sign, integer value and
+// The reference text-to-number algorithm for a valid text given as sign, integer value and
 // fraction digits.
-// digitsRead: the Part's cut (75 or 37); more only to show what the cut changes.
+// digitsRead: the digits read (75 or 37); more only to show what the cut changes.
 template <std::size_t W>
 Words<W> StrToInt(bool negative, unsigned intValue, std::string frac,
                   std::size_t digitsRead = FracDigitsRead<W>()) {
@@ -128,7 +128,7 @@ Words<W> StrToInt(bool negative, unsigned intValue, std::string frac,
   return FromMpz<W>(n);
 }
 
-// The Part's number-to-text algorithm.
+// The reference number-to-text algorithm.
 template <std::size_t W>
 std::string IntToStr(const Words<W>& a) {
   const bool negative = (a[0] & 0x80000000u) != 0;
@@ -279,7 +279,7 @@ void BadTextTest() {
 TEST(Conv256Text, BadTextIsRefused256) { BadTextTest<8>(); }
 TEST(Conv256Text, BadTextIsRefused128) { BadTextTest<4>(); }
 
-// ---- the Part's "Edge cases worth testing" -----------------------------------------------------
+// ---- named edge cases ---------------------------------------------------------------------------
 
 template <std::size_t W>
 void SimpleValuesTest() {
@@ -389,7 +389,7 @@ TEST(Conv256Edge, DigitBeyondTheReadCountIsIgnored256) { DigitBeyondTheReadCount
 TEST(Conv256Edge, DigitBeyondTheReadCountIsIgnored128) { DigitBeyondTheReadCountTest<4>(); }
 
 TEST(Conv256Edge, NumericTypeLimitsOfTheEngine) {
-  // The texts the engine converts at start-up (Part 0.2) against the exact algorithm.
+  // The texts the engine converts at start-up against the exact algorithm.
   const std::string e67 = "0." + std::string(66, '0') + "1";
   EXPECT_EQ(Parse<8>(e67), ref::StrToInt<8>(false, 0, e67.substr(2)));
   EXPECT_NE(Parse<8>(e67), Words<8>{});
@@ -425,7 +425,7 @@ TEST(Conv256Edge, ToExtended) {
   EXPECT_EQ(qv32::Int256ToExtended(ones), 0.0L);
 }
 
-// The value the Part's algorithm 7 gives, bit by bit from its constant tables.
+// The value the reference algorithm gives, bit by bit from its constant tables.
 long double ExtendedByBits(const Words<4>& first4) {
   Words<4> a = first4;
   const bool negative = (a[0] & 0x80000000u) != 0;
@@ -516,7 +516,7 @@ void RoundTripTest(std::uint64_t seed, int count) {
 TEST(Conv256Random, RoundTrip256) { RoundTripTest<8>(1, 3000); }
 TEST(Conv256Random, RoundTrip128) { RoundTripTest<4>(2, 3000); }
 
-// StrToInt against the Part's algorithm and against the exact rational truncated toward zero.
+// StrToInt against the reference algorithm and against the exact rational truncated toward zero.
 template <std::size_t W>
 void StrToIntExactTest(std::uint64_t seed, int count) {
   std::mt19937_64 rng(seed);
@@ -556,7 +556,7 @@ void StrToIntExactTest(std::uint64_t seed, int count) {
 TEST(Conv256Random, StrToIntExact256) { StrToIntExactTest<8>(3, 2000); }
 TEST(Conv256Random, StrToIntExact128) { StrToIntExactTest<4>(4, 2000); }
 
-// Int256ToStr of arbitrary bit patterns against the Part's algorithm.
+// Int256ToStr of arbitrary bit patterns against the reference algorithm.
 template <std::size_t W>
 void IntToStrTest(std::uint64_t seed, int count) {
   std::mt19937_64 rng(seed);

@@ -233,7 +233,7 @@ TEST(Clamping, ClampVariantAndMinMax) {
   const Case cases[] = {
       {7, 25, 999, 25, true},  {500, 25, 999, 500, false}, {1000, 25, 999, 999, true},
       {25, 25, 999, 25, false}, {999, 25, 999, 999, false}, {-5, 0, 10, 0, true},
-      {5, 10, 0, 10, true},  // min is applied first when the bounds are crossed
+      {5, 10, 0, 0, true},  // crossed bounds: raised to min, then lowered to max
   };
   for (const Case& c : cases) {
     std::int32_t v = c.value;

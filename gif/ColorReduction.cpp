@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "gif/Dib.h"
+#include "gif/Ditherers.h"
 #include "gif/GifError.h"
+#include "gif/Octree.h"
+#include "gif/ReductionPalettes.h"
 
 namespace qv32::gif {
 
@@ -71,15 +74,89 @@ void TFloydSteinbergDitherer::NextLine() {
 
 namespace {
 
+constexpr int MethodCount = 10;
+constexpr int DitherModeCount = 7;
+
 std::unique_ptr<TDitherEngine> MakeDitherer(int ditherMode, int width, TColorLookup& lookup) {
   switch (ditherMode) {
     case 0:
       return std::make_unique<TDitherEngine>(width, lookup);
     case 1:
       return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
+    case 2:
+      return std::make_unique<TStuckiDitherer>(width, lookup);
+    case 3:
+      return std::make_unique<TSierraDitherer>(width, lookup);
+    case 4:
+      return std::make_unique<TJaJuNiDitherer>(width, lookup);
+    case 5:
+      return std::make_unique<TSteveArcheDitherer>(width, lookup);
+    case 6:
+      return std::make_unique<TBurkesDitherer>(width, lookup);
     default:
       throw EGifError("Unsupported dither mode");
   }
+}
+
+TReductionPalette CubeReductionPalette() {
+  TReductionPalette palette;
+  palette.entries = CubePalette();
+  palette.count = CubeColors;
+  return palette;
+}
+
+TReductionPalette CallerPalette(const platform::ColorTable* palette, int paletteCount) {
+  if (palette == nullptr || paletteCount < 1) throw EGifError("Color table is empty");
+  TReductionPalette copy;
+  copy.count = std::min(paletteCount, 256);
+  std::copy_n(palette->begin(), copy.count, copy.entries.begin());
+  return copy;
+}
+
+// Methods 1..9; the octree methods read the picture itself.
+TReductionPalette MakeReductionPalette(int method, const TDIBReader& reader, int bits,
+                                       const platform::ColorTable* palette, int paletteCount) {
+  switch (method) {
+    case 1:
+      return DefaultPalette();
+    case 2:
+      return HalftonePalette();
+    case 3:
+      return FourGreyPalette();
+    case 4:
+      return MonochromePalette();
+    case 5:
+      return GreyScalePalette();
+    case 6:
+      return CubeReductionPalette();
+    case 7:
+      return QuantizeColors(reader, 1 << bits, TColorQuantizer::MaxColorBits, false);
+    case 8:
+      return QuantizeColors(reader, 256 - SystemColorCount, TColorQuantizer::MaxColorBits, true);
+    default:
+      return CallerPalette(palette, paletteCount);
+  }
+}
+
+std::unique_ptr<TColorLookup> MakeLookup(int method, const TReductionPalette& palette) {
+  switch (method) {
+    case 4:
+      return std::make_unique<TMonochromeLookup>();
+    case 5:
+      return std::make_unique<TGrayScaleLookup>();
+    case 6:
+      return std::make_unique<TNetscapeColorLookup>();
+    default:
+      return std::make_unique<TFastColorLookup>(palette.entries, palette.count);
+  }
+}
+
+void CheckArguments(int method, int ditherMode, int bits, const platform::ColorTable* palette, int paletteCount) {
+  if (method < 0 || method >= MethodCount) throw EGifError("Unsupported color reduction method");
+  if (ditherMode < 0 || ditherMode >= DitherModeCount) throw EGifError("Unsupported dither mode");
+  // 2^bits colours must fit a GIF colour table.
+  if (method == 7 && (bits < 1 || bits > TColorQuantizer::MaxColorBits)) throw EGifError("Invalid color depth");
+  if (method == 9 && (palette == nullptr || paletteCount < 1)) throw EGifError("Color table is empty");
 }
 
 platform::Bitmap TrueColorCopy(const platform::Bitmap& source) {
@@ -94,18 +171,20 @@ platform::Bitmap TrueColorCopy(const platform::Bitmap& source) {
 
 }  // namespace
 
-platform::Bitmap ReduceColors(const platform::Bitmap& source, int method, int ditherMode, int /*bits*/,
-                              const platform::ColorTable* /*palette*/) {
+platform::Bitmap ReduceColors(const platform::Bitmap& source, int method, int ditherMode, int bits,
+                              const platform::ColorTable* palette, int paletteCount) {
   if (method == 0) return TrueColorCopy(source);
-  if (method != 6) throw EGifError("Unsupported color reduction method");
-  TNetscapeColorLookup lookup;
-  const std::unique_ptr<TDitherEngine> ditherer = MakeDitherer(ditherMode, source.width(), lookup);
+  CheckArguments(method, ditherMode, bits, palette, paletteCount);
   platform::Bitmap result;
   if (source.empty()) return result;
 
   const TDIBReader reader(source, 24);
+  const TReductionPalette reductionPalette = MakeReductionPalette(method, reader, bits, palette, paletteCount);
+  const std::unique_ptr<TColorLookup> lookup = MakeLookup(method, reductionPalette);
+  const std::unique_ptr<TDitherEngine> ditherer = MakeDitherer(ditherMode, source.width(), *lookup);
   {
-    TDIBWriter writer(result, 8, source.width(), source.height(), &CubePalette(), CubeColors);
+    TDIBWriter writer(result, 8, source.width(), source.height(), &reductionPalette.entries,
+                      reductionPalette.count);
     int R = 0;
     int G = 0;
     int B = 0;

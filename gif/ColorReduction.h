@@ -78,11 +78,17 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
   std::array<std::int32_t, 3> bPrevErr_{};
 };
 
-// Returns a new 8-bit bitmap (24-bit for method 0) and leaves the source as it was. Only the
-// reduction methods 0 (a 24-bit copy) and 6 (the 216-colour cube) and the dither modes 0
-// (nearest) and 1 (Floyd-Steinberg) exist here; any other method or mode raises EGifError
-// rather than hand back an empty picture.
+// Returns a new 8-bit bitmap (24-bit for method 0) and leaves the source as it was.
+// Methods: 0 a 24-bit copy, 1 the 20 static colours, 2 the halftone palette, 3 four greys,
+// 4 black and white, 5 256 greys, 6 the 216-colour cube, 7 an octree palette of 2^bits colours
+// of the picture itself, 8 236 octree colours between the 20 static ones, 9 the first
+// paletteCount entries of `palette`. Dither modes: 0 nearest, 1 Floyd-Steinberg, 2 Stucki,
+// 3 Sierra, 4 Jarvis-Judice-Ninke, 5 Stevenson-Arce, 6 Burkes.
+// Rather than hand back an empty picture it raises EGifError: "Unsupported color reduction
+// method" and "Unsupported dither mode" for values outside those lists, "Color table is empty"
+// for method 9 without palette entries, "Invalid color depth" for method 7 with bits outside
+// 1..8.
 [[nodiscard]] platform::Bitmap ReduceColors(const platform::Bitmap& source, int method, int ditherMode, int bits,
-                                            const platform::ColorTable* palette = nullptr);
+                                            const platform::ColorTable* palette = nullptr, int paletteCount = 256);
 
 }  // namespace qv32::gif

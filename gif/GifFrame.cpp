@@ -9,6 +9,7 @@
 #include "gif/GifError.h"
 #include "gif/GifPicture.h"
 #include "gif/LzwEncoder.h"
+#include "gif/RunLengthEncoder.h"
 #include "platform/ByteIO.h"
 
 namespace qv32::gif {
@@ -192,8 +193,6 @@ void TGifFrame::ImportTrueColorRows(const platform::Bitmap& bitmap) {
 void TGifFrame::SaveToStream(TGifOutput& stream) {
   extensions_.SaveToStream(stream);
   if (Empty()) return;
-  // Run-length coding is not part of this library; refuse before any byte of the frame.
-  if (Image() != nullptr && Image()->Compression == gcRLE) throw EGifError("Unsupported compression method");
 
   // A frame with its own table is always written in row order.
   if (colorMap_.Count() > 0) {
@@ -220,7 +219,10 @@ void TGifFrame::SaveToStream(TGifOutput& stream) {
     bits = Image() != nullptr ? Image()->BitsPerPixel() : 8;
     colors = 1 << bits;
   }
-  TLZWEncoder encoder;
+  TLZWEncoder lzw;
+  TRLEEncoder rle;
+  const bool runLength = Image() != nullptr && Image()->Compression == gcRLE;
+  TGifEncoder& encoder = runLength ? static_cast<TGifEncoder&>(rle) : lzw;
   if (Image() != nullptr) encoder.OnWarning = Image()->OnWarning;
   encoder.Compress(stream, bits, colors, data_.data(), Interlaced(), height_, width_);
 }

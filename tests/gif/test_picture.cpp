@@ -300,17 +300,15 @@ TEST(GifFrame, AssigningAnEmptyBitmapLeavesAClearedFrame) {
   EXPECT_EQ(frame.ColorMap().Count(), 0);
 }
 
-TEST(GifPicture, RunLengthCompressionIsRefused) {
+TEST(GifPicture, RunLengthCompressionSavesDecodablePixels) {
   TGifPicture image;
   image.Assign(To24(2, 2, NoiseRgb(2, 2, 1)));
   image.Compression = gcRLE;
   TGifMemoryOutput out;
-  try {
-    image.SaveToStream(out);
-    ADD_FAILURE() << "saved with run-length coding";
-  } catch (const EGifError& error) {
-    EXPECT_STREQ(error.what(), "Unsupported compression method");
-  }
+  image.SaveToStream(out);
+  const auto decoded = DecodeWithGiflib(out.Bytes());
+  ASSERT_EQ(decoded.frames.size(), 1u);
+  EXPECT_EQ(decoded.frames[0].pixels, image.Images()[0].Data());
 }
 
 TEST(GifPicture, AssignItselfOrNothing) {

@@ -202,9 +202,8 @@ TEST(ReduceColors, UnavailableMethodsAndModesFailInsteadOfReturningNothing) {
     int ditherMode;
     const char* message;
   } cases[] = {{10, 1, "Unsupported color reduction method"}, {255, 0, "Unsupported color reduction method"},
-               {-1, 0, "Unsupported color reduction method"}, {1, 1, "Unsupported color reduction method"},
-               {7, 1, "Unsupported color reduction method"},  {6, 7, "Unsupported dither mode"},
-               {6, 2, "Unsupported dither mode"},             {6, -1, "Unsupported dither mode"}};
+               {-1, 0, "Unsupported color reduction method"}, {6, 7, "Unsupported dither mode"},
+               {6, -1, "Unsupported dither mode"}};
   for (const auto& c : cases) {
     try {
       const platform::Bitmap result = ReduceColors(source, c.method, c.ditherMode, 8);

@@ -200,7 +200,8 @@ void CollectPart(TFractal& owner, const TCalcThread& worker, const TFracParams& 
 }  // namespace
 
 bool CalculateInCallingThread(TFractal& fractal) {
-  if (fractal.PrecisionMode == 0 && IsFloatType(fractal.NumericType)) {
+  // As Calculate without workers: every numeric type has its fast block driver.
+  if (fractal.PrecisionMode == 0) {
     fractal.CalcFastBlocks();
     return true;
   }

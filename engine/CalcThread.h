@@ -61,9 +61,9 @@ class TCalcThread {
 // without workers. Returns false only when nothing was computed (a precision mode outside 0..2).
 bool CalculateWithWorkers(TFractal& fractal);
 
-// The calculation without workers: the fast block driver in precision mode 0 for the floating
-// types, otherwise the selected kernel over the whole image; false for a precision mode outside
-// 0..2 or a missing kernel (nothing computed).
+// The calculation without workers: the fast block driver in precision mode 0, otherwise the
+// selected kernel over the whole image; false for a precision mode outside 0..2 or a missing
+// kernel (nothing computed).
 bool CalculateInCallingThread(TFractal& fractal);
 
 }  // namespace qv32

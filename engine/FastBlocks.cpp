@@ -17,6 +17,12 @@ bool TFractal::CalcFastBlocks() {
   }
   kernels::FastBlockInput in;
   in.Image = kernels::KernelInputOf(*this, NumericType);
+  // The parts are computed as auxiliary fractals that are handed the bailout and square it in
+  // the current width; after a change of numeric type that square can differ from LimitSqr,
+  // which still carries the rounding of the type it was squared in.
+  TFracNumber limitSqr = Limit;
+  NumMul(limitSqr, Limit);
+  in.Image.LimitSqr = LoadFloatCell(limitSqr, NumericType);
   in.XR = LoadFloatCell(XR, NumericType);
   in.YB = LoadFloatCell(YB, NumericType);
   in.BlockSize = BlockSize;

@@ -236,8 +236,10 @@ void Apply(TFractal& f, const LoadedFractal& l) {
   f.ColorMode = static_cast<std::int8_t>(ScreenColorMode);
   if (l.size != TSize{f.Width, f.Height}) {
     f.SetSizeNoCheck(TSize{s.Width, s.Height});
-  } else if (!sameMode || !HoldsOwnBuffer(f)) {
-    f.ReallocBuffer();  // also leaves a buffer installed by a caller alone
+  } else {
+    if (!sameMode || !HoldsOwnBuffer(f)) f.ReallocBuffer();  // also leaves a buffer installed by a caller alone
+    // A resize would have recomputed the steps; the stored ones are never taken.
+    f.UpdateSteps(false);
   }
   f.NumericType = s.NumericType;
   f.LimitSqr = l.LimitSqr;

@@ -470,6 +470,8 @@ void Scroller::ShiftBuffer() {
 bool Scroller::Run(std::uint32_t directions) {
   const std::uint32_t d = directions & 0xFFu;
   if (!IsValidNumericType(f_.NumericType) || f_.Buffer == nullptr) return true;
+  // Every call, so the auxiliary never keeps the settings of an earlier state of the fractal.
+  if (f_.Aux3) PrepareAux();
   f_.IntToNumber(n_, tx_);
   ty_ = tx_;
   f_.NumMul(tx_, f_.StepX);
@@ -480,7 +482,6 @@ bool Scroller::Run(std::uint32_t directions) {
   if ((d & panBits) != 0 && panFits && PanWindow(d)) {
     // Without an auxiliary to calculate the strips in, the whole moved view is calculated.
     if (f_.Aux3) {
-      PrepareAux();
       ShiftBuffer();
     } else {
       f_.Calculate();

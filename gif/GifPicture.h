@@ -16,6 +16,8 @@
 
 namespace qv32::gif {
 
+class TGifInput;
+
 // Colour reduction methods for pictures deeper than 8 bits (ColorReduction): 0 gives a 24-bit
 // copy with one colour map entry per distinct colour (at most 256), 6 the 216-colour cube.
 constexpr std::uint8_t rmNone = 0;
@@ -56,6 +58,11 @@ class TGifPicture {
   void SaveToStream(TGifOutput& stream);
   // Writes the whole file or nothing: an old file of that name survives any failure.
   void SaveToFile(const std::filesystem::path& file);
+
+  // Reading (GifReader.cpp): after a failure the image holds what was read so far and the
+  // stream stands at its start again.
+  void LoadFromStream(TGifInput& stream);
+  void LoadFromFile(const std::filesystem::path& file);
 
   void Warning(const void* sender, int severity, std::string_view message) const;
   void Progress(const void* sender, TProgressStage stage, int percent, bool redraw, std::string_view message) const;

@@ -1,9 +1,11 @@
 #pragma once
 // A plain reference iteration for the kernel tests, written from the formulas alone: one pixel
 // at a time, coordinates as a rounded running sum, the periodicity check in its "confirm at
-// 2m - start" form, and the fast block layout assembled as a grid of counts.
+// 2m - start" form, and the fast block layout assembled from the parts, blocks judged by the
+// pixel values of their samples.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace qv32::testref {
@@ -157,9 +159,19 @@ inline Image Compute(const View& v) {
   return img;
 }
 
+// Raw counts as colour mode -1 stores them.
+inline std::uint16_t RawCount(const Escape& e) {
+  return e.n < 0 ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>(e.n & 0xFFFF);
+}
+
+// The pixel value a sample shows; a block is uniform when its sample and its four neighbours
+// show the same value, whatever counts lie behind them.
+using PixelValueFn = std::function<std::uint32_t(const Escape&)>;
+
 // Fast block mode over a view of w x h with block b: the coarse samples, the four strips and the
 // inner blocks, each a call of its own; xr and yb are the right and bottom edges.
-inline Image ComputeFastBlocks(View v, E xr, E yb, std::int32_t b, std::int32_t percentage) {
+inline Image ComputeFastBlocks(View v, E xr, E yb, std::int32_t b, std::int32_t percentage,
+                               const PixelValueFn& value = RawCount) {
   const Width wd = v.width;
   auto rnd = [&](E a) { return InWidth(wd, a); };
   v.optim = true;
@@ -221,9 +233,9 @@ inline Image ComputeFastBlocks(View v, E xr, E yb, std::int32_t b, std::int32_t 
   for (std::int32_t j = 1; j + 1 < H / b; ++j) {
     block.xl = firstXL;
     for (std::int32_t i = 1; i + 1 < W / b; ++i) {
-      const std::int32_t c = samples.at(i, j).n;
-      const bool uniform = samples.at(i - 1, j).n == c && samples.at(i + 1, j).n == c && samples.at(i, j - 1).n == c &&
-                           samples.at(i, j + 1).n == c;
+      const std::uint32_t c = value(samples.at(i, j));
+      const bool uniform = value(samples.at(i - 1, j)) == c && value(samples.at(i + 1, j)) == c &&
+                           value(samples.at(i, j - 1)) == c && value(samples.at(i, j + 1)) == c;
       if (uniform) {
         for (std::int32_t y = 0; y < b; ++y)
           for (std::int32_t x = 0; x < b; ++x)
@@ -236,11 +248,6 @@ inline Image ComputeFastBlocks(View v, E xr, E yb, std::int32_t b, std::int32_t 
     block.yt = rnd(block.yt - BY);
   }
   return out;
-}
-
-// Raw counts as colour mode -1 stores them.
-inline std::uint16_t RawCount(const Escape& e) {
-  return e.n < 0 ? std::uint16_t{0xFFFF} : static_cast<std::uint16_t>(e.n & 0xFFFF);
 }
 
 }  // namespace qv32::testref

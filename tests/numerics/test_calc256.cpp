@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/numerics/FixedWordsSupport.h"
 #include "numerics/Calc256.h"
 #include "numerics/Calc256Detail.h"
 
@@ -24,55 +25,19 @@ namespace {
 using qv32::TInt128;
 using qv32::TInt256;
 
-template <std::size_t W>
-using Words = std::array<std::uint32_t, W>;
+using fixed_words::FromMpz;
+using fixed_words::H;
+using fixed_words::Hex;
+using fixed_words::Words;
 
 namespace ref {
 
-template <std::size_t W>
-constexpr unsigned Bits() {
-  return 32 * W;
-}
-template <std::size_t W>
-constexpr unsigned FracBits() {
-  return 32 * W - 16;
-}
-
-template <std::size_t W>
-mpz_class Modulus() {
-  mpz_class m = 1;
-  mpz_mul_2exp(m.get_mpz_t(), m.get_mpz_t(), Bits<W>());
-  return m;
-}
-
-template <std::size_t W>
-mpz_class Unsigned(const Words<W>& a) {
-  mpz_class r = 0;
-  for (std::size_t i = 0; i < W; ++i) {
-    mpz_mul_2exp(r.get_mpz_t(), r.get_mpz_t(), 32);
-    r += static_cast<unsigned long>(a[i]);
-  }
-  return r;
-}
-
-template <std::size_t W>
-mpz_class Signed(const Words<W>& a) {
-  mpz_class r = Unsigned(a);
-  if (a[0] & 0x80000000u) r -= Modulus<W>();
-  return r;
-}
-
-template <std::size_t W>
-Words<W> FromMpz(const mpz_class& v) {
-  mpz_class x;
-  mpz_fdiv_r_2exp(x.get_mpz_t(), v.get_mpz_t(), Bits<W>());  // non-negative residue
-  Words<W> a{};
-  for (std::size_t i = W; i-- > 0;) {
-    a[i] = static_cast<std::uint32_t>(mpz_get_ui(x.get_mpz_t()) & 0xFFFFFFFFul);
-    mpz_fdiv_q_2exp(x.get_mpz_t(), x.get_mpz_t(), 32);
-  }
-  return a;
-}
+using fixed_words::Bits;
+using fixed_words::FracBits;
+using fixed_words::FromMpz;
+using fixed_words::Modulus;
+using fixed_words::Signed;
+using fixed_words::Unsigned;
 
 template <std::size_t W>
 mpz_class Magnitude(const Words<W>& a) {
@@ -179,26 +144,7 @@ struct Ops128 {
   static void Copy(TInt128& a, const TInt128& b) { qv32::Int128Copy(a, b); }
 };
 
-template <std::size_t W>
-std::string Hex(const Words<W>& a) {
-  std::string s;
-  char buf[10];
-  for (std::size_t i = 0; i < W; ++i) {
-    std::snprintf(buf, sizeof buf, "%08X", a[i]);
-    if (i) s += ' ';
-    s += buf;
-  }
-  return s;
-}
 
-// Numbers from a hexadecimal word list, most significant first.
-template <std::size_t W>
-Words<W> H(std::initializer_list<std::uint32_t> w) {
-  Words<W> a{};
-  std::size_t i = 0;
-  for (auto x : w) a[i++] = x;
-  return a;
-}
 
 // The special operands: zero, units, extremes, simple values of both signs and carries/borrows
 // across every word boundary.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/numerics/FixedWordsSupport.h"
 #include "numerics/Conv256.h"
 
 namespace {
@@ -26,13 +27,10 @@ namespace {
 using qv32::TInt128;
 using qv32::TInt256;
 
-template <std::size_t W>
-using Words = std::array<std::uint32_t, W>;
-
-template <std::size_t W>
-constexpr unsigned FracBits() {
-  return 32 * W - 16;
-}
+using fixed_words::FracBits;
+using fixed_words::H;
+using fixed_words::Hex;
+using fixed_words::Words;
 template <std::size_t W>
 constexpr std::size_t FracDigitsRead() {
   return W == 8 ? 75 : 37;
@@ -56,22 +54,8 @@ mpz_class Pow10(unsigned k) {
   return r;
 }
 
-template <std::size_t W>
-mpz_class Unsigned(const Words<W>& a) {
-  mpz_class r = 0;
-  for (std::size_t i = 0; i < W; ++i) {
-    mpz_mul_2exp(r.get_mpz_t(), r.get_mpz_t(), 32);
-    r += static_cast<unsigned long>(a[i]);
-  }
-  return r;
-}
-
-template <std::size_t W>
-mpz_class Signed(const Words<W>& a) {
-  mpz_class r = Unsigned(a);
-  if (a[0] & 0x80000000u) r -= Pow2(32 * W);
-  return r;
-}
+using fixed_words::Signed;
+using fixed_words::Unsigned;
 
 template <std::size_t W>
 Words<W> FromMpz(const mpz_class& v) {
@@ -153,25 +137,7 @@ std::string IntToStr(const Words<W>& a) {
 
 }  // namespace ref
 
-template <std::size_t W>
-std::string Hex(const Words<W>& a) {
-  std::string s;
-  char buf[10];
-  for (std::size_t i = 0; i < W; ++i) {
-    std::snprintf(buf, sizeof buf, "%08X", a[i]);
-    if (i) s += ' ';
-    s += buf;
-  }
-  return s;
-}
 
-template <std::size_t W>
-Words<W> H(std::initializer_list<std::uint32_t> w) {
-  Words<W> a{};
-  std::size_t i = 0;
-  for (auto x : w) a[i++] = x;
-  return a;
-}
 
 // Both widths behind one name.
 bool StrToInt(std::string_view s, TInt256& r) { return qv32::StrToInt256(s, r); }

@@ -23,16 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::CellFromBytes;
+using testing_support::CellBytes;
 using testing_support::EngineTest;
 using testing_support::FixedCellBytes;
 using testing_support::FixedWords;
 using testing_support::FloatCellBytes;
 using testing_support::Layout;
 
-std::vector<std::uint8_t> CellBytes(long double v, TNumericType type) {
-  if (type <= ntExtended) return FloatCellBytes(v, type);
-  return FixedCellBytes(FixedWords(static_cast<std::int32_t>(v * 65536), type == ntInt128 ? 4 : 8));
-}
 
 std::int64_t RowBytesOf(std::int32_t colorMode, std::int32_t width) {
   const std::int64_t pixelBytes = colorMode <= 0 ? 2 : colorMode;

@@ -15,16 +15,13 @@ namespace qv32 {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::CellBytes;
 using testing_support::EngineTest;
 using testing_support::FixedCellBytes;
 using testing_support::FixedWords;
 using testing_support::FloatCellBytes;
 using testing_support::Layout;
 
-std::vector<std::uint8_t> CellBytes(long double v, TNumericType type) {
-  if (type <= ntExtended) return FloatCellBytes(v, type);
-  return FixedCellBytes(FixedWords(static_cast<std::int32_t>(v * 65536), type == ntInt128 ? 4 : 8));
-}
 
 struct StoredWindow {
   long double xl, xr, yt, yb;

@@ -15,18 +15,10 @@ namespace {
 using testing_support::CellFromBytes;
 using testing_support::EngineTest;
 using testing_support::FloatCellBytes;
+constexpr auto Image = testing_support::ImagePixels;
 
 class FreviewThreadsTest : public EngineTest {};
 
-std::vector<std::uint8_t> Image(const TFractal& f) {
-  const std::int32_t pixelBytes = f.ColorMode <= 0 ? 2 : f.ColorMode;
-  const std::int32_t row = f.BufferSize / f.Height;
-  std::vector<std::uint8_t> pixels;
-  for (std::int32_t y = 0; y < f.Height; ++y) {
-    pixels.insert(pixels.end(), f.Buffer + y * row, f.Buffer + y * row + f.Width * pixelBytes);
-  }
-  return pixels;
-}
 
 // 100 x 100 pixels of 1/32 across the left part of the set, Int128; with two workers the halves
 // (50 rows) are no whole number of blocks, so the workers cannot take them.

@@ -16,17 +16,13 @@ namespace qv32 {
 namespace {
 
 using testing_support::CellFromBytes;
+using testing_support::CellBytes;
 using testing_support::EngineTest;
 using testing_support::FixedCellBytes;
 using testing_support::FixedWords;
 using testing_support::FloatCellBytes;
 using testing_support::Layout;
 
-// Stored bytes of a cell holding v (a multiple of 2^-16) in numeric type `type`.
-std::vector<std::uint8_t> CellBytes(long double v, TNumericType type) {
-  if (type <= ntExtended) return FloatCellBytes(v, type);
-  return FixedCellBytes(FixedWords(static_cast<std::int32_t>(v * 65536), type == ntInt128 ? 4 : 8));
-}
 
 // ---- Stored form ----
 

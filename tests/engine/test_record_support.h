@@ -95,4 +95,21 @@ inline TFracNumber CellFromBytes(const std::vector<std::uint8_t>& bytes) {
   return cell;
 }
 
+// Stored bytes of a cell holding v (a multiple of 2^-16) in numeric type `type`.
+inline std::vector<std::uint8_t> CellBytes(long double v, TNumericType type) {
+  if (type <= ntExtended) return FloatCellBytes(v, type);
+  return FixedCellBytes(FixedWords(static_cast<std::int32_t>(v * 65536), type == ntInt128 ? 4 : 8));
+}
+
+// The pixels of every row without the row padding, which no calculation writes.
+inline std::vector<std::uint8_t> ImagePixels(const TFractal& f) {
+  const std::int32_t pixelBytes = f.ColorMode <= 0 ? 2 : f.ColorMode;
+  const std::int32_t row = f.BufferSize / f.Height;
+  std::vector<std::uint8_t> pixels;
+  for (std::int32_t y = 0; y < f.Height; ++y) {
+    pixels.insert(pixels.end(), f.Buffer + y * row, f.Buffer + y * row + f.Width * pixelBytes);
+  }
+  return pixels;
+}
+
 }  // namespace qv32::testing_support

@@ -22,19 +22,10 @@ namespace {
 using testing_support::CellFromBytes;
 using testing_support::EngineTest;
 using testing_support::FloatCellBytes;
+constexpr auto Image = testing_support::ImagePixels;
 
 class ThreadsTest : public EngineTest {};
 
-// The pixels of every row without the row padding, which no calculation writes.
-std::vector<std::uint8_t> Image(const TFractal& f) {
-  const std::int32_t pixelBytes = f.ColorMode <= 0 ? 2 : f.ColorMode;
-  const std::int32_t row = f.BufferSize / f.Height;
-  std::vector<std::uint8_t> pixels;
-  for (std::int32_t y = 0; y < f.Height; ++y) {
-    pixels.insert(pixels.end(), f.Buffer + y * row, f.Buffer + y * row + f.Width * pixelBytes);
-  }
-  return pixels;
-}
 
 // Threads of this process, counted by the kernel.
 std::size_t ProcessThreads() {

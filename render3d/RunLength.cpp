@@ -51,6 +51,25 @@ std::optional<std::size_t> codeBytes(std::span<const std::uint8_t> code, std::in
   return static_cast<std::size_t>(n);
 }
 
+// Hands each run of equal elements, at most `limit` long, to emit(value, length) in order.
+template <typename Value, typename Run, typename Load, typename Emit>
+void forEachRun(std::int32_t count, Run limit, Load load, Emit emit) {
+  if (count <= 0) return;
+  Value current = load(0);
+  Run run = 1;
+  for (std::int32_t i = 1; i < count; ++i) {
+    const Value v = load(i);
+    if (v == current && run < limit) {
+      ++run;
+    } else {
+      emit(current, run);
+      current = v;
+      run = 1;
+    }
+  }
+  emit(current, run);
+}
+
 template <typename T, unsigned Bits>
 std::optional<TByteString> encodeFast(const TRleFormat& f, std::span<const std::uint8_t> raw, std::int32_t count) {
   constexpr T kMask = static_cast<T>((1u << Bits) - 1);
@@ -70,21 +89,7 @@ std::optional<TByteString> encodeFast(const TRleFormat& f, std::span<const std::
     std::memcpy(out, &c, sizeof(T));
     out += sizeof(T);
   };
-  if (count > 0) {
-    T current = load(0);
-    std::uint32_t run = 1;
-    for (std::int32_t i = 1; i < count; ++i) {
-      const T v = load(i);
-      if (v == current && run < kLimit) {
-        ++run;
-      } else {
-        emit(current, run);
-        current = v;
-        run = 1;
-      }
-    }
-    emit(current, run);
-  }
+  forEachRun<T, std::uint32_t>(count, kLimit, load, emit);
   code.resize(static_cast<std::size_t>(out - code.data()));
   return finishCode(std::move(code));
 }
@@ -128,21 +133,7 @@ std::optional<TByteString> RleEncode(const TRleFormat& f, std::span<const std::u
     storeLE(out, f.elemSize, value | static_cast<std::uint32_t>(run - 1));
     out += size;
   };
-  if (count > 0) {
-    std::uint32_t current = load(0);
-    std::uint64_t run = 1;
-    for (std::int32_t i = 1; i < count; ++i) {
-      const std::uint32_t v = load(i);
-      if (v == current && run < limit) {
-        ++run;
-      } else {
-        emit(current, run);
-        current = v;
-        run = 1;
-      }
-    }
-    emit(current, run);
-  }
+  forEachRun<std::uint32_t, std::uint64_t>(count, limit, load, emit);
   code.resize(static_cast<std::size_t>(out - code.data()));
   return finishCode(std::move(code));
 }

@@ -1,0 +1,1 @@
+qv32_add_bench(quat_bench qv32_render3d)

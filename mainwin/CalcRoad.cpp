@@ -63,9 +63,8 @@ std::string generalFormat(double value) {
 
 void TMainForm::CalcBtnClick() {
   if (FourDMode || !created_) return;
-  Cycling = false;
-  ZoomRectPhase = 0;
-  ZoomRect = {-1, -1, -1, -1};
+  SetCycling(false);
+  CancelZoomRect();
 
   TFractal& fractal = *MainFractal;
   // A bad value stops the road half way. Put back what the user saw: the parameters, the
@@ -163,7 +162,7 @@ void TMainForm::CalcBtnClick() {
 
   fractal.Calculate();
   MainPBPaint();
-  // The view fractals follow the main one through SyncViews (mask 511) once the views exist.
+  SyncViews(511);
   ForeignPicture = false;
   UpdateAll();
 }

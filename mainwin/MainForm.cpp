@@ -114,6 +114,10 @@ TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host
   formFont.setPixelSize(13);  // a character cell of 16 pixels
   setFont(formFont);
   createControls();
+  // Mouse zoom, live views, view sizes and the history sheet hook into the controls above.
+  connectMouseZoom();
+  connectViews();
+  connectHistorySheet();
   qApp->installEventFilter(this);
 
   // FormCreate. Each refusal ends creation at once: the half-made window must neither run its
@@ -163,7 +167,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormDestroy() {
-  Cycling = false;
+  SetCycling(false);
   // Written only by a window that was created completely: a half-made one holds no settings.
   if (host_.environment != nullptr) host_.environment->save(*this);
   History.clear();
@@ -233,6 +237,7 @@ void TMainForm::createControls() {
   createViewPages();
   createParameterSheets();
   createInfoSheets();
+  attachPalettesAndFiles();
 }
 
 void TMainForm::createButtons() {

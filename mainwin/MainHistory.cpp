@@ -3,23 +3,51 @@
 namespace qv32 {
 
 void MainHistory::setCapacityIndex(std::int32_t index) {
-  if (index < 0 || index > 3) return;
+  if (index < 0) {
+    entries_.clear();
+    capacity_ = 0;
+    changed();
+    return;
+  }
+  if (index > 3) return;
   capacity_ = std::size_t{32} << index;
   while (entries_.size() > capacity_) entries_.pop_front();
+  changed();
 }
 
-bool MainHistory::add(const TFractal& fractal, std::int32_t paletteListIndex) {
-  if (fractal.GetState() != fsDisplayed || capacity_ == 0) return false;
+bool MainHistory::add(const TFracParams& params, std::int32_t paletteListIndex) {
+  if (capacity_ == 0 || params.Palette == nullptr) return false;
   if (entries_.size() >= capacity_) entries_.pop_front();
-  FractalSnapshot entry = takeSnapshot(fractal, false);
-  // The stored palette's version word carries the palette list index + 1 (0: not in the list).
+  HistoryEntry entry;
+  entry.params = params;
+  entry.palette = *params.Palette;
+  // The caller's pointer leads into a palette that keeps changing; the entry holds its own copy.
+  entry.params.Palette = nullptr;
   entry.palette.version = static_cast<std::uint16_t>(paletteListIndex + 1);
-  entries_.push_back(std::move(entry));
+  entries_.push_back(entry);
+  changed();
   return true;
 }
 
+bool MainHistory::add(TFractal& fractal, std::int32_t paletteListIndex) {
+  if (fractal.GetState() != fsDisplayed) return false;
+  TFracParams params;
+  fractal.GetParams(params);
+  return add(params, paletteListIndex);
+}
+
 void MainHistory::dropNewest() {
-  if (!entries_.empty()) entries_.pop_back();
+  if (entries_.empty()) return;
+  entries_.pop_back();
+  changed();
+}
+
+TFracParams RecordForRecall(const HistoryEntry& entry, TPalette256& palette) {
+  palette = entry.palette;
+  palette.version = TPalette256::kPlatformVersion;
+  TFracParams record = entry.params;
+  record.Palette = &palette;
+  return record;
 }
 
 }  // namespace qv32

@@ -14,6 +14,7 @@
 
 #include "engine/Fractal.h"
 #include "mainwin/Controls.h"
+#include "mainwin/FileDialogs.h"
 #include "mainwin/MainHistory.h"
 #include "mainwin/WindowLayout.h"
 #include "platform/Bitmap.h"
@@ -28,6 +29,7 @@ class QPushButton;
 class QScrollArea;
 class QSlider;
 class QTabWidget;
+class QTimer;
 
 namespace qv32 {
 
@@ -107,6 +109,87 @@ class TMainForm : public QWidget {
 
   void AppOnActivate();
   void ExitBtnClick();
+
+  // ---- Palette list, palette files and colour cycling (PaletteList.cpp, ColorCycling.cpp) ----
+  void PalNamesLBClick();
+  void TestPalBtnClick();
+  void AddPalBtnClick();
+  void RmvPalBtnClick();
+  void NewPalBtnClick();
+  void LoadPalBtnClick();
+  void SavePalBtnClick();
+  void ColorsPBPaint();
+  [[nodiscard]] std::string GetMemoPaletteDef() const;
+  // For the environment reader: false (nothing added) when the list is full.
+  bool AppendUserPalette(const std::string& name, const std::string& definition);
+  // Selects list position marker - 1; a marker outside the list selects nothing.
+  void SelectPaletteMarker(std::int32_t marker);
+  void CycleBtnClick();
+  void SetCycling(bool on);
+  void CycleDirSpeedTBChange();
+  void PalTimerTimer();
+  [[nodiscard]] const std::vector<std::string>& paletteDefs() const { return PaletteDefs; }
+  [[nodiscard]] bool paletteTested() const { return PaletteTested; }
+  [[nodiscard]] bool cycling() const { return Cycling; }
+  [[nodiscard]] bool cycleDirection() const { return CycleDirection; }
+  [[nodiscard]] const TPalette256& cyclePalette() const { return CyclePaletteRecord; }
+  [[nodiscard]] QTimer& paletteTimer() const { return *PalTimer; }
+  static constexpr std::int32_t kMaxPalettes = 100;
+  static constexpr std::int32_t kBuiltinPalettes = 11;
+
+  // ---- Loading, saving and image export (LoadSave.cpp) ----
+  void LoadBtnClick();
+  void SaveBtnClick();
+  // The dialogs the window asks for file names; nullptr restores the toolkit's dialogs.
+  void setFileDialogs(FileDialogs* dialogs);
+
+  // ---- Mouse zoom, Mandelbrot/Julia switch and live views (MouseZoom.cpp) ----
+  // The mouse handlers of MainPB; `buttons` holds every button down, the pressed one included.
+  void MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
+  void MainPBMouseMove(std::int32_t x, std::int32_t y);
+  void ZoomRectClick(std::int32_t x, std::int32_t y);
+  void ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y);
+  void CancelZoomRect();
+  // The Alt-click percentage, kept within 10..99 whatever a settings file holds.
+  void SetZoomFactor(std::int32_t percent);
+  [[nodiscard]] std::int32_t zoomFactor() const { return ZoomFactor; }
+  [[nodiscard]] std::int32_t zoomRectPhase() const { return ZoomRectPhase; }
+  [[nodiscard]] const std::array<std::int32_t, 4>& zoomRect() const { return ZoomRect; }
+  static constexpr std::int32_t kMinZoomFactor = 10;
+  static constexpr std::int32_t kMaxZoomFactor = 99;
+  // Set while the main picture shows something else than the main fractal (3D view, 4D mode).
+  void setForeignPicture(bool on) { ForeignPicture = on; }
+
+  // ---- View sizes, view synchronisation and the fractal-types preview (Views.cpp) ----
+  // Bits: 1 clear the view boxes, 2 palette, 4 fractal type, 8 numeric type, 16 colour set mode,
+  // 32 Julia constant and flag, 64 iterations, 256 limit, 128 view box.
+  void SyncViews(std::int32_t mask);
+  void PreviewSizeCBChange();
+  void SearchSizeCBChange();
+  void JuliaSizeCBChange();
+  void ThreeDSizeCBChange();
+  void SetThreeDSourceSize(std::int32_t width, std::int32_t height);
+  void FTInfoLBClick();
+  void FTInfoPBPaint();
+  void FormResize() {}
+  enum class ViewFractal { Preview, Search, Julia, TypeInfo, History, ThreeDSource };
+  [[nodiscard]] TFractal& viewFractal(ViewFractal which);
+  [[nodiscard]] const std::array<std::int32_t, 4>& aspectBox() const { return AspectBox; }
+  [[nodiscard]] const platform::Bitmap& threeDBitmap() const { return *ThreeDBitmap; }
+
+  // ---- History sheet (HistorySheet.cpp) ----
+  // Records a view when the main fractal shows its picture; params' palette is copied.
+  void AddHistory(const TFracParams& params);
+  void SetHistCapacity(std::int32_t index);
+  [[nodiscard]] QString HistDescription(const HistoryEntry& entry) const;
+  std::int32_t FillHistList();
+  void HistEntriesRGClick();
+  void HistLBClick();
+  void HistPBPaint();
+  void HistRecalcBtnClick();
+  void HistShowImageCBClick() {}
+  void XSizeMEEnter();
+  void YSizeMEEnter();
 
   // ---- Access for the other parts of the window and for tests ----
   [[nodiscard]] TFractal& mainFractal() { return *MainFractal; }
@@ -193,6 +276,38 @@ class TMainForm : public QWidget {
   std::string BrowserExe;
   std::string BrowserDir;
   std::uint32_t BackgroundColor = 0;
+
+  // ---- Palette list, palette files, colour cycling, loading and saving ----
+  void attachPalettesAndFiles();
+  [[nodiscard]] FileDialogs& fileDialogs();
+  void saveAs(const QString& chosen, int filterIndex);
+  bool PaletteTested = false;
+  QTimer* PalTimer = nullptr;
+  QPlainTextEdit* ColMemo = nullptr;
+  QLineEdit* PalNameED = nullptr;
+  QLabel* ColCntLab = nullptr;
+  std::unique_ptr<QtFileDialogs> qtFileDialogs_;
+  FileDialogs* fileDialogs_ = nullptr;
+  QString SaveMainFracFileName;  // the save dialog's name of its previous run
+
+  // ---- Mouse zoom, live views, view sizes and history sheet ----
+  void connectMouseZoom();
+  void connectViews();
+  void connectHistorySheet();
+  // Records a view without asking whether the picture is still displayed: a zoom records the
+  // view it has just left.
+  void appendHistory(const TFracParams& params);
+  [[nodiscard]] bool mainImageDisplayed() const;
+  void drawZoomRect();
+  void MandelJuliaSwitch(std::int32_t x, std::int32_t y);
+  void finishMouseZoom();
+  void updateLivePreview(std::int32_t x, std::int32_t y);
+  void updateLiveJulia(std::int32_t x, std::int32_t y);
+  void runPendingLiveViews();
+  void resizeViewFractal(QComboBox* combo, TFractal& fractal, platform::PaintBoxWidget* box);
+  QWidget* ZoomRectOverlay = nullptr;
+  QTimer* LiveViewTimer = nullptr;
+  std::array<std::int32_t, 2> LiveViewPos{-1, -1};  // the newest cursor position not yet shown
 
   // ---- Components ----
   QScrollArea* MainSB = nullptr;

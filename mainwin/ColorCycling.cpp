@@ -1,0 +1,68 @@
+// Colour cycling in palette mode: only the displayed colours turn, the picture's palette indexes
+// stay, so nothing is recalculated and the pixel buffer is never copied.
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include "mainwin/QV32Main.h"
+#include "platform/qt/PaintBoxWidget.h"
+
+namespace qv32 {
+
+void TMainForm::CycleBtnClick() {
+  // Outside palette mode the picture holds colours, not indexes: there is nothing to turn.
+  if (!Cycling && ScreenColorMode != 1) return;
+  Cycling = !Cycling;
+  if (Cycling) {
+    CyclePaletteRecord = MainFractal->GetLogPalette();
+    CyclePalette = CreatePalette(CyclePaletteRecord);
+    CycleBtn->setText(QStringLiteral("Stop"));
+    CycleDirSpeedTBChange();
+    PalTimer->start();
+    return;
+  }
+  // The Stop button keeps the colours as far as they have turned.
+  MainFractal->SetPalette(-1, &CyclePaletteRecord);
+  ColorsPBPaint();
+  MainPBPaint();
+  SyncViews(3);
+  CycleBtn->setText(QStringLiteral("Cycle"));
+  PalTimer->stop();
+}
+
+void TMainForm::SetCycling(bool on) {
+  Cycling = on;
+  if (PalTimer != nullptr) {
+    if (on) {
+      PalTimer->start();
+    } else {
+      PalTimer->stop();
+    }
+  }
+  if (CycleBtn != nullptr) CycleBtn->setText(on ? QStringLiteral("Stop") : QStringLiteral("Cycle"));
+}
+
+void TMainForm::CycleDirSpeedTBChange() {
+  // Both ends of the bar are fastest, the middle slowest; the halves turn opposite ways.
+  const int position = CycleDirSpeedTB->value();
+  CycleDirection = position <= 5;
+  PalTimer->setInterval(25 * (CycleDirection ? position : 11 - position));
+}
+
+void TMainForm::PalTimerTimer() {
+  // A calculation ends the cycling by its flag alone; the timer follows at its next tick.
+  if (!Cycling || !MainFractal) {
+    PalTimer->stop();
+    return;
+  }
+  const std::int32_t count = MainFractal->GetColorCount();
+  if (count < 1 || count > 256) return;
+  RotatePalette(CyclePaletteRecord, count, CycleDirection);
+  platform::PaintBox& box = MainPB->paintBox();
+  ReplacePalette(&box, CyclePalette, &CyclePaletteRecord);
+  if (const platform::Bitmap* picture = MainFractal->GetBitmap(); picture != nullptr && picture->bitsPerPixel() == 8)
+    box.drawBitmap(0, 0, *picture);
+  MainPB->update();
+}
+
+}  // namespace qv32

@@ -1,0 +1,237 @@
+// The Load and Save buttons: 2D fractal files through the main fractal, the picture on the main
+// paint box as BMP, JPEG or GIF.
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <array>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "gif/GifExport.h"
+#include "mainwin/QV32Main.h"
+#include "mainwin/files/ImageExport.h"
+#include "platform/Messages.h"
+
+namespace qv32 {
+
+namespace {
+
+enum SaveCode : std::int32_t { kNoCode = 0, kQvr = 1, kQvf, kQvq, kQvo, kBmp, kJpg, kGif };
+
+constexpr std::array<std::string_view, 8> kExtensionOfCode = {"", "QVR", "QVF", "QVQ", "QVO", "BMP", "JPG", "GIF"};
+
+struct SaveFilterItem {
+  const char* description;
+  SaveCode code;
+};
+
+constexpr std::array<SaveFilterItem, 5> k2DFilter{{{"*.QVR (Reduced information)", kQvr},
+                                                    {"*.QVF (Full information)", kQvf},
+                                                    {"*.JPG (JPEG compressed)", kJpg},
+                                                    {"*.BMP (Bitmap uncompressed)", kBmp},
+                                                    {"*.GIF (GIF compressed)", kGif}}};
+constexpr std::array<SaveFilterItem, 3> kForeignPictureFilter{
+    {{"*.JPG (JPEG compressed)", kJpg}, {"*.BMP (Bitmap uncompressed)", kBmp}, {"*.GIF (GIF compressed)", kGif}}};
+constexpr std::array<SaveFilterItem, 5> k4DFilter{{{"*.QVQ (Reduced information)", kQvq},
+                                                    {"*.QVO (Full information)", kQvo},
+                                                    {"*.JPG (JPEG compressed)", kJpg},
+                                                    {"*.BMP (Bitmap uncompressed)", kBmp},
+                                                    {"*.GIF (GIF compressed)", kGif}}};
+
+constexpr std::size_t k2DDirectory = 0;
+constexpr std::size_t kQuaternionDirectory = 1;
+
+constexpr std::string_view kNothingToSaveText =
+    "Nothing to save. Calculate an image first.\nA loaded QVO cannot directly be saved again,\nit has to be "
+    "recalculated before.";
+// GIF works too, but users know the message as it stands.
+constexpr std::string_view kWrongFormatText =
+    "Wrong file format: use extension `QVR\u00B4, `QVF\u00B4, `QVQ\u00B4, `QVO\u00B4, `BMP\u00B4 or `JPG\u00B4 to "
+    "save fractal and/or image information. Nothing was saved.";
+constexpr std::string_view kQuaternionFilesUnavailableText =
+    "Quaternion fractal files (QVQ, QVO) cannot be loaded or saved in this version. Nothing was done.";
+
+QLatin1String extensionOf(SaveCode code) {
+  const std::string_view extension = kExtensionOfCode[code];
+  return QLatin1String(extension.data(), static_cast<qsizetype>(extension.size()));
+}
+
+std::span<const SaveFilterItem> saveFilterItems(bool fourD, bool foreignPicture) {
+  if (fourD) return k4DFilter;
+  if (foreignPicture) return kForeignPictureFilter;
+  return k2DFilter;
+}
+
+std::vector<FileFilter> dialogFilters(std::span<const SaveFilterItem> items) {
+  std::vector<FileFilter> filters;
+  for (const SaveFilterItem& item : items) {
+    const QString description = QString::fromLatin1(item.description);
+    filters.push_back({description, QStringLiteral("*.") + extensionOf(item.code)});
+  }
+  return filters;
+}
+
+SaveCode codeOfExtension(const QString& extension) {
+  const QString upper = extension.toUpper();
+  for (std::size_t code = 1; code < kExtensionOfCode.size(); ++code) {
+    if (upper == extensionOf(static_cast<SaveCode>(code))) return static_cast<SaveCode>(code);
+  }
+  return kNoCode;
+}
+
+// The filter item that matches the extension of the dialog's previous name.
+int preselectedFilterItem(const QString& previousName, bool fourD, bool foreignPicture) {
+  if (previousName.isEmpty()) return 1;
+  const SaveCode code = codeOfExtension(QFileInfo(previousName).suffix());
+  if (code == kJpg || code == kBmp || code == kGif) {
+    const int first = foreignPicture && !fourD ? 1 : 3;
+    return first + (code == kJpg ? 0 : code == kBmp ? 1 : 2);
+  }
+  return !fourD && code == kQvf ? 2 : 1;
+}
+
+QString directoryEntry(std::size_t entry) {
+  return entry < DirectoryList.size() ? QString::fromStdString(DirectoryList[entry]) : QString();
+}
+
+// The name as chosen, its extension in upper case: "name.qvf" is saved as "name.QVF".
+QString withUpperExtension(const QString& path, const QString& extension) {
+  const QFileInfo info(path);
+  QString base = info.completeBaseName();
+  if (info.suffix().isEmpty()) base = info.fileName();  // "name." keeps its point out of the way
+  if (base.endsWith(QLatin1Char('.'))) base.chop(1);
+  return info.dir().filePath(base + QLatin1Char('.') + extension.toUpper());
+}
+
+void exportPicture(const TFractal& fractal, const std::string& file, ImageFormat format) {
+  const platform::Bitmap* picture = fractal.GetBitmap();
+  const ExportStatus status = picture == nullptr
+                                  ? ExportStatus::NoPicture
+                                  : ExportPicture(file, *picture, ScreenColorMode, format, JPEGQuality);
+  if (status != ExportStatus::Ok) platform::ShowErrorMessage(MessageFor(status));
+}
+
+// Floyd-Steinberg down to the colour cube outside palette mode; in palette mode the picture keeps
+// its own colours.
+void exportPictureAsGif(const TFractal& fractal, const std::string& file) {
+  const platform::Bitmap* picture = fractal.GetBitmap();
+  const std::optional<platform::Bitmap> copy =
+      picture == nullptr ? std::nullopt : MakeExportBitmap(*picture, ScreenColorMode);
+  if (!copy) return platform::ShowErrorMessage(MessageFor(ExportStatus::NoPicture));
+  const gif::GifExportResult result = gif::exportGif(*copy, std::filesystem::path(file));
+  if (!result.ok) platform::ShowErrorMessage(result.message);
+}
+
+}  // namespace
+
+void TMainForm::LoadBtnClick() {
+  FileDialogRequest request;
+  request.title = QStringLiteral("Load fractal");
+  request.filters = {{QStringLiteral("*.QV? (Full or reduced information)"),
+                      FourDMode ? QStringLiteral("*.QVQ;*.QVO") : QStringLiteral("*.QVR;*.QVF")}};
+  request.initialDirectory = directoryEntry(FourDMode ? kQuaternionDirectory : k2DDirectory);
+  const auto answer = fileDialogs().open(request);
+  if (!answer) return;
+  if (FourDMode) {
+    // The quaternion files need the quaternion engine, which this version does not have.
+    platform::ShowErrorMessage(kQuaternionFilesUnavailableText);
+    return;
+  }
+
+  SetCycling(false);
+  CancelZoomRect();
+  TFractal& fractal = *MainFractal;
+  const bool recorded = History.add(fractal, PalNamesLB->currentRow());
+  std::int32_t marker = -1;
+  const bool loaded = fractal.LoadFromFile(answer->path.toStdString(), marker);
+  if (loaded) {
+    SelectPaletteMarker(marker);
+  } else if (recorded) {
+    // The picture did not change: the history must not hold it twice.
+    History.dropNewest();
+  }
+  UpdateAll();
+  SyncViews(511);
+  if (fractal.GetError() == 0) {
+    ForeignPicture = false;
+  } else {
+    fractal.SetError(0);  // the engine has shown its own message
+  }
+  MainPBPaint();
+  ColorsPBPaint();
+}
+
+void TMainForm::SaveBtnClick() {
+  FileDialogRequest request;
+  request.title = QStringLiteral("Save current fractal");
+  request.filters = dialogFilters(saveFilterItems(FourDMode, ForeignPicture));
+  request.filterIndex = preselectedFilterItem(SaveMainFracFileName, FourDMode, ForeignPicture);
+  request.initialDirectory = directoryEntry(FourDMode ? kQuaternionDirectory : k2DDirectory);
+  request.fileName = SaveMainFracFileName;
+  const auto answer = fileDialogs().save(request);
+  if (answer) {
+    SaveMainFracFileName = answer->path;
+    saveAs(answer->path, answer->filterIndex);
+  }
+  ShowSystemInfo();
+  MainPBPaint();
+}
+
+void TMainForm::saveAs(const QString& chosen, int filterIndex) {
+  const std::span<const SaveFilterItem> items = saveFilterItems(FourDMode, ForeignPicture);
+  const QString typed = QFileInfo(chosen).suffix();
+  SaveCode code = kNoCode;
+  QString extension = typed;
+  if (!typed.isEmpty()) {
+    code = codeOfExtension(typed);
+  } else if (filterIndex >= 1 && static_cast<std::size_t>(filterIndex) <= items.size()) {
+    code = items[static_cast<std::size_t>(filterIndex - 1)].code;
+    extension = extensionOf(code);
+  }
+
+  TFractal& fractal = *MainFractal;
+  const bool calculated = fractal.GetState() == fsCalculated || fractal.GetState() == fsDisplayed;
+  const bool imageCode = code == kBmp || code == kJpg || code == kGif;
+  bool allowed = false;
+  if (FourDMode) {
+    if (code == kQvq || code == kQvo) {
+      platform::ShowErrorMessage(kQuaternionFilesUnavailableText);
+      return;
+    }
+    // A rendered or loaded 4D picture lies on the main paint box.
+    allowed = !(code == kQvr || code == kQvf) && ForeignPicture;
+  } else if (!typed.isEmpty()) {
+    allowed = code != kQvq && code != kQvo && (calculated || (imageCode && ForeignPicture));
+  } else {
+    allowed = ForeignPicture || calculated;
+  }
+  if (!allowed) {
+    platform::messages().show(platform::MessageKind::Information, kNothingToSaveText);
+    return;
+  }
+
+  const QString path = extension.isEmpty() ? chosen : withUpperExtension(chosen, extension);
+  const std::string file = path.toStdString();
+  switch (code) {
+    case kQvr:
+    case kQvf: {
+      const auto marker = static_cast<std::uint16_t>(std::max(PalNamesLB->currentRow() + 1, 0));
+      fractal.SaveToFile(file, marker, code == kQvf);
+      fractal.SetError(0);  // the engine has shown its own message
+      return;
+    }
+    case kBmp:
+    case kJpg:
+      return exportPicture(fractal, file, code == kBmp ? ImageFormat::Bmp : ImageFormat::Jpeg);
+    case kGif:
+      return exportPictureAsGif(fractal, file);
+    case kQvq:
+    case kQvo:
+    case kNoCode:
+      break;
+  }
+  platform::ShowErrorMessage(kWrongFormatText);
+}
+
+}  // namespace qv32

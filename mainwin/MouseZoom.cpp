@@ -1,0 +1,338 @@
+// The main picture as navigation surface: the zoom rectangle, Alt-click zooming, the
+// Mandelbrot/Julia switch and the live preview and Julia views that follow the cursor.
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/TypeDefaults.h"
+#include "engine/ZoomPan.h"
+#include "mainwin/QV32Main.h"
+#include "platform/qt/PaintBoxWidget.h"
+
+namespace qv32 {
+
+namespace {
+
+// Shows the zoom rectangle over the picture. Drawn with XOR, white on white, so the picture
+// under it stays readable and the picture itself is never touched.
+class ZoomRectWidget final : public QWidget {
+ public:
+  ZoomRectWidget(QWidget* parent, const TMainForm& form) : QWidget(parent), form_(form) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (form_.zoomRectPhase() == 0) return;
+    const auto& r = form_.zoomRect();
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(QRect(r[0], r[1], r[2] - r[0], r[3] - r[1]), Qt::white);
+  }
+
+ private:
+  const TMainForm& form_;
+};
+
+// Hands the paint box's mouse events to the window's handlers and keeps the rectangle's layer
+// as large as the picture.
+class MainPBMouseFilter final : public QObject {
+ public:
+  MainPBMouseFilter(TMainForm& form, QWidget* overlay) : QObject(overlay), form_(form), overlay_(overlay) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {  // a quick second click is still a click
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint p = mouse->position().toPoint();
+        form_.MainPBMouseDown(mouse->buttons() | mouse->button(), mouse->modifiers(), p.x(), p.y());
+        return true;
+      }
+      case QEvent::MouseMove: {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        form_.MainPBMouseMove(p.x(), p.y());
+        return true;
+      }
+      case QEvent::Resize:
+        overlay_->setGeometry(static_cast<QWidget*>(watched)->rect());
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TMainForm& form_;
+  QWidget* overlay_;
+};
+
+std::int32_t roundHalfEven(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+
+platform::Rect toRect(const std::array<std::int32_t, 4>& r) { return {r[0], r[1], r[2] - r[0], r[3] - r[1]}; }
+
+// Moves the fractal's window to the pixel rectangle. False, with nothing changed, when the
+// engine refuses it or the rectangle holds less than two pixels across (no picture to zoom into).
+bool zoomInto(TFractal& fractal, const std::array<std::int32_t, 4>& r) {
+  if (r[2] - r[0] < 2 || r[3] - r[1] < 2) return false;
+  TFracArea before;
+  fractal.GetArea(before);
+  ZoomToRect(fractal, toRect(r));
+  TFracArea after;
+  fractal.GetArea(after);
+  return !(after == before);
+}
+
+// base + pixels x step (or - when `down`), in the fractal's numeric type.
+TFracNumber offsetCell(const TFractal& f, TFracNumber base, std::int32_t pixels, const TFracNumber& step, bool down) {
+  TFracNumber t;
+  f.IntToNumber(pixels, t);
+  f.NumMul(t, step);
+  if (down) {
+    f.NumSub(base, t);
+  } else {
+    f.NumAdd(base, t);
+  }
+  return base;
+}
+
+}  // namespace
+
+void TMainForm::connectMouseZoom() {
+  ZoomRectOverlay = new ZoomRectWidget(MainPB, *this);
+  ZoomRectOverlay->setGeometry(MainPB->rect());
+  MainPB->installEventFilter(new MainPBMouseFilter(*this, ZoomRectOverlay));
+  // Without tracking the live views would see the cursor only while a button is held.
+  MainPB->setMouseTracking(true);
+  // Live views are calculated once the queued moves are through, for the newest position only:
+  // a slow view never builds a backlog of stale cursor positions.
+  LiveViewTimer = new QTimer(this);
+  LiveViewTimer->setSingleShot(true);
+  LiveViewTimer->setInterval(0);
+  connect(LiveViewTimer, &QTimer::timeout, this, [this] { runPendingLiveViews(); });
+}
+
+bool TMainForm::mainImageDisplayed() const {
+  return MainFractal && MainFractal->GetState() == fsDisplayed && !ForeignPicture && !FourDMode;
+}
+
+void TMainForm::SetZoomFactor(std::int32_t percent) {
+  // A factor of 0 from a damaged settings file would divide by zero when zooming out.
+  ZoomFactor = std::clamp(percent, kMinZoomFactor, kMaxZoomFactor);
+}
+
+void TMainForm::drawZoomRect() {
+  if (ZoomRectOverlay != nullptr) ZoomRectOverlay->update();
+}
+
+void TMainForm::CancelZoomRect() {
+  if (ZoomRectPhase == 0) return;
+  ZoomRectPhase = 0;
+  drawZoomRect();
+}
+
+void TMainForm::MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, std::int32_t x,
+                                std::int32_t y) {
+  if (!created_) return;
+  const bool alt = modifiers.testFlag(Qt::AltModifier);
+  if (buttons.testFlag(Qt::LeftButton)) {
+    if (!mainImageDisplayed()) return;
+    if (alt && ZoomRectPhase == 0) {
+      ZoomByFactor(true, x, y);
+    } else {
+      ZoomRectClick(x, y);
+    }
+    ShowParams();
+  } else if (buttons.testFlag(Qt::RightButton)) {
+    if (alt && ZoomRectPhase == 0 && !ForeignPicture && !FourDMode) {
+      ZoomByFactor(false, x, y);
+    } else if (ZoomRectPhase != 0) {
+      CancelZoomRect();
+    } else if (mainImageDisplayed()) {
+      MandelJuliaSwitch(x, y);
+    }
+  }
+}
+
+void TMainForm::ZoomRectClick(std::int32_t x, std::int32_t y) {
+  TFractal& fractal = *MainFractal;
+  switch (ZoomRectPhase) {
+    case 0: {
+      const std::int32_t block = std::max(fractal.GetBlockSize(), 1);
+      const std::int32_t w = fractal.GetWidth();
+      const std::int32_t h = fractal.GetHeight();
+      if (w < 1 || h < 1) return;
+      // The image's proportions, the smaller side one block.
+      const std::int32_t rw = w < h ? block : w * block / h;
+      const std::int32_t rh = w < h ? h * block / w : block;
+      ZoomRect = {x - rw / 2, y - rh / 2, x + rw / 2, y + rh / 2};
+      ZoomRectAnchor = {x, y};
+      ZoomRectPhase = 1;
+      drawZoomRect();
+      break;
+    }
+    case 1:
+      ZoomRectOffset = {x - ZoomRectAnchor[0], y - ZoomRectAnchor[1]};
+      ZoomRectPhase = 2;
+      break;
+    default: {
+      TFracParams before;
+      fractal.GetParams(before);
+      const bool wasDisplayed = fractal.GetState() == fsDisplayed;
+      if (!zoomInto(fractal, ZoomRect)) {
+        CancelZoomRect();
+        return;
+      }
+      if (wasDisplayed) appendHistory(before);
+      finishMouseZoom();
+      ZoomRectPhase = 0;
+      drawZoomRect();
+      break;
+    }
+  }
+}
+
+void TMainForm::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
+  if (ZoomFactor <= 0) return;
+  TFractal& fractal = *MainFractal;
+  const double scale = zoomIn ? ZoomFactor / 100.0 : 100.0 / ZoomFactor;
+  const std::int32_t w = roundHalfEven(fractal.GetWidth() * scale);
+  const std::int32_t h = roundHalfEven(fractal.GetHeight() * scale);
+  TFracParams before;
+  fractal.GetParams(before);
+  const bool wasDisplayed = fractal.GetState() == fsDisplayed;
+  if (!zoomInto(fractal, {x - w / 2, y - h / 2, x + w / 2, y + h / 2})) return;
+  if (wasDisplayed) appendHistory(before);
+  finishMouseZoom();
+  ShowParams();
+}
+
+void TMainForm::finishMouseZoom() {
+  MainFractal->Calculate();
+  MainPBPaint();
+  SyncViews(511);
+  UpdateCaption();
+}
+
+void TMainForm::MandelJuliaSwitch(std::int32_t x, std::int32_t y) {
+  TFractal& fractal = *MainFractal;
+  TFracParams before;
+  fractal.GetParams(before);
+  AddHistory(before);
+  const TFracTypeDefaults& defaults = FracTypeDefaults(fractal.GetFractalType());
+  if (fractal.GetJulia() == 0) {
+    // The clicked point of the Mandelbrot image becomes the constant; the numeric type stays.
+    TFracNumber re, im;
+    fractal.PixelToCoord(x, y, re, im);
+    fractal.SetJuliaConst(re, im);
+    fractal.SetJulia(1);
+  } else {
+    fractal.SetNumericType(defaults.NumericType);
+    TFracNumber zero;
+    fractal.NumZero(zero);
+    fractal.SetJuliaConst(zero, zero);
+    fractal.SetJulia(0);
+  }
+  const auto cell = [&fractal](const TFracNumber& single) {
+    TFracNumber c;
+    fractal.FloatToNumber(c, single.get<float>());
+    return c;
+  };
+  TFracArea area;
+  MakeArea(cell(defaults.XL), cell(defaults.XR), cell(defaults.YT), cell(defaults.YB), area);
+  fractal.SetArea(area);
+  fractal.Calculate();
+  MainPBPaint();
+  ShowParams();
+  UpdateCaption();
+  SyncViews(40);
+}
+
+void TMainForm::MainPBMouseMove(std::int32_t x, std::int32_t y) {
+  if (!created_) return;
+  if (ZoomRectPhase == 1) {
+    const std::int32_t w = MainFractal->GetWidth();
+    const std::int32_t h = MainFractal->GetHeight();
+    const auto [ax, ay] = ZoomRectAnchor;
+    const std::int32_t least = MainFractal->GetBlockSize() / 2;
+    // Two candidates in the image's proportions, from the horizontal and the vertical distance;
+    // the larger keeps the cursor inside.
+    const std::int32_t dx = std::max(std::abs(ax - x), least);
+    const std::int32_t halfH = (2 * dx * h / w) / 2;
+    const std::array<std::int32_t, 4> a{ax - dx, ay - halfH, ax + dx, ay + halfH};
+    const std::int32_t dy = std::max(std::abs(ay - y), least);
+    const std::int32_t halfW = (2 * dy * w / h) / 2;
+    const std::array<std::int32_t, 4> b{ax - halfW, ay - dy, ax + halfW, ay + dy};
+    ZoomRect = b[2] >= a[2] ? b : a;
+    drawZoomRect();
+  } else if (ZoomRectPhase == 2) {
+    const std::int32_t halfW = (ZoomRect[2] - ZoomRect[0]) / 2;
+    const std::int32_t halfH = (ZoomRect[3] - ZoomRect[1]) / 2;
+    const std::int32_t cx = x - ZoomRectOffset[0];
+    const std::int32_t cy = y - ZoomRectOffset[1];
+    ZoomRect = {cx - halfW, cy - halfH, cx + halfW, cy + halfH};
+    drawZoomRect();
+  }
+  LiveViewPos = {x, y};
+  if (LiveViewTimer != nullptr && !LiveViewTimer->isActive()) LiveViewTimer->start();
+}
+
+void TMainForm::runPendingLiveViews() {
+  updateLivePreview(LiveViewPos[0], LiveViewPos[1]);
+  updateLiveJulia(LiveViewPos[0], LiveViewPos[1]);
+}
+
+void TMainForm::updateLivePreview(std::int32_t x, std::int32_t y) {
+  if (ViewsPG->currentWidget() != control(Ctl::PreviewSheet) || ZoomRectPhase == 1) return;
+  const TFractal& main = *MainFractal;
+  if (!IsFloatType(main.GetNumericType()) || !mainImageDisplayed()) return;
+  TFractal& preview = *PreviewFractal;
+  // The cells below are the main fractal's: the preview computes in the same type.
+  if (preview.GetNumericType() != main.GetNumericType()) preview.SetNumericType(main.GetNumericType());
+
+  const std::array<std::int32_t, 4> box = ZoomRectPhase == 2 ? ZoomRect : std::array{x - 2, y - 2, x + 2, y + 2};
+  TFracArea mainArea;
+  main.GetArea(mainArea);
+  TFracNumber stepX, stepY;
+  main.GetSteps(stepX, stepY);
+  TFracArea area;
+  MakeArea(offsetCell(preview, mainArea.XL, box[0], stepX, false),
+           offsetCell(preview, mainArea.XL, box[2], stepX, false),
+           offsetCell(preview, mainArea.YT, box[1], stepY, true),
+           offsetCell(preview, mainArea.YT, box[3], stepY, true), area);
+  if (ZoomRectPhase == 0) ZoomRect = {-1, -1, -1, -1};
+  preview.SetArea(area);
+  preview.Calculate();
+  preview.DisplayStretched(AspectBox[0], AspectBox[1], AspectBox[2], AspectBox[3]);
+  PreviewPB->update();
+}
+
+void TMainForm::updateLiveJulia(std::int32_t x, std::int32_t y) {
+  if (ViewsPG->currentWidget() != control(Ctl::JuliaSheet) || ZoomRectPhase != 0) return;
+  const TFractal& main = *MainFractal;
+  const TNumericType type = main.GetNumericType();
+  if (main.GetJulia() != 0 || !IsFloatType(type) || !mainImageDisplayed()) return;
+  TFractal& julia = *JuliaFractal;
+  if (julia.GetNumericType() != type) julia.SetNumericType(type);
+
+  const TFracTypeDefaults& defaults = FracTypeDefaults(main.GetFractalType());
+  TFracArea area;
+  MakeArea(defaults.XL, defaults.XR, defaults.YT, defaults.YB, area);
+  main.ConvertArea(ntSingle, type, area);
+  julia.SetArea(area);
+  TFracNumber re, im;
+  main.PixelToCoord(x, y, re, im);
+  julia.SetJuliaConst(re, im);
+  julia.Calculate();
+  julia.DisplayStretched(0, 0, 256, 256);
+  JuliaPB->update();
+}
+
+}  // namespace qv32

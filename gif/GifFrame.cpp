@@ -32,6 +32,7 @@ void CheckBounds(int left, int top, int width, int height) {
 TGifFrame::TGifFrame(TGifPicture* image) : TGifItem(image), extensions_(image), colorMap_(*this) {}
 
 void TGifFrame::Clear() {
+  FreeBitmap();
   extensions_.Clear();
   colorMap_.Clear();
   data_.clear();

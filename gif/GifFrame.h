@@ -3,11 +3,14 @@
 // extensions, and how a frame is made from a bitmap.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gif/GifColorMap.h"
 #include "gif/GifItems.h"
+#include "gif/RasterOps.h"
 #include "platform/Bitmap.h"
+#include "platform/PaintBox.h"
 
 namespace qv32::gif {
 
@@ -58,7 +61,27 @@ class TGifFrame final : public TGifItem {
   std::uint8_t Packed = 0;
   bool Transparent = false;
 
+  // Rendering (GifRender.cpp). The caches follow the pixels only through FreeBitmap: whoever
+  // edits Data() or the colour maps directly calls it afterwards.
+  [[nodiscard]] TGifPalette GetPalette();
+  void SetPalette(const TGifPalette& palette);
+  // The frame as an 8-bit bitmap, rendered on first use; nullptr for an empty frame.
+  const platform::Bitmap* GetBitmap();
+  [[nodiscard]] bool HasMask();
+  [[nodiscard]] const TMonoBitmap* Mask() const { return mask_ ? &*mask_ : nullptr; }
+  void FreeBitmap();
+  [[nodiscard]] platform::Rect ScaledRect(const platform::Rect& rect) const;
+  void Draw(platform::Bitmap& canvas, const platform::Rect& rect, bool transparent, bool tile);
+  void StretchDraw(platform::Bitmap& canvas, const platform::Rect& rect, bool transparent, bool tile);
+  bool NeedMask = true;
+
  private:
+  void Render();
+  std::optional<platform::Bitmap> bitmap_;
+  std::optional<TMonoBitmap> mask_;
+  TGifPalette palette_;
+  TGifPalette bitmapPalette_;
+
   void ImportRows(const platform::Bitmap& bitmap, int paletteColors);
   void ImportIndexedRows(const platform::Bitmap& bitmap, int paletteColors);
   void ImportTrueColorRows(const platform::Bitmap& bitmap);

@@ -13,9 +13,12 @@ constexpr char CopyingText[] = "Copying...";
 
 TGifPicture::TGifPicture() : images_(this), header_(this) { Clear(); }
 
-TGifPicture::~TGifPicture() = default;
+TGifPicture::~TGifPicture() { StopPainters(); }
 
 void TGifPicture::Clear() {
+  StopPainters();
+  FreeBitmap();
+  globalPalette_.clear();
   images_.Clear();
   header_.ColorMap().Clear();
   header_.Width = 0;

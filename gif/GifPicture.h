@@ -4,12 +4,17 @@
 // platform bitmaps; the bytes leave through a TGifOutput or into a file.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
+#include <optional>
 #include <string_view>
 
 #include "gif/GifError.h"
 #include "gif/GifFrame.h"
 #include "gif/GifItems.h"
+#include "gif/GifPainter.h"
 #include "gif/GifStream.h"
 #include "gif/GifTypes.h"
 #include "platform/Bitmap.h"
@@ -84,7 +89,54 @@ class TGifPicture {
   TGifWarningEvent OnWarning;
   TGifProgressEvent OnProgress;
 
+  // Rendering (GifRender.cpp): the palette for the logical screen and the composite bitmap.
+  // Raises "No global or local color table defined" when no colour table exists anywhere.
+  [[nodiscard]] TGifPalette GetPalette();
+  void SetPalette(const TGifPalette& palette);
+  // Frame 0 on the logical screen; nullptr for an empty image.
+  const platform::Bitmap* GetBitmap();
+  // A blank composite of the screen's size with the image's palette, for the painter.
+  platform::Bitmap& NewBitmap();
+  // Stops the painters first: they may be drawing into it.
+  void FreeBitmap();
+  // Whether frames render through the 216-colour cube.
+  [[nodiscard]] bool UseCubePalette() const;
+  void Changed() const {
+    if (OnChange) OnChange();
+  }
+  std::function<void()> OnChange;
+  bool PaletteModified = false;
+
+  // Optimising (GifOptimizer.cpp): option bits 0x01 crop, 0x02 merge with the previous frame,
+  // 0x04 transparency, disposal and extensions, 0x08 colour maps, 0x10 reduce colours.
+  void Optimize(int options, int reduction, int bits, int dither);
+
+  // Drawing (GifPainter.cpp). Draw shows the image in rect of canvas: one frame at once, an
+  // animation through a painter that keeps running with option 0x0001.
+  void Draw(platform::Bitmap& canvas, const platform::Rect& rect);
+  // Starts a painter on canvas; nullptr for an empty image or rectangle, or once a synchronous
+  // painter has finished.
+  TGifPainter* Paint(platform::Bitmap& canvas, std::uint16_t options, const platform::Rect& rect);
+  // Stops and joins every painter of the image.
+  void StopPainters();
+  // Held while a painter draws: lock it to read a canvas a painter draws on.
+  [[nodiscard]] std::mutex& CanvasMutex() { return canvasMutex_; }
+  TGifPainterClock* PainterClock = nullptr;  // nullptr: the steady clock
+  TGifPainterEvent OnStartPaint, OnPaint, OnAfterPaint, OnLoop, OnEndPaint;
+
  private:
+  void DropFinishedPainters();
+  std::mutex canvasMutex_;
+  std::mutex painterMutex_;  // guards painters_ and currentPainter_
+  std::vector<std::unique_ptr<TGifPainter>> painters_;
+  TGifPainter* currentPainter_ = nullptr;
+  bool drawing_ = false;
+
+  std::optional<platform::Bitmap> bitmap_;
+  TGifPalette globalPalette_;
+  TGifPalette bitmapPalette_;
+  bool paletteGuard_ = false;
+
   TGifFrameList images_;
   TGifHeader header_;
 };

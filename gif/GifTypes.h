@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace qv32::gif {
 
@@ -15,6 +16,9 @@ using TColor = std::uint32_t;
 constexpr TColor MakeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   return TColor{red} | (TColor{green} << 8) | (TColor{blue} << 16);
 }
+
+// A logical palette: 0x00RRGGBB entries; empty means none.
+using TGifPalette = std::vector<std::uint32_t>;
 
 // Non-fatal problems: sender, severity (1 for every warning of the library), message.
 using TGifWarningEvent = std::function<void(const void* sender, int severity, std::string_view message)>;

@@ -41,13 +41,13 @@ test-san: deps
 	cd $(SAN_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 900 --label-exclude slow
 
 # The programs that run threads once more under ThreadSanitizer.
-TSAN_TESTS := engine_test_threads engine_test_fastblocks
+TSAN_TESTS := engine/engine_test_threads engine/engine_test_fastblocks gif/gif_test_painter
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV32_SANITIZE=thread \
 	      -DQV32_BUILD_GUI=OFF -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)
-	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target $(TSAN_TESTS)
+	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target $(notdir $(TSAN_TESTS))
 	@for t in $(TSAN_TESTS); do echo "== $$t (ThreadSanitizer)"; \
-	  ./$(TSAN_BUILD)/tests/engine/$$t --gtest_brief=1 || exit 1; done
+	  ./$(TSAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; done
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done

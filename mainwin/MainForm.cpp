@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,7 +19,10 @@
 #include <new>
 #include <type_traits>
 
+#include "mainwin/Colors.h"
+#include "mainwin/EnvironmentFile.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/OptsDialog.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Display.h"
@@ -107,6 +111,10 @@ void QV32MainInitialization() {
 TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
+  if (host_.environment == nullptr) {
+    ownEnvironment_ = std::make_unique<EnvironmentFile>(programDirectory() / kEnvironmentFileName);
+    host_.environment = ownEnvironment_.get();
+  }
   MainForm = this;
   setObjectName("MainForm");
   setWindowTitle(kTitle);
@@ -118,6 +126,8 @@ TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host
   connectMouseZoom();
   connectViews();
   connectHistorySheet();
+  connectSearchView();
+  connectOptionButtons();
   qApp->installEventFilter(this);
 
   // FormCreate. Each refusal ends creation at once: the half-made window must neither run its
@@ -153,11 +163,9 @@ TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host
 
   SaveEnvOnExit = 1;
   if (host_.environment != nullptr) host_.environment->load(*this);
-  if (DirectoryList.empty()) {
-    // The options dialog's directory fields default to the program's directory.
-    const std::string programDir = QCoreApplication::applicationDirPath().toStdString() + "/";
-    DirectoryList.assign(7, programDir);
-  }
+  // The options dialog's directory fields default to the program's directory.
+  if (DirectoryList.empty()) DirectoryList = OptsDlg->GetDirectories();
+  ApplyThreadCount();
 }
 
 TMainForm::~TMainForm() {
@@ -525,6 +533,8 @@ void TMainForm::createInfoSheets() {
 
 bool TMainForm::createOwnedObjects() {
   try {
+    OptsDlg = new TOptsDlg(this);
+    ColsDlg = new TColsDlg(this);
     MainFractal = std::make_unique<TFractal>(&MainPB->paintBox(), true);
     PreviewFractal = std::make_unique<TFractal>(&PreviewPB->paintBox(), false);
     SearchFractal = std::make_unique<TFractal>(&SearchPB->paintBox(), false);
@@ -685,6 +695,16 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     const QWidget* first = focusWidget() != nullptr ? focusWidget() : this;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == first && key->key() == Qt::Key_F1 && !key->isAutoRepeat()) SetWideView(!WideView);
+    // F2 is a left click on the animation button.
+    if (watched == first && key->key() == Qt::Key_F2 && !key->isAutoRepeat()) AnimBtnMouseDown(Qt::LeftButton);
+  }
+  // A press of any other button on the animation button resumes a kept animation window.
+  if (event->type() == QEvent::MouseButtonPress && created_ && watched == AnimBtn) {
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    if (button != Qt::LeftButton) {
+      AnimBtnMouseDown(button);
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

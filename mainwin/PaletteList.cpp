@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 
+#include "mainwin/Colors.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/files/PaletteFile.h"
 #include "platform/Messages.h"
@@ -225,6 +226,24 @@ void TMainForm::ColorsPBPaint() {
     strip.fillRect(platform::Rect{i, 0, 1, strip.height()}, entryColor(entries[static_cast<std::size_t>(i)]));
   ColCntLab->setText(QString::number(count));
   ColorsPB->update();
+}
+
+// ---- The palette designer ----
+
+void TMainForm::ColsBtnClick() {
+  if (!created_) return;  // a refused window has no designer
+  ColsDlg->setFileDialogs(&fileDialogs());
+  if (ColsDlg->ShowModal() && ColsDlg->CreatedColors() > 0) {
+    QStringList lines;
+    for (const std::string& line : ColsDlg->GetPaletteLines()) lines.append(QString::fromStdString(line));
+    ColMemo->setPlainText(lines.join('\n'));
+    PalNameED->setText(QString::fromStdString(ColsDlg->GetPaletteName()));
+    if (!FourDMode) {
+      MainPG->setCurrentWidget(control(Ctl::ColorsSheet));
+      TestPalBtnClick();
+    }
+  }
+  refreshAfterDialog();
 }
 
 }  // namespace qv32

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "engine/Fractal.h"
 #include "mainwin/Controls.h"
+#include "mainwin/Environment.h"
 #include "mainwin/FileDialogs.h"
 #include "mainwin/MainHistory.h"
 #include "mainwin/WindowLayout.h"
@@ -36,6 +38,14 @@ namespace qv32 {
 namespace platform {
 class PaintBoxWidget;
 }
+class TOptsDlg;
+class TColsDlg;
+// ---- Search view (SearchView.h) ----
+struct SearchActions;
+namespace platform {
+class QtInputPump;
+struct ScreenPoint;
+}  // namespace platform
 
 // ---- The end of the program ----
 // Requests the end with an exit status. Before the event loop runs the request is only
@@ -63,7 +73,13 @@ struct MainFormHost {
   std::function<std::int32_t()> displayBitsPerPixel;  // default: platform::displayBitsPerPixel
   std::function<QSize()> screenSize;                  // default: the primary screen
   std::int32_t forcedSizeMode = 0;                    // 1..5 overrides the screen's choice
-  EnvironmentStore* environment = nullptr;            // none: no environment file yet
+  EnvironmentStore* environment = nullptr;            // none: "QV32.QVE" in the program's directory
+  // ---- Options, help and animation buttons ----
+  std::filesystem::path programDirectory;  // empty: the directory of the running program
+  // Shows a local document in the desktop's viewer; default: QDesktopServices::openUrl.
+  std::function<bool(const std::filesystem::path&)> openDocument;
+  // Runs the animation window once the checks passed; empty: the window is not part of this build.
+  std::function<void(class TMainForm&, Qt::MouseButton)> animationWindow;
 };
 
 class TMainForm : public QWidget {
@@ -191,6 +207,37 @@ class TMainForm : public QWidget {
   void XSizeMEEnter();
   void YSizeMEEnter();
 
+  // ---- Environment file, options, help and animation buttons (Environment*.cpp, OptionButtons.cpp) ----
+  void LoadEnvironment(const std::filesystem::path& file);
+  // False (message 18 shown, any old file kept) when the file cannot be written.
+  bool SaveEnvironment(const std::filesystem::path& file);
+  [[nodiscard]] EnvironmentRecord environmentRecord() const;
+  void applyEnvironment(const EnvironmentRecord& record);
+  void OptsBtnClick();
+  void HelpBtnClick();
+  void AnimBtnMouseDown(Qt::MouseButton button);
+  void ApplyThreadCount();
+  void ColsBtnClick();
+  [[nodiscard]] std::filesystem::path programDirectory() const;
+  [[nodiscard]] TOptsDlg& optsDlg() { return *OptsDlg; }
+  [[nodiscard]] TColsDlg& colsDlg() { return *ColsDlg; }
+  [[nodiscard]] bool matchRatio() const { return MatchRatio; }
+  [[nodiscard]] bool keepAnimWindow() const { return KeepAnimWindow; }
+  [[nodiscard]] const std::string& browserDir() const { return BrowserDir; }
+  [[nodiscard]] const std::string& browserExe() const { return BrowserExe; }
+  static constexpr const char* kEnvironmentFileName = "QV32.QVE";
+
+  // ---- Search view (SearchView.cpp) ----
+  // Enters the search mode and returns when it ends.
+  void SearchPBClick();
+  void ApplySearch(TFractal& fractal);
+  void SearchSpeedTBChange();
+  void SearchAccelTBChange();
+  void SearchFactorCBChange() {}
+  [[nodiscard]] std::int32_t searchPeriod() const { return SearchPeriod; }
+  [[nodiscard]] std::int32_t searchThreshold() const { return SearchThresholdValue; }
+  [[nodiscard]] bool searchTimerOn() const { return SearchTimerOn; }
+
   // ---- Access for the other parts of the window and for tests ----
   [[nodiscard]] TFractal& mainFractal() { return *MainFractal; }
   [[nodiscard]] platform::PaintBoxWidget& mainPaintBox() { return *MainPB; }
@@ -239,6 +286,14 @@ class TMainForm : public QWidget {
 
   MainFormHost host_;
   bool created_ = false;
+  std::unique_ptr<EnvironmentStore> ownEnvironment_;  // the program's file when the host names none
+  void connectOptionButtons();
+  void refreshAfterDialog();
+  TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
+  TColsDlg* ColsDlg = nullptr;
+  // Settings of windows this build does not show (3D options, 4D mode), kept so that the
+  // environment file gives them back unchanged.
+  EnvironmentRecord KeptEnvironment;
   std::array<QWidget*, kLayoutControlCount> controls_{};
 
   // ---- State, in the window's own order ----
@@ -308,6 +363,14 @@ class TMainForm : public QWidget {
   QWidget* ZoomRectOverlay = nullptr;
   QTimer* LiveViewTimer = nullptr;
   std::array<std::int32_t, 2> LiveViewPos{-1, -1};  // the newest cursor position not yet shown
+
+  // ---- Search view ----
+  void connectSearchView();
+  void RunSearch(TFractal& fractal, platform::QtInputPump& pump, platform::ScreenPoint boxOrigin);
+  [[nodiscard]] SearchActions searchActions(TFractal& fractal);
+  std::int32_t SearchPeriod = 25;
+  std::int32_t SearchThresholdValue = 40;
+  bool SearchTimerOn = false;
 
   // ---- Components ----
   QScrollArea* MainSB = nullptr;

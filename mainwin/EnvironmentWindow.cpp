@@ -1,0 +1,166 @@
+// The main window's side of the environment file: which controls and globals the stored
+// settings come from and go to.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QSlider>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "mainwin/MainMessages.h"
+#include "mainwin/QV32Main.h"
+#include "numerics/Globals.h"
+#include "platform/FileIO.h"
+
+namespace qv32 {
+
+namespace {
+
+// A well-formed file is a few kilobytes; anything far larger is not ours.
+constexpr std::uintmax_t kMaxEnvironmentBytes = std::uintmax_t{16} << 20;
+
+std::uint8_t pageOf(const QTabWidget* pages) { return static_cast<std::uint8_t>(pages->currentIndex() + 1); }
+
+// Page 0 and pages the control does not have leave it as it is.
+void showPage(QTabWidget* pages, std::uint8_t page) {
+  if (page >= 1 && page <= pages->count()) pages->setCurrentIndex(page - 1);
+}
+
+std::uint8_t itemOf(const QComboBox* combo) { return static_cast<std::uint8_t>(std::max(0, combo->currentIndex())); }
+
+// A combo box would show nothing for an index it does not have; such a value is ignored.
+void selectItem(QComboBox* combo, std::uint8_t item) {
+  if (item < combo->count()) combo->setCurrentIndex(item);
+}
+
+std::uint8_t flag(bool on) { return on ? 1 : 0; }
+
+}  // namespace
+
+std::filesystem::path TMainForm::programDirectory() const {
+  if (!host_.programDirectory.empty()) return host_.programDirectory;
+  return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+}
+
+EnvironmentRecord TMainForm::environmentRecord() const {
+  EnvironmentRecord e = KeptEnvironment;
+  e.restore = SaveEnvOnExit;
+  e.sizeMode = static_cast<std::uint8_t>(SizeMode);
+  e.wideView = flag(WideView);
+  e.matchRatio = flag(MatchRatio);
+  e.keepAnimWindow = flag(KeepAnimWindow);
+  e.maxWidth = MaxResolutionX;
+  e.maxHeight = MaxResolutionY;
+  e.zoomFactor = ZoomFactor;
+  e.threads = ThreadCount;
+  e.jpegQuality = JPEGQuality;
+  e.memoryMode = MemoryMode;
+  e.optionFlags = OptionFlags;
+  e.browserPath = BrowserDir + BrowserExe;
+  e.viewsPage = pageOf(ViewsPG);
+  e.histShowImage = flag(HistShowImageCB->isChecked());
+  e.histEntries = static_cast<std::uint8_t>(std::max(0, HistEntriesRG->itemIndex()));
+  e.mainPage = pageOf(MainPG);
+  e.paramsPage = pageOf(ParamsPG);
+  e.infosPage = pageOf(InfosPG);
+  e.previewSize = itemOf(PreviewSizeCB);
+  e.searchSize = itemOf(SearchSizeCB);
+  e.juliaSize = itemOf(JuliaSizeCB);
+  e.threeDSize = itemOf(ThreeDSizeCB);
+  e.searchFactor = itemOf(SearchFactorCB);
+  e.searchSpeed = static_cast<std::uint8_t>(SearchSpeedTB->value());
+  e.searchAccel = static_cast<std::uint8_t>(SearchAccelTB->value());
+  e.userPalettes.clear();
+  for (std::size_t i = kBuiltinPalettes; i < PaletteDefs.size(); ++i) {
+    const QListWidgetItem* item = PalNamesLB->item(static_cast<int>(i));
+    e.userPalettes.emplace_back(item != nullptr ? item->text().toStdString() : std::string(), PaletteDefs[i]);
+  }
+  e.paletteCount = kBuiltinPalettes + static_cast<std::int32_t>(e.userPalettes.size());
+  e.directories = DirectoryList;
+  if (e.directories.size() > kEnvDirectoryCount) e.directories.resize(kEnvDirectoryCount);
+  return e;
+}
+
+void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
+  SaveEnvOnExit = e.restore;
+  const std::int32_t storedMode = e.sizeMode;
+  if (storedMode >= 1 && storedMode != SizeMode) {
+    // A stored mode never gives a larger window than the screen allows.
+    const std::int32_t widthMode = ScreenSizeMode(true);
+    SizeMode = std::min(storedMode, widthMode);
+    SetScreenSizeMode(SizeMode);
+  }
+  if (e.wideView != 0) SetWideView(true);
+  MatchRatio = e.matchRatio != 0;
+  KeepAnimWindow = e.keepAnimWindow != 0;
+  // A damaged file must not forbid every picture size or run absurd numbers of workers.
+  if (e.maxWidth > 0) MaxResolutionX = e.maxWidth;
+  if (e.maxHeight > 0) MaxResolutionY = e.maxHeight;
+  SetZoomFactor(e.zoomFactor);
+  if (e.threads == 0 || e.threads == 1 || e.threads == 2 || e.threads == 4) ThreadCount = e.threads;
+  JPEGQuality = std::clamp(e.jpegQuality, 1, 100);
+  if (e.memoryMode == 1 || e.memoryMode == 2) MemoryMode = e.memoryMode;
+  OptionFlags = e.optionFlags;
+  if (!e.browserPath.empty()) std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
+  showPage(ViewsPG, e.viewsPage);
+  HistShowImageCB->setChecked(e.histShowImage != 0);
+  if (e.histEntries < HistEntriesRG->count()) {
+    HistEntriesRG->setItemIndex(e.histEntries);
+    SetHistCapacity(e.histEntries);
+  }
+  showPage(MainPG, e.mainPage);
+  showPage(ParamsPG, e.paramsPage);
+  showPage(InfosPG, e.infosPage);
+  selectItem(PreviewSizeCB, e.previewSize);
+  selectItem(SearchSizeCB, e.searchSize);
+  selectItem(JuliaSizeCB, e.juliaSize);
+  selectItem(ThreeDSizeCB, e.threeDSize);
+  selectItem(SearchFactorCB, e.searchFactor);
+  SearchSpeedTB->setValue(e.searchSpeed);  // track bars keep their own range
+  SearchAccelTB->setValue(e.searchAccel);
+  KeptEnvironment.threeDOptionsPage = e.threeDOptionsPage;
+  KeptEnvironment.fourDMode = e.fourDMode;
+  KeptEnvironment.threeD = e.threeD;
+  KeptEnvironment.fourD = e.fourD;
+  for (const auto& [name, definition] : e.userPalettes)
+    if (!AppendUserPalette(name, definition)) break;
+  if (!e.directories.empty()) DirectoryList = e.directories;
+
+  PreviewSizeCBChange();
+  SearchSizeCBChange();
+  JuliaSizeCBChange();
+  ThreeDSizeCBChange();
+  ApplyThreadCount();
+}
+
+void TMainForm::LoadEnvironment(const std::filesystem::path& file) {
+  const std::optional<std::vector<std::uint8_t>> bytes = platform::readWholeFile(file, kMaxEnvironmentBytes);
+  if (!bytes) return;  // no file yet: the defaults stand
+  const EnvReadResult result = DecodeEnvironment(*bytes, environmentRecord());
+  switch (result.status) {
+    case EnvReadStatus::Restored:
+      applyEnvironment(result.record);
+      break;
+    case EnvReadStatus::RestoreOff:
+      SaveEnvOnExit = 0;
+      break;
+    case EnvReadStatus::WrongProduct:
+      break;
+    case EnvReadStatus::WrongKind:
+    case EnvReadStatus::Damaged:
+      ShowError(kMsgEnvironmentDamaged);
+      break;
+  }
+}
+
+bool TMainForm::SaveEnvironment(const std::filesystem::path& file) {
+  const std::vector<std::uint8_t> bytes = EncodeEnvironment(environmentRecord());
+  // The file is replaced only when all of it was written: a full disk or a read-only program
+  // directory keeps the old settings instead of leaving half a file.
+  if (platform::writeFileAtomically(file, bytes)) return true;
+  ShowError(kMsgEnvironmentDamaged);
+  return false;
+}
+
+}  // namespace qv32

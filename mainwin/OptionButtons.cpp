@@ -1,0 +1,115 @@
+// The buttons of the bottom panel that lead out of the main window: options, help and the
+// animation window.
+#include <QDesktopServices>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "mainwin/Colors.h"
+#include "mainwin/MainMessages.h"
+#include "mainwin/OptsDialog.h"
+#include "mainwin/QV32Main.h"
+#include "numerics/Globals.h"
+#include "numerics/Utilities.h"
+#include "platform/Messages.h"
+
+namespace qv32 {
+
+namespace {
+
+constexpr std::int32_t kMsgCalculateFirst = 19;
+constexpr std::int32_t kMsgSingleOrDouble = 16;
+
+constexpr std::string_view kNoHelpText = "The help files directory and help index file does not exist.";
+constexpr std::string_view kNoBrowserText =
+    "Could not find an HTML browser.\nPlease enter path and name\nof an HTML-browser under `Options\u00B4.\nOtherwise "
+    "the help file cannot be displayed.";
+constexpr std::string_view kNoAnimationText = "The animation window is not available in this version of QV32.";
+
+bool openWithDesktop(const std::filesystem::path& document) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(document.string())));
+}
+
+}  // namespace
+
+void TMainForm::connectOptionButtons() {
+  connect(OptsBtn, &QPushButton::clicked, this, [this] { OptsBtnClick(); });
+  connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
+  connect(ColsBtn, &QPushButton::clicked, this, [this] { ColsBtnClick(); });
+  // Other mouse buttons reach AnimBtnMouseDown through the form's event filter.
+  connect(AnimBtn, &QPushButton::clicked, this, [this] { AnimBtnMouseDown(Qt::LeftButton); });
+}
+
+void TMainForm::refreshAfterDialog() {
+  MainPBPaint();
+  ColorsPBPaint();
+}
+
+void TMainForm::ApplyThreadCount() { MainFractal->SetThreadCount(ThreadCount); }
+
+// A window whose creation was refused has no dialogs and no fractals: its buttons do nothing.
+
+void TMainForm::OptsBtnClick() {
+  if (!created_) return;
+  OptsDlg->SetEnvir(SaveEnvOnExit != 0);
+  OptsDlg->SetWideScreen(WideView);
+  OptsDlg->SetOptionFlags(OptionFlags);
+  OptsDlg->SetMatchRatio(MatchRatio);
+  OptsDlg->SetAnimWind(KeepAnimWindow);
+  OptsDlg->SetZoomInFac(ZoomFactor);
+  OptsDlg->SetFormSize(SizeMode);
+  OptsDlg->SetThreads(ThreadCount);
+  OptsDlg->SetJPGQuality(JPEGQuality);
+  OptsDlg->SetMemoryMode(MemoryMode);
+  OptsDlg->SetBrowser(BrowserDir + BrowserExe);
+  OptsDlg->SetDirectories(DirectoryList);
+  if (OptsDlg->ShowModal()) {
+    if (OptsDlg->GetFormSize() != SizeMode) {
+      SizeMode = OptsDlg->GetFormSize();
+      SetScreenSizeMode(SizeMode);
+    }
+    SaveEnvOnExit = OptsDlg->GetEnvir() ? 1 : 0;
+    OptionFlags = OptsDlg->GetOptionFlags();
+    MatchRatio = OptsDlg->GetMatchRatio();
+    KeepAnimWindow = OptsDlg->GetAnimWind();
+    SetWideView(OptsDlg->GetWideScreen());
+    SetZoomFactor(OptsDlg->GetZoomInFac());
+    DirectoryList = OptsDlg->GetDirectories();
+    ThreadCount = OptsDlg->GetThreads();
+    JPEGQuality = OptsDlg->GetJPGQuality();
+    MemoryMode = OptsDlg->GetMemoryMode();
+    std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(OptsDlg->GetBrowser());
+    ApplyThreadCount();
+  }
+  refreshAfterDialog();
+}
+
+void TMainForm::HelpBtnClick() {
+  const std::filesystem::path helpFile = programDirectory() / "QV32Help" / "Index.htm";
+  if (!FileCanBeOpened(helpFile)) {
+    platform::messages().show(platform::MessageKind::Information, kNoHelpText);
+    return;
+  }
+  // The browser options stay for the environment file and the options dialog, but here the
+  // desktop decides which browser shows a local HTML file; there is no drive to search for one.
+  const auto open = host_.openDocument ? host_.openDocument : &openWithDesktop;
+  if (!open(helpFile)) platform::messages().show(platform::MessageKind::Information, kNoBrowserText);
+}
+
+void TMainForm::AnimBtnMouseDown(Qt::MouseButton button) {
+  if (!created_) return;
+  if (MainFractal->GetState() < fsCalculated || ForeignPicture || FourDMode) {
+    ShowError(kMsgCalculateFirst);
+  } else if (const TNumericType type = MainFractal->GetNumericType(); type != ntSingle && type != ntDouble) {
+    ShowError(kMsgSingleOrDouble);
+  } else if (host_.animationWindow) {
+    SetCycling(false);
+    host_.animationWindow(*this, button);
+  } else {
+    platform::messages().show(platform::MessageKind::Information, kNoAnimationText);
+  }
+  refreshAfterDialog();
+}
+
+}  // namespace qv32

@@ -1,0 +1,318 @@
+// The search loop and its pacing, and the search sheet's handlers of the main window.
+#include "mainwin/SearchView.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "engine/FracParams.h"
+#include "engine/Fractal.h"
+#include "engine/ZoomPan.h"
+#include "mainwin/QV32Main.h"
+#include "numerics/Utilities.h"
+#include "platform/qt/PaintBoxWidget.h"
+#include "platform/qt/QtInputPump.h"
+
+namespace qv32 {
+
+std::int32_t SearchPeriodMs(std::int32_t speedPosition) {
+  return 50 - 5 * std::clamp(speedPosition, kSearchSlowest, kSearchFastest);
+}
+
+std::int32_t SearchThreshold(std::int32_t accelPosition) {
+  return 90 - 10 * std::clamp(accelPosition, kSearchSlowest, kSearchFastest);
+}
+
+std::int32_t SearchBaseStep(std::int32_t sizeIndex) {
+  return ((4 - std::clamp(sizeIndex, 0, kSearchSizeCount - 1)) >> 1) + 1;
+}
+
+std::uint32_t SearchDirections(std::int32_t x, std::int32_t y, bool leftHeld, bool rightHeld) {
+  std::uint32_t d = 0;
+  if (x < kSearchZoneLow) d |= kScrollLeft;
+  if (x > kSearchZoneHigh) d |= kScrollRight;
+  if (y < kSearchZoneLow) d |= kScrollUp;
+  if (y > kSearchZoneHigh) d |= kScrollDown;
+  if (leftHeld)
+    d |= kScrollZoomIn;
+  else if (rightHeld)
+    d |= kScrollZoomOut;
+  return d;
+}
+
+// ---- SearchPace ----
+
+void SearchPace::restart() {
+  accumulator_.store(0);
+  increment_.store(1);
+  due_.store(true);
+  previous_.store(0);
+  multiplier_.store(1);
+}
+
+void SearchPace::tick() {
+  if ((previous_.load() & direction_.load()) != 0) {
+    accumulator_.fetch_add(increment_.fetch_add(1));
+  } else {
+    accumulator_.store(0);
+    increment_.store(1);
+    multiplier_.store(1);
+    due_.store(true);
+  }
+}
+
+std::int32_t SearchPace::takeMove(std::int32_t highestMultiplier) {
+  const std::int32_t m = multiplier_.load();
+  accumulator_.store(0);
+  due_.store(false);
+  multiplier_.store(std::min(m + 1, highestMultiplier));
+  return m;
+}
+
+// ---- SearchLoop ----
+
+SearchLoop::SearchLoop(platform::InputPump& pump, TFractal& fractal, SearchSettings settings, SearchActions actions)
+    : pump_(pump),
+      fractal_(fractal),
+      settings_(settings),
+      actions_(std::move(actions)),
+      periodMs_(SearchPeriodMs(settings.speedPosition)),
+      threshold_(SearchThreshold(settings.accelPosition)),
+      sizeIndex_(std::clamp(settings.sizeIndex, 0, kSearchSizeCount - 1)),
+      factorIndex_(std::clamp(settings.factorIndex, 0, kSearchFactorCount - 1)),
+      baseStep_(SearchBaseStep(sizeIndex_)) {}
+
+SearchLoop::~SearchLoop() { end(); }
+
+void SearchLoop::startTimer() {
+  stopTimer();
+  pace_.restart();
+  if (!settings_.manualTicks) timer_.emplace(periodMs_, [this] { pace_.tick(); });
+}
+
+void SearchLoop::stopTimer() { timer_.reset(); }
+
+void SearchLoop::begin() {
+  ClipCursorToRect(pump_, settings_.boxOrigin, 0, 0, settings_.boxWidth, settings_.boxHeight);
+  began_ = true;
+  leftHeld_ = false;
+  rightHeld_ = false;
+  drawn_ = false;
+  startTimer();
+}
+
+void SearchLoop::end() {
+  stopTimer();
+  if (began_) pump_.clipCursor(std::nullopt);
+  began_ = false;
+}
+
+bool SearchLoop::resizeBy(std::int32_t delta) {
+  const std::int32_t old = sizeIndex_;
+  sizeIndex_ = std::clamp(sizeIndex_ + delta, 0, kSearchSizeCount - 1);
+  if (actions_.resize) actions_.resize(sizeIndex_);
+  if (delta < 0 && !IsFloatType(fractal_.GetNumericType())) {
+    // The fixed-point types are too slow for a larger view: back to the size it had.
+    sizeIndex_ = old;
+    if (actions_.resize) actions_.resize(sizeIndex_);
+  } else {
+    baseStep_ = SearchBaseStep(sizeIndex_);
+  }
+  fractal_.Calculate();
+  return true;
+}
+
+void SearchLoop::stepFactor(std::int32_t delta) {
+  factorIndex_ = std::clamp(factorIndex_ + delta, 0, kSearchFactorCount - 1);
+  if (actions_.showFactor) actions_.showFactor(factorIndex_);
+}
+
+bool SearchLoop::handle(const platform::InputEvent& e) {
+  using platform::InputKind;
+  const bool left = e.buttons == platform::kMouseLeft;
+  const bool right = e.buttons == platform::kMouseRight;
+  switch (e.kind) {
+    case InputKind::MouseDown:
+      // The second press of a double click resizes the view and holds no button.
+      if (e.delta == platform::kDoubleClick) {
+        if (left) return resizeBy(-1);
+        if (right) return resizeBy(1);
+        return false;
+      }
+      if (left) leftHeld_ = true;
+      if (right) rightHeld_ = true;
+      return false;
+    case InputKind::MouseUp:
+      if (left) leftHeld_ = false;
+      if (right) rightHeld_ = false;
+      return false;
+    case InputKind::KeyDown:
+      if (e.key == platform::kKeySpace) {
+        stopTimer();
+        if (actions_.apply) actions_.apply();
+        startTimer();
+      } else if (e.key == platform::kKeyPlus) {
+        stepFactor(1);
+      } else if (e.key == platform::kKeyMinus) {
+        stepFactor(-1);
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+std::uint32_t SearchLoop::currentDirections() const {
+  const platform::ScreenPoint p = pump_.cursorPos();
+  return SearchDirections(p.x - settings_.boxOrigin.x, p.y - settings_.boxOrigin.y, leftHeld_, rightHeld_);
+}
+
+SearchLoop::Pass SearchLoop::step() {
+  const std::optional<platform::InputEvent> event = pump_.nextEvent();
+  const bool changed = event && handle(*event);
+  if (leftHeld_ && rightHeld_) return Pass::Finished;
+
+  const std::uint32_t directions = currentDirections();
+  pace_.publish(directions);
+  bool moved = false;
+  if (directions != 0 && pace_.moveAllowed(threshold_)) {
+    const std::int32_t pixels = baseStep_ * pace_.takeMove(highestMultiplier());
+    fractal_.ScrollBy(directions, static_cast<std::uint16_t>(pixels));
+    moved = true;
+  }
+  // The picture changes only by a move or a resize; redrawing an unchanged one would keep the
+  // caller's wait from ever settling.
+  const bool draw = moved || changed || !drawn_;
+  if (draw && actions_.display) actions_.display();
+  drawn_ = true;
+  pace_.settle(directions);
+  return event || draw ? Pass::Busy : Pass::Idle;
+}
+
+// ---- The main window's search sheet ----
+
+namespace {
+
+// A click on the search box: the left button released over it.
+class SearchPBClickFilter final : public QObject {
+ public:
+  SearchPBClickFilter(TMainForm& form, QWidget* box) : QObject(box), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto* box = static_cast<QWidget*>(watched);
+    if (mouse->button() != Qt::LeftButton || !box->rect().contains(mouse->position().toPoint())) return false;
+    form_.SearchPBClick();
+    return true;
+  }
+
+ private:
+  TMainForm& form_;
+};
+
+}  // namespace
+
+void TMainForm::connectSearchView() {
+  SearchPB->installEventFilter(new SearchPBClickFilter(*this, SearchPB));
+  connect(SearchSpeedTB, &QSlider::valueChanged, this, [this] { SearchSpeedTBChange(); });
+  connect(SearchAccelTB, &QSlider::valueChanged, this, [this] { SearchAccelTBChange(); });
+  SearchSpeedTBChange();
+  SearchAccelTBChange();
+}
+
+void TMainForm::SearchSpeedTBChange() { SearchPeriod = SearchPeriodMs(SearchSpeedTB->value()); }
+
+void TMainForm::SearchAccelTBChange() { SearchThresholdValue = SearchThreshold(SearchAccelTB->value()); }
+
+void TMainForm::SearchPBClick() {
+  if (!MainFractal || !SearchFractal || SearchTimerOn) return;
+  if (MainFractal->GetState() < fsCalculated || !IsFloatType(MainFractal->GetNumericType()) || ForeignPicture ||
+      FourDMode)
+    return;
+  SearchFractal->SetNumericType(MainFractal->GetNumericType());
+  TFracArea area;
+  MainFractal->GetArea(area);
+  SearchFractal->SetArea(area);
+  SearchFractal->ScrollBy(0, 0);
+
+  const QPointer<TMainForm> self(this);
+  {
+    platform::QtInputPump pump(this);
+    const QPoint origin = SearchPB->mapToGlobal(QPoint(0, 0));
+    RunSearch(*SearchFractal, pump, {origin.x(), origin.y()});
+  }
+  if (self.isNull()) return;
+  // The box has no picture of its own outside the search.
+  platform::PaintBox& surface = SearchPB->paintBox();
+  surface.fillRect({0, 0, surface.width(), surface.height()}, BackgroundColor);
+  SearchPB->update();
+}
+
+void TMainForm::RunSearch(TFractal& fractal, platform::QtInputPump& pump, platform::ScreenPoint boxOrigin) {
+  SearchSettings settings;
+  settings.speedPosition = SearchSpeedTB->value();
+  settings.accelPosition = SearchAccelTB->value();
+  settings.sizeIndex = SearchSizeCB->currentIndex();
+  settings.factorIndex = SearchFactorCB->currentIndex();
+  settings.boxOrigin = boxOrigin;
+  settings.boxWidth = SearchPB->width();
+  settings.boxHeight = SearchPB->height();
+  SearchLoop loop(pump, fractal, settings, searchActions(fractal));
+
+  // Wakes the wait below at the timer's rate, so that a move the timer made due is not left
+  // waiting for the next input event.
+  QTimer wake;
+  wake.start(loop.periodMs());
+  SearchTimerOn = true;
+  loop.begin();
+  const QPointer<TMainForm> self(this);
+  while (!pump.windowGone()) {
+    const SearchLoop::Pass pass = loop.step();
+    if (pass == SearchLoop::Pass::Finished) break;
+    QCoreApplication::processEvents(pass == SearchLoop::Pass::Idle ? QEventLoop::WaitForMoreEvents
+                                                                   : QEventLoop::AllEvents);
+    if (self.isNull()) return;  // the window went away with its search fractal
+  }
+  loop.end();
+  SearchTimerOn = false;
+}
+
+SearchActions TMainForm::searchActions(TFractal& fractal) {
+  SearchActions actions;
+  actions.resize = [this](std::int32_t index) {
+    SearchSizeCB->setCurrentIndex(index);
+    SearchSizeCBChange();
+  };
+  actions.showFactor = [this](std::int32_t index) { SearchFactorCB->setCurrentIndex(index); };
+  actions.apply = [this, &fractal] { ApplySearch(fractal); };
+  actions.display = [this, &fractal] {
+    fractal.DisplayStretched(AspectBox[0], AspectBox[1], AspectBox[2], AspectBox[3]);
+    SearchPB->update();
+  };
+  return actions;
+}
+
+void TMainForm::ApplySearch(TFractal& fractal) {
+  std::string xl, xr, yt, yb, jx, jy;
+  fractal.GetAreaStr(xl, xr, yt, yb);
+  fractal.GetJuliaStr(jx, jy);
+  TFracParams params;
+  MainFractal->GetParams(params);
+  AddHistory(params);
+  MainFractal->SetAreaStr(xl, xr, yt, yb);
+  MainFractal->SetJuliaStr(jx, jy);
+  MainFractal->Calculate();
+  MainPBPaint();
+  SyncViews(510);
+  UpdateAll();
+}
+
+}  // namespace qv32

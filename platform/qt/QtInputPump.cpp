@@ -1,0 +1,141 @@
+#include "platform/qt/QtInputPump.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace qv32::platform {
+
+std::int32_t virtualKeyOf(const QKeyEvent& event) {
+  const int key = event.key();
+  const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;  // 'A'..'Z' share their codes
+  if (key >= Qt::Key_0 && key <= Qt::Key_9 && !keypad) return key;
+  switch (key) {
+    case Qt::Key_Escape:
+      return kKeyEscape;
+    case Qt::Key_Space:
+      return kKeySpace;
+    case Qt::Key_Pause:
+      return kKeyPause;
+    // The key that carries both '=' and '+' on the main keyboard.
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      return keypad ? 0 : kKeyPlus;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+      return keypad ? 0 : kKeyMinus;
+    default:
+      return 0;
+  }
+}
+
+std::int32_t mouseButtonCode(Qt::MouseButtons buttons) {
+  std::int32_t code = 0;
+  if (buttons & Qt::LeftButton) code |= kMouseLeft;
+  if (buttons & Qt::RightButton) code |= kMouseRight;
+  if (buttons & Qt::MiddleButton) code |= kMouseMiddle;
+  return code;
+}
+
+QtInputPump::QtInputPump(QWidget* window) : window_(window) {
+  // On the application, because the events go to the widget under the cursor or with the focus,
+  // not to the window itself.
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+QtInputPump::~QtInputPump() {
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+std::optional<InputEvent> QtInputPump::nextEvent() {
+  if (queue_.empty()) return std::nullopt;
+  const InputEvent e = queue_.front();
+  queue_.pop_front();
+  return e;
+}
+
+ScreenPoint QtInputPump::clamped(ScreenPoint p, const ScreenRect& r) {
+  // Right and bottom are exclusive; an empty rectangle pins the cursor to its corner.
+  return {std::clamp(p.x, r.left, std::max(r.left, r.right - 1)),
+          std::clamp(p.y, r.top, std::max(r.top, r.bottom - 1))};
+}
+
+ScreenPoint QtInputPump::cursorPos() const {
+  const QPoint q = QCursor::pos();
+  const ScreenPoint p{q.x(), q.y()};
+  if (!clip_) return p;
+  const ScreenPoint inside = clamped(p, *clip_);
+  if (!(inside == p)) QCursor::setPos(inside.x, inside.y);
+  return inside;
+}
+
+void QtInputPump::setCursorPos(ScreenPoint position) {
+  const ScreenPoint p = clip_ ? clamped(position, *clip_) : position;
+  QCursor::setPos(p.x, p.y);
+}
+
+void QtInputPump::clipCursor(std::optional<ScreenRect> area) {
+  clip_ = area;
+  if (clip_) (void)cursorPos();  // moves a cursor outside the new rectangle into it
+}
+
+bool QtInputPump::addressedToWindow(QObject* watched) const {
+  if (window_.isNull() || !watched->isWidgetType()) return false;
+  const auto* widget = static_cast<QWidget*>(watched);
+  return widget == window_ || window_->isAncestorOf(widget);
+}
+
+void QtInputPump::recordMouse(InputKind kind, const QMouseEvent& event, std::int32_t clicks) {
+  const QPoint p = window_->mapFromGlobal(event.globalPosition().toPoint());
+  const std::int32_t buttons =
+      kind == InputKind::MouseMove ? mouseButtonCode(event.buttons()) : mouseButtonCode(event.button());
+  queue_.push_back({kind, 0, p.x(), p.y(), buttons, clicks});
+}
+
+bool QtInputPump::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_.data() &&
+      (event->type() == QEvent::Close || event->type() == QEvent::Destroy))
+    gone_ = true;
+  if (!addressedToWindow(watched)) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      recordMouse(InputKind::MouseDown, *static_cast<QMouseEvent*>(event), 1);
+      return true;
+    case QEvent::MouseButtonDblClick:
+      recordMouse(InputKind::MouseDown, *static_cast<QMouseEvent*>(event), kDoubleClick);
+      return true;
+    case QEvent::MouseButtonRelease:
+      recordMouse(InputKind::MouseUp, *static_cast<QMouseEvent*>(event), 0);
+      return true;
+    case QEvent::MouseMove:
+      recordMouse(InputKind::MouseMove, *static_cast<QMouseEvent*>(event), 0);
+      return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      const auto& key = *static_cast<QKeyEvent*>(event);
+      queue_.push_back({event->type() == QEvent::KeyPress ? InputKind::KeyDown : InputKind::KeyUp, virtualKeyOf(key),
+                        0, 0, 0, 0});
+      return true;
+    }
+    case QEvent::Wheel: {
+      const auto& wheel = *static_cast<QWheelEvent*>(event);
+      queue_.push_back({InputKind::Wheel, 0, 0, 0, 0, wheel.angleDelta().y() / 120});
+      return true;
+    }
+    // Accepted, so that the key comes as a key press instead of firing a shortcut.
+    case QEvent::ShortcutOverride:
+      event->accept();
+      return true;
+    // Context menus would act on the window behind the loop's back.
+    case QEvent::ContextMenu:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace qv32::platform

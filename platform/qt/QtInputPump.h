@@ -1,0 +1,68 @@
+#pragma once
+// The Qt side of InputPump. While it exists it filters the application's events and takes every
+// input event addressed to its window or a widget inside it off the normal delivery: the event
+// is queued for the polling loop and never reaches a widget. Paint, resize and close events pass.
+// Qt has no cursor confinement: the position the loop reads is clamped into the clip rectangle
+// and the real cursor is put back there.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+#include <optional>
+
+#include "platform/Input.h"
+
+class QKeyEvent;
+class QMouseEvent;
+
+namespace qv32::platform {
+
+// Virtual key codes of the keys the loops react to (the codes the rest of the program uses).
+inline constexpr std::int32_t kKeySpace = 0x20;
+inline constexpr std::int32_t kKeyPause = 0x13;
+inline constexpr std::int32_t kKeyPlus = 0xBB;   // plus key of the main keyboard
+inline constexpr std::int32_t kKeyMinus = 0xBD;  // minus key of the main keyboard
+
+// InputEvent::buttons of mouse events: the button that changed (moves: every button held).
+inline constexpr std::int32_t kMouseLeft = 1;
+inline constexpr std::int32_t kMouseRight = 2;
+inline constexpr std::int32_t kMouseMiddle = 16;
+// InputEvent::delta of a MouseDown that is the second press of a double click; a plain press
+// has 1. The second press is reported only as the double click, as the window system does.
+inline constexpr std::int32_t kDoubleClick = 2;
+
+// The virtual key code of a Qt key event; 0 for keys the program has no code for.
+[[nodiscard]] std::int32_t virtualKeyOf(const QKeyEvent& event);
+[[nodiscard]] std::int32_t mouseButtonCode(Qt::MouseButtons buttons);
+
+class QtInputPump final : public QObject, public InputPump {
+ public:
+  explicit QtInputPump(QWidget* window);
+  ~QtInputPump() override;  // frees the cursor and stops filtering
+  QtInputPump(const QtInputPump&) = delete;
+  QtInputPump& operator=(const QtInputPump&) = delete;
+
+  std::optional<InputEvent> nextEvent() override;
+  [[nodiscard]] ScreenPoint cursorPos() const override;
+  void setCursorPos(ScreenPoint position) override;
+  void clipCursor(std::optional<ScreenRect> area) override;
+
+  // True once the window was closed or destroyed: the loop must end.
+  [[nodiscard]] bool windowGone() const { return window_.isNull() || gone_; }
+  [[nodiscard]] std::size_t pending() const { return queue_.size(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  [[nodiscard]] bool addressedToWindow(QObject* watched) const;
+  void recordMouse(InputKind kind, const QMouseEvent& event, std::int32_t clicks);
+  [[nodiscard]] static ScreenPoint clamped(ScreenPoint p, const ScreenRect& r);
+
+  QPointer<QWidget> window_;
+  std::deque<InputEvent> queue_;
+  std::optional<ScreenRect> clip_;
+  bool gone_ = false;
+};
+
+}  // namespace qv32::platform

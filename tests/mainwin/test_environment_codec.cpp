@@ -1,0 +1,335 @@
+// The environment file's bytes: the layout of the current version, the older layouts a reader
+// must still take, and damaged or foreign files that must change nothing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mainwin/Environment.h"
+#include "platform/ByteIO.h"
+
+namespace qv32 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::int32_t i32At(const Bytes& b, std::size_t at) {
+  return static_cast<std::int32_t>(b[at] | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+                                   (std::uint32_t{b[at + 3]} << 24));
+}
+
+void putI32(Bytes& b, std::size_t at, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+std::string textAt(const Bytes& b, std::size_t at, std::size_t n) {
+  return std::string(reinterpret_cast<const char*>(b.data() + at), n);
+}
+
+// A record in which every field differs from the defaults, so a field that is skipped or
+// swapped shows in the comparison.
+EnvironmentRecord unusualRecord() {
+  EnvironmentRecord e;
+  e.restore = 1;
+  e.sizeMode = 3;
+  e.wideView = 1;
+  e.matchRatio = 0;
+  e.keepAnimWindow = 1;
+  e.maxWidth = 3000;
+  e.maxHeight = 2000;
+  e.zoomFactor = 40;
+  e.threads = 2;
+  e.jpegQuality = 85;
+  e.memoryMode = 2;
+  e.optionFlags = 2;
+  e.browserPath = "C:\\Programme\\Internet Explorer\\IExplore.Exe";
+  e.fourDMode = 1;
+  e.viewsPage = 3;
+  e.histShowImage = 0;
+  e.histEntries = 3;
+  e.mainPage = 2;
+  e.paramsPage = 3;
+  e.threeDOptionsPage = 2;
+  e.infosPage = 4;
+  e.previewSize = 1;
+  e.searchSize = 0;
+  e.juliaSize = 3;
+  e.threeDSize = 4;
+  e.searchFactor = 1;
+  e.searchSpeed = 7;
+  e.searchAccel = 9;
+  e.threeD.type = 1;
+  e.threeD.shadowing = "Soft";
+  e.threeD.buffer = -300;
+  e.threeD.srcDst = 400;
+  e.threeD.relief = "0.5";
+  e.threeD.lightZ = "-2.5";
+  e.threeD.symmetric = 0;
+  e.fourD.numbers[0] = "-1.5";
+  e.fourD.numbers[12] = "200";
+  e.fourD.srcDst = -7;
+  e.fourD.magnification = 9;
+  e.fourD.palette = 2;
+  e.userPalettes = {{"Gr\u00FCn \u20AC", "// Gr\u00FCn|0 255 0|0 128 0"}, {"Second", "#3"}};
+  e.paletteCount = 13;
+  e.directories = {"/a/", "/b/", "/c/", "/d/", "/e/", "/f/", "/g/"};
+  return e;
+}
+
+TEST(EnvironmentCodec, HeaderAndFixedFieldsSitAtTheirOffsets) {
+  const Bytes b = EncodeEnvironment(unusualRecord());
+  ASSERT_GT(b.size(), 100u);
+  EXPECT_EQ(textAt(b, 0, 4), "QV32");
+  EXPECT_EQ(textAt(b, 4, 4), "E011");
+  EXPECT_EQ(b[8], 1);   // restore
+  EXPECT_EQ(b[9], 3);   // size mode
+  EXPECT_EQ(b[10], 1);  // wide view
+  EXPECT_EQ(b[11], 0);  // match ratio
+  EXPECT_EQ(b[12], 1);  // keep animation window
+  EXPECT_EQ(i32At(b, 13), 3000);
+  EXPECT_EQ(i32At(b, 17), 2000);
+  EXPECT_EQ(i32At(b, 21), 40);
+  EXPECT_EQ(i32At(b, 25), 2);
+  EXPECT_EQ(i32At(b, 29), 85);
+  EXPECT_EQ(b[33], 2);  // memory mode
+  EXPECT_EQ(b[34], 2);  // option flags
+  // The browser path keeps its blank: it is the one short text written unchanged.
+  const std::string browser = "C:\\Programme\\Internet Explorer\\IExplore.Exe";
+  EXPECT_EQ(b[35] | (b[36] << 8), static_cast<int>(browser.size()));
+  EXPECT_EQ(textAt(b, 37, browser.size()), browser);
+  std::size_t at = 37 + browser.size();
+  EXPECT_EQ(b[at], 1);  // 4D mode
+  for (std::size_t i = 1; i <= 17; ++i) EXPECT_EQ(b[at + i], 0) << "reserved byte " << i;
+  at += 18;
+  const std::vector<int> pagesAndViews{3, 0, 3, 2, 3, 2, 4, 1, 0, 3, 4, 1, 7, 9};
+  for (std::size_t i = 0; i < pagesAndViews.size(); ++i) EXPECT_EQ(b[at + i], pagesAndViews[i]) << "field " << i;
+  at += pagesAndViews.size();
+  // 3D block: type, solid, perspective, shading, then the shadowing text.
+  EXPECT_EQ(b[at], 1);
+  EXPECT_EQ(b[at + 3], 0);
+  EXPECT_EQ(b[at + 4] | (b[at + 5] << 8), 4);
+  EXPECT_EQ(textAt(b, at + 6, 4), "Soft");
+  EXPECT_EQ(b[at + 10], 0);  // display
+  EXPECT_EQ(static_cast<std::int16_t>(b[at + 11] | (b[at + 12] << 8)), -300);
+  // The file ends with the seven directories, each an i32 length and its bytes.
+  EXPECT_EQ(i32At(b, b.size() - 7 * 7 - 4), 7);
+  EXPECT_EQ(i32At(b, b.size() - 7), 3);
+  EXPECT_EQ(textAt(b, b.size() - 3, 3), "/g/");
+}
+
+TEST(EnvironmentCodec, TextsAreSingleByteAndShortTextsLoseTheirBlanks) {
+  EnvironmentRecord e;
+  e.threeD.lightX = "0  .0 ";  // an empty masked light field
+  e.userPalettes = {{"\u00C4\u20AC", "x"}};
+  e.directories = {};
+  const Bytes b = EncodeEnvironment(e);
+  // Palette name: i32 2, then 0xC4 ('Ä') and 0x80 ('€') in Windows-1252.
+  const std::size_t tail = 4 + 2 + 4 + 1 + 4;  // name, definition, directory count
+  ASSERT_GT(b.size(), tail + 4);
+  EXPECT_EQ(i32At(b, b.size() - tail - 4), 12);
+  EXPECT_EQ(i32At(b, b.size() - tail), 2);
+  EXPECT_EQ(b[b.size() - tail + 4], 0xC4);
+  EXPECT_EQ(b[b.size() - tail + 5], 0x80);
+  const std::string file(b.begin(), b.end());
+  EXPECT_EQ(file.find("0  .0"), std::string::npos);
+  EnvironmentRecord unpadded = e;
+  unpadded.threeD.lightX = "0.0";
+  EXPECT_EQ(EncodeEnvironment(unpadded), b);
+
+  const EnvReadResult back = DecodeEnvironment(b, EnvironmentRecord{});
+  ASSERT_EQ(back.status, EnvReadStatus::Restored);
+  EXPECT_EQ(back.record.threeD.lightX, "0.0");
+  ASSERT_EQ(back.record.userPalettes.size(), 1u);
+  EXPECT_EQ(back.record.userPalettes[0].first, "\u00C4\u20AC");
+}
+
+TEST(EnvironmentCodec, EveryFieldSurvivesARoundTrip) {
+  // The defaults hold no user palette and no directory: the file's last eight bytes are the two
+  // counts, nothing follows them.
+  EnvironmentRecord otherBase = unusualRecord();
+  otherBase.zoomFactor = 77;
+  for (const EnvironmentRecord& written : {EnvironmentRecord{}, unusualRecord()}) {
+    const EnvReadResult back = DecodeEnvironment(EncodeEnvironment(written), otherBase);
+    ASSERT_EQ(back.status, EnvReadStatus::Restored);
+    EXPECT_EQ(back.record, written);
+    EXPECT_EQ(EncodeEnvironment(back.record), EncodeEnvironment(written));
+  }
+}
+
+TEST(EnvironmentCodec, AnOlderLayoutKeepsTheFieldsItLacks) {
+  // Version "E005" written field by field: no threads, JPEG quality, memory mode, browser,
+  // 4D mode, 3D options page, 4D block or directories; the short 3D block with its type.
+  platform::ByteWriter w;
+  w.fixedText("QV32", 4);
+  w.fixedText("E005", 4);
+  for (const std::uint8_t v : {1, 2, 1, 0, 1}) w.u8(v);  // restore, mode, wide, ratio, keep
+  w.i32(1500);
+  w.i32(1200);
+  w.i32(60);
+  w.zeros(17);
+  for (const std::uint8_t v : {2, 0, 2, 2, 3, 3, 1, 0, 3, 4, 0, 8, 1}) w.u8(v);
+  // Older 3D block: type, solid, one skipped byte, outside, inside, one skipped byte.
+  for (const std::uint8_t v : {1, 1, 0xEE, 1, 0, 0xEE}) w.u8(v);
+  w.i32(12);
+  w.i32(3);
+  w.raw("Old", 3);
+  w.i32(2);
+  w.raw("#5", 2);
+
+  EnvironmentRecord base;
+  base.threads = 4;
+  base.jpegQuality = 70;
+  base.browserPath = "x\\y.exe";
+  base.directories = {"/keep/"};
+  const EnvReadResult r = DecodeEnvironment(w.bytes(), base);
+  ASSERT_EQ(r.status, EnvReadStatus::Restored);
+  const EnvironmentRecord& e = r.record;
+  EXPECT_EQ(e.sizeMode, 2);
+  EXPECT_EQ(e.wideView, 1);
+  EXPECT_EQ(e.matchRatio, 0);
+  EXPECT_EQ(e.keepAnimWindow, 1);
+  EXPECT_EQ(e.maxWidth, 1500);
+  EXPECT_EQ(e.zoomFactor, 60);
+  EXPECT_EQ(e.viewsPage, 2);
+  EXPECT_EQ(e.histShowImage, 0);
+  EXPECT_EQ(e.histEntries, 2);
+  EXPECT_EQ(e.mainPage, 2);
+  EXPECT_EQ(e.paramsPage, 3);
+  EXPECT_EQ(e.infosPage, 3);
+  EXPECT_EQ(e.previewSize, 1);
+  EXPECT_EQ(e.threeDSize, 4);
+  EXPECT_EQ(e.searchAccel, 1);
+  EXPECT_EQ(e.threeD.type, 1);
+  EXPECT_EQ(e.threeD.solid, 1);
+  EXPECT_EQ(e.threeD.outside, 1);
+  EXPECT_EQ(e.threeD.inside, 0);
+  ASSERT_EQ(e.userPalettes.size(), 1u);
+  EXPECT_EQ(e.userPalettes[0].first, "Old");
+  EXPECT_EQ(e.userPalettes[0].second, "#5");
+  EXPECT_EQ(e.threads, 4);
+  EXPECT_EQ(e.jpegQuality, 70);
+  EXPECT_EQ(e.browserPath, "x\\y.exe");
+  EXPECT_EQ(e.fourDMode, 0);
+  EXPECT_EQ(e.directories, std::vector<std::string>{"/keep/"});
+}
+
+TEST(EnvironmentCodec, CountsBeyondTheListsAreReadThroughButCapped) {
+  EnvironmentRecord e;
+  for (int i = 0; i < 120; ++i) e.userPalettes.emplace_back("P" + std::to_string(i), "#1");
+  e.directories = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
+  const EnvReadResult r = DecodeEnvironment(EncodeEnvironment(e), EnvironmentRecord{});
+  ASSERT_EQ(r.status, EnvReadStatus::Restored);
+  ASSERT_EQ(r.record.userPalettes.size(), 89u);  // 100 list entries, 11 of them built in
+  EXPECT_EQ(r.record.userPalettes.back().first, "P88");
+  EXPECT_EQ(r.record.paletteCount, 100);
+  EXPECT_EQ(r.record.directories, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6"}));
+}
+
+TEST(EnvironmentCodec, RestoreFlagOffStopsAfterIt) {
+  EnvironmentRecord e = unusualRecord();
+  e.restore = 0;
+  const EnvReadResult r = DecodeEnvironment(EncodeEnvironment(e), EnvironmentRecord{});
+  EXPECT_EQ(r.status, EnvReadStatus::RestoreOff);
+  // The flag alone differs: the file still holds every setting after it.
+  const Bytes off = EncodeEnvironment(e);
+  e.restore = 1;
+  const Bytes on = EncodeEnvironment(e);
+  ASSERT_EQ(off.size(), on.size());
+  for (std::size_t i = 0; i < on.size(); ++i) EXPECT_EQ(off[i], i == 8 ? 0 : on[i]) << "byte " << i;
+}
+
+struct HostileCase {
+  const char* name;
+  std::function<Bytes(Bytes)> damage;
+  EnvReadStatus status;
+};
+
+TEST(EnvironmentCodec, HostileFilesRestoreNothing) {
+  // The valid file ends with: palette count 12, name "ab", definition "#2", directory count 1,
+  // directory "/d/".
+  EnvironmentRecord valid;
+  valid.userPalettes = {{"ab", "#2"}};
+  valid.directories = {"/d/"};
+  const Bytes good = EncodeEnvironment(valid);
+  const std::size_t dirCount = good.size() - 4 - 3 - 4;
+  const std::size_t dirLength = dirCount + 4;
+  const std::size_t paletteCount = dirCount - 4 - 2 - 4 - 2 - 4;
+  const std::size_t nameLength = paletteCount + 4;
+  ASSERT_EQ(i32At(good, paletteCount), 12);
+  ASSERT_EQ(i32At(good, dirCount), 1);
+
+  const auto withI32 = [](std::size_t at, std::int32_t v) {
+    return [at, v](Bytes b) {
+      putI32(b, at, v);
+      return b;
+    };
+  };
+  const std::vector<HostileCase> cases{
+      {"empty", [](Bytes) { return Bytes{}; }, EnvReadStatus::WrongProduct},
+      {"three bytes", [](Bytes b) { return Bytes(b.begin(), b.begin() + 3); }, EnvReadStatus::WrongProduct},
+      {"other product", [](Bytes b) { b[1] = 'W'; return b; }, EnvReadStatus::WrongProduct},
+      {"fractal tag", [](Bytes b) { std::memcpy(&b[4], "F002", 4); return b; }, EnvReadStatus::WrongKind},
+      {"tag cut short", [](Bytes b) { return Bytes(b.begin(), b.begin() + 6); }, EnvReadStatus::WrongKind},
+      {"no restore flag", [](Bytes b) { return Bytes(b.begin(), b.begin() + 8); }, EnvReadStatus::Damaged},
+      {"negative palette count", withI32(paletteCount, -1), EnvReadStatus::Damaged},
+      {"huge palette count", withI32(paletteCount, 0x7FFFFFFF), EnvReadStatus::Damaged},
+      {"palette count one too many", withI32(paletteCount, 13), EnvReadStatus::Damaged},
+      {"negative name length", withI32(nameLength, -2), EnvReadStatus::Damaged},
+      {"name longer than the file", withI32(nameLength, 1 << 30), EnvReadStatus::Damaged},
+      {"negative directory count", withI32(dirCount, -5), EnvReadStatus::Damaged},
+      {"huge directory count", withI32(dirCount, 1000000000), EnvReadStatus::Damaged},
+      {"directory longer than the file", withI32(dirLength, 4), EnvReadStatus::Damaged},
+      {"browser longer than the file",
+       [](Bytes b) {
+         b[35] = 0xFF;
+         b[36] = 0xFF;
+         return b;
+       },
+       EnvReadStatus::Damaged},
+      {"garbage after the tags",
+       [](Bytes b) {
+         std::fill(b.begin() + 8, b.end(), std::uint8_t{0xFF});
+         return b;
+       },
+       EnvReadStatus::Damaged},
+  };
+  EnvironmentRecord base;
+  base.zoomFactor = 33;
+  base.directories = {"/base/"};
+  for (const HostileCase& c : cases) {
+    const EnvReadResult r = DecodeEnvironment(c.damage(good), base);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.record, base) << c.name;
+  }
+  // Cut anywhere after the flag: never a half-restored record.
+  for (std::size_t length = 9; length < good.size(); ++length) {
+    const EnvReadResult r = DecodeEnvironment(std::span(good.data(), length), base);
+    EXPECT_EQ(r.status, EnvReadStatus::Damaged) << "cut at " << length;
+    EXPECT_EQ(r.record, base) << "cut at " << length;
+  }
+}
+
+TEST(EnvironmentCodec, BrowserPathSplitsAtItsLastSeparator) {
+  const struct {
+    const char* path;
+    const char* dir;
+    const char* exe;
+  } cases[] = {
+      {"C:\\Programme\\Internet Explorer\\IExplore.Exe", "C:\\Programme\\Internet Explorer\\", "IExplore.Exe"},
+      {"/usr/bin/firefox", "/usr/bin/", "firefox"},
+      {"IEXPLORE.EXE", "", "IEXPLORE.EXE"},
+      {"C:\\dir\\", "C:\\dir\\", ""},
+  };
+  for (const auto& c : cases) {
+    const auto [dir, exe] = SplitBrowserPath(c.path);
+    EXPECT_EQ(dir, c.dir) << c.path;
+    EXPECT_EQ(exe, c.exe) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace qv32

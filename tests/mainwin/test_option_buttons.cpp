@@ -1,0 +1,307 @@
+// The Options, Colors, Help and animation buttons of the main window. Modal dialogs are
+// driven from a single-shot timer so no test waits for a user.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
+
+#include "MainFormFixture.h"
+#include "mainwin/Colors.h"
+#include "mainwin/Controls.h"
+#include "mainwin/MainMessages.h"
+#include "mainwin/OptsDialog.h"
+#include "numerics/Globals.h"
+#include "numerics/SysInfo.h"
+
+namespace qv32::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OptionButtonsTest : public MainFormTest {
+ public:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    savedIsNT_ = SysInfo.IsNT;
+    SysInfo.IsNT = true;  // worker threads available
+    resetGlobals();
+  }
+  void TearDown() override {
+    MainFormTest::TearDown();
+    SysInfo.IsNT = savedIsNT_;
+    resetGlobals();
+  }
+  static void resetGlobals() {
+    SaveEnvOnExit = 1;
+    ThreadCount = 0;
+    JPEGQuality = 100;
+    MemoryMode = 1;
+    OptionFlags = kOptionCaptureMouse;
+    DirectoryList.clear();
+  }
+
+  // A window whose help directory and animation window the test chooses.
+  TMainForm& createWith(const std::function<void(MainFormHost&)>& adjust) {
+    MainFormHost host;
+    host.displayBitsPerPixel = [] { return 32; };
+    host.screenSize = [] { return QSize(800, 600); };
+    host.environment = &environment_;
+    adjust(host);
+    form_ = std::make_unique<TMainForm>(host);
+    return *form_;
+  }
+
+  // Runs `whileShown` as soon as the modal dialog is up.
+  static void whenModal(QObject* context, std::function<void()> whileShown) {
+    QTimer::singleShot(0, context, std::move(whileShown));
+  }
+
+  bool savedIsNT_ = false;
+};
+
+TEST_F(OptionButtonsTest, OptionsOkAppliesEveryValue) {
+  TMainForm& form = create();
+  ASSERT_TRUE(form.created());
+  TOptsDlg& dialog = form.optsDlg();
+  std::int32_t shownZoom = 0;
+  QString shownDirectory;
+  bool shownMatchRatio = false;
+  whenModal(&dialog, [&] {
+    shownZoom = dialog.GetZoomInFac();
+    shownDirectory = dialog.DirEdits[3]->text();
+    shownMatchRatio = dialog.MatchRatioCB->isChecked();
+    dialog.ZoomInFacME->setText("40");
+    dialog.ZoomInFacMEExit();
+    dialog.ThreadsRG->button(2)->click();
+    dialog.JPGME->setText("80");
+    dialog.JPGMEExit();
+    dialog.MemoryGB->button(1)->click();
+    dialog.EnvirCB->click();
+    dialog.MatchRatioCB->click();
+    dialog.AnimWindCB->click();
+    dialog.DirEdits[0]->setText("/pictures/");
+    dialog.DirectEdit->setText("/usr/bin/");
+    dialog.NameEdit->setText("firefox");
+    dialog.OkBtnClick();
+  });
+  QTest::mouseClick(find<QPushButton>("OptsBtn"), Qt::LeftButton);
+
+  // What the dialog was handed.
+  EXPECT_EQ(shownZoom, 25);
+  EXPECT_EQ(shownDirectory.toStdString(), DirectoryList[3]);
+  EXPECT_TRUE(shownMatchRatio);
+  // What the window took back.
+  EXPECT_EQ(form.zoomFactor(), 40);
+  EXPECT_EQ(ThreadCount, 2);
+  EXPECT_EQ(JPEGQuality, 80);
+  EXPECT_EQ(MemoryMode, 2);
+  EXPECT_EQ(SaveEnvOnExit, 0);
+  EXPECT_FALSE(form.matchRatio());
+  EXPECT_TRUE(form.keepAnimWindow());
+  ASSERT_EQ(DirectoryList.size(), 7u);
+  EXPECT_EQ(DirectoryList[0], "/pictures/");
+  EXPECT_EQ(form.browserDir(), "/usr/bin/");
+  EXPECT_EQ(form.browserExe(), "firefox");
+  // The threads go to the main fractal only.
+  EXPECT_EQ(form.mainFractal().ThreadCount, 2);
+  EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::Preview).ThreadCount, 0);
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+}
+
+TEST_F(OptionButtonsTest, OptionsCancelChangesNothing) {
+  TMainForm& form = create();
+  const std::vector<std::string> directories = DirectoryList;
+  TOptsDlg& dialog = form.optsDlg();
+  whenModal(&dialog, [&] {
+    dialog.ZoomInFacME->setText("70");
+    dialog.ZoomInFacMEExit();
+    dialog.ThreadsRG->button(3)->click();
+    dialog.MatchRatioCB->click();
+    dialog.DirEdits[0]->setText("/elsewhere/");
+    dialog.CloseBtn->click();
+  });
+  form.OptsBtnClick();
+  EXPECT_EQ(form.zoomFactor(), 25);
+  EXPECT_EQ(ThreadCount, 0);
+  EXPECT_EQ(form.mainFractal().ThreadCount, 0);
+  EXPECT_TRUE(form.matchRatio());
+  EXPECT_EQ(DirectoryList, directories);
+}
+
+struct PaletteCase {
+  const char* name;
+  bool create;
+  bool ok;
+  bool changesMemo;
+};
+
+TEST_F(OptionButtonsTest, ColorsButtonPutsTheDesignersPaletteIntoTheMemo) {
+  const PaletteCase cases[] = {
+      {"created and OK", true, true, true},
+      {"OK without a palette", false, true, false},
+      {"created, then closed", true, false, false},
+  };
+  for (const PaletteCase& c : cases) {
+    TMainForm& form = create();
+    auto* memo = find<QPlainTextEdit>("ColMemo");
+    auto* name = find<QLineEdit>("PalNameED");
+    memo->setPlainText("before");
+    name->setText("old");
+    find<QTabWidget>("MainPG")->setCurrentIndex(0);
+    TColsDlg& dialog = form.colsDlg();
+    const TPalette256 paletteBefore = form.mainFractal().GetLogPalette();
+    std::vector<std::string> designed;
+    whenModal(&dialog, [&] {
+      if (c.create) {
+        for (const char* rgb : {"255", "0"}) {
+          dialog.RedME->setText(rgb);
+          dialog.GreenME->setText("0");
+          dialog.BlueME->setText("0");
+          dialog.TakeBtnClick();
+        }
+        dialog.TotalColorsME->setText("16");
+        dialog.PalCreateBtnClick();
+        designed = dialog.GetPaletteLines();
+      }
+      (c.ok ? dialog.OkBtn : dialog.CloseBtn)->click();
+    });
+    QTest::mouseClick(find<QPushButton>("ColsBtn"), Qt::LeftButton);
+    if (c.changesMemo) {
+      ASSERT_EQ(designed.size(), 17u) << c.name;  // the name line and 16 colours
+      const QStringList lines = memo->toPlainText().split('\n');
+      ASSERT_EQ(lines.size(), 17) << c.name;
+      for (int i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].toStdString(), designed[std::size_t(i)]) << c.name;
+      EXPECT_EQ(name->text().toStdString(), dialog.GetPaletteName()) << c.name;
+      EXPECT_EQ(find<QTabWidget>("MainPG")->currentWidget(), form.control(Ctl::ColorsSheet)) << c.name;
+      EXPECT_TRUE(form.paletteTested()) << c.name;
+      EXPECT_NE(std::memcmp(&form.mainFractal().GetLogPalette(), &paletteBefore, sizeof paletteBefore), 0) << c.name;
+    } else {
+      EXPECT_EQ(memo->toPlainText(), "before") << c.name;
+      EXPECT_EQ(name->text(), "old") << c.name;
+      EXPECT_EQ(find<QTabWidget>("MainPG")->currentIndex(), 0) << c.name;
+    }
+    form_.reset();
+  }
+}
+
+TEST_F(OptionButtonsTest, HelpOpensTheIndexBesideTheProgram) {
+  const fs::path dir = fs::temp_directory_path() / ("qv32_help_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const struct {
+    const char* name;
+    bool helpExists;
+    bool viewerWorks;
+    const char* message;  // nullptr: none
+  } cases[] = {
+      {"no help files", false, true, "The help files directory and help index file does not exist."},
+      {"viewer fails", true, false,
+       "Could not find an HTML browser.\nPlease enter path and name\nof an HTML-browser under "
+       "`Options\u00B4.\nOtherwise the help file cannot be displayed."},
+      {"shown", true, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir / "QV32Help");
+    if (c.helpExists) {
+      fs::create_directories(dir / "QV32Help");
+      std::ofstream(dir / "QV32Help" / "Index.htm") << "<html></html>";
+    }
+    std::vector<fs::path> opened;
+    createWith([&](MainFormHost& host) {
+      host.programDirectory = dir;
+      host.openDocument = [&](const fs::path& document) {
+        opened.push_back(document);
+        return c.viewerWorks;
+      };
+    });
+    recorder_->clear();
+    QTest::mouseClick(find<QPushButton>("HelpBtn"), Qt::LeftButton);
+    if (c.message != nullptr) {
+      ASSERT_EQ(recorder_->count(), 1u) << c.name;
+      EXPECT_EQ(recorder_->lastText(), c.message) << c.name;
+    } else {
+      EXPECT_EQ(recorder_->count(), 0u) << c.name << ": " << recorder_->lastText();
+    }
+    if (c.helpExists) {
+      ASSERT_EQ(opened.size(), 1u) << c.name;
+      EXPECT_EQ(opened[0], dir / "QV32Help" / "Index.htm") << c.name;
+    } else {
+      EXPECT_TRUE(opened.empty()) << c.name;
+    }
+    form_.reset();
+  }
+  fs::remove_all(dir);
+}
+
+TEST_F(OptionButtonsTest, AnimationButtonRefusesWhatCannotBeAnimated) {
+  const std::string notAvailable = "The animation window is not available in this version of QV32.";
+  const struct {
+    const char* name;
+    std::function<void(TMainForm&)> prepare;
+    std::string message;
+  } cases[] = {
+      {"not calculated", [](TMainForm& f) { f.mainFractal().State = fsChanged; },
+       std::string(MainErrorMessages[19])},
+      {"foreign picture", [](TMainForm& f) { f.setForeignPicture(true); }, std::string(MainErrorMessages[19])},
+      {"extended numbers", [](TMainForm& f) { f.mainFractal().NumericType = ntExtended; },
+       std::string(MainErrorMessages[16])},
+      {"integer numbers", [](TMainForm& f) { f.mainFractal().NumericType = ntInt128; },
+       std::string(MainErrorMessages[16])},
+      {"double numbers, no animation window", [](TMainForm& f) { f.mainFractal().NumericType = ntDouble; },
+       notAvailable},
+      {"single numbers, no animation window", [](TMainForm&) {}, notAvailable},
+  };
+  for (const auto& c : cases) {
+    TMainForm& form = create();
+    c.prepare(form);
+    recorder_->clear();
+    form.AnimBtnMouseDown(Qt::LeftButton);
+    ASSERT_EQ(recorder_->count(), 1u) << c.name;
+    EXPECT_EQ(recorder_->lastText(), c.message) << c.name;
+    form_.reset();
+  }
+}
+
+TEST_F(OptionButtonsTest, AnimationWindowGetsTheButtonAndF2IsALeftClick) {
+  std::vector<Qt::MouseButton> calls;
+  TMainForm& form = createWith([&](MainFormHost& host) {
+    host.animationWindow = [&](TMainForm&, Qt::MouseButton button) { calls.push_back(button); };
+  });
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const auto pressF2 = [&form] {
+    QWidget* target = form.focusWidget() != nullptr ? form.focusWidget() : &form;
+    QTest::keyClick(target, Qt::Key_F2);
+  };
+  QTest::mouseClick(find<QPushButton>("AnimBtn"), Qt::LeftButton);
+  QTest::mousePress(find<QPushButton>("AnimBtn"), Qt::RightButton);
+  pressF2();
+  EXPECT_EQ(calls, (std::vector<Qt::MouseButton>{Qt::LeftButton, Qt::RightButton, Qt::LeftButton}));
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+  // A refused animation never reaches the window.
+  form.setForeignPicture(true);
+  pressF2();
+  EXPECT_EQ(calls.size(), 3u);
+  EXPECT_EQ(recorder_->lastText(), MainErrorMessages[19]);
+}
+
+TEST_F(OptionButtonsTest, ARefusedWindowsButtonsDoNothing) {
+  TMainForm& form = create(24);  // a colour depth the program refuses
+  ASSERT_FALSE(form.created());
+  recorder_->clear();
+  form.OptsBtnClick();
+  form.ColsBtnClick();
+  form.AnimBtnMouseDown(Qt::LeftButton);
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+}
+
+}  // namespace
+}  // namespace qv32::testing

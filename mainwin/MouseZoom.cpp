@@ -5,7 +5,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "engine/TypeDefaults.h"
@@ -74,7 +73,15 @@ class MainPBMouseFilter final : public QObject {
   QWidget* overlay_;
 };
 
-std::int32_t roundHalfEven(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+// side x num / den rounded to the nearest integer, halves to even, from the exact quotient: in
+// floating point 150 x 0.41 lands just below 61.5 and would round the wrong way.
+std::int32_t scaledRoundHalfEven(std::int32_t side, std::int32_t num, std::int32_t den) {
+  const std::int64_t product = std::int64_t{side} * num;
+  std::int64_t quotient = product / den;
+  const std::int64_t twiceRemainder = 2 * (product % den);
+  if (twiceRemainder > den || (twiceRemainder == den && quotient % 2 != 0)) ++quotient;
+  return static_cast<std::int32_t>(quotient);
+}
 
 platform::Rect toRect(const std::array<std::int32_t, 4>& r) { return {r[0], r[1], r[2] - r[0], r[3] - r[1]}; }
 
@@ -202,9 +209,10 @@ void TMainForm::ZoomRectClick(std::int32_t x, std::int32_t y) {
 void TMainForm::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
   if (ZoomFactor <= 0) return;
   TFractal& fractal = *MainFractal;
-  const double scale = zoomIn ? ZoomFactor / 100.0 : 100.0 / ZoomFactor;
-  const std::int32_t w = roundHalfEven(fractal.GetWidth() * scale);
-  const std::int32_t h = roundHalfEven(fractal.GetHeight() * scale);
+  const std::int32_t num = zoomIn ? ZoomFactor : 100;
+  const std::int32_t den = zoomIn ? 100 : ZoomFactor;
+  const std::int32_t w = scaledRoundHalfEven(fractal.GetWidth(), num, den);
+  const std::int32_t h = scaledRoundHalfEven(fractal.GetHeight(), num, den);
   TFracParams before;
   fractal.GetParams(before);
   const bool wasDisplayed = fractal.GetState() == fsDisplayed;

@@ -15,7 +15,7 @@
 
 #include "engine/Fractal.h"
 #include "mainwin/Controls.h"
-#include "mainwin/Environment.h"
+#include "mainwin/files/Environment.h"
 #include "mainwin/FileDialogs.h"
 #include "mainwin/MainHistory.h"
 #include "mainwin/WindowLayout.h"

@@ -67,7 +67,10 @@ void TMainForm::SyncViews(std::int32_t mask) {
                                        ThreeDSourceFractal.get()};
 
   if ((mask & 1) != 0) {
-    for (platform::PaintBoxWidget* box : {PreviewPB, SearchPB, JuliaPB, FTInfoPB}) clearBox(box, BackgroundColor);
+    // The 3D view's box belongs to the 3D sheet, which makes it; it is found by its name.
+    auto* threeD = findChild<platform::PaintBoxWidget*>(QStringLiteral("ThreeDPB"));
+    for (platform::PaintBoxWidget* box : {PreviewPB, SearchPB, JuliaPB, threeD, FTInfoPB})
+      if (box != nullptr) clearBox(box, BackgroundColor);
   }
   if ((mask & 2) != 0) {
     std::int32_t count = 0;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "numerics/Globals.h"
+#include "platform/SingleByteText.h"
 
 namespace qv32 {
 namespace {
@@ -246,9 +247,11 @@ bool TAnimObj::ReadRecord(platform::ByteReader& in) {
   return true;
 }
 
+// Stored as single-byte Windows-1252, like every text of the program's files.
 void WriteRecString(platform::ByteWriter& out, const std::string& text) {
-  out.i32(static_cast<std::int32_t>(text.size()));
-  out.raw(text.data(), text.size());
+  const std::vector<std::uint8_t> bytes = Utf8ToWindows1252(text);
+  out.i32(static_cast<std::int32_t>(bytes.size()));
+  out.raw(bytes);
 }
 
 void WriteRecBytes(platform::ByteWriter& out, const std::vector<std::uint8_t>& bytes) {
@@ -261,7 +264,7 @@ bool ReadRecString(platform::ByteReader& in, std::string& text) {
   if (!size) return false;
   const std::span<const std::uint8_t> bytes = in.view(*size);
   if (!in.ok()) return false;
-  text.assign(bytes.begin(), bytes.end());
+  text = Windows1252ToUtf8(bytes);
   return true;
 }
 

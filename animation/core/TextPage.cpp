@@ -7,86 +7,12 @@
 
 #include "platform/ByteIO.h"
 #include "platform/FileIO.h"
+#include "platform/SingleByteText.h"
 
 namespace qv32 {
 namespace {
 
 constexpr std::size_t kTagSize = 4;
-
-// Windows-1252 characters of the bytes 0x80..0x9F; 0 marks the five unassigned bytes, which
-// map to the control character of the same number so that every byte survives a round trip.
-constexpr std::array<char32_t, 32> kCp1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The animation library does not link the main window's file helpers, so the two directions
-// of the single-byte text conversion live here too.
-char32_t cp1252Char(std::uint8_t byte) {
-  if (byte < 0x80 || byte > 0x9F) return byte;
-  const char32_t mapped = kCp1252High[byte - 0x80];
-  return mapped != 0 ? mapped : byte;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-std::string fromCp1252(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (const std::uint8_t b : bytes) appendUtf8(text, cp1252Char(b));
-  return text;
-}
-
-std::uint8_t cp1252Byte(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<std::uint8_t>(c);
-  for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
-    const char32_t mapped = kCp1252High[i] != 0 ? kCp1252High[i] : static_cast<char32_t>(0x80 + i);
-    if (mapped == c) return static_cast<std::uint8_t>(0x80 + i);
-  }
-  return '?';
-}
-
-// One character per stored byte; a character the code page lacks and every byte of a
-// malformed sequence become '?'.
-std::vector<std::uint8_t> toCp1252(std::string_view text) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    const std::size_t length = lead < 0x80            ? 1
-                               : (lead >> 5) == 0x6  ? 2
-                               : (lead >> 4) == 0xE  ? 3
-                               : (lead >> 3) == 0x1E ? 4
-                                                     : 0;
-    bool wellFormed = length != 0 && i + length <= text.size();
-    char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
-    for (std::size_t k = 1; wellFormed && k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      wellFormed = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3Fu);
-    }
-    if (!wellFormed) {
-      bytes.push_back('?');
-      ++i;
-      continue;
-    }
-    bytes.push_back(cp1252Byte(c));
-    i += length;
-  }
-  return bytes;
-}
 
 bool tagMatches(std::span<const std::uint8_t> bytes, std::string_view tag) {
   return std::equal(tag.begin(), tag.end(), bytes.begin(), bytes.end(),
@@ -94,7 +20,7 @@ bool tagMatches(std::span<const std::uint8_t> bytes, std::string_view tag) {
 }
 
 void writeText(platform::ByteWriter& out, std::string_view text) {
-  const std::vector<std::uint8_t> bytes = toCp1252(text);
+  const std::vector<std::uint8_t> bytes = Utf8ToWindows1252(text);
   out.i32(static_cast<std::int32_t>(bytes.size()));
   out.raw(bytes);
 }
@@ -106,7 +32,7 @@ bool readText(platform::ByteReader& in, std::string& text) {
   if (size > in.remaining()) return false;
   const std::span<const std::uint8_t> bytes = in.view(size);
   if (!in.ok()) return false;
-  text = fromCp1252(bytes);
+  text = Windows1252ToUtf8(bytes);
   return true;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "mainwin/files/SingleByteText.h"
+#include "platform/SingleByteText.h"
 #include "numerics/QV32Glob.h"
 #include "platform/ByteIO.h"
 #include "platform/FileIO.h"

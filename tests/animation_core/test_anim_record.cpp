@@ -207,6 +207,19 @@ TEST(AnimRecordLayout, NameAndImageCountsIncludingEmpty) {
   }
 }
 
+TEST(AnimRecordLayout, TextIsStoredAsOneWindows1252BytePerCharacter) {
+  TAnimObj r = sample2D();
+  r.Name = "Caf\u00e9 \u20ac";  // e acute is 0xE9, the euro sign 0x80 in Windows-1252
+  const Bytes bytes = written(r);
+  const Bytes expectedName = {6, 0, 0, 0, 'C', 'a', 'f', 0xE9, ' ', 0x80};
+  EXPECT_EQ(Bytes(bytes.begin() + 2, bytes.begin() + 2 + expectedName.size()), expectedName);
+
+  TAnimObj back;
+  platform::ByteReader in(bytes);
+  ASSERT_TRUE(back.ReadRecord(in));
+  EXPECT_EQ(back.Name, r.Name);
+}
+
 TEST(AnimRecordRoundTrip, EachFractalKindReadsBackWithItsOwnPalette) {
   const ScreenMode screen(1);
   for (const std::uint8_t kind : {ak2D, ak3DRelief, ak3DShaded, akPicture}) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwin/files/SingleByteText.h"
+#include "platform/SingleByteText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mainwin/files/SingleByteText.h"
+#include "platform/SingleByteText.h"
 
 #include <array>
 #include <optional>

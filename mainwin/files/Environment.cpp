@@ -1,10 +1,10 @@
-#include "mainwin/Environment.h"
+#include "mainwin/files/Environment.h"
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
 
-#include "mainwin/files/SingleByteText.h"
+#include "platform/SingleByteText.h"
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
 #include "platform/ByteIO.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwin/Environment.h"
+#include "mainwin/files/Environment.h"
 #include "platform/ByteIO.h"
 
 namespace qv32 {

@@ -287,7 +287,7 @@ void TMainForm::createViewPages() {
   HistShowImageCB->setObjectName("HistShowImageCB");
   HistShowImageCB->setGeometry(6, 18, 120, 20);
   HistEntriesRG = new RadioGroup(histOpts, "HistEntriesRG");
-  HistEntriesRG->setTitle("Entries");
+  HistEntriesRG->setTitle("# of entries");
   HistEntriesRG->setGeometry(130, 12, 130, 76);
   HistEntriesRG->setColumns(2);
   HistEntriesRG->setItems({"32", "64", "128", "256"});
@@ -449,7 +449,7 @@ void TMainForm::createViewsSheet(QWidget* sheet) {
   auto* sizes = make<QGroupBox>(Ctl::ViewSizesGB, sheet);
   sizes->setTitle("View sizes");
   auto* search = make<QGroupBox>(Ctl::SearchParamsGB, sheet);
-  search->setTitle("Search parameters");
+  search->setTitle("Search param.");
   const QStringList viewSizes = {"256\u00B2", "208\u00B2", "160\u00B2", "112\u00B2", "  64\u00B2"};
   const auto combo = [this](Ctl c, QWidget* parent, const QStringList& items) {
     auto* cb = make<QComboBox>(c, parent);
@@ -464,7 +464,7 @@ void TMainForm::createViewsSheet(QWidget* sheet) {
   label(make<QLabel>(Ctl::JuliaSizeLab, sizes), "Julia:");
   ThreeDSizeCB = combo(Ctl::ThreeDSizeCB, sizes, viewSizes);
   label(make<QLabel>(Ctl::ThreeDSizeLab, sizes), "3D:");
-  SearchFactorCB = combo(Ctl::SearchFactorCB, search, {"Very fine", "Fine", "Normal", "Coarse", "Very coarse"});
+  SearchFactorCB = combo(Ctl::SearchFactorCB, search, {"Lowest", "Low", "Normal", "High", "Highest"});
   label(make<QLabel>(Ctl::SearchFactorLab, search), "Zoom factor:");
   SearchAccelTB = make<QSlider>(Ctl::SearchAccelTB, search);
   label(make<QLabel>(Ctl::SearchAccelLab, search), "Acceleration:");
@@ -472,7 +472,7 @@ void TMainForm::createViewsSheet(QWidget* sheet) {
   label(make<QLabel>(Ctl::SearchSpeedLab, search), "Speed:");
   for (QSlider* slider : {SearchAccelTB, SearchSpeedTB}) {
     slider->setOrientation(Qt::Horizontal);
-    slider->setRange(1, 10);
+    slider->setRange(0, 9);
   }
 }
 
@@ -571,9 +571,13 @@ void TMainForm::setSheetDefaults() {
   ZoomRect = {-1, -1, -1, -1};
   ZoomFactor = 25;
 
-  // The view-size handlers belong to the views; the combos only show the start sizes here.
+  // Setting a combo runs no handler: the views take their start sizes explicitly.
   for (QComboBox* combo : {PreviewSizeCB, SearchSizeCB, JuliaSizeCB, ThreeDSizeCB, SearchFactorCB})
     setComboItem(*combo, 2);
+  PreviewSizeCBChange();
+  SearchSizeCBChange();
+  JuliaSizeCBChange();
+  ThreeDSizeCBChange();
   setTrackBarPosition(*SearchSpeedTB, 5);
   setTrackBarPosition(*SearchAccelTB, 5);
 
@@ -660,6 +664,7 @@ void TMainForm::ShowError(std::int32_t number) {
   platform::ShowErrorMessage(MainErrorMessages[static_cast<std::size_t>(number)]);
   LastError = number;
   MainPBPaint();
+  ColorsPBPaint();
 }
 
 // ---- The end, activation, keys, frame commands ----
@@ -684,6 +689,7 @@ void TMainForm::AppOnActivate() {
     if (WideView) SetWideView(true);
   }
   MainPBPaint();
+  ColorsPBPaint();
   ShowSystemInfo();
 }
 

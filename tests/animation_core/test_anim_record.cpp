@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/animation_core/LayoutSupport.h"
 #include "animation/core/AnimFile.h"
 #include "animation/core/AnimRecord.h"
 #include "numerics/Globals.h"
@@ -18,40 +19,9 @@
 namespace qv32 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing_support::Bytes;
 
-// A hand-written little-endian layout, independent of the platform writer.
-struct Layout {
-  Bytes b;
-  Layout& u8(std::uint32_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    return *this;
-  }
-  Layout& i32(std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-    return *this;
-  }
-  Layout& f32(float v) {
-    std::uint32_t u = 0;
-    static_assert(sizeof u == sizeof v);
-    std::memcpy(&u, &v, sizeof u);
-    return i32(static_cast<std::int32_t>(u));
-  }
-  Layout& text(const std::string& s) {
-    i32(static_cast<std::int32_t>(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-    return *this;
-  }
-  Layout& bytes(const Bytes& s) {
-    b.insert(b.end(), s.begin(), s.end());
-    return *this;
-  }
-  Layout& counted(const Bytes& s) {
-    i32(static_cast<std::int32_t>(s.size()));
-    return bytes(s);
-  }
-};
+using testing_support::Layout;
 
 // Resets the display's colour mode after each test.
 class ScreenMode {

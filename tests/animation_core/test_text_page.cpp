@@ -10,29 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/animation_core/LayoutSupport.h"
 #include "animation/core/TextPage.h"
 
 namespace qv32 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing_support::Bytes;
 
-struct Layout {
-  Bytes b;
-  Layout& raw(const Bytes& s) {
-    b.insert(b.end(), s.begin(), s.end());
-    return *this;
-  }
-  Layout& i32(std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-    return *this;
-  }
-  Layout& counted(const Bytes& s) {
-    i32(static_cast<std::int32_t>(s.size()));
-    return raw(s);
-  }
-};
+using testing_support::Layout;
 
 const Bytes kProduct{'Q', 'V', '3', '2'};
 const Bytes kVersion{'T', '0', '0', '1'};

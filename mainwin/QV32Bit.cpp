@@ -2,13 +2,14 @@
 // event loop until the user ends the program.
 #include <QApplication>
 
-#include "engine/TypeDefaults.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/QV32Application.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/QV32Start.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtMessageSink.h"
+
 
 namespace {
 
@@ -16,10 +17,7 @@ int run(int argc, char** argv) {
   qv32::QV32Application app(argc, argv);
   QApplication::setApplicationName("QV32");
   const qv32::platform::ScopedQtMessages messages;
-
-  qv32::QV32GlobInitialize();
-  qv32::FractalEngineInitialize();
-  qv32::QV32MainInitialization();
+  const auto modules = qv32::StartModules();
 
   int status = 0;
   if (!qv32::ProgramEndRequested()) {

@@ -138,13 +138,12 @@ bool SearchLoop::handle(const platform::InputEvent& e) {
   const bool left = e.buttons == platform::kMouseLeft;
   const bool right = e.buttons == platform::kMouseRight;
   switch (e.kind) {
+    case InputKind::DoubleClick:
+      // Resizes the view; the second press holds no button.
+      if (left) return resizeBy(-1);
+      if (right) return resizeBy(1);
+      return false;
     case InputKind::MouseDown:
-      // The second press of a double click resizes the view and holds no button.
-      if (e.delta == platform::kDoubleClick) {
-        if (left) return resizeBy(-1);
-        if (right) return resizeBy(1);
-        return false;
-      }
       if (left) leftHeld_ = true;
       if (right) rightHeld_ = true;
       return false;

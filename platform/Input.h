@@ -11,7 +11,9 @@ namespace qv32::platform {
 
 inline constexpr std::int32_t kKeyEscape = 27;
 
-enum class InputKind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, Other };
+// A double click comes as MouseDown, MouseUp, DoubleClick, MouseUp: the second press is
+// reported only as the double click, as the window system does.
+enum class InputKind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, DoubleClick, Other };
 
 struct InputEvent {
   InputKind kind = InputKind::Other;

@@ -89,11 +89,11 @@ bool QtInputPump::addressedToWindow(QObject* watched) const {
   return widget == window_ || window_->isAncestorOf(widget);
 }
 
-void QtInputPump::recordMouse(InputKind kind, const QMouseEvent& event, std::int32_t clicks) {
+void QtInputPump::recordMouse(InputKind kind, const QMouseEvent& event) {
   const QPoint p = window_->mapFromGlobal(event.globalPosition().toPoint());
   const std::int32_t buttons =
       kind == InputKind::MouseMove ? mouseButtonCode(event.buttons()) : mouseButtonCode(event.button());
-  queue_.push_back({kind, 0, p.x(), p.y(), buttons, clicks});
+  queue_.push_back({kind, 0, p.x(), p.y(), buttons, 0});
 }
 
 bool QtInputPump::eventFilter(QObject* watched, QEvent* event) {
@@ -103,16 +103,16 @@ bool QtInputPump::eventFilter(QObject* watched, QEvent* event) {
   if (!addressedToWindow(watched)) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-      recordMouse(InputKind::MouseDown, *static_cast<QMouseEvent*>(event), 1);
+      recordMouse(InputKind::MouseDown, *static_cast<QMouseEvent*>(event));
       return true;
     case QEvent::MouseButtonDblClick:
-      recordMouse(InputKind::MouseDown, *static_cast<QMouseEvent*>(event), kDoubleClick);
+      recordMouse(InputKind::DoubleClick, *static_cast<QMouseEvent*>(event));
       return true;
     case QEvent::MouseButtonRelease:
-      recordMouse(InputKind::MouseUp, *static_cast<QMouseEvent*>(event), 0);
+      recordMouse(InputKind::MouseUp, *static_cast<QMouseEvent*>(event));
       return true;
     case QEvent::MouseMove:
-      recordMouse(InputKind::MouseMove, *static_cast<QMouseEvent*>(event), 0);
+      recordMouse(InputKind::MouseMove, *static_cast<QMouseEvent*>(event));
       return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {

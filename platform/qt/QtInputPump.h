@@ -27,9 +27,6 @@ inline constexpr std::int32_t kKeyMinus = 0xBD;  // minus key of the main keyboa
 inline constexpr std::int32_t kMouseLeft = 1;
 inline constexpr std::int32_t kMouseRight = 2;
 inline constexpr std::int32_t kMouseMiddle = 16;
-// InputEvent::delta of a MouseDown that is the second press of a double click; a plain press
-// has 1. The second press is reported only as the double click, as the window system does.
-inline constexpr std::int32_t kDoubleClick = 2;
 
 // The virtual key code of a Qt key event; 0 for keys the program has no code for.
 [[nodiscard]] std::int32_t virtualKeyOf(const QKeyEvent& event);
@@ -56,7 +53,7 @@ class QtInputPump final : public QObject, public InputPump {
 
  private:
   [[nodiscard]] bool addressedToWindow(QObject* watched) const;
-  void recordMouse(InputKind kind, const QMouseEvent& event, std::int32_t clicks);
+  void recordMouse(InputKind kind, const QMouseEvent& event);
   [[nodiscard]] static ScreenPoint clamped(ScreenPoint p, const ScreenRect& r);
 
   QPointer<QWidget> window_;

@@ -140,8 +140,8 @@ TEST(SearchPaceTest, AMoveTakesTheMultiplierAndRaisesItUpToTheHighest) {
 
 // ---- The loop, driven by a scripted pump ----
 
-InputEvent mouse(InputKind kind, std::int32_t button, std::int32_t clicks = 1) {
-  return {kind, 0, 128, 128, button, kind == InputKind::MouseDown ? clicks : 0};
+InputEvent mouse(InputKind kind, std::int32_t button) {
+  return {kind, 0, 128, 128, button, 0};
 }
 InputEvent keyDown(std::int32_t key) { return {InputKind::KeyDown, key, 0, 0, 0, 0}; }
 
@@ -375,9 +375,9 @@ TEST_F(SearchLoopTest, DoubleClicksResizeTheViewWithinItsRange) {
     loop.step();  // the first picture
     const int shown = displayed_;
     fractal_.SetState(fsChanged);
-    pump_.push(mouse(InputKind::MouseDown, c.button, 1));
+    pump_.push(mouse(InputKind::MouseDown, c.button));
     pump_.push(mouse(InputKind::MouseUp, c.button));
-    pump_.push(mouse(InputKind::MouseDown, c.button, platform::kDoubleClick));
+    pump_.push(mouse(InputKind::DoubleClick, c.button));
     pump_.push(mouse(InputKind::MouseUp, c.button));
     for (int i = 0; i < 4; ++i) EXPECT_NE(loop.step(), SearchLoop::Pass::Finished) << c.what;
     EXPECT_EQ(resized_, c.resizes) << c.what;
@@ -387,6 +387,19 @@ TEST_F(SearchLoopTest, DoubleClicksResizeTheViewWithinItsRange) {
     EXPECT_GT(displayed_, shown) << c.what;
     loop_.reset();
   }
+}
+
+TEST_F(SearchLoopTest, ADoubleClickHoldsNoButtonUntilItsRelease) {
+  SearchLoop& loop = start();
+  cursorAt(128, 128);
+  loop.step();
+  pump_.push(mouse(InputKind::DoubleClick, platform::kMouseLeft));
+  EXPECT_NE(loop.step(), SearchLoop::Pass::Finished);
+  EXPECT_EQ(resized_, (std::vector<std::int32_t>{settings_.sizeIndex - 1}));
+  EXPECT_EQ(loop.pace().direction(), 0u);  // a held left button would zoom in
+  // Nor does a press of the other button end the mode as both buttons would.
+  pump_.push(mouse(InputKind::MouseDown, platform::kMouseRight));
+  EXPECT_NE(loop.step(), SearchLoop::Pass::Finished);
 }
 
 TEST_F(SearchLoopTest, BothButtonsEndTheModeAndFreeTheCursor) {
@@ -504,9 +517,9 @@ TEST(QtInputPumpTest, TakesTheWindowsInputAndLetsOthersPass) {
     std::int32_t key, buttons, delta;
   };
   const std::vector<Expected> expected{
-      {InputKind::MouseDown, 0, platform::kMouseLeft, 1},
+      {InputKind::MouseDown, 0, platform::kMouseLeft, 0},
       {InputKind::MouseUp, 0, platform::kMouseLeft, 0},
-      {InputKind::MouseDown, 0, platform::kMouseRight, platform::kDoubleClick},
+      {InputKind::DoubleClick, 0, platform::kMouseRight, 0},
       {InputKind::KeyDown, platform::kKeySpace, 0, 0},
       {InputKind::KeyUp, platform::kKeySpace, 0, 0},
       {InputKind::KeyDown, platform::kKeyPlus, 0, 0},

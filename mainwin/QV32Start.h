@@ -1,0 +1,31 @@
+#pragma once
+// The start of the program's modules, in the order their users need them.
+#include <memory>
+
+#include "gif/GifClipboard.h"
+#include "platform/qt/QtClipboard.h"
+
+namespace qv32 {
+
+// What the started modules hold until the program ends. The GIF library registers its file
+// type and clipboard format on construction and withdraws them on destruction.
+class StartedModules {
+ public:
+  StartedModules();
+  StartedModules(const StartedModules&) = delete;
+  StartedModules& operator=(const StartedModules&) = delete;
+
+  [[nodiscard]] const gif::TPictureFormats& pictureFormats() const { return pictureFormats_; }
+  [[nodiscard]] const gif::TGifLibrary& gifLibrary() const { return gifLibrary_; }
+
+ private:
+  gif::TPictureFormats pictureFormats_;
+  platform::QtClipboard clipboard_;
+  gif::TGifLibrary gifLibrary_;
+};
+
+// Starts the numerics, the engine, the GIF library and the main window's module; the GIF
+// library is up before the main window's module starts. Needs the application object.
+std::unique_ptr<StartedModules> StartModules();
+
+}  // namespace qv32

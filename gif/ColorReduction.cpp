@@ -77,26 +77,6 @@ namespace {
 constexpr int MethodCount = 10;
 constexpr int DitherModeCount = 7;
 
-std::unique_ptr<TDitherEngine> MakeDitherer(int ditherMode, int width, TColorLookup& lookup) {
-  switch (ditherMode) {
-    case 0:
-      return std::make_unique<TDitherEngine>(width, lookup);
-    case 1:
-      return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
-    case 2:
-      return std::make_unique<TStuckiDitherer>(width, lookup);
-    case 3:
-      return std::make_unique<TSierraDitherer>(width, lookup);
-    case 4:
-      return std::make_unique<TJaJuNiDitherer>(width, lookup);
-    case 5:
-      return std::make_unique<TSteveArcheDitherer>(width, lookup);
-    case 6:
-      return std::make_unique<TBurkesDitherer>(width, lookup);
-    default:
-      throw EGifError("Unsupported dither mode");
-  }
-}
 
 TReductionPalette CubeReductionPalette() {
   TReductionPalette palette;
@@ -170,6 +150,27 @@ platform::Bitmap TrueColorCopy(const platform::Bitmap& source) {
 }
 
 }  // namespace
+
+std::unique_ptr<TDitherEngine> MakeDitherer(int ditherMode, int width, TColorLookup& lookup) {
+  switch (ditherMode) {
+    case 0:
+      return std::make_unique<TDitherEngine>(width, lookup);
+    case 1:
+      return std::make_unique<TFloydSteinbergDitherer>(width, lookup);
+    case 2:
+      return std::make_unique<TStuckiDitherer>(width, lookup);
+    case 3:
+      return std::make_unique<TSierraDitherer>(width, lookup);
+    case 4:
+      return std::make_unique<TJaJuNiDitherer>(width, lookup);
+    case 5:
+      return std::make_unique<TSteveArcheDitherer>(width, lookup);
+    case 6:
+      return std::make_unique<TBurkesDitherer>(width, lookup);
+    default:
+      throw EGifError("Unsupported dither mode");
+  }
+}
 
 platform::Bitmap ReduceColors(const platform::Bitmap& source, int method, int ditherMode, int bits,
                               const platform::ColorTable* palette, int paletteCount) {

@@ -2,6 +2,7 @@
 // Reduces a picture deeper than 8 bits to an 8-bit picture with a palette: a fixed palette, a
 // lookup that picks a palette entry for a colour, and a ditherer that walks the rows in
 // serpentine order and may spread each pixel's error to its neighbours.
+#include <memory>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -90,5 +91,9 @@ class TFloydSteinbergDitherer final : public TDitherEngine {
 // 1..8.
 [[nodiscard]] platform::Bitmap ReduceColors(const platform::Bitmap& source, int method, int ditherMode, int bits,
                                             const platform::ColorTable* palette = nullptr, int paletteCount = 256);
+
+// The error diffusion of a dither mode (0 none, 1 Floyd-Steinberg, 2 Stucki, 3 Sierra, 4 Jarvis-
+// Judice-Ninke, 5 Stevenson-Arce, 6 Burkes) over rows of the given width.
+std::unique_ptr<TDitherEngine> MakeDitherer(int ditherMode, int width, TColorLookup& lookup);
 
 }  // namespace qv32::gif

@@ -54,20 +54,6 @@ const std::vector<Kernel>& Kernels() {
   return kernels;
 }
 
-std::unique_ptr<TDitherEngine> MakeDitherer(int mode, int width, TColorLookup& lookup) {
-  switch (mode) {
-    case 2:
-      return std::make_unique<TStuckiDitherer>(width, lookup);
-    case 3:
-      return std::make_unique<TSierraDitherer>(width, lookup);
-    case 4:
-      return std::make_unique<TJaJuNiDitherer>(width, lookup);
-    case 5:
-      return std::make_unique<TSteveArcheDitherer>(width, lookup);
-    default:
-      return std::make_unique<TBurkesDitherer>(width, lookup);
-  }
-}
 
 // The palette colour the reference picks for a corrected colour, by reduction method.
 struct Choice {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/animation_core/LayoutSupport.h"
+#include "tests/support/ScopedTempDir.h"
 #include "animation/core/AnimFile.h"
 #include "animation/core/AnimRecord.h"
 #include "numerics/Globals.h"
@@ -449,8 +450,7 @@ TEST(AnimFileTags, EachWrongHeaderHasItsMessage) {
 
 TEST(AnimFileDisk, SaveNamesTheRecordAndLoadReadsItBack) {
   const ScreenMode screen(1);
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "qv32_anim_file_test";
-  std::filesystem::create_directories(dir);
+  const test::ScopedTempDir dir{"qv32-anim-file"};
   const std::filesystem::path file = dir / "zoom.QVA";
   TAnimObj r = sample2D();
   ASSERT_EQ(SaveAnimation(file, r), std::nullopt);
@@ -467,7 +467,6 @@ TEST(AnimFileDisk, SaveNamesTheRecordAndLoadReadsItBack) {
   TAnimObj untouched;
   EXPECT_EQ(LoadAnimation(dir / "missing.QVA", untouched), kAnimLoadFailed);
   EXPECT_EQ(SaveAnimation(dir / "no-such-dir" / "x.QVA", r), kAnimSaveFailed);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/animation_core/LayoutSupport.h"
+#include "tests/support/ScopedTempDir.h"
 #include "animation/core/AnimRecord.h"
 #include "animation/core/PlayList.h"
 
@@ -180,13 +181,8 @@ TEST(PlayListFile, HostileFilesAreRejectedWithTheirMessage) {
 
 class PlayListDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) / "qv32_play_list_test";
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  const test::ScopedTempDir tempDir_{"qv32-play-list"};
+  const std::filesystem::path dir_ = tempDir_.path();
 };
 
 TEST_F(PlayListDisk, SavedListLoadsBack) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/animation_core/LayoutSupport.h"
+#include "tests/support/ScopedTempDir.h"
 #include "animation/core/TextPage.h"
 
 namespace qv32 {
@@ -150,13 +151,8 @@ TEST(TextDefinitionFile, HostileFilesAreRejectedWithTheirMessage) {
 
 class TextDefinitionDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) / "qv32_text_page_test";
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  const test::ScopedTempDir tempDir_{"qv32-text-page"};
+  const std::filesystem::path dir_ = tempDir_.path();
 };
 
 TEST_F(TextDefinitionDisk, SavedDefinitionLoadsBackAndFailuresReport) {

@@ -37,6 +37,12 @@ const ColourCase kCases[] = {
     {"psycho exact", 3, 1, 0, 0, 4, 2, 6, 10, 100, 2},
     // Pimples squares the count in 32 bits: 46341^2 wraps to -2147479015.
     {"pimples wraps", 6, 46341, kPi / 2, 0, 0, 0, 0, 235, 100000, 2147479015 % 235},
+    // Strings reduces like Psycho: 0.2347 / 0.001 = 234.7 gives 0, never NC.
+    {"strings reduces below NC", 9, 1, 0, 0, 0, 0, 0.2347L, 235, 100, 0},
+    {"strings plain", 9, 2, 0, 0, 0, 0, 0.05L, 235, 100, 100},
+    // Thorns divides R rounded to a double in its second quotient: 2.5 + 2^-60 becomes 2.5,
+    // which rounds to the even 2 (R itself would give 3); the first quotient is 0.
+    {"thorns second quotient in double", 19, 0, 1.0e6L, 0, 0, 0, 2.5L + 0x1p-60L, 235, 100, 2},
     // Tiles rounds the coordinates with their signs: 5 xor -1 xor 0 = -6, magnitude 6.
     {"tiles signed", 7, 5, -1.2L, 0, 0, 0, 0, 235, 100, 6},
     // Circles: n enters by exclusive-or: (1 xor 0) xor 1.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -317,6 +318,42 @@ TEST_F(ScrollZoomTest, ZoomInExtendedAtTheFloorIsIgnored) {
   EXPECT_EQ(f.NumericType, ntExtended);
   EXPECT_EQ(f.XL, area.XL);
   EXPECT_EQ(f.GetState(), fsDisplayed);
+}
+
+TEST_F(ScrollZoomTest, ZoomInExtendedNeedsAStepStrictlyAbove1em17) {
+  // Shrinking a 40-pixel image by 10 pixels a side halves the step: from twice 1e-17 the
+  // candidate lands exactly on 1e-17, which is refused; from one unit more it is allowed.
+  struct Case {
+    const char* what;
+    long double step;
+    bool zooms;
+  };
+  const Case cases[] = {
+      {"onto 1e-17", 2 * 1e-17L, false},
+      {"just above 1e-17", std::nextafter(2 * 1e-17L, 1.0L), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.SetNumericType(ntExtended);
+    TFracArea area;
+    area.XL.set(0.25L);
+    area.XR.set(0.25L + 40 * c.step);
+    area.YT.set(0.5L);
+    area.YB.set(0.5L - 40 * c.step);
+    f.SetArea(area);
+    f.StepX.set(c.step);
+    f.StepY.set(c.step);
+    f.SetState(fsDisplayed);
+    EXPECT_TRUE(ScrollBy(f, kScrollZoomIn, 10));
+    EXPECT_EQ(f.NumericType, ntExtended);
+    if (c.zooms) {
+      EXPECT_EQ(f.NumberToFloat(f.XL), 0.25L + 10 * c.step);
+      EXPECT_EQ(f.GetState(), fsCalculated);
+    } else {
+      EXPECT_EQ(f.XL, area.XL);
+      EXPECT_EQ(f.GetState(), fsDisplayed);
+    }
+  }
 }
 
 TEST_F(ScrollZoomTest, ShrinkingByHalfTheImageIsIgnored) {

@@ -3,6 +3,7 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -241,6 +242,78 @@ TEST_F(ZoomTest, AStepEqualToAThresholdNeverSwitches) {
     f.StepY = c.step;
     EXPECT_EQ(ZoomToRect(f, fullWidth), IsFixedType(c.expected));
     EXPECT_EQ(f.NumericType, c.expected);
+  }
+}
+
+// A positive fixed-point number as the integer count of its last unit, and back.
+template <std::size_t N>
+mpz_class Units(const std::array<std::uint32_t, N>& words) {
+  mpz_class v = 0;
+  for (const std::uint32_t w : words) v = (v << 32) + w;
+  return v;
+}
+
+template <std::size_t N>
+std::array<std::uint32_t, N> WordsOf(mpz_class units) {
+  std::array<std::uint32_t, N> words{};
+  for (std::size_t i = N; i-- > 0;) {
+    words[i] = static_cast<std::uint32_t>(mpz_class(units & 0xFFFFFFFFu).get_ui());
+    units >>= 32;
+  }
+  return words;
+}
+
+TEST_F(ZoomTest, ZoomingInSwitchesOnlyStrictlyBelowAThreshold) {
+  // A rectangle half as wide as the image makes the candidate exactly half the step, so a step
+  // of twice a threshold lands on it (no switch, no refusal) and one unit less falls below it.
+  const platform::Rect half{50, 50, 100, 100};
+  const TFixedPointLimits& limits = FixedPointLimits();
+  const auto cell128 = [](const mpz_class& units) {
+    TFracNumber c;
+    c.setInt128(WordsOf<4>(units));
+    return c;
+  };
+  const auto cell256 = [](const mpz_class& units) {
+    TFracNumber c;
+    c.setInt256(WordsOf<8>(units));
+    return c;
+  };
+  const mpz_class twice30 = 2 * Units(limits.ZoomLimit128High);
+  const mpz_class twice65 = 2 * Units(limits.ZoomLimit256);
+  TFracNumber twiceE17, belowTwiceE17;
+  twiceE17.set(2 * 1e-17L);  // the extended constant doubled exactly
+  belowTwiceE17.set(std::nextafter(2 * 1e-17L, 0.0L));
+  struct Case {
+    const char* what;
+    TNumericType type;
+    TFracNumber step;
+    TNumericType expected;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"Extended onto 1e-17", ntExtended, twiceE17, ntExtended, false},
+      {"Extended below 1e-17", ntExtended, belowTwiceE17, ntInt128, false},
+      {"Int128 onto 1e-30", ntInt128, cell128(twice30), ntInt128, false},
+      {"Int128 below 1e-30", ntInt128, cell128(twice30 - 1), ntInt256, false},
+      {"Int256 onto 1e-65", ntInt256, cell256(twice65), ntInt256, false},
+      {"Int256 below 1e-65", ntInt256, cell256(twice65 - 1), ntInt256, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(f.SetAreaStr("-0.5", "0.5", "0.5", ""));
+    f.SetNumericType(c.type);
+    f.StepX = c.step;
+    f.StepY = c.step;
+    f.SetState(fsCalculated);
+    const View before = ViewOf(f);
+    EXPECT_EQ(ZoomToRect(f, half), !c.refused && IsFixedType(c.expected));
+    EXPECT_EQ(f.NumericType, c.expected);
+    if (c.refused) {
+      ExpectUnchanged(before, fsCalculated);
+    } else {
+      // The new step is half the old one, in whichever type it is now held.
+      EXPECT_LE(Abs(ViewOf(f).stepX / (before.stepX / 2) - 1), mpq_class(1, 1000));
+    }
   }
 }
 

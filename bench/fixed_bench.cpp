@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <mpfr.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <cstdio>
 #include <string>
@@ -33,8 +33,12 @@ struct Rates {
   double mpfr = 0;
 };
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The calling thread's processor time: a rate per core that other load on the machine does not
+// dilute.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 Rates g_rates[2];  // [0] Int128, [1] Int256
 
@@ -97,10 +101,10 @@ void BM_Fixed(benchmark::State& state, int widthExponent, Rates& rates) {
   const platform::X87CalcScope calc;
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     fixed::RunFixedFrame<Num, 1>(in);
     benchmark::DoNotOptimize(buffer.data());
-    seconds += SecondsSince(start);
+    seconds += ThreadSeconds() - start;
     iterations += IterationsOf(buffer);
   }
   state.counters["Miter/s"] =
@@ -118,7 +122,7 @@ void BM_Mpfr(benchmark::State& state, int widthExponent, mpfr_prec_t bits, Rates
   mpfr_div_ui(step, step, kSize, MPFR_RNDN);
   mpfr_set_ui(limit, 4, MPFR_RNDN);
   std::int64_t iterations = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   for (auto _ : state) {
     for (std::int32_t row = 0; row < kSize; row += kMpfrRowStride) {
       mpfr_mul_si(cy, step, kSize / 2 - row, MPFR_RNDN);
@@ -146,7 +150,7 @@ void BM_Mpfr(benchmark::State& state, int widthExponent, mpfr_prec_t bits, Rates
   }
   state.counters["Miter/s"] =
       benchmark::Counter(static_cast<double>(iterations) / 1e6, benchmark::Counter::kIsRate);
-  rates.mpfr = static_cast<double>(iterations) / SecondsSince(start);
+  rates.mpfr = static_cast<double>(iterations) / (ThreadSeconds() - start);
   for (mpfr_ptr p : {cx0, cy0, step, x, y, xx, yy, r, u, cx, cy, limit}) mpfr_clear(p);
 }
 

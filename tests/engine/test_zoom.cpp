@@ -42,10 +42,25 @@ struct View {
   [[nodiscard]] mpq_class centreY() const { return (yt + yb) / 2; }
 };
 
+// A fixed-point cell's two's-complement words over 2^fractionBits, exactly.
+template <std::size_t N>
+mpq_class FixedValue(const std::array<std::uint32_t, N>& words, unsigned fractionBits) {
+  mpz_class v = 0;
+  for (const std::uint32_t w : words) v = (v << 32) + w;
+  if (words[0] & 0x80000000u) v -= mpz_class(1) << (32 * N);
+  mpq_class q(v, mpz_class(1) << fractionBits);
+  q.canonicalize();
+  return q;
+}
+
 View ViewOf(const TFractal& f) {
   std::string t;
   View v;
+  // Fixed-point cells are read from their words; the decimal text of a floating cell is close
+  // enough for the tolerances used with floating types.
   const auto exact = [&](const TFracNumber& cell) {
+    if (f.NumericType == ntInt128) return FixedValue(cell.getInt128(), 112);
+    if (f.NumericType == ntInt256) return FixedValue(cell.getInt256(), 240);
     f.NumberToStr(cell, t);
     return Exact(t);
   };
@@ -131,6 +146,45 @@ TEST_F(ZoomTest, StepsTheTypeUpAndDownThroughEveryThreshold) {
   EXPECT_LT(ViewOf(f).stepX, Pow10(-59));
   for (; k > 0; --k) ZoomAboutCentre(f, false, k);
   EXPECT_EQ(f.NumericType, ntSingle);
+}
+
+TEST(ZoomFromTheDefaultWindow, KeepsAPointOfTheBoundaryInTheCentreDownTo1em60) {
+  // The start window of type 1 (-2..2) on 200 x 200 pixels; each zoom takes the 20 x 20 pixel
+  // rectangle centred on the pixel that holds the target, so the target stays within an old
+  // pixel of the new centre while the numeric type climbs at the zoom's thresholds.
+  platform::ScopedMessageRecorder messages;
+  TFractal f(TFractalKind::OffScreen);
+  f.SetPrecisionMode(1);
+  ASSERT_TRUE(f.SetSize(200, 200));
+  View v = ViewOf(f);
+  ASSERT_EQ(v.xl, -2);
+  ASSERT_EQ(v.yt, 2);
+  ASSERT_EQ(v.type, ntSingle);
+  const mpq_class tx = Exact("-0.743643887037151"), ty = Exact("0.131825904205330");
+  for (int k = 0; v.stepX >= Pow10(-60); ++k) {
+    SCOPED_TRACE("zoom " + std::to_string(k));
+    ASSERT_LT(k, 70);
+    mpz_class col, row;
+    const mpq_class colQ = (tx - v.xl) / v.stepX, rowQ = (v.yt - ty) / v.stepY;
+    mpz_fdiv_q(col.get_mpz_t(), colQ.get_num_mpz_t(), colQ.get_den_mpz_t());
+    mpz_fdiv_q(row.get_mpz_t(), rowQ.get_num_mpz_t(), rowQ.get_den_mpz_t());
+    const platform::Rect rect{static_cast<std::int32_t>(col.get_si()) - 10, static_cast<std::int32_t>(row.get_si()) - 10,
+                              20, 20};
+    const TNumericType expected = ExpectedType(v.type, (v.stepX < v.stepY ? v.stepX : v.stepY) / 10, true);
+    EXPECT_EQ(ZoomToRect(f, rect), IsFixedType(expected));
+    const View after = ViewOf(f);
+    ASSERT_EQ(after.type, expected);
+    // The rectangle's left and top edges become the window's, to within the rounding of the
+    // type that now holds them and the decimal digits a change of type carries over (18
+    // significant ones into Int128, 32 fraction digits into Int256): less than a new pixel.
+    // The target lies in the old pixel at the new window's centre.
+    EXPECT_LE(Abs(after.xl - (v.xl + rect.x * v.stepX)), after.stepX);
+    EXPECT_LE(Abs(after.yt - (v.yt - rect.y * v.stepY)), after.stepY);
+    EXPECT_LE(Abs(after.centreX() - tx), v.stepX);
+    EXPECT_LE(Abs(after.centreY() - ty), v.stepY);
+    v = after;
+  }
+  EXPECT_EQ(v.type, ntInt256);
 }
 
 TEST_F(ZoomTest, SingleStepsOnlyToDoubleEvenForATinyRectangle) {

@@ -6,9 +6,9 @@ SAN_BUILD  ?= build-san
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
-ifeq ($(CI),true)
-  CMAKE_ARGS += -DQV32_WERROR=ON
-endif
+# Warnings fail the build everywhere, so a clean clone in CI builds exactly as here.
+WERROR     ?= ON
+CMAKE_ARGS += -DQV32_WERROR=$(WERROR)
 
 .PHONY: all deps build run test test-main test-san test-tsan bench clean
 

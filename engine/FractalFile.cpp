@@ -51,6 +51,7 @@ struct StoredFields {
   std::int32_t IterAddition = 0;
   std::int32_t OptimMode = 0;
   std::int32_t OptimPercentage = 0;
+  std::int32_t BufferSize = 0;  // the byte count of the stored image, as its writer had it
 };
 
 // Everything a load applies, checked and decoded.
@@ -123,7 +124,9 @@ StoredFields ReadFields(platform::ByteReader& in) {
   s.IterAddition = in.i32();
   s.OptimMode = in.i32();
   s.OptimPercentage = in.i32();
-  in.skip(4 * 5 + 1 + 3);  // BlockSize, BufferSize, paint box, State, CalcTime; ShowProgress; padding
+  in.skip(4);  // BlockSize
+  s.BufferSize = in.i32();
+  in.skip(4 * 3 + 1 + 3);  // paint box, State, CalcTime; ShowProgress; padding
   return s;
 }
 
@@ -194,6 +197,11 @@ std::int32_t ParseFile(const TFractal& fractal, std::span<const std::uint8_t> fi
   if (!imageStored) return 0;
   loaded.imageMode = s.ColorMode == 0 ? 1 : s.ColorMode;
   if (loaded.imageMode != 1 && loaded.imageMode != 2 && loaded.imageMode != 4) return kErrorLoading;
+  // A count that disagrees with the stored size and colour mode is a damaged file, not a hint.
+  if (static_cast<std::int64_t>(s.BufferSize) !=
+      static_cast<std::int64_t>(RowBytes(s.ColorMode, s.Width)) * s.Height) {
+    return kErrorLoading;
+  }
   const auto imageBytes = static_cast<std::size_t>(RowBytes(loaded.imageMode, s.Width)) * static_cast<std::size_t>(s.Height);
   const auto image = in.view(imageBytes);
   if (!in.ok()) return kErrorLoading;

@@ -49,7 +49,7 @@ struct FileFields {
   std::uint8_t julia = 1, colorSetMode = 12, precision = 1;
   std::int8_t colorMode = 4;
   std::int32_t fractalType = 6, iterMode = 1, iterAddition = 64, optimMode = 1, optimPercentage = 33;
-  std::int32_t blockSize = 4, bufferSize = -1, state = 3, calcTime = 1234;
+  std::int32_t blockSize = 4, bufferSize = -1 /* -1: the image's own count */, state = 3, calcTime = 1234;
   std::uint8_t showProgress = 0;
   std::uint16_t paletteVersion = 5;
   std::array<std::uint32_t, 256> entries{};  // r | g << 8 | b << 16 | flags << 24
@@ -99,7 +99,7 @@ std::vector<std::uint8_t> BuildFile(const FileFields& f) {
   l.i32(376, f.optimMode);
   l.i32(380, f.optimPercentage);
   l.i32(384, f.blockSize);
-  l.i32(388, f.bufferSize >= 0 ? f.bufferSize : imageBytes);
+  l.i32(388, f.bufferSize != -1 ? f.bufferSize : imageBytes);
   l.u32(392, 0);
   l.i32(396, f.state);
   l.i32(400, f.calcTime);
@@ -630,6 +630,9 @@ std::vector<Hostile> HostileFiles() {
       {"image in colour mode -1", [](FileFields& f) { f.colorMode = -1; }},
       {"image in colour mode 99", [](FileFields& f) { f.colorMode = 99; }},
       {"image shorter than its rows", [](FileFields& f) { f.image = PatternImage(100); }},
+      {"byte count beyond the image", [](FileFields& f) { f.bufferSize = 0x7FFFFFF0; }},
+      {"byte count short of the image", [](FileFields& f) { f.bufferSize = 16; }},
+      {"negative byte count", [](FileFields& f) { f.bufferSize = -2; }},
       {"high-colour image cut", [](FileFields& f) {
          f.colorMode = 2;
          f.image = PatternImage(64 * 16 - 2);

@@ -416,6 +416,8 @@ TEST_F(LoadSaveTest, BadFilesChangeNothing) {
   std::copy_n("QVF:", 4, oldEdition.begin());
   Bytes taller = good;  // an image one row shorter than its stored size
   putU32(taller, kHeightAt, u32At(good, kHeightAt) + 4);
+  Bytes overcounted = good;  // a byte count far beyond what the file or the picture holds
+  putU32(overcounted, kBufferSizeAt, 0x7FFFFFF0u);
   const struct {
     const char* name;
     Bytes bytes;
@@ -424,6 +426,7 @@ TEST_F(LoadSaveTest, BadFilesChangeNothing) {
       {"truncated.QVF", truncated, engineMessage(8)},   {"product.QVF", wrongProduct, engineMessage(20)},
       {"kind.QVF", wrongKind, engineMessage(21)},       {"old.QVF", oldEdition, engineMessage(26)},
       {"taller.QVF", taller, engineMessage(8)},         {"header.QVF", Bytes(good.begin(), good.begin() + 600), engineMessage(8)},
+      {"count.QVF", overcounted, engineMessage(8)},
   };
   for (const auto& c : cases) writeFile(file(c.name), c.bytes);
   for (const auto& c : cases) {
@@ -442,21 +445,6 @@ TEST_F(LoadSaveTest, BadFilesChangeNothing) {
   EXPECT_EQ(recorder_->lastText(), engineMessage(8));
   EXPECT_TRUE(viewOf(f) == current);
   EXPECT_EQ(mismatchesWithBuffer(mainPicture(), f), 0);
-}
-
-TEST_F(LoadSaveTest, StoredBufferSizeIsNotTrusted) {
-  TMainForm& form = start();
-  changeView(1);
-  const View saved = viewOf(form.mainFractal());
-  save(file("count.QVF"));
-  Bytes bytes = readFile(file("count.QVF"));
-  ASSERT_EQ(u32At(bytes, kBufferSizeAt), saved.pixels.size());
-  putU32(bytes, kBufferSizeAt, 0x7FFFFFF0u);  // far more than the file or the picture holds
-  writeFile(file("count.QVF"), bytes);
-  changeView(4);
-  load(file("count.QVF"));
-  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
-  EXPECT_TRUE(viewOf(form.mainFractal()) == saved);
 }
 
 TEST_F(LoadSaveTest, FailedSavesReportAndLeaveNoFile) {

@@ -7,10 +7,12 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/kernels/ColorSet.h"
+#include "engine/kernels/X87Ops.h"
 #include "platform/X87.h"
 
 namespace qv32 {
@@ -251,6 +253,27 @@ TEST(ColorSetModes, SineAndCosineKeepHugeArguments) {
   EXPECT_EQ(Index(8, f), 0);
   // Cushions: (sin(XX) + cos(YY)) (R + n) with huge unchanged arguments: again indefinite.
   EXPECT_EQ(Index(23, f), 0);
+}
+
+TEST(ColorSetModes, PartialRemainderTakesOneStepOnHugeDividends) {
+  // The modes take one step of the unit's remainder: below an exponent gap of 64 that is the
+  // exact remainder, beyond it only a partial one that keeps the dividend's residue class.
+  const long double b = 3.0L;
+  for (int exponent : {10, 50, 62}) {
+    const long double a = std::ldexp(1.2345L, exponent);
+    EXPECT_EQ(kernels::X87PartialRemainder(a, b), std::fmod(a, b)) << exponent;
+  }
+  for (int exponent : {70, 100, 1000}) {
+    SCOPED_TRACE(exponent);
+    const long double a = std::ldexp(1.2345L, exponent);
+    const long double r = kernels::X87PartialRemainder(a, b);
+    EXPECT_LT(std::fabs(r), std::fabs(a));
+    EXPECT_GE(std::fabs(r), b) << "one step cannot bridge an exponent gap of 64 or more";
+    EXPECT_EQ(std::fmod(r, b), std::fmod(a, b));
+    EXPECT_EQ(-kernels::X87PartialRemainder(-a, b), r) << "the quotient truncates toward zero";
+  }
+  EXPECT_TRUE(std::isnan(kernels::X87PartialRemainder(5.0L, 0.0L)));
+  EXPECT_TRUE(std::isnan(kernels::X87PartialRemainder(std::numeric_limits<long double>::infinity(), b)));
 }
 
 TEST(ColorSetModes, ModesOutsideTheTableColourLikeStandard) {

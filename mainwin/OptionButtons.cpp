@@ -1,13 +1,17 @@
 // The buttons of the bottom panel that lead out of the main window: options, help and the
 // animation window.
-#include <QDesktopServices>
+#include <array>
+
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
-#include <QUrl>
 
 #include "mainwin/Colors.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/files/Environment.h"
 #include "mainwin/OptsDialog.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/Globals.h"
@@ -27,8 +31,19 @@ constexpr std::string_view kNoBrowserText =
     "the help file cannot be displayed.";
 constexpr std::string_view kNoAnimationText = "The animation window is not available in this version of QV32.";
 
-bool openWithDesktop(const std::filesystem::path& document) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(document.string())));
+// The programs looked for, in order, when the configured browser does not start: the desktop's
+// own opener, then Debian's default web browser.
+constexpr std::array<const char*, 2> kFallbackBrowsers = {"xdg-open", "x-www-browser"};
+
+bool startDetached(const std::filesystem::path& program, const std::filesystem::path& document,
+                   const std::filesystem::path& workingDir) {
+  const QString dir = QString::fromStdString(workingDir.string());
+  return QProcess::startDetached(QString::fromStdString(program.string()), {QString::fromStdString(document.string())},
+                                 QFileInfo(dir).isDir() ? dir : QString());
+}
+
+std::filesystem::path findOnPath(const std::string& name) {
+  return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
 }
 
 }  // namespace
@@ -91,10 +106,23 @@ void TMainForm::HelpBtnClick() {
     platform::messages().show(platform::MessageKind::Information, kNoHelpText);
     return;
   }
-  // The browser options stay for the environment file and the options dialog, but here the
-  // desktop decides which browser shows a local HTML file; there is no drive to search for one.
-  const auto open = host_.openDocument ? host_.openDocument : &openWithDesktop;
-  if (!open(helpFile)) platform::messages().show(platform::MessageKind::Information, kNoBrowserText);
+  const auto launch = host_.launchBrowser ? host_.launchBrowser : &startDetached;
+  const auto find = host_.findProgram ? host_.findProgram : &findOnPath;
+  const std::filesystem::path document = std::filesystem::absolute(helpFile);
+  const auto tryBrowser = [&] { return !BrowserExe.empty() && launch(BrowserDir + BrowserExe, document, BrowserDir); };
+  if (tryBrowser()) return;
+  // The search's result stays in the options, so the environment file keeps a browser that works.
+  for (const char* name : kFallbackBrowsers) {
+    const std::filesystem::path found = find(name);
+    if (found.empty()) {
+      BrowserDir.clear();
+      BrowserExe = name;
+    } else {
+      std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(found.string());
+    }
+    if (tryBrowser()) return;
+  }
+  platform::messages().show(platform::MessageKind::Information, kNoBrowserText);
 }
 
 void TMainForm::AnimBtnMouseDown(Qt::MouseButton button) {

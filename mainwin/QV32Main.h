@@ -76,8 +76,13 @@ struct MainFormHost {
   EnvironmentStore* environment = nullptr;            // none: "QV32.QVE" in the program's directory
   // ---- Options, help and animation buttons ----
   std::filesystem::path programDirectory;  // empty: the directory of the running program
-  // Shows a local document in the desktop's viewer; default: QDesktopServices::openUrl.
-  std::function<bool(const std::filesystem::path&)> openDocument;
+  // Starts `program` on `document` in `workingDir`, answering whether it started; default:
+  // a detached process.
+  std::function<bool(const std::filesystem::path& program, const std::filesystem::path& document,
+                     const std::filesystem::path& workingDir)>
+      launchBrowser;
+  // The full path of a program the desktop offers under `name`, or empty; default: the PATH.
+  std::function<std::filesystem::path(const std::string& name)> findProgram;
   // Runs the animation window once the checks passed; empty: the window is not part of this build.
   std::function<void(class TMainForm&, Qt::MouseButton)> animationWindow;
 };

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "MainFormFixture.h"
@@ -192,50 +195,72 @@ TEST_F(OptionButtonsTest, ColorsButtonPutsTheDesignersPaletteIntoTheMemo) {
   }
 }
 
-TEST_F(OptionButtonsTest, HelpOpensTheIndexBesideTheProgram) {
+TEST_F(OptionButtonsTest, HelpOpensTheIndexWithTheFirstBrowserThatStarts) {
   const fs::path dir = fs::temp_directory_path() / ("qv32_help_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  const std::string noBrowser =
+      "Could not find an HTML browser.\nPlease enter path and name\nof an HTML-browser under "
+      "`Options\u00B4.\nOtherwise the help file cannot be displayed.";
+  struct Launch {
+    fs::path program, document, workingDir;
+  };
+  const fs::path index = dir / "QV32Help" / "Index.htm";
+  const fs::path configured = "C:\\Programme\\Internet Explorer\\IExplore.Exe";
   const struct {
     const char* name;
     bool helpExists;
-    bool viewerWorks;
+    bool xdgOpenInstalled;
+    int startsAt;  // the attempt whose program starts (1..3), 0: none
+    std::vector<fs::path> tried;
     const char* message;  // nullptr: none
+    std::pair<std::string, std::string> browserAfter;
   } cases[] = {
-      {"no help files", false, true, "The help files directory and help index file does not exist."},
-      {"viewer fails", true, false,
-       "Could not find an HTML browser.\nPlease enter path and name\nof an HTML-browser under "
-       "`Options\u00B4.\nOtherwise the help file cannot be displayed."},
-      {"shown", true, true, nullptr},
+      {"no help files", false, true, 1, {}, "The help files directory and help index file does not exist.",
+       {"C:\\Programme\\Internet Explorer\\", "IExplore.Exe"}},
+      {"configured browser", true, true, 1, {configured}, nullptr,
+       {"C:\\Programme\\Internet Explorer\\", "IExplore.Exe"}},
+      {"desktop opener found", true, true, 2, {configured, "/usr/bin/xdg-open"}, nullptr, {"/usr/bin/", "xdg-open"}},
+      {"opener not found, default browser starts", true, false, 3,
+       {configured, "xdg-open", "/usr/bin/x-www-browser"}, nullptr, {"/usr/bin/", "x-www-browser"}},
+      {"nothing starts", true, true, 0, {configured, "/usr/bin/xdg-open", "/usr/bin/x-www-browser"}, noBrowser.c_str(),
+       {"/usr/bin/", "x-www-browser"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     fs::remove_all(dir / "QV32Help");
     if (c.helpExists) {
       fs::create_directories(dir / "QV32Help");
-      std::ofstream(dir / "QV32Help" / "Index.htm") << "<html></html>";
+      std::ofstream(index) << "<html></html>";
     }
-    std::vector<fs::path> opened;
+    std::vector<Launch> launches;
     createWith([&](MainFormHost& host) {
       host.programDirectory = dir;
-      host.openDocument = [&](const fs::path& document) {
-        opened.push_back(document);
-        return c.viewerWorks;
+      host.launchBrowser = [&](const fs::path& program, const fs::path& document, const fs::path& workingDir) {
+        launches.push_back({program, document, workingDir});
+        return static_cast<int>(launches.size()) == c.startsAt;
+      };
+      host.findProgram = [&](const std::string& name) {
+        return name == "xdg-open" && !c.xdgOpenInstalled ? fs::path() : fs::path("/usr/bin") / name;
       };
     });
     recorder_->clear();
     QTest::mouseClick(find<QPushButton>("HelpBtn"), Qt::LeftButton);
     if (c.message != nullptr) {
-      ASSERT_EQ(recorder_->count(), 1u) << c.name;
-      EXPECT_EQ(recorder_->lastText(), c.message) << c.name;
+      ASSERT_EQ(recorder_->count(), 1u);
+      EXPECT_EQ(recorder_->lastText(), c.message);
     } else {
-      EXPECT_EQ(recorder_->count(), 0u) << c.name << ": " << recorder_->lastText();
+      EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
     }
-    if (c.helpExists) {
-      ASSERT_EQ(opened.size(), 1u) << c.name;
-      EXPECT_EQ(opened[0], dir / "QV32Help" / "Index.htm") << c.name;
-    } else {
-      EXPECT_TRUE(opened.empty()) << c.name;
+    ASSERT_EQ(launches.size(), c.tried.size());
+    for (std::size_t i = 0; i < launches.size(); ++i) {
+      EXPECT_EQ(launches[i].program, c.tried[i]) << i;
+      EXPECT_EQ(launches[i].document, index) << i;
+      EXPECT_EQ(launches[i].workingDir, c.tried[i].string().substr(0, c.tried[i].string().find_last_of("\\/") + 1))
+          << i;
     }
+    EXPECT_EQ(form_->browserDir(), c.browserAfter.first);
+    EXPECT_EQ(form_->browserExe(), c.browserAfter.second);
     form_.reset();
   }
   fs::remove_all(dir);

@@ -4,12 +4,10 @@
 
 #include "mainwin/MainMessages.h"
 #include "mainwin/QV32Application.h"
-#include "mainwin/QV32Main.h"
 #include "mainwin/QV32Start.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Messages.h"
 #include "platform/qt/QtMessageSink.h"
-
 
 namespace {
 
@@ -19,16 +17,7 @@ int run(int argc, char** argv) {
   const qv32::platform::ScopedQtMessages messages;
   const auto modules = qv32::StartModules();
 
-  int status = 0;
-  if (!qv32::ProgramEndRequested()) {
-    qv32::TMainForm form;
-    // quit() before exec() would be lost: a request made during start-up is tested here.
-    if (!qv32::ProgramEndRequested()) {
-      form.show();
-      status = QApplication::exec();
-    }
-  }
-  if (qv32::ProgramEndRequested()) status = qv32::ProgramExitStatus();
+  int status = qv32::RunMainWindow();
   if (app.failed() && status == 0) status = 1;
   qv32::QV32GlobFinalize();
   return status;
@@ -40,7 +29,7 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (...) {
-    // No window can be trusted any more: the default sink writes to standard error.
+    // Past the application's end no window can show it: the default sink writes to standard error.
     qv32::platform::setMessageSink(nullptr);
     qv32::platform::ShowErrorMessage(qv32::kUndetectableErrorText);
     return 1;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gif/GifClipboard.h"
+#include "mainwin/QV32Main.h"
 #include "platform/qt/QtClipboard.h"
 
 namespace qv32 {
@@ -27,5 +28,10 @@ class StartedModules {
 // Starts the numerics, the engine, the GIF library and the main window's module; the GIF
 // library is up before the main window's module starts. Needs the application object.
 std::unique_ptr<StartedModules> StartModules();
+
+// Creates the main window and runs the event loop until the program ends; the exit status. An
+// exception escaping the window's creation is shown as the undetectable error and ends the
+// program with a failure, while the application still exists to show it.
+int RunMainWindow(MainFormHost host = {});
 
 }  // namespace qv32

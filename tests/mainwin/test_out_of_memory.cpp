@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 
 #include "MainFormFixture.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/QV32Start.h"
 
 namespace {
 std::atomic<std::size_t> failingSize{0};
@@ -36,6 +38,24 @@ TEST_F(MainFormTest, MemoryRunningOutWhileCreatingTheFractalsStopsCreation) {
   clickCalculate();  // the handlers of a half-made window do nothing
   form_.reset();
   EXPECT_EQ(environment_.loads, 0);
+  EXPECT_EQ(environment_.saves, 0);
+}
+
+}  // namespace
+}  // namespace qv32::testing
+
+namespace qv32::testing {
+namespace {
+
+TEST_F(MainFormTest, AnExceptionWhileTheWindowIsMadeIsShownAndEndsTheProgram) {
+  MainFormHost host;
+  host.environment = &environment_;
+  host.displayBitsPerPixel = []() -> std::int32_t { throw std::runtime_error("display gone"); };
+  EXPECT_EQ(RunMainWindow(std::move(host)), 1);
+  ASSERT_EQ(recorder_->count(), 1u);
+  EXPECT_EQ(recorder_->entries()[0].kind, platform::MessageKind::Error);
+  EXPECT_EQ(recorder_->lastText(), kUndetectableErrorText);
+  EXPECT_TRUE(ProgramEndRequested());
   EXPECT_EQ(environment_.saves, 0);
 }
 

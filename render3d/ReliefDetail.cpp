@@ -1,0 +1,83 @@
+// The decoded band of voxel rows the marking, normal and shading passes read and write.
+#include "render3d/ReliefDetail.h"
+
+#include <algorithm>
+
+namespace qv32::relief {
+
+VoxelRows::VoxelRows(TMem& volume) : VoxelRows(volume, false) { volume_ = &volume; }
+
+VoxelRows::VoxelRows(const TMem& volume, bool /*readOnly*/)
+    : volume_(nullptr), readVolume_(&volume), x_(std::max(volume.X(), 0)), y_(std::max(volume.Y(), 0)),
+      z_(std::max(volume.Z(), 0)), elemSize_(volume.ElemSize()), rows_(static_cast<std::size_t>(y_)) {}
+
+VoxelRows::Row& VoxelRows::Load(std::int32_t y) {
+  Row& row = rows_[static_cast<std::size_t>(y)];
+  if (row.loaded) return row;
+  row.values.assign(static_cast<std::size_t>(x_) * static_cast<std::size_t>(z_), 0);
+  row.dirty.assign(static_cast<std::size_t>(x_), false);
+  const auto size = static_cast<std::size_t>(elemSize_ == 2 ? 2 : 1);
+  for (std::int32_t x = 0; x < x_; ++x) {
+    // GetCell decodes in every storage mode.
+    const TByteString cell = readVolume_->GetCell(y, x);
+    std::uint32_t* out = row.values.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(z_);
+    const std::size_t n = std::min(cell.size() / size, static_cast<std::size_t>(z_));
+    for (std::size_t z = 0; z < n; ++z) {
+      out[z] = size == 2 ? static_cast<std::uint32_t>(cell[2 * z] | (cell[2 * z + 1] << 8)) : cell[z];
+    }
+  }
+  row.loaded = true;
+  return row;
+}
+
+std::uint32_t VoxelRows::Get(std::int32_t y, std::int32_t x, std::int32_t z) {
+  if (y < 0 || y >= y_ || x < 0 || x >= x_ || z < 0 || z >= z_) return 0;
+  const Row& row = Load(y);
+  return row.values[static_cast<std::size_t>(x) * static_cast<std::size_t>(z_) + static_cast<std::size_t>(z)];
+}
+
+void VoxelRows::Set(std::int32_t y, std::int32_t x, std::int32_t z, std::uint32_t value) {
+  if (volume_ == nullptr || y < 0 || y >= y_ || x < 0 || x >= x_ || z < 0 || z >= z_) return;
+  Row& row = Load(y);
+  const std::uint32_t mask = elemSize_ == 2 ? 0xFFFFu : 0xFFu;
+  row.values[static_cast<std::size_t>(x) * static_cast<std::size_t>(z_) + static_cast<std::size_t>(z)] = value & mask;
+  row.dirty[static_cast<std::size_t>(x)] = true;
+}
+
+void VoxelRows::WriteBack(std::int32_t y) {
+  Row& row = rows_[static_cast<std::size_t>(y)];
+  if (!row.loaded || volume_ == nullptr) return;
+  const auto size = static_cast<std::size_t>(elemSize_ == 2 ? 2 : 1);
+  TByteString cell(static_cast<std::size_t>(z_) * size);
+  for (std::int32_t x = 0; x < x_; ++x) {
+    if (!row.dirty[static_cast<std::size_t>(x)]) continue;
+    const std::uint32_t* in = row.values.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(z_);
+    for (std::size_t z = 0; z < static_cast<std::size_t>(z_); ++z) {
+      if (size == 2) {
+        cell[2 * z] = static_cast<std::uint8_t>(in[z]);
+        cell[2 * z + 1] = static_cast<std::uint8_t>(in[z] >> 8);
+      } else {
+        cell[z] = static_cast<std::uint8_t>(in[z]);
+      }
+    }
+    // A cell row shorter than RawLength (the packed bits of mode 3) is not one the voxel
+    // volumes use; SetCell refuses it.
+    volume_->SetCell(y, x, cell);
+    row.dirty[static_cast<std::size_t>(x)] = false;
+  }
+}
+
+void VoxelRows::ReleaseBelow(std::int32_t y) {
+  for (std::int32_t r = 0; r < std::min(y, y_); ++r) {
+    Row& row = rows_[static_cast<std::size_t>(r)];
+    if (!row.loaded) continue;
+    WriteBack(r);
+    row = Row{};
+  }
+}
+
+void VoxelRows::Flush() {
+  for (std::int32_t r = 0; r < y_; ++r) WriteBack(r);
+}
+
+}  // namespace qv32::relief

@@ -1,0 +1,78 @@
+#pragma once
+// Working pieces shared by the renderer's passes; not part of its interface.
+#include <cstdint>
+#include <vector>
+
+#include "render3d/Mem.h"
+#include "render3d/ReliefTypes.h"
+
+namespace qv32::relief {
+
+// A voxel volume seen through a band of decoded rows of cells: rows are decoded when first
+// touched, written back (only the cells that changed) when the band moves past them or on
+// Flush. The passes walk the volume row by row, so every cell is decoded about once per pass
+// whatever its storage mode. Reads outside the volume give 0, writes there are dropped.
+class VoxelRows {
+ public:
+  explicit VoxelRows(TMem& volume);
+  VoxelRows(const TMem& volume, bool readOnly);
+  VoxelRows(const VoxelRows&) = delete;
+  VoxelRows& operator=(const VoxelRows&) = delete;
+  ~VoxelRows() { Flush(); }
+
+  [[nodiscard]] std::int32_t X() const { return x_; }
+  [[nodiscard]] std::int32_t Y() const { return y_; }
+  [[nodiscard]] std::int32_t Z() const { return z_; }
+
+  [[nodiscard]] std::uint32_t Get(std::int32_t y, std::int32_t x, std::int32_t z);
+  void Set(std::int32_t y, std::int32_t x, std::int32_t z, std::uint32_t value);
+  // Writes back and forgets every row below `y`.
+  void ReleaseBelow(std::int32_t y);
+  void Flush();
+
+ private:
+  struct Row {
+    bool loaded = false;
+    std::vector<std::uint32_t> values;  // x * Z + z
+    std::vector<bool> dirty;            // per cell
+  };
+  Row& Load(std::int32_t y);
+  void WriteBack(std::int32_t y);
+
+  TMem* volume_;
+  const TMem* readVolume_;
+  std::int32_t x_, y_, z_;
+  std::int32_t elemSize_;
+  std::vector<Row> rows_;
+};
+
+// One bit per voxel of a display volume: set where the voxel holds a value (not 0xFE).
+class Occupancy {
+ public:
+  Occupancy(std::int32_t x, std::int32_t y, std::int32_t z)
+      : x_(x), y_(y), z_(z),
+        bits_(static_cast<std::size_t>(x > 0 ? x : 0) * static_cast<std::size_t>(y > 0 ? y : 0) *
+              static_cast<std::size_t>(z > 0 ? z : 0)) {}
+  void Set(std::int32_t y, std::int32_t x, std::int32_t z) { bits_[Index(y, x, z)] = true; }
+  [[nodiscard]] bool Get(std::int32_t y, std::int32_t x, std::int32_t z) const {
+    if (y < 0 || y >= y_ || x < 0 || x >= x_ || z < 0 || z >= z_) return false;
+    return bits_[Index(y, x, z)];
+  }
+
+ private:
+  [[nodiscard]] std::size_t Index(std::int32_t y, std::int32_t x, std::int32_t z) const {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(x_) + static_cast<std::size_t>(x)) *
+               static_cast<std::size_t>(z_) +
+           static_cast<std::size_t>(z);
+  }
+  std::int32_t x_, y_, z_;
+  std::vector<bool> bits_;
+};
+
+// The class byte (0x00, 0x40, 0x80, 0xC0) of a voxel: a byte voxel is its class, a word voxel
+// keeps its class in bits 2-3.
+constexpr std::uint32_t VoxelClassOf(std::uint32_t v, bool byteVoxels) {
+  return byteVoxels ? (v & 0xC0u) : ((v << 4) & 0xC0u);
+}
+
+}  // namespace qv32::relief

@@ -1,0 +1,126 @@
+// Shadows on a step: a floor (solid from z = 8) with a block (x <= 3, solid from z = 4) in a
+// 12-cube, lit from far up on the block's side along (-1, 0, -1). Walking the diagonal from the
+// floor's top voxels by hand, the block is met from x = 4 to x = 7; from x = 8 on the ray
+// passes above the block's corner and leaves the box.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render3d/Transformation.h"
+#include "transform_fixture.h"
+
+namespace qv32 {
+namespace {
+
+using testing::PictureOf;
+using Rows = std::vector<std::string>;
+
+struct Step {
+  T3DMem volume;
+  TTransform t;
+  Step(TReliefDisplayMode display, bool lists, std::int32_t shadow) {
+    volume.Setup({}, kMemCoded, 1, 6, Dim3(12, 12, 12));
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x)
+        for (int z = 0; z < 12; ++z)
+          if (z >= 8 || (x <= 3 && z >= 4)) volume.SetValue3D(y, x, z, 0x40);
+    t.SetSource(kKindVolume, {{}, &volume}, kMemCoded, 1, 6, Dim3(12, 12, 12));
+    t.SetDest(kKindPlane, {}, kMemBlock, 4, 0, Dim3(12, 12, 12));
+    t.SetColorTable(testing::MarkedTable());
+    t.SetColorCount(16);
+    t.SetIntensity(100);
+    t.SetShading(1);
+    t.Solid = true;
+    t.SetSmoothing(1);
+    t.SetAccuracy(1);
+    t.VoxelStep = Vector4(1, 1, 1);
+    t.VoxelCodec = 2;
+    t.DisplayMode = display;
+    t.ListMode = lists;
+    t.ShadowDisplacement = 1;
+    t.SetShadowing(shadow);
+    t.SetRotation(Vector4(0, 0, 0));
+    t.SetLightPos(Vector4W(-1e6f, 0, 1e6f, 0));  // the volume's (-1e6, 0, -1e6)
+  }
+  Rows Render() {
+    EXPECT_TRUE(t.Calculate());
+    if (t.DisplayMode != kDisplayDirect) t.RedisplayBuffer(true);
+    return PictureOf(t);
+  }
+};
+
+// One picture row (all rows 1..10 are alike): levels in hex, '.' outside the shaded range.
+std::string Row(const Rows& picture) { return picture[5]; }
+
+// The unshadowed row with the levels of x = 4..7 scaled by the kept percentage.
+std::string Shadowed(const std::string& lit, double kept) {
+  std::string row = lit;
+  for (int x = 4; x <= 7; ++x) {
+    const int level = std::stoi(std::string(1, lit[static_cast<std::size_t>(x)]), nullptr, 16);
+    row[static_cast<std::size_t>(x)] = "0123456789ABCDEF"[static_cast<int>(std::nearbyint(level * kept))];
+  }
+  return row;
+}
+
+TEST(TransformShadows, TheBlockShadowsTheFloorBesideIt) {
+  Step plain(kDisplayPlain, false, -1);
+  const std::string lit = Row(plain.Render());
+  // Block top lit at 45 degrees (11), its edge at x = 3 side-on (0), the floor at its foot
+  // half-hidden (5), then the open floor (11); the border voxels are outside the smoothing margin.
+  ASSERT_EQ(lit, ".BB05BBBBBB.");
+  struct Case {
+    const char* name;
+    TReliefDisplayMode display;
+    bool lists;
+    std::int32_t shadow;
+    double kept;
+  };
+  for (const Case& c : {Case{"plain 50", kDisplayPlain, false, 50, 0.5}, Case{"coded 50", kDisplayCoded, false, 50, 0.5},
+                        Case{"sparse 0", kDisplayLists, false, 0, 0.0}, Case{"lists 50", kDisplayLists, true, 50, 0.5},
+                        Case{"lists 0", kDisplayLists, true, 0, 0.0}, Case{"direct 50", kDisplayDirect, false, 50, 0.5},
+                        Case{"plain 100", kDisplayPlain, false, 100, 1.0},
+                        Case{"plain 250 keeps at most all", kDisplayPlain, false, 250, 1.0}}) {
+    Step s(c.display, c.lists, c.shadow);
+    EXPECT_EQ(Row(s.Render()), Shadowed(lit, c.kept)) << c.name;
+  }
+}
+
+TEST(TransformShadows, ADisplacementBeyondTheBoxCastsNoShadow) {
+  Step s(kDisplayPlain, false, 0);
+  s.t.ShadowDisplacement = 1000000000;  // leaves the box long before: ends at once
+  EXPECT_EQ(Row(s.Render()), ".BB05BBBBBB.");
+}
+
+TEST(TransformShadows, ListsAreRelitButKeepTheirShadows) {
+  Step s(kDisplayLists, true, 50);
+  EXPECT_EQ(Row(s.Render()), Shadowed(".BB05BBBBBB.", 0.5));
+  // Straight down: the tops at full light (15), the block's edge at 45 degrees (11), the foot of
+  // the block 14 and the shadowed floor 7.5 -> 8 (ties to even), halved as before.
+  s.t.SetLightPos(Vector4W(0, 0, 1, 0));
+  s.t.RedisplayBuffer(true);
+  EXPECT_EQ(Row(PictureOf(s.t)), ".FFB7888FFF.");
+  // Shadows switched off since: flagged entries are drawn as lit.
+  s.t.SetShadowing(-1);
+  s.t.RedisplayBuffer(true);
+  EXPECT_EQ(Row(PictureOf(s.t)).substr(6, 5), "FFFFF");
+}
+
+TEST(TransformShadows, ALightAtThePointItselfCastsNoShadow) {
+  Step s(kDisplayLists, true, 50);
+  s.Render();
+  // (x, y, depth) = (5, 5, 8) holds an entry: a ray of no direction is not in shadow; one from
+  // the floor towards the block is.
+  const TVector4 p = Vector4(-1, -1, 2);
+  s.t.ShadowDisplacement = 0;
+  EXPECT_FALSE(s.t.InShadowList(p, p));
+  EXPECT_TRUE(s.t.InShadowList(p, Vector4(100, -1, -100)));  // undisplaced, it meets itself
+  s.t.ShadowDisplacement = 1;
+  EXPECT_FALSE(s.t.InShadowList(p, Vector4(100, -1, -100)));
+  EXPECT_TRUE(s.t.InShadowList(p, Vector4(-100, -1, -100)));
+}
+
+}  // namespace
+}  // namespace qv32

@@ -14,8 +14,10 @@ using relief::RoundSat;
 namespace {
 
 // Walks the ray from p towards the light L through the box of the given halves and asks `hit`
-// about every position after the displacement. Once the ray is outside the box it never comes
-// back (the box is convex), so a displacement longer than the box ends the walk early.
+// about every position after the displacement. A voxel on the border layer starts outside the
+// tested box and may walk into it during the displacement, so the displacement is walked in
+// full; it only ends early once the ray can never get inside: outside on an axis and not moving
+// back along it (a displacement longer than the box then costs nothing).
 template <typename Hit>
 bool WalkRay(const TVector4& p, const TVector4& light, std::int32_t displacement, double hx, double hy, double hz,
              Hit hit) {
@@ -27,8 +29,13 @@ bool WalkRay(const TVector4& p, const TVector4& light, std::int32_t displacement
   dz /= len;
   double x = p.X, y = p.Y, z = p.Z;
   auto inside = [&] { return std::fabs(x) < hx - 1 && std::fabs(y) < hy - 1 && std::fabs(z) < hz - 1; };
+  auto lost = [](double c, double d, double limit) {
+    if (limit <= 0.0) return true;  // no position lies inside
+    if (std::fabs(c) < limit) return false;
+    return d == 0.0 || (c > 0.0) == (d > 0.0);
+  };
   for (std::int32_t i = 0; i < displacement; ++i) {
-    if (!inside()) return false;
+    if (lost(x, dx, hx - 1) || lost(y, dy, hy - 1) || lost(z, dz, hz - 1)) return false;
     x += dx;
     y += dy;
     z += dz;

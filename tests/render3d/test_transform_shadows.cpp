@@ -122,5 +122,34 @@ TEST(TransformShadows, ALightAtThePointItselfCastsNoShadow) {
   EXPECT_TRUE(s.t.InShadowList(p, Vector4(-100, -1, -100)));
 }
 
+TEST(TransformShadows, RaysFromTheBorderLayerWalkIntoTheBox) {
+  // Light along +Y: each ray runs along its own column into the next row of the block, whose
+  // voxels all lie at the same depths. Row 1 lies on the border layer (|y| = HalfY - 1), outside
+  // the box the ray is tested in, but the displacement carries it to row 2 inside: rows 1 to 9
+  // are in shadow; from row 10 the ray leaves the box. (Column 1 is on the border layer too; the
+  // light above x = 0 draws its rays a little inwards, so they enter as well.)
+  Step s(kDisplayLists, true, 0);
+  s.t.SetLightPos(Vector4W(0, 1e6f, 0, 0));
+  ASSERT_TRUE(s.t.Calculate());
+  s.t.SetLightPos(Vector4W(0, 0, 1, 0));  // relit from straight above, as in the test above
+  s.t.RedisplayBuffer(true);
+  const Rows picture = PictureOf(s.t);
+  EXPECT_EQ(picture[1], ".0000000000.");
+  EXPECT_EQ(picture[9], ".0000000000.");
+  EXPECT_EQ(picture[10], ".FFBEFFFFFF.");
+
+  // Column 1 likewise: from the block's top at (1, 5, 4) towards +X the displaced ray meets the
+  // block's top at column 2; without the displacement it never enters the box.
+  const TVector4 p = Vector4(-5, -1, -2);
+  const TVector4 east = Vector4(100, -1, -2);
+  s.t.ShadowDisplacement = 1;
+  EXPECT_TRUE(s.t.InShadowList(p, east));
+  s.t.ShadowDisplacement = 0;
+  EXPECT_FALSE(s.t.InShadowList(p, east));
+  // Outside and moving away: never inside, however long the displacement.
+  s.t.ShadowDisplacement = 1000000000;
+  EXPECT_FALSE(s.t.InShadowList(p, Vector4(-100, -1, -2)));
+}
+
 }  // namespace
 }  // namespace qv32

@@ -259,7 +259,10 @@ void TMainForm::ShowSystemInfo() {
 
 void TMainForm::UpdateCaption() {
   if (MainFractal->GetState() < fsCalculated) return;
-  const double seconds = MainFractal->GetCalcTime() / 1000.0;
+  showCaptionSeconds(MainFractal->GetCalcTime() / 1000.0);
+}
+
+void TMainForm::showCaptionSeconds(double seconds) {
   setWindowTitle(QString(kTitle) + " - fractal explorer by the QV32 authors (" + qstr(generalFormat(seconds)) +
                  " sec)");
 }

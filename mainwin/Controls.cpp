@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <algorithm>
 
 namespace qv32 {
@@ -122,6 +123,35 @@ void StringGrid::setDefaultColumnWidth(int width) {
 void StringGrid::selectCell(int column, int row) {
   const QSignalBlocker blocker(this);
   setCurrentCell(row, column);
+}
+
+UpDown::UpDown(QWidget* parent, const QString& name, int minimum, int maximum)
+    : QWidget(parent), minimum_(minimum), maximum_(std::max(minimum, maximum)), position_(minimum) {
+  setObjectName(name);
+  auto* up = new QToolButton(this);
+  up->setArrowType(Qt::UpArrow);
+  auto* down = new QToolButton(this);
+  down->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {up, down}) b->setAutoRepeat(true);
+  connect(up, &QToolButton::clicked, this, [this] { click(true); });
+  connect(down, &QToolButton::clicked, this, [this] { click(false); });
+  upButton_ = up;
+  downButton_ = down;
+}
+
+void UpDown::setPosition(int position) { position_ = std::clamp(position, minimum_, maximum_); }
+
+void UpDown::click(bool up) {
+  if (onChanging && !onChanging()) return;
+  setPosition(position_ + (up ? 1 : -1));
+  if (onClick) onClick();
+}
+
+void UpDown::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int half = height() / 2;
+  upButton_->setGeometry(0, 0, width(), half);
+  downButton_->setGeometry(0, half, width(), height() - half);
 }
 
 void setComboItem(QComboBox& combo, int index) {

@@ -64,6 +64,37 @@ class StringGrid : public QTableWidget {
   [[nodiscard]] int selectedRow() const { return currentRow(); }
 };
 
+// The pair of arrow buttons beside a numeric edit. Its position stays within its range, whatever
+// it is given; a click moves it by one and then runs the click handler, setting it from code runs
+// none.
+class UpDown : public QWidget {
+  Q_OBJECT
+
+ public:
+  UpDown(QWidget* parent, const QString& name, int minimum, int maximum);
+
+  void setPosition(int position);
+  [[nodiscard]] int position() const { return position_; }
+  [[nodiscard]] int minimum() const { return minimum_; }
+  [[nodiscard]] int maximum() const { return maximum_; }
+  // A click on the upper (true) or lower arrow.
+  void click(bool up);
+
+  std::function<void()> onClick;
+  // Runs before a click moves the position; false refuses the click.
+  std::function<bool()> onChanging;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* upButton_ = nullptr;
+  QWidget* downButton_ = nullptr;
+  int minimum_;
+  int maximum_;
+  int position_;
+};
+
 // A combo box's handler listens to the user's choice only; this sets the item from code and,
 // like the toolkit the window was designed for, runs no handler.
 void setComboItem(QComboBox& combo, int index);

@@ -10,6 +10,7 @@
 
 #include "mainwin/MainMessages.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDOptions.h"
 #include "numerics/Globals.h"
 #include "platform/FileIO.h"
 
@@ -64,6 +65,10 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.mainPage = pageOf(MainPG);
   e.paramsPage = pageOf(ParamsPG);
   e.infosPage = pageOf(InfosPG);
+  e.fourDMode = flag(FourDMode);
+  e.fourD = quatSettings();
+  e.threeDOptionsPage = pageOf(ThreeD->OptsPC);
+  e.threeD = threeDSettings();
   e.previewSize = itemOf(PreviewSizeCB);
   e.searchSize = itemOf(SearchSizeCB);
   e.juliaSize = itemOf(JuliaSizeCB);
@@ -103,6 +108,8 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   if (e.memoryMode == 1 || e.memoryMode == 2) MemoryMode = e.memoryMode;
   OptionFlags = e.optionFlags;
   if (!e.browserPath.empty()) std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
+  FourDMode = e.fourDMode != 0;
+  QuatBtnClick(QuatSender::Restore);
   showPage(ViewsPG, e.viewsPage);
   HistShowImageCB->setChecked(e.histShowImage != 0);
   if (e.histEntries < HistEntriesRG->count()) {
@@ -119,10 +126,9 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   selectItem(SearchFactorCB, e.searchFactor);
   SearchSpeedTB->setValue(e.searchSpeed);  // track bars keep their own range
   SearchAccelTB->setValue(e.searchAccel);
-  KeptEnvironment.threeDOptionsPage = e.threeDOptionsPage;
-  KeptEnvironment.fourDMode = e.fourDMode;
-  KeptEnvironment.threeD = e.threeD;
-  KeptEnvironment.fourD = e.fourD;
+  showPage(ThreeD->OptsPC, e.threeDOptionsPage);
+  applyThreeDSettings(e.threeD);
+  applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)
     if (!AppendUserPalette(name, definition)) break;
   if (!e.directories.empty()) DirectoryList = e.directories;
@@ -130,7 +136,9 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   PreviewSizeCBChange();
   SearchSizeCBChange();
   JuliaSizeCBChange();
+  ThreeDRestoreHandlers();
   ThreeDSizeCBChange();
+  quatSettingsRestored();
   ApplyThreadCount();
 }
 

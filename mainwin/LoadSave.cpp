@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <span>
@@ -12,6 +13,7 @@
 #include "mainwin/QV32Main.h"
 #include "mainwin/files/ImageExport.h"
 #include "platform/Messages.h"
+#include "platform/qt/PaintBoxWidget.h"
 
 namespace qv32 {
 
@@ -49,8 +51,6 @@ constexpr std::string_view kNothingToSaveText =
 constexpr std::string_view kWrongFormatText =
     "Wrong file format: use extension `QVR\u00B4, `QVF\u00B4, `QVQ\u00B4, `QVO\u00B4, `BMP\u00B4 or `JPG\u00B4 to "
     "save fractal and/or image information. Nothing was saved.";
-constexpr std::string_view kQuaternionFilesUnavailableText =
-    "Quaternion fractal files (QVQ, QVO) cannot be loaded or saved in this version. Nothing was done.";
 
 QLatin1String extensionOf(SaveCode code) {
   const std::string_view extension = kExtensionOfCode[code];
@@ -133,11 +133,7 @@ void TMainForm::LoadBtnClick() {
   request.initialDirectory = directoryEntry(FourDMode ? kQuaternionDirectory : k2DDirectory);
   const auto answer = fileDialogs().open(request);
   if (!answer) return;
-  if (FourDMode) {
-    // The quaternion files need the quaternion engine, which this version does not have.
-    platform::ShowErrorMessage(kQuaternionFilesUnavailableText);
-    return;
-  }
+  if (FourDMode) return loadQuaternion(answer->path);
 
   SetCycling(false);
   CancelZoomRect();
@@ -195,12 +191,10 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
   const bool imageCode = code == kBmp || code == kJpg || code == kGif;
   bool allowed = false;
   if (FourDMode) {
-    if (code == kQvq || code == kQvo) {
-      platform::ShowErrorMessage(kQuaternionFilesUnavailableText);
-      return;
-    }
-    // A rendered or loaded 4D picture lies on the main paint box.
-    allowed = !(code == kQvr || code == kQvf) && ForeignPicture;
+    // Parameters need a calculated quaternion object; a picture also one on the main paint box
+    // (rendered from the magnified volume or loaded with a file).
+    const bool quatCalculated = FourDObjects && Quat.quat && Quat.quat->GetState() == 2;
+    allowed = code != kQvr && code != kQvf && quatCalculated && (code == kQvq || code == kNoCode || ForeignPicture);
   } else if (!typed.isEmpty()) {
     allowed = code != kQvq && code != kQvo && (calculated || (imageCode && ForeignPicture));
   } else {
@@ -228,10 +222,59 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
       return exportPictureAsGif(fractal, file);
     case kQvq:
     case kQvo:
+      if (!FourDMode || !Quat.quat) break;
+      Quat.quat->SaveToFile(std::filesystem::path(file),
+                            std::span<const std::uint8_t>(fractal.GetBuffer(),
+                                                          static_cast<std::size_t>(std::max(fractal.GetBufferSize(), 0))),
+                            code == kQvo);
+      Quat.quat->SetError(0);  // the engine has shown its own message
+      return;
     case kNoCode:
       break;
   }
   platform::ShowErrorMessage(kWrongFormatText);
+}
+
+void TMainForm::loadQuaternion(const QString& path) {
+  if (!FourDObjects || !Quat.quat) return;
+  TQuatFrac& quat = *Quat.quat;
+  std::vector<std::uint8_t> picture;
+  TQuatPictureSize size;
+  std::int32_t bytes = quat.LoadFromFile(std::filesystem::path(path.toStdString()), picture, size);
+  TFractal& fractal = *MainFractal;
+  if (bytes > 0) {
+    fractal.SetSizeRec(TSize{size.Width, size.Height});
+    const auto need = static_cast<std::size_t>(RowBytes(ScreenColorMode, size.Width)) * static_cast<std::size_t>(size.Height);
+    if (fractal.GetWidth() != size.Width || fractal.GetHeight() != size.Height ||
+        static_cast<std::size_t>(fractal.GetBufferSize()) < need || picture.size() < need) {
+      // A picture beyond the size limits has no buffer to go to; the parameters stay loaded.
+      fractal.SetError(0);
+      bytes = 0;
+    } else {
+      std::copy_n(picture.begin(), need, fractal.GetBuffer());
+      const TQuatFrac::PaletteRef palette = quat.GetPalette();
+      fractal.SetPalette(palette.count, palette.palette);
+      followMainFractalSize();
+      fractal.Display();
+      ForeignPicture = true;
+      MainPB->update();
+    }
+  }
+  const std::int32_t error = quat.GetError();
+  if (bytes <= 0) {
+    // The old picture must not come back with the next repaint.
+    fractal.SetState(fsChanged);
+    if (error == 0) {
+      platform::PaintBox& box = MainPB->paintBox();
+      box.fillRect({0, 0, box.width(), box.height()}, box.backgroundColor());
+      MainPB->update();
+      ForeignPicture = false;
+    } else {
+      quat.SetError(0);
+    }
+  }
+  // A file refused at its tags applied nothing: the box keeps what the user had.
+  if (error != kQuatErrNotQuat && error != kQuatErrNotQV32) ShowQuatParams(bytes > 0);
 }
 
 }  // namespace qv32

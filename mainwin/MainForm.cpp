@@ -24,6 +24,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/OptsDialog.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDOptions.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Display.h"
 #include "platform/Messages.h"
@@ -245,6 +246,7 @@ void TMainForm::createControls() {
   createViewPages();
   createParameterSheets();
   createInfoSheets();
+  createQuatPanel();
   attachPalettesAndFiles();
 }
 
@@ -306,6 +308,7 @@ void TMainForm::createViewPages() {
   PreviewPB = viewSheet(Ctl::PreviewSheet, Ctl::PreviewPanel, Ctl::PreviewPB, "Preview");
   SearchPB = viewSheet(Ctl::SearchSheet, Ctl::SearchPanel, Ctl::SearchPB, "Search");
   JuliaPB = viewSheet(Ctl::JuliaSheet, Ctl::JuliaPanel, Ctl::JuliaPB, "Julia");
+  createThreeDSheet(background);
 }
 
 void TMainForm::createParameterSheets() {
@@ -474,6 +477,7 @@ void TMainForm::createViewsSheet(QWidget* sheet) {
     slider->setOrientation(Qt::Horizontal);
     slider->setRange(0, 9);
   }
+  createThreeDOptions(sheet);
 }
 
 void TMainForm::createInfoSheets() {
@@ -580,6 +584,7 @@ void TMainForm::setSheetDefaults() {
   ThreeDSizeCBChange();
   setTrackBarPosition(*SearchSpeedTB, 5);
   setTrackBarPosition(*SearchAccelTB, 5);
+  setThreeDDefaults();
 
   HistShowImageCB->setChecked(true);
   HistEntriesRG->setItemIndex(1);
@@ -604,6 +609,7 @@ void TMainForm::setSheetDefaults() {
   ForeignPicture = false;
   FourDMode = false;
   FourDObjects = false;
+  setQuatDefaults();
   for (int i = 0; i <= 10; ++i) PaletteDefs.push_back("#" + std::to_string(i));
   fillTables();
   fillSystemSheet();

@@ -17,6 +17,7 @@
 #include "mainwin/Controls.h"
 #include "mainwin/files/Environment.h"
 #include "mainwin/FileDialogs.h"
+#include "mainwin/FourD.h"
 #include "mainwin/MainHistory.h"
 #include "mainwin/WindowLayout.h"
 #include "platform/Bitmap.h"
@@ -40,6 +41,12 @@ class PaintBoxWidget;
 }
 class TOptsDlg;
 class TColsDlg;
+class TTransform;
+struct ThreeDControls;
+struct ThreeDCheckRule;
+namespace platform {
+class InputPump;
+}
 // ---- Search view (SearchView.h) ----
 struct SearchActions;
 namespace platform {
@@ -243,6 +250,109 @@ class TMainForm : public QWidget {
   [[nodiscard]] std::int32_t searchThreshold() const { return SearchThresholdValue; }
   [[nodiscard]] bool searchTimerOn() const { return SearchTimerOn; }
 
+  // ---- 3D options (ThreeDOptions.cpp) ----
+  // Exit checks of the numeric fields: parse, make positive, clamp, move the companion up-down.
+  void ThreeDBufferMEExit();
+  void ThreeDSrcDstMEExit();
+  void ThreeDShadDisplMEExit();
+  void ThreeDLightnMEExit();
+  void ThreeDIntensMEExit();
+  void ThreeDAmbientMEExit();
+  void ThreeDSmoothMEExit();
+  void ThreeDAccuracyMEExit();
+  void ThreeDRedMEExit();
+  void ThreeDGreenMEExit();
+  void ThreeDBlueMEExit();
+  void ThreeDShadowingCBExit();
+  // The up-downs write their position into their edit.
+  void ThreeDBufferUDClick();
+  void ThreeDSrcDstUDClick();
+  void ThreeDShadDisplUDClick();
+  void ThreeDLightnUDClick();
+  void ThreeDIntensUDClick();
+  void ThreeDAmbientUDClick();
+  void ThreeDSmoothUDClick();
+  void ThreeDAccuracyUDClick();
+  // Interlocks: shading needs solid and buffered display; "Sphere Norm" takes neither solid with
+  // shading nor buffered display.
+  void ThreeDTypeCBChange();
+  void ThreeDSolidCBClick();
+  void ThreeDShadingCBChange();
+  void ThreeDDisplayCBChange();
+  void ThreeDPaletteCBChange();
+  [[nodiscard]] EnvThreeDSettings threeDSettings() const;
+  // Restores the controls as the environment reader does; runs no handler but the solid box's.
+  void applyThreeDSettings(const EnvThreeDSettings& settings);
+  // What the environment reader runs once every control is restored.
+  void ThreeDRestoreHandlers();
+
+  // ---- 3D view (ThreeDView.cpp) ----
+  // A press on the 3D paint box: left (or middle) runs the view until both buttons are held,
+  // right renders once and offers the buffer for saving. Without a pump the window's own input
+  // is taken.
+  void ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPump* pump = nullptr);
+  void SaveViewBuffer(TTransform& renderer);
+  [[nodiscard]] QString threeDPanelCaption() const;
+
+  // ---- 4D mode, slice views and 4D options (FourDMode.cpp, FourDOptions.cpp, FourDView.cpp) ----
+  // None only shows the panel of the current mode (window-size modes); Restore builds or frees
+  // the 4D objects by the stored flag (environment file); User toggles the mode.
+  enum class QuatSender { None, Restore, User };
+  void QuatBtnClick(QuatSender sender = QuatSender::None);
+  void SetQuatResolution(std::int32_t width, std::int32_t height, bool keep);
+  void QuatMandPBPaint();
+  void QuatJuliaPBPaint();
+  void QuatPBPaint() {}
+  void PaintQuatViews();
+  void QuatMandPBClick();
+  void QuatJuliaPBClick();
+  // The slice boxes' clicks with the input taken from `pump` (tests script it).
+  void runMandSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
+  void runJuliaSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
+  void RunSliceView(bool julia, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
+  void PickQuatJulia(platform::InputPump& pump, platform::ScreenPoint boxOrigin);
+  void SyncQuatEdits(bool fromJulia);
+  // A user's choice also resets both slices and the quaternion box to the whole set.
+  void QuatTypeCBClick(bool userClick);
+  void QuatTypeRGClick();
+  void QuatResolCBChange();
+  void QuatSrcDstMEExit();
+  void QuatShadDisplMEExit();
+  void QuatLightnessMEExit();
+  void QuatIntensityMEExit();
+  void QuatAmbientMEExit();
+  void QuatSmoothnessMEExit();
+  void QuatAccuracyMEExit();
+  void QuatRedMEExit();
+  void QuatGreenMEExit();
+  void QuatBlueMEExit();
+  void QuatShadowingCBExit();
+  void QuatSrcDstUDClick();
+  void QuatShadDisplUDClick();
+  void QuatLightnessUDClick();
+  void QuatIntensityUDClick();
+  void QuatAmbientUDClick();
+  void QuatSmoothnessUDClick();
+  void QuatAccuracyUDClick();
+  void QuatMagnMEExit();
+  bool QuatMagnUDChanging();
+  void QuatMagnUDClick();
+  void QuatPaletteCBChange();
+  [[nodiscard]] EnvFourDSettings quatSettings() const;
+  // Restores the controls as the environment reader does; runs no handler.
+  void applyQuatSettings(const EnvFourDSettings& settings);
+  // What the environment reader runs once every control is restored.
+  void quatSettingsRestored();
+  // A loaded quaternion fractal's values into the quaternion box.
+  void ShowQuatParams(bool pictureLoaded);
+  // A press on the quaternion box: computes the volume and runs the 4D view (the right button
+  // renders once and offers the buffer for saving). Without a pump the window's input is taken.
+  void QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pump = nullptr);
+  [[nodiscard]] const QuatPanelState& quatState() const { return Quat; }
+  [[nodiscard]] QuatPanelState& quatState() { return Quat; }
+  [[nodiscard]] platform::Bitmap& quatBitmap() { return *QuatBitmap; }
+  [[nodiscard]] bool fourDObjects() const { return FourDObjects; }
+
   // ---- Access for the other parts of the window and for tests ----
   [[nodiscard]] TFractal& mainFractal() { return *MainFractal; }
   [[nodiscard]] platform::PaintBoxWidget& mainPaintBox() { return *MainPB; }
@@ -280,7 +390,6 @@ class TMainForm : public QWidget {
   void FormDestroy();
 
   void ApplyLayout(std::int32_t mode);
-  void QuatBtnClick();
   void setHistCapacity(std::int32_t index);
   void followMainFractalSize();
   [[nodiscard]] QSize screenSize() const;
@@ -296,8 +405,8 @@ class TMainForm : public QWidget {
   void refreshAfterDialog();
   TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
   TColsDlg* ColsDlg = nullptr;
-  // Settings of windows this build does not show (3D options, 4D mode), kept so that the
-  // environment file gives them back unchanged.
+  // Stored settings no control of this build holds, kept so that the environment file gives
+  // them back unchanged.
   EnvironmentRecord KeptEnvironment;
   std::array<QWidget*, kLayoutControlCount> controls_{};
 
@@ -341,6 +450,7 @@ class TMainForm : public QWidget {
   void attachPalettesAndFiles();
   [[nodiscard]] FileDialogs& fileDialogs();
   void saveAs(const QString& chosen, int filterIndex);
+  void loadQuaternion(const QString& path);
   bool PaletteTested = false;
   QTimer* PalTimer = nullptr;
   QPlainTextEdit* ColMemo = nullptr;
@@ -376,6 +486,28 @@ class TMainForm : public QWidget {
   std::int32_t SearchPeriod = 25;
   std::int32_t SearchThresholdValue = 40;
   bool SearchTimerOn = false;
+
+  // ---- 3D options and 3D view ----
+  void createThreeDSheet(std::uint32_t background);
+  void createThreeDOptions(QWidget* viewsSheet);
+  void setThreeDDefaults();
+  void threeDExitCheck(QLineEdit* edit, UpDown* upDown, const ThreeDCheckRule& rule);
+  void threeDUpDownClick(QLineEdit* edit, const UpDown* upDown, bool percent);
+  void Run3DView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
+  void showCaptionSeconds(double seconds);
+  std::unique_ptr<ThreeDControls> ThreeD;
+
+  // ---- 4D mode ----
+  void createQuatPanel();
+  void createQuatOptions();
+  void setQuatDefaults();
+  void enterFourD();
+  void leaveFourD(bool restorePalette);
+  void paintSlice(TFractal* slice, platform::PaintBoxWidget* box, const QuatRect& view);
+  void RunQuatView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
+  void renderFullSize(TTransform& view, const TVector4& offset, int paletteChoice, std::unique_ptr<T3DMem>& magnified,
+                      bool& magnifiedDone);
+  QuatPanelState Quat;
 
   // ---- Components ----
   QScrollArea* MainSB = nullptr;

@@ -43,7 +43,7 @@ LayoutPair buildLayouts() {
 
   // The view pages: the same in both layouts.
   t.same(Ctl::ViewsPG, {2, 2, 280, 300});
-  for (const Ctl sheet : {Ctl::HistorySheet, Ctl::PreviewSheet, Ctl::SearchSheet, Ctl::JuliaSheet})
+  for (const Ctl sheet : {Ctl::HistorySheet, Ctl::PreviewSheet, Ctl::SearchSheet, Ctl::JuliaSheet, Ctl::ThreeDSheet})
     t.same(sheet, kPlacedByPageControl);
   t.same(Ctl::HistDescrLab, {4, 2, 156, 16});
   t.same(Ctl::HistImageLab, {164, 2, 106, 16});
@@ -52,8 +52,9 @@ LayoutPair buildLayouts() {
   t.same(Ctl::HistPB, {1, 1, 104, 104});
   t.same(Ctl::HistOptsGB, {4, 172, 266, 92});
   t.same(Ctl::HistRecalcBtn, {164, 130, 106, 26});
-  for (const Ctl panel : {Ctl::PreviewPanel, Ctl::SearchPanel, Ctl::JuliaPanel}) t.same(panel, {6, 6, 258, 258});
-  for (const Ctl box : {Ctl::PreviewPB, Ctl::SearchPB, Ctl::JuliaPB}) t.same(box, {1, 1, 256, 256});
+  for (const Ctl panel : {Ctl::PreviewPanel, Ctl::SearchPanel, Ctl::JuliaPanel, Ctl::ThreeDPanel})
+    t.same(panel, {6, 6, 258, 258});
+  for (const Ctl box : {Ctl::PreviewPB, Ctl::SearchPB, Ctl::JuliaPB, Ctl::ThreeDPB}) t.same(box, {1, 1, 256, 256});
 
   t.row(Ctl::MainPG, {5, 306, 272, 258}, {5, 306, 272, 426});
   for (const Ctl sheet : {Ctl::ParamsSheet, Ctl::ColorsSheet, Ctl::ViewsSheet, Ctl::InfosSheet, Ctl::CalculationSheet,
@@ -125,9 +126,10 @@ LayoutPair buildLayouts() {
   t.row(Ctl::ColorsPanel, {2, 202, 252, 24}, {2, 368, 252, 26});
   t.row(Ctl::ColorsPB, {1, 1, 250, 22}, {1, 1, 250, 24});
 
-  // Views sheet.
-  t.row(Ctl::ViewSizesGB, {2, 2, 258, 108}, {2, 2, 258, 136});
-  t.row(Ctl::SearchParamsGB, {2, 112, 258, 92}, {2, 142, 258, 112});
+  // Views sheet: view sizes, search parameters and the 3D options. The small sheet pairs the
+  // view sizes and the search track bars two per row to leave room for the 3D options.
+  t.row(Ctl::ViewSizesGB, {2, 2, 258, 54}, {2, 2, 258, 136});
+  t.row(Ctl::SearchParamsGB, {2, 58, 258, 54}, {2, 142, 258, 112});
 
   // Types sheet.
   t.row(Ctl::FTInfoLab1, {2, 2, 124, 14}, {2, 2, 124, 16});
@@ -174,6 +176,90 @@ LayoutPair buildLayouts() {
   comboRow(Ctl::SearchFactorLab, Ctl::SearchFactorCB, 16, 20);
   comboRow(Ctl::SearchAccelLab, Ctl::SearchAccelTB, 40, 50);
   comboRow(Ctl::SearchSpeedLab, Ctl::SearchSpeedTB, 64, 80);
+  // Small sheet: two label-and-combo pairs per row.
+  const auto pairCell = [&t](Ctl label, Ctl combo, std::int32_t column, std::int32_t top) {
+    t.small[static_cast<std::size_t>(label)] = {4 + 127 * column, top + 2, 52, 16};
+    t.small[static_cast<std::size_t>(combo)] = {56 + 127 * column, top, 70, 18};
+  };
+  pairCell(Ctl::PreviewSizeLab, Ctl::PreviewSizeCB, 0, 14);
+  pairCell(Ctl::SearchSizeLab, Ctl::SearchSizeCB, 1, 14);
+  pairCell(Ctl::JuliaSizeLab, Ctl::JuliaSizeCB, 0, 34);
+  pairCell(Ctl::ThreeDSizeLab, Ctl::ThreeDSizeCB, 1, 34);
+  t.small[static_cast<std::size_t>(Ctl::SearchFactorLab)] = {4, 16, 80, 16};
+  t.small[static_cast<std::size_t>(Ctl::SearchFactorCB)] = {88, 14, 120, 18};
+  pairCell(Ctl::SearchAccelLab, Ctl::SearchAccelTB, 0, 34);
+  pairCell(Ctl::SearchSpeedLab, Ctl::SearchSpeedTB, 1, 34);
+
+  // 3D options: a page control of three sheets, each a grid of two columns of label and field.
+  t.row(Ctl::ThreeDOptsPC, {2, 114, 258, 116}, {2, 256, 258, 142});
+  for (const Ctl sheet : {Ctl::ThreeDBasicTS, Ctl::ThreeDSurfaceTS, Ctl::ThreeDColorsTS})
+    t.same(sheet, kPlacedByPageControl);
+  struct Grid {
+    std::int32_t pitch, height, labelWidth;
+  };
+  static constexpr Grid smallGrid{17, 17, 50};
+  static constexpr Grid largeGrid{22, 20, 54};
+  const auto place = [&t](Ctl c, std::int32_t column, std::int32_t row, std::int32_t offset, std::int32_t width,
+                          bool isLabel) {
+    const auto rect = [&](const Grid& g) {
+      const std::int32_t left = 2 + 127 * column + (offset < 0 ? 0 : g.labelWidth + offset);
+      return LayoutRect{left, 2 + g.pitch * row + (isLabel ? 2 : 0), offset < 0 ? g.labelWidth : width, g.height};
+    };
+    t.row(c, rect(smallGrid), rect(largeGrid));
+  };
+  // A label and a field; with `upDown` the field leaves 14 pixels to its companion on the right.
+  const auto cell = [&place](Ctl label, Ctl field, std::int32_t column, std::int32_t row, Ctl upDown = Ctl::Count,
+                             std::int32_t fieldWidth = 68) {
+    place(label, column, row, -1, 0, true);
+    if (upDown == Ctl::Count) {
+      place(field, column, row, 0, fieldWidth, false);
+      return;
+    }
+    place(field, column, row, 0, fieldWidth - 14, false);
+    place(upDown, column, row, fieldWidth - 14, 14, false);
+  };
+  cell(Ctl::ThreeDTypeLab, Ctl::ThreeDTypeCB, 0, 0);
+  cell(Ctl::ThreeDShadingLab, Ctl::ThreeDShadingCB, 1, 0);
+  cell(Ctl::ThreeDDisplayLab, Ctl::ThreeDDisplayCB, 0, 1);
+  cell(Ctl::ThreeDBufferLab, Ctl::ThreeDBufferME, 1, 1, Ctl::ThreeDBufferUD);
+  cell(Ctl::ThreeDShadowingLab, Ctl::ThreeDShadowingCB, 0, 2);
+  cell(Ctl::ThreeDShadDisplLab1, Ctl::ThreeDShadDisplME, 1, 2, Ctl::ThreeDShadDisplUD, 40);
+  place(Ctl::ThreeDShadDisplLab2, 1, 2, 42, 26, true);
+  cell(Ctl::ThreeDSrcDstLab1, Ctl::ThreeDSrcDstME, 0, 3, Ctl::ThreeDSrcDstUD, 48);
+  place(Ctl::ThreeDSrcDstLab2, 0, 3, 50, 18, true);
+  place(Ctl::ThreeDSolidCB, 1, 3, -1, 0, false);
+  place(Ctl::ThreeDPerspectCB, 1, 3, 0, 68, false);
+
+  cell(Ctl::ThreeDLightnLab, Ctl::ThreeDLightnME, 0, 0, Ctl::ThreeDLightnUD);
+  cell(Ctl::ThreeDIntensLab, Ctl::ThreeDIntensME, 1, 0, Ctl::ThreeDIntensUD);
+  cell(Ctl::ThreeDAmbientLab, Ctl::ThreeDAmbientME, 0, 1, Ctl::ThreeDAmbientUD);
+  cell(Ctl::ThreeDSmoothLab, Ctl::ThreeDSmoothME, 1, 1, Ctl::ThreeDSmoothUD);
+  cell(Ctl::ThreeDAccuracyLab, Ctl::ThreeDAccuracyME, 0, 2, Ctl::ThreeDAccuracyUD);
+  cell(Ctl::ThreeDMaterialLab, Ctl::ThreeDMaterialME, 1, 2);
+  cell(Ctl::ThreeDFocusLab, Ctl::ThreeDFocusME, 0, 3);
+  cell(Ctl::ThreeDReliefLab, Ctl::ThreeDReliefME, 1, 3);
+  place(Ctl::ThreeDLightLab, 0, 4, -1, 0, true);
+  place(Ctl::ThreeDLightXLab, 0, 4, 0, 12, true);
+  place(Ctl::ThreeDLightXME, 0, 4, 12, 50, false);
+  place(Ctl::ThreeDLightYLab, 0, 4, 66, 12, true);
+  place(Ctl::ThreeDLightYME, 0, 4, 78, 50, false);
+  place(Ctl::ThreeDLightZLab, 0, 4, 132, 12, true);
+  place(Ctl::ThreeDLightZME, 0, 4, 144, 50, false);
+  place(Ctl::ThreeDTopologyCB, 1, 4, 0, 68, false);  // never shown
+
+  cell(Ctl::ThreeDPaletteLab, Ctl::ThreeDPaletteCB, 0, 0);
+  t.row(Ctl::ThreeDSymmCB, {122, 2, 134, 17}, {129, 2, 124, 20});
+  place(Ctl::ThreeDBaseColLab, 0, 1, -1, 0, true);
+  place(Ctl::ThreeDRedLab, 0, 1, 0, 12, true);
+  place(Ctl::ThreeDRedME, 0, 1, 12, 40, false);
+  place(Ctl::ThreeDGreenLab, 0, 1, 56, 12, true);
+  place(Ctl::ThreeDGreenME, 0, 1, 68, 40, false);
+  place(Ctl::ThreeDBlueLab, 0, 1, 112, 12, true);
+  place(Ctl::ThreeDBlueME, 0, 1, 124, 40, false);
+  cell(Ctl::ThreeDOutsideLab, Ctl::ThreeDOutsideCB, 0, 2);
+  cell(Ctl::ThreeDInsideLab, Ctl::ThreeDInsideCB, 1, 2);
+  cell(Ctl::ThreeDSolidStyleLab, Ctl::ThreeDSolidStyleCB, 0, 3);
+  cell(Ctl::ThreeDSurfaceLab, Ctl::ThreeDSurfaceCB, 1, 3);
   return t;
 }
 

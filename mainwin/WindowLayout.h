@@ -32,7 +32,21 @@ namespace qv32 {
   X(DiskSpaceLab) X(DisplayGB) X(ScreenSizeLabel) X(ScreenSizeLab) X(ColorsLabel) X(ColorsLab)                \
   X(InfoSelfMemo) X(InfoAddrMemo) X(PreviewSizeCB) X(PreviewSizeLab) X(SearchSizeCB) X(SearchSizeLab)         \
   X(JuliaSizeCB) X(JuliaSizeLab) X(ThreeDSizeCB) X(ThreeDSizeLab) X(SearchFactorCB) X(SearchFactorLab)        \
-  X(SearchAccelTB) X(SearchAccelLab) X(SearchSpeedTB) X(SearchSpeedLab)
+  X(SearchAccelTB) X(SearchAccelLab) X(SearchSpeedTB) X(SearchSpeedLab) X(ThreeDSheet) X(ThreeDPanel)          \
+  X(ThreeDPB) X(ThreeDOptsPC) X(ThreeDBasicTS) X(ThreeDSurfaceTS) X(ThreeDColorsTS) X(ThreeDTypeLab)            \
+  X(ThreeDTypeCB) X(ThreeDSolidCB) X(ThreeDPerspectCB) X(ThreeDShadingCB) X(ThreeDShadingLab)                  \
+  X(ThreeDShadowingCB) X(ThreeDShadowingLab) X(ThreeDDisplayCB) X(ThreeDDisplayLab) X(ThreeDBufferME)          \
+  X(ThreeDBufferUD) X(ThreeDBufferLab) X(ThreeDSrcDstME) X(ThreeDSrcDstUD) X(ThreeDSrcDstLab1)                 \
+  X(ThreeDSrcDstLab2) X(ThreeDShadDisplME) X(ThreeDShadDisplUD) X(ThreeDShadDisplLab1) X(ThreeDShadDisplLab2)  \
+  X(ThreeDLightnME) X(ThreeDLightnUD) X(ThreeDLightnLab) X(ThreeDIntensME) X(ThreeDIntensUD) X(ThreeDIntensLab) \
+  X(ThreeDAmbientME) X(ThreeDAmbientUD) X(ThreeDAmbientLab) X(ThreeDSmoothME) X(ThreeDSmoothUD)                \
+  X(ThreeDSmoothLab) X(ThreeDAccuracyME) X(ThreeDAccuracyUD) X(ThreeDAccuracyLab) X(ThreeDMaterialME)          \
+  X(ThreeDMaterialLab) X(ThreeDFocusME) X(ThreeDFocusLab) X(ThreeDLightLab) X(ThreeDLightXME)                  \
+  X(ThreeDLightXLab) X(ThreeDLightYME) X(ThreeDLightYLab) X(ThreeDLightZME) X(ThreeDLightZLab)                 \
+  X(ThreeDReliefME) X(ThreeDReliefLab) X(ThreeDTopologyCB) X(ThreeDPaletteCB) X(ThreeDPaletteLab)              \
+  X(ThreeDSymmCB) X(ThreeDBaseColLab) X(ThreeDRedME) X(ThreeDRedLab) X(ThreeDGreenME) X(ThreeDGreenLab)        \
+  X(ThreeDBlueME) X(ThreeDBlueLab) X(ThreeDOutsideCB) X(ThreeDOutsideLab) X(ThreeDInsideCB) X(ThreeDInsideLab) \
+  X(ThreeDSolidStyleCB) X(ThreeDSolidStyleLab) X(ThreeDSurfaceCB) X(ThreeDSurfaceLab)
 
 enum class Ctl : std::int32_t {
 #define QV32_ENUM_ENTRY(name) name,

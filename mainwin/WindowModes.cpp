@@ -1,4 +1,5 @@
 // The window-size modes: choosing, applying, the wide view and the frame's commands.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -20,7 +21,16 @@ constexpr std::array kEditFontControls{Ctl::XLeftME,       Ctl::XRightME,     Ct
                                        Ctl::JuliaXME,      Ctl::JuliaYME,     Ctl::LimitME,      Ctl::IterME,
                                        Ctl::XSizeME,       Ctl::YSizeME,      Ctl::OptimME,      Ctl::OptRelME,
                                        Ctl::IterPlusME,    Ctl::ResStepME,    Ctl::PreviewSizeCB, Ctl::SearchSizeCB,
-                                       Ctl::JuliaSizeCB,   Ctl::ThreeDSizeCB, Ctl::SearchFactorCB};
+                                       Ctl::JuliaSizeCB,   Ctl::ThreeDSizeCB, Ctl::SearchFactorCB,
+                                       Ctl::ThreeDTypeCB,   Ctl::ThreeDShadingCB,  Ctl::ThreeDShadowingCB,
+                                       Ctl::ThreeDDisplayCB, Ctl::ThreeDBufferME, Ctl::ThreeDSrcDstME,
+                                       Ctl::ThreeDShadDisplME, Ctl::ThreeDLightnME, Ctl::ThreeDIntensME,
+                                       Ctl::ThreeDAmbientME, Ctl::ThreeDSmoothME, Ctl::ThreeDAccuracyME,
+                                       Ctl::ThreeDMaterialME, Ctl::ThreeDFocusME, Ctl::ThreeDReliefME,
+                                       Ctl::ThreeDLightXME, Ctl::ThreeDLightYME, Ctl::ThreeDLightZME,
+                                       Ctl::ThreeDTopologyCB, Ctl::ThreeDPaletteCB, Ctl::ThreeDOutsideCB,
+                                       Ctl::ThreeDInsideCB, Ctl::ThreeDRedME,     Ctl::ThreeDGreenME,
+                                       Ctl::ThreeDBlueME,   Ctl::ThreeDSolidStyleCB, Ctl::ThreeDSurfaceCB};
 constexpr std::array kButtonFontControls{Ctl::LoadBtn, Ctl::SaveBtn, Ctl::CalcBtn, Ctl::AnimBtn, Ctl::QuatBtn,
                                          Ctl::ColsBtn, Ctl::OptsBtn, Ctl::HelpBtn, Ctl::ExitBtn};
 
@@ -73,7 +83,9 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
     if (widget == nullptr || r.width < 0) continue;  // tab sheets are placed by their page control
     widget->setGeometry(r.left, r.top, r.width, r.height);
   }
-  for (auto box : {PreviewPB, SearchPB, JuliaPB, HistPB, FTInfoPB, ColorsPB}) {
+  auto* threeDBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::ThreeDPB));
+  for (auto box : {PreviewPB, SearchPB, JuliaPB, HistPB, FTInfoPB, ColorsPB, threeDBox}) {
+    if (box == nullptr) continue;
     const QRect g = box->geometry();
     box->setBoxSize(g.width(), g.height());
   }
@@ -85,6 +97,12 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
   RightPanel->setGeometry(areaWidth, RightPanel->y(), RightPanel->width(), 736 + dh);
   BottomPanel->setGeometry(BottomPanel->x(), 680 + dh, areaWidth, BottomPanel->height());
   QuatPanel->setGeometry(areaWidth, QuatPanel->y(), QuatPanel->width(), 736 + dh);
+  // The option pages take what the paint boxes and the quaternion box leave of the panel.
+  if (Quat.mainPanel != nullptr) {
+    Quat.mainPanel->setGeometry(0, 0, QuatPanel->width(), QuatPanel->height() - 4);
+    const QRect pages = Quat.optsPG->geometry();
+    Quat.optsPG->setGeometry(pages.x(), pages.y(), pages.width(), Quat.mainPanel->height() - pages.y() - 4);
+  }
   MainPG->resize(MainPG->width(), 426 + dh);
   ParamsPG->resize(ParamsPG->width(), 395 + dh);
   InfosPG->resize(InfosPG->width(), 395 + dh);
@@ -108,6 +126,8 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
     OptimizLab->setText("Optimiz.:");
     ColorModeSG->setDefaultColumnWidth(80);
     CalcBtn->setText("&Calcul.");
+    if (QWidget* perspective = control(Ctl::ThreeDPerspectCB))
+      static_cast<QAbstractButton*>(perspective)->setText("Perspective");
   } else {
     IterModeRG->setItems({"Automatic", "Self defined"});
     IterModeRG->setColumns(1);
@@ -125,15 +145,9 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
     OptimizLab->setText("Optimizations while calculating:");
     ColorModeSG->setDefaultColumnWidth(48);
     CalcBtn->setText("&Calculate");
+    if (QWidget* perspective = control(Ctl::ThreeDPerspectCB))
+      static_cast<QAbstractButton*>(perspective)->setText("Perspectiv.");
   }
-}
-
-void TMainForm::QuatBtnClick() {
-  // Without a sender the 4D switch only shows the panel of the current mode.
-  QuatBtn->setText(FourDMode ? "&2D/3D" : "&4D");
-  QuatPanel->setVisible(FourDMode);
-  RightPanel->setVisible(!FourDMode);
-  ForeignPicture = false;
 }
 
 void TMainForm::SetWideView(bool on) {

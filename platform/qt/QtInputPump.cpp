@@ -28,6 +28,22 @@ std::int32_t virtualKeyOf(const QKeyEvent& event) {
     case Qt::Key_Minus:
     case Qt::Key_Underscore:
       return keypad ? 0 : kKeyMinus;
+    // Enter of the keypad shares the code of Return.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return kKeyReturn;
+    case Qt::Key_PageUp:
+      return kKeyPageUp;
+    case Qt::Key_PageDown:
+      return kKeyPageDown;
+    case Qt::Key_Left:
+      return kKeyLeft;
+    case Qt::Key_Up:
+      return kKeyUp;
+    case Qt::Key_Right:
+      return kKeyRight;
+    case Qt::Key_Down:
+      return kKeyDown;
     default:
       return 0;
   }

@@ -22,6 +22,13 @@ inline constexpr std::int32_t kKeySpace = 0x20;
 inline constexpr std::int32_t kKeyPause = 0x13;
 inline constexpr std::int32_t kKeyPlus = 0xBB;   // plus key of the main keyboard
 inline constexpr std::int32_t kKeyMinus = 0xBD;  // minus key of the main keyboard
+inline constexpr std::int32_t kKeyReturn = 0x0D;
+inline constexpr std::int32_t kKeyPageUp = 0x21;
+inline constexpr std::int32_t kKeyPageDown = 0x22;
+inline constexpr std::int32_t kKeyLeft = 0x25;
+inline constexpr std::int32_t kKeyUp = 0x26;
+inline constexpr std::int32_t kKeyRight = 0x27;
+inline constexpr std::int32_t kKeyDown = 0x28;
 
 // InputEvent::buttons of mouse events: the button that changed (moves: every button held).
 inline constexpr std::int32_t kMouseLeft = 1;

@@ -11,13 +11,8 @@ class ViewClearingTest : public MainFormTest {};
 TEST_F(ViewClearingTest, ClearBitFillsAllFiveViewBoxesAndNothingElseDoes) {
   TMainForm& form = create();
   ASSERT_TRUE(form.created());
-  // The 3D sheet places its box on the view pages under this name; a stand-in shows whether the
-  // synchronisation looks for it.
-  auto* threeDSheet = new QWidget();
-  find<QTabWidget>("ViewsPG")->addTab(threeDSheet, "3D");
-  auto* threeD = new platform::PaintBoxWidget(threeDSheet, 0x00A0B0C0);
-  threeD->setObjectName("ThreeDPB");
-  threeD->setBoxSize(256, 256);
+  // The 3D sheet's box among them: the synchronisation finds it by its name.
+  find<platform::PaintBoxWidget>("ThreeDPB")->setBackgroundColor(0x00A0B0C0);
 
   const char* const boxes[] = {"PreviewPB", "SearchPB", "JuliaPB", "ThreeDPB", "FTInfoPB"};
   constexpr std::uint32_t kPainted = 0x123456;

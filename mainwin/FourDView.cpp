@@ -1,0 +1,459 @@
+// The 4D view: a press on the quaternion box computes the volume the quaternion box and the 4D
+// options describe and shows it through one relief renderer; the loop then turns, moves and
+// zooms the stored surface, and Space renders the magnified volume into the main picture.
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <new>
+
+#include "mainwin/FourD.h"
+#include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDView.h"
+#include "numerics/Globals.h"
+#include "numerics/NumberText.h"
+#include "numerics/PixelFormats.h"
+#include "numerics/Utilities.h"
+#include "platform/qt/PaintBoxWidget.h"
+#include "platform/qt/QtInputPump.h"
+#include "render3d/Transformation.h"
+
+namespace qv32 {
+
+namespace {
+
+constexpr std::int32_t kMsgInvalidVolume = 21;
+constexpr std::uint32_t kRed = 0x00FF0000;
+constexpr float kPi = 3.14159265358979323846f;
+
+// The base colours of the generated palettes from item 2 ("Grey") on, as the 3D view has them.
+struct BaseColour {
+  std::uint8_t r, g, b;
+};
+constexpr std::array<BaseColour, 10> kPaletteBaseColours{{{128, 128, 128},
+                                                          {128, 128, 0},
+                                                          {128, 0, 128},
+                                                          {0, 128, 128},
+                                                          {120, 0, 0},
+                                                          {0, 128, 0},
+                                                          {0, 0, 128},
+                                                          {192, 64, 0},
+                                                          {128, 64, 0},
+                                                          {192, 0, 64}}};
+
+long double floatOf(const QLineEdit* edit, long double defaultValue) {
+  return StrToFloatNoBlanks(edit->text().toStdString(), defaultValue);
+}
+
+std::int32_t integerOf(const QString& text, std::int32_t defaultValue) {
+  const std::int64_t v = StrToIntBeforePercent(text.toStdString(), defaultValue);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(std::llabs(v), INT32_MAX));
+}
+
+std::int32_t smallIntegerOf(const QString& text, std::int32_t defaultValue) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? v : defaultValue;
+}
+
+std::int32_t roundEven(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+
+}  // namespace
+
+// ---- QuatViewLoop ----
+
+QuatViewLoop::QuatViewLoop(platform::InputPump& pump, TTransform& renderer, QuatViewSettings settings,
+                           QuatViewActions actions)
+    : pump_(pump), renderer_(renderer), settings_(settings), actions_(std::move(actions)), angleStep_(kPi / 128.0f) {}
+
+void QuatViewLoop::begin() {
+  angles_ = renderer_.GetAngles();
+  offset_ = Vector4(0.0f, 0.0f, 0.0f);
+  leftHeld_ = false;
+  rightHeld_ = false;
+}
+
+void QuatViewLoop::zoom(float factor) {
+  TVector4 v = renderer_.GetViewStep();
+  v.X *= factor;
+  v.Y *= factor;
+  v.Z *= factor;
+  renderer_.SetViewStep(v);
+}
+
+bool QuatViewLoop::handle(const platform::InputEvent& e) {
+  using platform::InputKind;
+  switch (e.kind) {
+    case InputKind::MouseDown:
+    case InputKind::MouseUp: {
+      const bool down = e.kind == InputKind::MouseDown;
+      if (e.buttons == platform::kMouseLeft) leftHeld_ = down;
+      if (e.buttons == platform::kMouseRight) rightHeld_ = down;
+      return false;
+    }
+    case InputKind::KeyDown:
+      switch (e.key) {
+        case platform::kKeyLeft:
+          offset_.X -= 1.0f;
+          return true;
+        case platform::kKeyRight:
+          offset_.X += 1.0f;
+          return true;
+        case platform::kKeyUp:
+          offset_.Y -= 1.0f;
+          return true;
+        case platform::kKeyDown:
+          offset_.Y += 1.0f;
+          return true;
+        case platform::kKeyPageUp:
+          angles_.X = TurnAngle(angles_.X, angleStep_);  // the step of the previous pass
+          return true;
+        case platform::kKeyPageDown:
+          angles_.X = TurnAngle(angles_.X, -angleStep_);
+          return true;
+        case platform::kKeySpace:
+          if (actions_.fullSize) actions_.fullSize();
+          return false;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+QuatViewLoop::Pass QuatViewLoop::step() {
+  const std::optional<platform::InputEvent> event = pump_.nextEvent();
+  bool pending = event && handle(*event);
+  if (leftHeld_ && rightHeld_) return Pass::Finished;
+  if (leftHeld_) {
+    zoom(1.05f);
+    pending = true;
+  } else if (rightHeld_) {
+    zoom(0.95f);
+    pending = true;
+  }
+
+  const platform::ScreenPoint cursor = pump_.cursorPos();
+  const std::int32_t x = cursor.x - settings_.boxOrigin.x;
+  const std::int32_t y = cursor.y - settings_.boxOrigin.y;
+  const std::int32_t x1 = settings_.boxWidth / 3;
+  const std::int32_t y1 = settings_.boxHeight / 3;
+  const bool edge = x < 3 || x > settings_.boxWidth - 3 || y < 3 || y > settings_.boxHeight - 3;
+  angleStep_ = edge ? kPi / 64.0f : kPi / 128.0f;
+  if (y < y1) angles_.Z = TurnAngle(angles_.Z, angleStep_);
+  if (y > 2 * y1) angles_.Z = TurnAngle(angles_.Z, -angleStep_);
+  if (x < x1) angles_.Y = TurnAngle(angles_.Y, -angleStep_);
+  if (x > 2 * x1) angles_.Y = TurnAngle(angles_.Y, angleStep_);
+  pending = pending || y < y1 || y > 2 * y1 || x < x1 || x > 2 * x1;
+
+  if (pending) {
+    if (actions_.render) actions_.render(angles_, offset_);
+    ++frames_;
+  }
+  return pending || event ? Pass::Busy : Pass::Idle;
+}
+
+// ---- The quaternion box's press ----
+
+void TMainForm::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pump) {
+  if (!FourDObjects) return;
+  QuatPanelState& q = Quat;
+  QuatSrcDstMEExit();
+  QuatLightnessMEExit();
+  QuatIntensityMEExit();
+  QuatAmbientMEExit();
+  QuatSmoothnessMEExit();
+  QuatAccuracyMEExit();
+  QuatRedMEExit();
+  QuatGreenMEExit();
+  QuatBlueMEExit();
+  QuatShadowingCBExit();
+  QuatShadDisplMEExit();
+
+  TQuatFrac& quat = *q.quat;
+  const long double xl = floatOf(q.xl, 0.0L), xr = floatOf(q.xr, 0.0L);
+  const long double yt = floatOf(q.yt, 0.0L), yb = floatOf(q.yb, 0.0L);
+  long double zf = floatOf(q.zf, 0.0L), zb = floatOf(q.zb, 0.0L);
+  const long double w = floatOf(q.w, 0.0L);
+  bool valid = xl < xr && yb < yt;
+  if (zb - zf == 0.0L) {
+    // Equal z bounds: the z range is as deep as the box is wide and high on average.
+    const long double d = ((xr - xl) + (yt - yb)) * 0.5L;
+    if (d > 0.0L) {
+      zf = -d * 0.5L;
+      zb = d * 0.5L;
+      q.zf->setText(QString::fromStdString(FloatToPlainStr(zf)));
+      q.zb->setText(QString::fromStdString(FloatToPlainStr(zb)));
+    } else {
+      valid = false;
+    }
+  }
+  if (!valid) {
+    ShowError(kMsgInvalidVolume);
+    q.quatPB->update();
+    return;
+  }
+
+  const bool juliaMode = q.typeRG->itemIndex() == 1;
+  quat.SetNumericType((juliaMode ? *q.juliaSlice : *q.mandSlice).GetNumericType());
+  const float ratio = static_cast<float>(integerOf(q.srcDst->text(), 125)) * 0.01f;
+  const QuatResolution& row = QuatResolutionRow(q.resolCB->currentIndex());
+  if (!quat.SetResolution(
+          MemDims(roundEven(row.width * ratio), roundEven(row.height * ratio), roundEven(row.depth * ratio)))) {
+    // A volume too large to be held is refused like one that could not be allocated; the old
+    // volume must not pass for the new one.
+    if (quat.GetError() == 0) quat.SetError(kQuatErrNoMemory);
+    quat.SetError(0);
+    q.quatPB->update();
+    return;
+  }
+  quat.SetArea(xl, xr, yt, yb, zf, zb, w);
+  static constexpr std::string_view kTypeNames = "Single Double Extend.";
+  const auto nt = static_cast<std::size_t>(std::clamp(quat.GetNumericType(), 0, 2));
+  q.numericTypeLab->setText(QStringLiteral("Num. type: ") + QString::fromStdString(std::string(kTypeNames.substr(nt * 7, 7))));
+  quat.SetJuliaConst(floatOf(q.jx, 0.0L), floatOf(q.jy, 0.0L), floatOf(q.jz, 0.0L), floatOf(q.jw, 0.0L));
+  std::int32_t iterations = smallIntegerOf(q.iter->text(), 64);
+  if (iterations == 0) {
+    iterations = 64;
+    q.iter->setText("64");
+  }
+  quat.SetLimit(floatOf(q.limit, 2.0L));
+  quat.SetIterations(iterations);
+  quat.SetJulia(juliaMode ? 1 : 0);
+  QuatTypeCBClick(false);
+  QuatMagnMEExit();
+  quat.SetAccuracy(smallIntegerOf(q.accuracy->text(), 2));
+
+  q.panelCaption->setText("Calculating ...");
+  q.panelCaption->repaint();
+  const bool computed = quat.Calculate(false);
+  QuatPBPaint();
+  q.panelCaption->clear();
+  if (!computed) {
+    // Nothing to show: the engine has reported why.
+    quat.SetError(0);
+    q.quatPB->update();
+    return;
+  }
+
+  std::optional<platform::QtInputPump> ownPump;
+  if (pump == nullptr) pump = &ownPump.emplace(this);
+  const QPoint origin = q.quatPB->mapToGlobal(QPoint(0, 0));
+  const platform::ScreenPoint boxOrigin{origin.x(), origin.y()};
+  const bool confine = (OptionFlags & kOptionCaptureMouse) != 0;
+  if (confine) ClipCursorToRect(*pump, boxOrigin, q.aspect.x, q.aspect.y, q.aspect.width, q.aspect.height);
+  const QPointer<TMainForm> self(this);
+  RunQuatView(button == Qt::RightButton, *pump, boxOrigin);
+  if (self.isNull()) return;
+  if (confine) pump->clipCursor(std::nullopt);
+  q.quatPB->update();
+}
+
+// ---- One run of the view ----
+
+void TMainForm::RunQuatView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
+  QuatPanelState& q = Quat;
+  TQuatFrac& quat = *q.quat;
+  TTransform view;
+  if (saveOnly || MemoryMode != 2) {
+    view.DisplayMode = kDisplayLists;
+    view.VoxelCodec = 2;
+  } else {
+    view.DisplayMode = kDisplayCoded;
+    view.VoxelCodec = 1;
+  }
+  const float ratio = static_cast<float>(integerOf(q.srcDst->text(), 125)) * 0.01f;
+  view.SetBufferScale(ratio);
+  TExternalData volume;
+  volume.Volume = &quat.GetVolume();
+  view.SetSource(kKindVolume, volume, kMemCoded, 1, 6, MemDims(quat.GetResX(), quat.GetResY(), quat.GetResZ()));
+  view.SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0, MemDims(QuatBitmap->width(), QuatBitmap->height(), -100));
+  view.SphereMode = kSphereNone;
+  view.Solid = true;
+  view.SolidStyle = 0;
+  const QString shadowing = q.shadowingCB->currentText();
+  view.SetShadowing(shadowing == QLatin1String("None") ? -1 : integerOf(shadowing, 50));
+  view.ShadowDisplacement = smallIntegerOf(q.shadDispl->text(), 3);
+  view.Perspective = q.perspectCB->isChecked();
+  view.SetOutsideColor(235);
+  view.SetInsideColor(235);
+  view.SetSmoothing(smallIntegerOf(q.smoothness->text(), 2));
+  view.Material = static_cast<float>(floatOf(q.material, 1.0L));
+  view.LightFocus = static_cast<float>(floatOf(q.focussing, 2.0L));
+  view.Relief = 0.0f;
+  view.ReservedFlag = 1;
+  view.SetAccuracy(quat.GetAccuracy());
+  view.SetSymmetric(q.symmCB->isChecked());
+  view.SetShading(static_cast<TShadingKind>(std::max(0, q.shadingCB->currentIndex()) + 1));
+  view.SetColorCount(MainFractal->GetColorCount());
+  const int paletteChoice = std::max(0, q.paletteCB->currentIndex());
+  view.SetOwnPalette(paletteChoice > 0);
+  if (paletteChoice == 0) {
+    view.SetColorTable(MainFractal->ColorTable);
+  } else if (paletteChoice == 1) {
+    const auto low = [](const QLineEdit* e) { return static_cast<std::uint8_t>(StrToIntBeforePercent(e->text().toStdString(), 128) & 0xFF); };
+    view.SetBaseColor(MakeRGBA(low(q.red), low(q.green), low(q.blue), 0));
+  } else if (static_cast<std::size_t>(paletteChoice - 2) < kPaletteBaseColours.size()) {
+    const BaseColour& c = kPaletteBaseColours[static_cast<std::size_t>(paletteChoice - 2)];
+    view.SetBaseColor(MakeRGBA(c.r, c.g, c.b, 0));
+  }
+  view.SetSurface(static_cast<TSurfaceKind>(std::max(0, q.surfaceCB->currentIndex()) + 1));
+
+  PaletteHandle palette;
+  QuatBitmap->colorTable().fill(0);
+  ReplacePalette(&q.quatPB->paintBox(), palette,
+                 paletteChoice == 0 ? &MainFractal->GetLogPalette() : &view.GetLogPalette());
+  if (palette) QuatBitmap->colorTable() = *palette;
+
+  view.SetIntensity(integerOf(q.intensity->text(), 0));
+  view.SetLightness(view.GetSymmetric() ? integerOf(q.lightness->text(), 0) : 0);
+  view.SetAmbient(integerOf(q.ambient->text(), 10));
+  view.SetLightPos(Vector4W(static_cast<float>(floatOf(q.lightX, 0.0L)), static_cast<float>(floatOf(q.lightY, 1.0L)),
+                            static_cast<float>(floatOf(q.lightZ, -1.0L)), 1000000.0f));
+  view.SetRotation(Vector4(0.0f, kPi, kPi));
+  view.ListMode = view.DisplayMode == kDisplayLists;
+  // PresetQuatScales: the object at its own size, the view a little larger with perspective.
+  view.VoxelStep = Vector4(1.0f, 1.0f, 1.0f);
+  if (view.Perspective)
+    view.SetViewStep(Vector4(1.2f, 1.2f, 1.2f));
+  else if (view.DisplayMode == kDisplayCoded || view.DisplayMode == kDisplayLists)
+    view.SetViewStep(Vector4(1.0f, 1.0f, 1.0f));
+  view.Calculate();
+
+  std::unique_ptr<T3DMem> magnified;
+  bool magnifiedDone = false;
+  const platform::Rect display{q.aspect.x, q.aspect.y, q.aspect.width, q.aspect.height};
+  const auto show = [this, &view, &palette, &q, display] {
+    CopyToBitmap(QuatBitmap.get(), view.GetDestData(), view.GetDestDataSize(), view.GetDestDesc().Y);
+    platform::PaintBox& box = q.quatPB->paintBox();
+    SelectAndRealizePalette(&box, palette);
+    box.stretchBitmap(display, *QuatBitmap);
+    q.quatPB->update();
+  };
+  const auto render = [&view, &show](const TVector4& angles, const TVector4& offset) {
+    view.SetRotation(angles);
+    view.Offset = offset;
+    view.RedisplayBuffer(true);
+    show();
+  };
+
+  QuatViewSettings settings;
+  settings.boxOrigin = boxOrigin;
+  settings.boxWidth = q.quatPB->width();
+  settings.boxHeight = q.quatPB->height();
+  QuatViewActions actions;
+  actions.render = render;
+  const QuatViewLoop* current = nullptr;
+  actions.fullSize = [&] { renderFullSize(view, current->offset(), paletteChoice, magnified, magnifiedDone); };
+  QuatViewLoop running(pump, view, settings, actions);
+  current = &running;
+  running.begin();
+  render(running.angles(), running.offset());
+
+  if (saveOnly) {
+    SaveViewBuffer(view);
+  } else {
+    auto* qtPump = dynamic_cast<platform::QtInputPump*>(&pump);
+    const QPointer<TMainForm> self(this);
+    QTimer wake;  // a cursor held still in a zone keeps turning without events
+    wake.start(20);
+    while (true) {
+      const QuatViewLoop::Pass pass = running.step();
+      if (pass == QuatViewLoop::Pass::Finished) break;
+      if (qtPump == nullptr) {
+        if (pass == QuatViewLoop::Pass::Idle) break;  // another pump's input ran out
+        continue;
+      }
+      if (qtPump->windowGone() || self.isNull()) return;
+      QCoreApplication::processEvents(pass == QuatViewLoop::Pass::Idle ? QEventLoop::WaitForMoreEvents
+                                                                       : QEventLoop::AllEvents);
+    }
+  }
+  if (view.DisplayMode > kDisplayDirect) view.RedisplayBuffer(false);
+}
+
+// ---- Space: the magnified volume at m times the 4D picture into the main picture ----
+
+void TMainForm::renderFullSize(TTransform& view, const TVector4& offset, int paletteChoice,
+                               std::unique_ptr<T3DMem>& magnified, bool& magnifiedDone) {
+  QuatPanelState& q = Quat;
+  TQuatFrac& quat = *q.quat;
+  platform::PaintBox& mainBox = MainPB->paintBox();
+  mainBox.fillRect({0, 0, mainBox.width(), mainBox.height()}, mainBox.backgroundColor());
+  mainBox.drawText(0, 0, "Calculating ...", kRed);
+  mainBox.flush();
+  if (paletteChoice > 0) {
+    MainFractal->SetLogPalette(view.GetLogPalette());
+    PalNamesLB->setCurrentRow(-1);
+  }
+  // The number before the edit's "x"; the magnification check has kept it within 1..16.
+  QString digits = q.magn->text().left(2);
+  digits.remove(QLatin1Char('x'));
+  const std::int32_t m = std::clamp(smallIntegerOf(digits, 4), q.magnUD->minimum(), q.magnUD->maximum());
+
+  std::unique_ptr<TTransform> full;
+  try {
+    full = std::make_unique<TTransform>();
+  } catch (const std::bad_alloc&) {
+    MainPBPaint();
+    return;
+  }
+  if (!magnified) magnified = std::make_unique<T3DMem>();
+  const TMemDims bigDims = MemDims(quat.GetResX() * m, quat.GetResY() * m, quat.GetResZ() * m);
+  if (!magnifiedDone) magnified->Setup({}, kMemCoded, 1, 6, bigDims);
+  const std::int32_t pictureWidth = QuatBitmap->width() * m;
+  const std::int32_t pictureHeight = QuatBitmap->height() * m;
+  MainFractal->SetSizeRec(TSize{pictureWidth, pictureHeight});
+  if (MainFractal->GetWidth() != pictureWidth || MainFractal->GetHeight() != pictureHeight) {
+    // Beyond the size limits the main fractal keeps its buffer, which the picture would overrun;
+    // the engine has said why.
+    MainFractal->SetError(0);
+    MainPBPaint();
+    return;
+  }
+  followMainFractalSize();
+  std::uint8_t* buffer = MainFractal->GetBuffer();
+  const auto bufferBytes = static_cast<std::size_t>(MainFractal->GetBufferSize());
+  std::fill_n(buffer, bufferBytes, ScreenColorMode == 1 ? std::uint8_t{235} : std::uint8_t{0});
+  if (quat.GetError() != 0) {
+    quat.SetError(0);
+    MainPBPaint();
+    return;
+  }
+
+  quat.SetMagnification(m);
+  const auto started = std::chrono::steady_clock::now();
+  quat.SetPalette(view.GetColorCount(), &view.GetLogPalette());
+  if (!magnifiedDone) quat.CalcBigVolume(*magnified, TQuatPictureSize{pictureWidth, pictureHeight, 0}, true);
+  TPaintBoxProgress progress(mainBox);
+  full->Assign(view);
+  full->SetProgressLabel(&progress);
+  full->SetSourceSize(bigDims);
+  full->SetDestSize(MemDims(pictureWidth, pictureHeight, -100));
+  TExternalData source;
+  source.Volume = magnified.get();
+  full->SetSourceMem(source);
+  full->SetDestData(std::span<std::uint8_t>(buffer, bufferBytes));
+  full->Offset = Vector4(offset.X * static_cast<float>(pictureWidth) / static_cast<float>(QuatBitmap->width()),
+                         offset.Y * static_cast<float>(pictureHeight) / static_cast<float>(QuatBitmap->height()),
+                         offset.Z);
+  full->SetLightPos(view.GetLight());
+  full->Calculate();
+  full->RedisplayBuffer(true);
+  full->RedisplayBuffer(false);
+  full.reset();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  showCaptionSeconds(static_cast<double>(elapsed.count()) / 1000.0);
+  ForeignPicture = true;
+  magnifiedDone = true;
+  MainPBPaint();
+}
+
+}  // namespace qv32

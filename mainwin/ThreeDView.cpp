@@ -1,0 +1,541 @@
+// The 3D view: a press on the 3D paint box turns the main fractal into a relief or a sphere, in a
+// loop that runs until both buttons are held (left press) or once with the offer to save the
+// renderer's buffer (right press). Space in the loop renders the view at the size of the main
+// picture into the main picture.
+#include "mainwin/ThreeDView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDOptions.h"
+#include "numerics/Globals.h"
+#include "numerics/NumberText.h"
+#include "numerics/PixelFormats.h"
+#include "numerics/Utilities.h"
+#include "platform/Messages.h"
+#include "platform/qt/PaintBoxWidget.h"
+#include "platform/qt/QtInputPump.h"
+#include "render3d/Transformation.h"
+
+namespace qv32 {
+
+namespace {
+
+constexpr const char* kFixedPointText = "Use fractal with numeric type Single, Double, or Extended.";
+constexpr const char* kNormBufferedText =
+    "The combination Sphere=`Norm\u00B4 and Displaying=`Buffered\u00B4 is not possible.\nChange Sphere mode to "
+    "`Wrap\u00B4/`Hole\u00B4 or Displaying to `Direct\u00B4.";
+constexpr const char* kCalculatingText = "Calculating ...";
+constexpr std::uint32_t kRed = 0x00FF0000;
+constexpr float kZoomStep = 0.05f;
+
+// Base colours of the generated palettes, from item 2 ("Grey") on.
+struct BaseColour {
+  std::uint8_t r, g, b;
+};
+constexpr std::array<BaseColour, 10> kPaletteBaseColours{{{128, 128, 128},
+                                                          {128, 128, 0},
+                                                          {128, 0, 128},
+                                                          {0, 128, 128},
+                                                          {120, 0, 0},
+                                                          {0, 128, 0},
+                                                          {0, 0, 128},
+                                                          {192, 64, 0},
+                                                          {128, 64, 0},
+                                                          {192, 0, 64}}};
+
+std::int32_t integerOf(const QLineEdit* edit, std::int32_t defaultValue) {
+  const std::int64_t v = StrToIntBeforePercent(edit->text().toStdString(), defaultValue);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(std::llabs(v), INT32_MAX));
+}
+
+float floatOf(const QLineEdit* edit, float defaultValue) {
+  return static_cast<float>(StrToFloatNoBlanks(edit->text().toStdString(), defaultValue));
+}
+
+std::int32_t roundEven(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+
+}  // namespace
+
+// ---- The pieces of a run ----
+
+float TurnAngle(float angle, float step) {
+  float result = angle + step;
+  if (result > kThreeDPi) result -= 2.0f * kThreeDPi;
+  if (result < -kThreeDPi) result += 2.0f * kThreeDPi;
+  return result;
+}
+
+ThreeDScales PresetThreeDScales(TSourceKind kind, TReliefDisplayMode displayMode, TShadingKind shading,
+                                bool perspective) {
+  const auto scales = [perspective](float voxel, float view) {
+    return ThreeDScales{voxel, perspective ? view : view * 0.75f};
+  };
+  if (kind != kKindSphere) return scales(1.0f, 1.0f);
+  if (displayMode == kDisplayDirect && shading == 0) return scales(1.0f, 0.75f);
+  return scales(0.75f, 1.0f);
+}
+
+TVector4 ThreeDRotationPreset(TSourceKind kind, TSphereMode sphereMode) {
+  if (kind != kKindSphere) return Vector4(kThreeDPi / 4.0f, 0.0f, 0.0f);
+  switch (sphereMode) {
+    case kSphereNorm:
+      return Vector4(kThreeDPi, 1.5f * kThreeDPi, kThreeDPi);
+    case kSphereWrap:
+      return Vector4(kThreeDPi / 2.0f, kThreeDPi, kThreeDPi / 2.0f);
+    default:
+      return Vector4(0.0f, 1.5f * kThreeDPi, 0.0f);
+  }
+}
+
+ThreeDLayout ThreeDDisplayLayout(std::int32_t mainWidth, std::int32_t mainHeight, std::int32_t bitmapWidth,
+                                 std::int32_t bitmapHeight, TSourceKind kind) {
+  ThreeDLayout l{0, 0, 256, 256, bitmapWidth, bitmapHeight};
+  if (mainWidth <= 0 || mainHeight <= 0) return l;
+  const float a = static_cast<float>(mainWidth) / static_cast<float>(mainHeight);
+  if (a < 1.0f) {
+    if (kind == kKindPlane) l.bitmapWidth = std::max(1, roundEven(bitmapWidth * double{a}));
+    const std::int32_t w = roundEven(256.0 * a);
+    l.left = (256 - w) >> 1;
+    l.right = l.left + w;
+  } else if (a > 1.0f) {
+    if (kind == kKindPlane) l.bitmapHeight = std::max(1, roundEven(bitmapHeight / double{a}));
+    const std::int32_t h = roundEven(256.0 / a);
+    l.top = (256 - h) >> 1;
+    l.bottom = l.top + h;
+  }
+  return l;
+}
+
+std::string BufferFileName(const std::string& chosen) {
+  const std::string stem = StripFileExt(chosen);
+  std::string extension = chosen.substr(stem.size());
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return extension == ".QVB" ? chosen : stem + ".QVB";
+}
+
+// ---- The loop ----
+
+ThreeDViewLoop::ThreeDViewLoop(platform::InputPump& pump, TTransform& renderer, ThreeDViewSettings settings,
+                               ThreeDViewActions actions)
+    : pump_(pump), renderer_(renderer), settings_(settings), actions_(std::move(actions)) {}
+
+void ThreeDViewLoop::begin() {
+  leftHeld_ = false;
+  rightHeld_ = false;
+  offset_ = Vector4(0.0f, 0.0f, 0.0f);
+  angles_ = renderer_.GetAngles();
+  angleStep_ = kThreeDPi / 128.0f;
+  frames_ = 0;
+}
+
+void ThreeDViewLoop::zoom(float factor) {
+  const TVector4 v = renderer_.GetViewStep();
+  // Refused by the renderer once the vector grows longer than it takes.
+  renderer_.SetViewStep({v.X + factor * v.X, v.Y + factor * v.Y, v.Z + factor * v.Z, v.W});
+}
+
+bool ThreeDViewLoop::handle(const platform::InputEvent& e) {
+  using platform::InputKind;
+  const bool left = (e.buttons & platform::kMouseLeft) != 0;
+  const bool right = (e.buttons & platform::kMouseRight) != 0;
+  switch (e.kind) {
+    case InputKind::MouseDown:
+    case InputKind::DoubleClick:
+      if (left) leftHeld_ = true;
+      if (right) rightHeld_ = true;
+      return false;
+    case InputKind::MouseUp:
+      if (left) leftHeld_ = false;
+      if (right) rightHeld_ = false;
+      return false;
+    case InputKind::KeyDown:
+      break;
+    default:
+      return false;
+  }
+  switch (e.key) {
+    case platform::kKeyLeft:
+      offset_.X -= 1.0f;
+      return true;
+    case platform::kKeyRight:
+      offset_.X += 1.0f;
+      return true;
+    case platform::kKeyUp:
+      offset_.Y -= 1.0f;
+      return true;
+    case platform::kKeyDown:
+      offset_.Y += 1.0f;
+      return true;
+    case platform::kKeyPageUp:
+      angles_.Y = TurnAngle(angles_.Y, angleStep_);
+      return true;
+    case platform::kKeyPageDown:
+      angles_.Y = TurnAngle(angles_.Y, -angleStep_);
+      return true;
+    case platform::kKeyPlus:
+      renderer_.Relief *= 1.05f;
+      if (renderer_.Relief >= 10.0f) renderer_.Relief = kThreeDMaxRelief;
+      if (actions_.reliefChanged) actions_.reliefChanged();
+      return true;
+    case platform::kKeyMinus:
+      renderer_.Relief *= 0.95f;
+      if (actions_.reliefChanged) actions_.reliefChanged();
+      return true;
+    case platform::kKeyReturn:
+      renderer_.Solid = !renderer_.Solid;
+      if (actions_.solidChanged) actions_.solidChanged(renderer_.Solid);
+      return true;
+    case platform::kKeySpace:
+      if (actions_.fullSize) actions_.fullSize();
+      return false;
+    default:
+      return false;
+  }
+}
+
+ThreeDViewLoop::Pass ThreeDViewLoop::step() {
+  const std::optional<platform::InputEvent> event = pump_.nextEvent();
+  bool pending = event && handle(*event);
+  if (leftHeld_ && rightHeld_) return Pass::Finished;
+  if (leftHeld_) {
+    zoom(kZoomStep);
+    pending = true;
+  } else if (rightHeld_) {
+    zoom(-kZoomStep);
+    pending = true;
+  }
+
+  const platform::ScreenPoint p = pump_.cursorPos();
+  const std::int32_t x = p.x - settings_.boxOrigin.x;
+  const std::int32_t y = p.y - settings_.boxOrigin.y;
+  const bool edge = x < 3 || x > settings_.boxWidth - 3 || y < 3 || y > settings_.boxHeight - 3;
+  angleStep_ = edge ? kThreeDPi / 64.0f : kThreeDPi / 128.0f;
+  if (y < kThreeDZoneLow) angles_.X = TurnAngle(angles_.X, angleStep_);
+  if (y > kThreeDZoneHigh) angles_.X = TurnAngle(angles_.X, -angleStep_);
+  if (x < kThreeDZoneLow) angles_.Z = TurnAngle(angles_.Z, angleStep_);
+  if (x > kThreeDZoneHigh) angles_.Z = TurnAngle(angles_.Z, -angleStep_);
+  pending = pending || y < kThreeDZoneLow || y > kThreeDZoneHigh || x < kThreeDZoneLow || x > kThreeDZoneHigh;
+
+  if (pending) {
+    if (actions_.render) actions_.render(angles_, offset_);
+    ++frames_;
+  }
+  return event || pending ? Pass::Busy : Pass::Idle;
+}
+
+// ---- The main window's 3D sheet ----
+
+void TMainForm::ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPump* pump) {
+  if (!MainFractal || MainFractal->GetState() < fsCalculated) return;
+  if (MainFractal->GetNumericType() > ntExtended) {
+    platform::ShowErrorMessage(kFixedPointText);
+    return;
+  }
+  ThreeDControls& t = *ThreeD;
+  ThreeDBufferMEExit();
+  ThreeDSrcDstMEExit();
+  ThreeDLightnMEExit();
+  ThreeDIntensMEExit();
+  ThreeDAmbientMEExit();
+  ThreeDSmoothMEExit();
+  ThreeDAccuracyMEExit();
+  ThreeDRedMEExit();
+  ThreeDGreenMEExit();
+  ThreeDBlueMEExit();
+  ThreeDShadowingCBExit();
+  ThreeDShadDisplMEExit();
+  const double ratio = integerOf(t.SrcDstME, 125) * 0.01;
+
+  std::optional<platform::QtInputPump> ownPump;
+  if (pump == nullptr) pump = &ownPump.emplace(this);
+  const QPoint origin = t.PB->mapToGlobal(QPoint(0, 0));
+  const platform::ScreenPoint boxOrigin{origin.x(), origin.y()};
+  ClipCursorToRect(*pump, boxOrigin, 0, 0, t.PB->width(), t.PB->height());
+
+  const std::int32_t bitmapWidth = ThreeDBitmap->width();
+  const std::int32_t bitmapHeight = ThreeDBitmap->height();
+  TFracParams params;
+  MainFractal->GetParams(params);
+  ThreeDSourceFractal->SetParams(params);
+  ThreeDSourceFractal->SetSizeRec(TSize{roundEven(bitmapWidth * ratio), roundEven(bitmapHeight * ratio)});
+  ThreeDSourceFractal->SetColorMode(0);
+
+  t.PB->setBoxSize(256, 256);
+  t.Panel->setText(kCalculatingText);
+  t.Panel->repaint();
+  ThreeDSourceFractal->Calculate();
+  t.PB->show();
+
+  const QPointer<TMainForm> self(this);
+  Run3DView(button == Qt::RightButton, *pump, boxOrigin);
+  if (self.isNull()) return;  // the window went away inside the loop
+
+  pump->clipCursor(std::nullopt);
+  // The box keeps no picture of its own: the last frame goes, and the panel's caption shows.
+  platform::PaintBox& box = t.PB->paintBox();
+  box.fillRect({0, 0, box.width(), box.height()}, BackgroundColor);
+  t.PB->hide();
+  t.Panel->setText(kThreeDPanelCaption);
+  if (ThreeDBitmap->width() != bitmapWidth || ThreeDBitmap->height() != bitmapHeight)
+    ThreeDBitmap->setSize(bitmapWidth, bitmapHeight);
+}
+
+void TMainForm::Run3DView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
+  ThreeDControls& t = *ThreeD;
+  auto renderer = std::make_unique<TTransform>();
+
+  TSourceKind kind = kKindPlane;
+  TSphereMode sphere = kSphereNone;
+  const int type = t.TypeCB->currentIndex();
+  if (type >= 1 && type <= 3) {
+    kind = kKindSphere;
+    sphere = static_cast<TSphereMode>(type);
+  }
+  TReliefDisplayMode display = kDisplayDirect;
+  std::uint8_t codec = 2;
+  if (t.DisplayCB->currentIndex() == kThreeDBuffered) {
+    if (sphere == kSphereNorm) {
+      platform::messages().show(platform::MessageKind::Information, kNormBufferedText);
+      return;
+    }
+    if (saveOnly || MemoryMode != 2) {
+      display = kDisplayLists;
+    } else {
+      display = kDisplayCoded;
+      codec = 1;
+    }
+  }
+  renderer->DisplayMode = display;
+  renderer->VoxelCodec = codec;
+  renderer->SetBufferScale(display > kDisplayDirect ? static_cast<float>(integerOf(t.BufferME, 125) * 0.01) : 1.0f);
+
+  const ThreeDLayout layout = ThreeDDisplayLayout(MainFractal->GetWidth(), MainFractal->GetHeight(),
+                                                  ThreeDBitmap->width(), ThreeDBitmap->height(), kind);
+  if (layout.bitmapWidth != ThreeDBitmap->width() || layout.bitmapHeight != ThreeDBitmap->height())
+    ThreeDBitmap->setSize(layout.bitmapWidth, layout.bitmapHeight);
+
+  TFractal& source = *ThreeDSourceFractal;
+  const auto sourceBytes = [&source] {
+    return std::span<std::uint8_t>(source.GetBuffer(), static_cast<std::size_t>(std::max(0, source.GetBufferSize())));
+  };
+  renderer->SetSource(kind, TExternalData{sourceBytes(), nullptr}, kMemBlock, source.GetColorMode(), 0,
+                      Dim3(source.GetWidth(), source.GetHeight(), -100));
+  renderer->SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0,
+                    Dim3(ThreeDBitmap->width(), ThreeDBitmap->height(), -100));
+  renderer->SphereMode = sphere;
+  renderer->Solid = t.SolidCB->isChecked();
+  renderer->SolidStyle = kind == kKindSphere ? 0 : (t.SolidStyleCB->currentIndex() == 0 ? 1 : 0);
+  const QString shadowing = t.ShadowingCB->currentText();
+  renderer->SetShadowing(shadowing == "None" ? -1 : static_cast<std::int32_t>(std::llabs(
+                                                        StrToIntBeforePercent(shadowing.toStdString(), 50))));
+  renderer->ShadowDisplacement = PlainIntegerOf(t.ShadDisplME->text().toStdString(), 3);
+  renderer->Perspective = t.PerspectCB->isChecked();
+  const std::int32_t colourCount = source.GetColorCount();
+  switch (t.OutsideCB->currentIndex()) {
+    case 0: renderer->SetOutsideColor(235); break;
+    case 1: renderer->SetOutsideColor(255); break;
+    case 2: renderer->SetOutsideColor(0); break;
+    case 3: renderer->SetOutsideColor(colourCount - 1); break;
+    default: break;
+  }
+  switch (t.InsideCB->currentIndex()) {
+    case 0: renderer->SetInsideColor(235); break;
+    case 1: renderer->SetInsideColor(255); break;
+    case 2: renderer->SetInsideColor(0); break;
+    case 3: renderer->SetInsideColor(colourCount - 1); break;
+    case 4: renderer->SetInsideColor(-1); break;
+    default: break;
+  }
+  renderer->SetSmoothing(PlainIntegerOf(t.SmoothME->text().toStdString(), 2));
+  renderer->Material = floatOf(t.MaterialME, 1.0f);
+  renderer->LightFocus = floatOf(t.FocusME, 2.0f);
+  renderer->Relief = floatOf(t.ReliefME, 0.125f);
+  if (kind == kKindPlane) {
+    // The relief is given for the 256-pixel view: scaled by how much the source is squeezed.
+    const TBufferDesc& dest = renderer->GetDestDesc();
+    const TBufferDesc& src = renderer->GetSourceDesc();
+    renderer->Relief = static_cast<float>(renderer->Relief * 0.0024 *
+                                          (256.0 / dest.X * src.X + 256.0 / dest.Y * src.Y));
+  }
+  renderer->ReservedFlag = 1;
+  renderer->SetAccuracy(PlainIntegerOf(t.AccuracyME->text().toStdString(), 2));
+  renderer->SetSymmetric(t.SymmCB->isChecked());
+  renderer->SetShading(static_cast<TShadingKind>(std::max(0, t.ShadingCB->currentIndex())));
+  renderer->SetColorCount(MainFractal->GetColorCount());
+
+  const int paletteChoice = t.PaletteCB->currentIndex();
+  renderer->SetOwnPalette(paletteChoice > 0);
+  if (paletteChoice == 0) {
+    renderer->SetColorTable(MainFractal->GetColorTable());
+    // A buffer file carries the palette, not the table: without it a reader shows black.
+    renderer->SetLogPalette(MainFractal->GetLogPalette());
+  } else if (paletteChoice == kThreeDBaseColor) {
+    const auto low = [](const QLineEdit* e) {
+      return static_cast<std::uint8_t>(StrToIntBeforePercent(e->text().toStdString(), 128));
+    };
+    renderer->SetBaseColor(MakeRGBA(low(t.RedME), low(t.GreenME), low(t.BlueME), 0));
+  } else if (paletteChoice >= 2 && paletteChoice < 2 + static_cast<int>(kPaletteBaseColours.size())) {
+    const BaseColour& c = kPaletteBaseColours[static_cast<std::size_t>(paletteChoice - 2)];
+    renderer->SetBaseColor(MakeRGBA(c.r, c.g, c.b, 0));
+  }
+  renderer->SetSurface(static_cast<TSurfaceKind>(std::max(0, t.SurfaceCB->currentIndex()) + 1));
+
+  PaletteHandle palette;
+  ThreeDBitmap->colorTable().fill(0);
+  ReplacePalette(&t.PB->paintBox(), palette,
+                 paletteChoice == 0 ? &MainFractal->GetLogPalette() : &renderer->GetLogPalette());
+  if (palette) ThreeDBitmap->colorTable() = *palette;
+
+  renderer->SetIntensity(integerOf(t.IntensME, 0));
+  renderer->SetLightness(renderer->GetSymmetric() ? integerOf(t.LightnME, 0) : 0);
+  renderer->SetAmbient(integerOf(t.AmbientME, 10));
+  renderer->SetLightPos(
+      Vector4W(floatOf(t.LightXME, 0.0f), floatOf(t.LightYME, 1.0f), floatOf(t.LightZME, -1.0f), 1000000.0f));
+  renderer->SetRotation(ThreeDRotationPreset(kind, sphere));
+  renderer->ListMode = renderer->IsVoxelMode() && display == kDisplayLists;
+  const ThreeDScales scales = PresetThreeDScales(kind, display, renderer->GetShadingKind(), renderer->Perspective);
+  renderer->VoxelStep = Vector4(scales.voxelStep, scales.voxelStep, scales.voxelStep);
+  renderer->SetViewStep(Vector4(scales.viewStep, scales.viewStep, scales.viewStep));
+  renderer->Calculate();
+
+  TTransform& view = *renderer;
+  const platform::Rect target{layout.left, layout.top, layout.right - layout.left, layout.bottom - layout.top};
+  const auto show = [this, &view, &palette, &t, target] {
+    CopyToBitmap(ThreeDBitmap.get(), view.GetDestData(), view.GetDestDataSize(), view.GetDestDesc().Y);
+    platform::PaintBox& box = t.PB->paintBox();
+    SelectAndRealizePalette(&box, palette);
+    if (palette) ThreeDBitmap->colorTable() = *palette;
+    box.stretchBitmap(target, *ThreeDBitmap);
+    box.flush();
+  };
+  const auto render = [&view, display, show](const TVector4& angles, const TVector4& offset) {
+    view.SetRotation(angles);
+    view.Offset = offset;
+    if (display == kDisplayDirect) {
+      view.Calculate();
+    } else {
+      view.RedisplayBuffer(true);
+    }
+    show();
+  };
+
+  ThreeDViewActions actions;
+  actions.render = render;
+  actions.solidChanged = [&t](bool solid) { t.SolidCB->setChecked(solid); };
+  actions.reliefChanged = [&t] { t.ReliefME->update(); };
+  actions.fullSize = [this, &view, &source, &t, paletteChoice, sourceBytes] {
+    auto full = std::make_unique<TTransform>();
+    platform::PaintBox& mainBox = MainPB->paintBox();
+    mainBox.fillRect({0, 0, mainBox.width(), mainBox.height()}, mainBox.backgroundColor());
+    mainBox.drawText(0, 0, kCalculatingText, kRed);
+    mainBox.flush();
+    const double ratio = integerOf(t.SrcDstME, 125) * 0.01;
+    if (paletteChoice > 0) {
+      MainFractal->SetLogPalette(view.GetLogPalette());
+      PalNamesLB->setCurrentRow(-1);
+    }
+    const std::int32_t mainWidth = MainFractal->GetWidth();
+    const std::int32_t mainHeight = MainFractal->GetHeight();
+    const TSize fullSource{roundEven(mainWidth * ratio), roundEven(mainHeight * ratio)};
+    full->Assign(view);
+    TPaintBoxProgress progress(mainBox);
+    full->SetProgressLabel(&progress);
+    full->SetSourceElemSize(source.GetColorMode());
+    full->SetDestSize(Dim3(mainWidth, mainHeight, -100));
+    full->SetDestData(
+        std::span<std::uint8_t>(MainFractal->GetBuffer(), static_cast<std::size_t>(MainFractal->GetBufferSize())));
+    full->SetSourceSize(Dim3(fullSource.Width, fullSource.Height, -100));
+
+    TSize kept;
+    source.GetSize(kept);
+    // A size outside the picture limits is refused quietly: nothing is rendered.
+    const bool sizeAllowed = fullSource.Width >= 1 && fullSource.Width <= MaxResolutionX && fullSource.Height >= 1 &&
+                             fullSource.Height <= MaxResolutionY;
+    if (sizeAllowed) source.SetSizeRec(fullSource);
+    // The offset was given in pixels of the small view: the same move in the larger picture
+    // takes proportionally more pixels.
+    full->Offset.X *= static_cast<float>(static_cast<double>(mainWidth) / ThreeDBitmap->width());
+    full->Offset.Y *= static_cast<float>(static_cast<double>(mainHeight) / ThreeDBitmap->height());
+    if (sizeAllowed && source.GetError() == 0) {
+      const auto started = std::chrono::steady_clock::now();
+      source.Calculate();
+      full->SetSourceMem(TExternalData{sourceBytes(), nullptr});
+      std::memset(MainFractal->GetBuffer(), ScreenColorMode == 1 ? 235 : 0,
+                  static_cast<std::size_t>(MainFractal->GetBufferSize()));
+      full->SetLightPos(view.GetLight());
+      full->Calculate();
+      if (full->DisplayMode > kDisplayDirect) {
+        full->RedisplayBuffer(true);
+        full->RedisplayBuffer(false);
+      }
+      const auto elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      showCaptionSeconds(static_cast<double>(elapsed.count()) / 1000.0);
+      ForeignPicture = true;
+    } else {
+      source.SetError(0);
+    }
+    if (sizeAllowed) source.SetSizeRec(kept);
+    source.Calculate();
+    view.SetSourceMem(TExternalData{sourceBytes(), nullptr});
+    full.reset();
+    MainPBPaint();
+  };
+
+  ThreeDViewSettings settings;
+  settings.boxOrigin = boxOrigin;
+  settings.boxWidth = t.PB->width();
+  settings.boxHeight = t.PB->height();
+  ThreeDViewLoop loop(pump, view, settings, std::move(actions));
+  loop.begin();
+  render(loop.angles(), loop.offset());
+
+  if (saveOnly) {
+    SaveViewBuffer(view);
+  } else {
+    auto* qtPump = dynamic_cast<platform::QtInputPump*>(&pump);
+    // Wakes the wait below now and then; the loop itself reacts to input only.
+    QTimer wake;
+    wake.start(20);
+    const QPointer<TMainForm> self(this);
+    while (qtPump == nullptr || !qtPump->windowGone()) {
+      const ThreeDViewLoop::Pass pass = loop.step();
+      if (pass == ThreeDViewLoop::Pass::Finished) break;
+      QCoreApplication::processEvents(pass == ThreeDViewLoop::Pass::Idle && qtPump != nullptr
+                                          ? QEventLoop::WaitForMoreEvents
+                                          : QEventLoop::AllEvents);
+      if (self.isNull()) return;  // the window went away with the controls the loop uses
+    }
+    loop.end();
+  }
+  if (view.DisplayMode > kDisplayDirect) view.RedisplayBuffer(false);
+}
+
+void TMainForm::SaveViewBuffer(TTransform& renderer) {
+  FileDialogRequest request;
+  request.title = "Save 4D buffer";
+  request.filters = {FileFilter{"*.QVB", "*.QVB"}};
+  const std::optional<FileDialogAnswer> answer = fileDialogs().save(request);
+  if (!answer || answer->path.isEmpty()) return;
+  renderer.SaveToFile(std::filesystem::path(BufferFileName(answer->path.toStdString())));
+}
+
+}  // namespace qv32

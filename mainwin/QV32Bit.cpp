@@ -1,7 +1,9 @@
 // The program's entry: the modules start in their fixed order, then the main window runs the
 // event loop until the user ends the program.
 #include <QApplication>
+#include <utility>
 
+#include "animation/AnimationEntry.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/QV32Application.h"
 #include "mainwin/QV32Start.h"
@@ -17,7 +19,9 @@ int run(int argc, char** argv) {
   const qv32::platform::ScopedQtMessages messages;
   const auto modules = qv32::StartModules();
 
-  int status = qv32::RunMainWindow();
+  qv32::MainFormHost host;
+  host.animationWindow = qv32::AnimationWindowEntry();
+  int status = qv32::RunMainWindow(std::move(host));
   if (app.failed() && status == 0) status = 1;
   qv32::QV32GlobFinalize();
   return status;

@@ -1,0 +1,615 @@
+// The animation window: creation with every default, the entry methods the main window calls,
+// the preparation of the 2D view with its line fractals, painting, bookmark and exit.
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+#include "animation/Animation.h"
+#include "numerics/Globals.h"
+#include "platform/qt/PaintBoxWidget.h"
+#include "platform/qt/Screen.h"
+
+namespace qv32 {
+
+namespace {
+
+constexpr std::int32_t kScratchAlign = 16;
+
+QFrame* makePanel(QWidget* parent, const char* name) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setFrameShape(QFrame::Panel);
+  panel->setFrameShadow(QFrame::Raised);
+  panel->setAutoFillBackground(true);
+  QPalette colours = panel->palette();
+  colours.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  colours.setColor(QPalette::WindowText, Qt::black);
+  panel->setPalette(colours);
+  return panel;
+}
+
+QFrame* makeCaption(QWidget* parent, const char* name, const QString& text) {
+  auto* caption = new QFrame(parent);
+  caption->setObjectName(name);
+  caption->setAutoFillBackground(true);
+  QPalette colours = caption->palette();
+  colours.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
+  colours.setColor(QPalette::WindowText, Qt::white);
+  caption->setPalette(colours);
+  auto* layout = new QHBoxLayout(caption);
+  layout->setContentsMargins(4, 1, 4, 1);
+  auto* label = new QLabel(text, caption);
+  label->setPalette(colours);
+  layout->addWidget(label);
+  return caption;
+}
+
+QSlider* makeTrackBar(QWidget* parent, const char* name, int minimum, int maximum) {
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setObjectName(name);
+  bar->setRange(minimum, maximum);
+  bar->setPageStep(1);
+  bar->setTickPosition(QSlider::TicksBelow);
+  bar->setTickInterval(1);
+  return bar;
+}
+
+QToolButton* makeSpeedButton(QWidget* parent, const char* name, const QString& caption) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setText(caption);
+  button->setMinimumSize(28, 24);
+  return button;
+}
+
+// The caption panels react to the press itself, with the button and the press position.
+class CaptionPress final : public QObject {
+ public:
+  CaptionPress(QWidget* caption, std::function<void(std::int32_t, std::int32_t, std::int32_t)> onPress)
+      : QObject(caption), onPress_(std::move(onPress)) {
+    caption->installEventFilter(this);
+    for (QWidget* child : caption->findChildren<QWidget*>()) child->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto* widget = static_cast<QWidget*>(watched);
+    const QPoint at = widget->mapTo(static_cast<QWidget*>(parent()), mouse->position().toPoint());
+    const std::int32_t button = mouse->button() == Qt::LeftButton ? 0 : mouse->button() == Qt::RightButton ? 1 : 2;
+    onPress_(button, at.x(), at.y());
+    return true;
+  }
+
+ private:
+  std::function<void(std::int32_t, std::int32_t, std::int32_t)> onPress_;
+};
+
+// "&5" tells the buttons apart: left zooms in, right zooms out.
+class ZoomButtonPress final : public QObject {
+ public:
+  ZoomButtonPress(QWidget* button, TAnimForm& form) : QObject(button), form_(form) { button->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    form_.NavZoomSBMouseDown(static_cast<QMouseEvent*>(event)->button());
+    return true;
+  }
+
+ private:
+  TAnimForm& form_;
+};
+
+}  // namespace
+
+TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host)) {
+  if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
+  setObjectName("AnimForm");
+  setWindowTitle("Animation");
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setAutoFillBackground(false);
+  QFont font("Times New Roman");
+  font.setPixelSize(16);
+  setFont(font);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, Qt::black);
+  setPalette(colours);
+
+  // 1, 2: the defaults of the fields are their initialisers; ZoomMethod 2, no renderer.
+  createControls();
+
+  // 3: the fractals; the view draws on AnimPB without progress text.
+  View = std::make_unique<TFractal>(&AnimPB->paintBox(), false);
+  Scout = std::make_unique<TFractal>(&ScoutPB->paintBox(), false);
+  RowFractal = std::make_unique<TFractal>(TFractalKind::OffScreen);
+  ColumnFractal = std::make_unique<TFractal>(TFractalKind::OffScreen);
+
+  // 5: the view's start size, steps and numeric type.
+  View->SetSize(200, 200);
+  View->GetSteps(StepX, StepY);
+  NumType = PrevNumType = View->GetNumericType();
+  CurParams = TFracParams{};
+  View->GetParams(CurParams);
+
+  // 6, 7
+  Scout->SetSize(100, 100);
+  ScoutPB->setBoxSize(98, 98);
+  for (TFractal* line : {RowFractal.get(), ColumnFractal.get()}) {
+    line->SetNumericType(NumType);
+    line->SetPrecisionMode(1);
+  }
+  RowFractal->SetSize(View->GetWidth(), 1);
+  ColumnFractal->SetSize(1, View->GetHeight());
+
+  // 11: full screen; the navigator panel moves on to corner 3, the picture is a centred square.
+  const QSize screen = screenSize();
+  setGeometry(0, 0, screen.width(), screen.height());
+  NavCaptionPanelMouseDown(0, 0, 0);
+  AnimPB->setBoxSize(screen.height(), screen.height());
+  AnimPB->move((screen.width() - screen.height()) / 2, 0);
+
+  // 12 and 14
+  setControlDefaults();
+  SetStartParams(CurParams, true);
+  PlaceInfoPanel(InfoPanelCorner);
+  PlaceCtrlPanel();
+}
+
+TAnimForm::~TAnimForm() {
+  // The timer thread reads the window's fields: it ends first.
+  SetTimer(false);
+  // The view must not keep a pointer into the scratch block freed with the window.
+  if (View && ScratchBuffer != nullptr && View->GetBuffer() == ScratchBuffer) SwapBuffers();
+}
+
+QSize TAnimForm::screenSize() const {
+  const QSize size = host_.screenSize();
+  return size.isEmpty() ? QSize(1024, 768) : size;
+}
+
+void TAnimForm::createControls() {
+  AnimPB = new platform::PaintBoxWidget(this, 0x000000);
+  AnimPB->setObjectName("AnimPB");
+
+  MainPanel = makePanel(this, "MainPanel");
+  auto* mainLayout = new QVBoxLayout(MainPanel);
+  mainLayout->setContentsMargins(2, 2, 2, 2);
+  mainLayout->setSpacing(2);
+  NavCaptionPanel = makeCaption(MainPanel, "NavCaptionPanel", "Zoom animation");
+  mainLayout->addWidget(NavCaptionPanel);
+  AnimationPC = new QTabWidget(MainPanel);
+  AnimationPC->setObjectName("AnimationPC");
+  auto* navigator = new QWidget;
+  navigator->setObjectName("NavigatorSheet");
+  AnimationPC->addTab(navigator, "Navigator");
+  auto* editor = new QWidget;
+  editor->setObjectName("EditorSheet");
+  AnimationPC->addTab(editor, "Editor");
+  auto* composer = new QWidget;
+  composer->setObjectName("ComposerSheet");
+  AnimationPC->addTab(composer, "Composer");
+  mainLayout->addWidget(AnimationPC);
+  createNavigatorSheet(navigator);
+  auto* colorModes = new QVBoxLayout(editor);
+  EditColorModeCB = new QComboBox(editor);
+  EditColorModeCB->setObjectName("EditColorModeCB");
+  for (const std::string_view name : ColorSetModeNames) EditColorModeCB->addItem(QString::fromUtf8(name.data(), qsizetype(name.size())));
+  colorModes->addWidget(EditColorModeCB);
+  colorModes->addStretch();
+  MainPanel->adjustSize();
+
+  createInfoPanel();
+  createCtrlPanel();
+
+  ScoutPB = new platform::PaintBoxWidget(this, 0x000000);
+  ScoutPB->setObjectName("ScoutPB");
+  ScoutPB->hide();
+}
+
+void TAnimForm::createNavigatorSheet(QWidget* sheet) {
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(4, 4, 4, 4);
+
+  auto* top = new QHBoxLayout;
+  NavigateBtn = new QPushButton("&Navigate", sheet);
+  NavigateBtn->setObjectName("NavigateBtn");
+  ExitBtn = new QPushButton("E&xit", sheet);
+  ExitBtn->setObjectName("ExitBtn");
+  ExitBtn->setToolTip("Exit full screen zooming mode");
+  BookmarkOnSB = makeSpeedButton(sheet, "BookmarkOnSB", "On");
+  BookmarkOnSB->setToolTip("Remove bookmark");
+  BookmarkOffSB = makeSpeedButton(sheet, "BookmarkOffSB", "Of&f");
+  BookmarkOffSB->setToolTip("Set bookmark");
+  top->addWidget(NavigateBtn);
+  top->addWidget(BookmarkOnSB);
+  top->addWidget(BookmarkOffSB);
+  top->addWidget(ExitBtn);
+  layout->addLayout(top);
+
+  auto* pad = new QGridLayout;
+  static constexpr std::array<const char*, 8> names{"NavUpLeftSB", "NavUpSB",       "NavUpRightSB", "NavLeftSB",
+                                                    "NavRightSB",  "NavDownLeftSB", "NavDownSB",    "NavDownRightSB"};
+  static constexpr std::array<const char*, 8> captions{"&7", "&8", "&9", "&4", "&6", "&1", "&2", "&3"};
+  static constexpr std::array<std::array<int, 2>, 8> cells{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    NavSB[i] = makeSpeedButton(sheet, names[i], captions[i]);
+    pad->addWidget(NavSB[i], cells[i][0], cells[i][1]);
+    connect(NavSB[i], &QToolButton::clicked, this, [this, i] { NavButtonClick(static_cast<std::int32_t>(i)); });
+  }
+  NavZoomSB = makeSpeedButton(sheet, "NavZoomSB", "&5");
+  pad->addWidget(NavZoomSB, 1, 1);
+  new ZoomButtonPress(NavZoomSB, *this);
+  layout->addLayout(pad);
+
+  auto* form = new QGridLayout;
+  int row = 0;
+  form->addWidget(new QLabel("Dimension:", sheet), row, 0);
+  DisplayAsCB = new QComboBox(sheet);
+  DisplayAsCB->setObjectName("DisplayAsCB");
+  DisplayAsCB->addItems({"2D plane", "3D plateau", "Sphere Norm", "Sphere Wrap", "Sphere Hole", "3D/4D shaded"});
+  form->addWidget(DisplayAsCB, row++, 1);
+  form->addWidget(new QLabel("Resolution:", sheet), row, 0);
+  ResolCB = new QComboBox(sheet);
+  ResolCB->setObjectName("ResolCB");
+  form->addWidget(ResolCB, row++, 1);
+  form->addWidget(new QLabel("Steps", sheet), row, 0);
+  StepsTB = makeTrackBar(sheet, "StepsTB", kMinSteps, kMaxSteps);
+  form->addWidget(StepsTB, row++, 1);
+  form->addWidget(new QLabel("Speed / Details", sheet), row, 0);
+  ZoomQualityTB = makeTrackBar(sheet, "ZoomQualityTB", 0, kMaxZoomQuality);
+  form->addWidget(ZoomQualityTB, row++, 1);
+  form->addWidget(new QLabel("Color cycling", sheet), row, 0);
+  CyclingTB = makeTrackBar(sheet, "CyclingTB", -kMaxCyclingSpeed, kMaxCyclingSpeed);
+  form->addWidget(CyclingTB, row++, 1);
+  FullSizedCB = new QCheckBox("Maximum size image", sheet);
+  FullSizedCB->setObjectName("FullSizedCB");
+  form->addWidget(FullSizedCB, row++, 0, 1, 2);
+  InfoBoxedCB = new QCheckBox("Information box", sheet);
+  InfoBoxedCB->setObjectName("InfoBoxedCB");
+  form->addWidget(InfoBoxedCB, row++, 0, 1, 2);
+  AnimStatusLab = new QLabel(QString(12, ' '), sheet);
+  AnimStatusLab->setObjectName("AnimStatusLab");
+  form->addWidget(AnimStatusLab, row++, 0, 1, 2);
+  layout->addLayout(form);
+
+  for (std::int32_t size : AnimResolutions) ResolCB->addItem(QString("%1 * %1").arg(size));
+
+  connect(NavigateBtn, &QPushButton::clicked, this, [this] { NavigateBtnClick(); });
+  connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+  connect(BookmarkOnSB, &QToolButton::clicked, this, [this] { BookmarkOnSBClick(); });
+  connect(BookmarkOffSB, &QToolButton::clicked, this, [this] { BookmarkOffSBClick(); });
+  connect(StepsTB, &QSlider::valueChanged, this, [this] { StepsTBChange(); });
+  connect(ZoomQualityTB, &QSlider::valueChanged, this, [this] { ZoomQualityTBChange(); });
+  connect(CyclingTB, &QSlider::valueChanged, this, [this] { CyclingTBChange(); });
+  // A combo set from code runs no handler: only the user's choice does.
+  connect(ResolCB, &QComboBox::activated, this, [this] { ResolCBChange(); });
+  connect(DisplayAsCB, &QComboBox::activated, this, [this] { DisplayAsCBChange(); });
+  connect(FullSizedCB, &QCheckBox::clicked, this, [this] { FullSizedCBClick(); });
+  connect(InfoBoxedCB, &QCheckBox::clicked, this, [this] { InfoBoxedCBClick(); });
+}
+
+void TAnimForm::createInfoPanel() {
+  InfoPanel = makePanel(this, "InfoPanel");
+  auto* layout = new QGridLayout(InfoPanel);
+  layout->setContentsMargins(2, 2, 2, 2);
+  InfoCaptionPanel = makeCaption(InfoPanel, "InfoCaptionPanel", "Information");
+  layout->addWidget(InfoCaptionPanel, 0, 0, 1, 2);
+  const auto value = [this](const char* name) {
+    auto* label = new QLabel(InfoPanel);
+    label->setObjectName(name);
+    label->setMinimumWidth(120);
+    return label;
+  };
+  layout->addWidget(new QLabel("Iterations:", InfoPanel), 1, 0);
+  IterLab = value("IterLab");
+  layout->addWidget(IterLab, 1, 1);
+  layout->addWidget(new QLabel("Numeric type:", InfoPanel), 2, 0);
+  NumTypeLab = value("NumTypeLab");
+  layout->addWidget(NumTypeLab, 2, 1);
+  layout->addWidget(new QLabel("Frames / sec.:", InfoPanel), 3, 0);
+  FramesCntLab = value("FramesCntLab");
+  layout->addWidget(FramesCntLab, 3, 1);
+  layout->addWidget(new QLabel("Status:", InfoPanel), 4, 0);
+  StatusLab = value("StatusLab");
+  layout->addWidget(StatusLab, 4, 1);
+  InfoLab = new QLabel("SPC: pause, ESC: end", InfoPanel);
+  InfoLab->setObjectName("InfoLab");
+  QPalette green = InfoLab->palette();
+  green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
+  InfoLab->setPalette(green);
+  layout->addWidget(InfoLab, 5, 0, 1, 2);
+  InfoPanel->adjustSize();
+  new CaptionPress(InfoCaptionPanel,
+                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { InfoCaptionPanelMouseDown(b, x, y); });
+}
+
+void TAnimForm::createCtrlPanel() {
+  CtrlPanel = makePanel(this, "CtrlPanel");
+  auto* layout = new QVBoxLayout(CtrlPanel);
+  layout->setContentsMargins(2, 2, 2, 2);
+  CtrlCaptionPanel = makeCaption(CtrlPanel, "CtrlCaptionPanel", "Play control");
+  layout->addWidget(CtrlCaptionPanel);
+  layout->addWidget(new QLabel(QString(20, ' '), CtrlPanel));
+  CtrlPanel->adjustSize();
+  CtrlPanel->hide();  // the player shows it
+  new CaptionPress(CtrlCaptionPanel,
+                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { CtrlCaptionPanelMouseDown(b, x, y); });
+  new CaptionPress(NavCaptionPanel,
+                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { NavCaptionPanelMouseDown(b, x, y); });
+}
+
+void TAnimForm::setControlDefaults() {
+  DisplayAsCB->setCurrentIndex(0);
+  FullSizedCB->setChecked(FullSized != 0);
+  InfoBoxedCB->setChecked(InfoBoxed != 0);
+  {
+    const QSignalBlocker quiet(ZoomQualityTB);
+    ZoomQualityTB->setValue(ZoomQuality);
+  }
+  ZoomQualityTBChange();
+  {
+    const QSignalBlocker quiet(CyclingTB);
+    CyclingTB->setValue(0);
+  }
+  CyclingTBChange();
+  CyclingTB->setEnabled(ScreenColorMode == 1);
+  {
+    const QSignalBlocker quiet(StepsTB);
+    StepsTB->setValue(Steps);
+  }
+  StepsTBChange();
+  ResolCB->setCurrentIndex(kDefaultResolutionItem);
+  ApplyResolution(false);
+  BookmarkOffSB->show();
+  BookmarkOnSB->hide();
+}
+
+// ---- Entry methods ----
+
+std::int32_t RatioClass(long double ratio) {
+  if (ratio >= 0.7L && ratio <= 0.8L) return 2;
+  if (ratio >= 0.95L && ratio <= 1.05L) return 1;
+  return 0;
+}
+
+bool TAnimForm::SetStartParams(const TFracParams& params, bool calculate) {
+  TFracParams p = params;
+  View->SetParams(p);
+
+  TFracNumber height = p.YT;
+  View->NumSub(height, p.YB);
+  TFracNumber width = p.XR;
+  View->NumSub(width, p.XL);
+  TFracNumber zero;
+  View->NumZero(zero);
+  std::int32_t region = 0;
+  if (View->NumCompare(width, zero) != 0) {
+    View->NumDiv(height, width);
+    region = RatioClass(View->NumberToFloat(height));
+  }
+  std::int32_t picture = 0;
+  if (p.Width != 0) picture = RatioClass(static_cast<float>(p.Height) / static_cast<float>(p.Width));
+
+  bool result = true;
+  if (region == 1 && picture == 1) {
+    Is4x3 = 0;
+  } else if (region == 2 && picture == 2) {
+    p.Width = p.Height;
+    Is4x3 = 1;
+  } else if (region == 1 && picture == 2) {
+    p.Width = p.Height;
+    Is4x3 = 0;
+  } else if (region == 2 && picture == 1) {
+    Is4x3 = 1;
+  } else {
+    Is4x3 = 0;
+    result = false;
+  }
+  // Without the size check a record could ask for a buffer the fractal cannot have.
+  if (result) View->SetSizeNoCheck(TSize{p.Width, p.Height});
+
+  PrepareView(1, calculate);
+  for (TFractal* line : {RowFractal.get(), ColumnFractal.get(), ColumnStrip.get(), RowStrip.get()}) {
+    if (line != nullptr) SyncLineFractal(*line);
+  }
+  return result;
+}
+
+void TAnimForm::GetCurrentParams(TFracParams& params) const { params = CurParams; }
+
+void TAnimForm::SetCurrentParams(const TFracParams& params) {
+  CurParams = params;
+  if (params.Palette != nullptr) {
+    CurPalette = *params.Palette;
+    CurParams.Palette = &CurPalette;
+  }
+}
+
+bool TAnimForm::IsBookmarkSet() const { return !BookmarkOnSB->isHidden(); }
+
+void TAnimForm::SyncLineFractal(TFractal& f) {
+  TFracParams h;
+  f.GetParams(h);
+  TFracParams start;
+  View->GetParams(start);
+  h.JuliaRe = start.JuliaRe;
+  h.JuliaIm = start.JuliaIm;
+  h.Limit = start.Limit;
+  h.Optim = start.Optim;
+  h.Julia = start.Julia;
+  h.ColorSetMode = start.ColorSetMode;
+  h.FractalType = start.FractalType;
+  h.Iterations = start.Iterations;
+  h.OptimPercentage = start.OptimPercentage;
+  h.IterAddition = start.IterAddition;
+  h.ColorCount = start.ColorCount;
+  h.Palette = start.Palette;
+  // The cells of the start record are in the view's type; the line keeps its own area, so both
+  // must be in one type before the record is applied.
+  if (h.NumericType != start.NumericType) {
+    for (TFracNumber* cell : {&h.XL, &h.XR, &h.YT, &h.YB}) ConvertNumber(h.NumericType, start.NumericType, *cell);
+    h.NumericType = start.NumericType;
+  }
+  f.SetParams(h);
+}
+
+void TAnimForm::SwapBuffers() {
+  std::swap(CurBuffer, NextBuffer);
+  View->SetBuffer(CurBuffer);
+}
+
+void TAnimForm::SetLineNumType(TNumericType type) {
+  for (TFractal* line : {RowFractal.get(), ColumnFractal.get(), ColumnStrip.get(), RowStrip.get()}) {
+    if (line != nullptr && line->GetNumericType() != type) line->SetNumericType(type);
+  }
+}
+
+void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
+  if (mode == 1) {
+    // The view must own its buffer again before the scratch block goes. A view that has
+    // replaced its buffer meanwhile owns the new one already.
+    if (ScratchBuffer != nullptr && View->GetBuffer() == ScratchBuffer) SwapBuffers();
+    ScratchSize = View->GetBufferSize();
+    ScratchRaw = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(ScratchSize) + kScratchAlign);
+    const auto address = reinterpret_cast<std::uintptr_t>(ScratchRaw.get());
+    ScratchBuffer = ScratchRaw.get() + (kScratchAlign - address % kScratchAlign) % kScratchAlign;
+    CurBuffer = View->GetBuffer();
+    NextBuffer = ScratchBuffer;
+    ViewWidth = View->GetWidth();
+    ViewHeight = View->GetHeight();
+    Stride = ViewHeight > 0 ? View->GetBufferSize() / ViewHeight : 0;
+    PixelBytes = BytesPerPixel(View->GetColorMode());
+    View->GetSteps(StepX, StepY);
+    NumType = PrevNumType = View->GetNumericType();
+    if (calculate) {
+      ShowStatus("Calculating ...");
+      View->Calculate();
+      ShowStatus("");
+    }
+    for (auto* strip : {&ColumnStrip, &RowStrip}) {
+      if (!*strip) {
+        *strip = std::make_unique<TFractal>(TFractalKind::OffScreen);
+        (*strip)->SetPrecisionMode(1);
+      }
+    }
+    // The lines are copied byte for byte into the view's rows: one pixel layout for all.
+    for (TFractal* line : {RowFractal.get(), ColumnFractal.get(), ColumnStrip.get(), RowStrip.get()}) {
+      line->SetPrecisionMode(1);
+      if (line->GetColorMode() != View->GetColorMode()) line->SetColorMode(View->GetColorMode());
+    }
+    ColumnStrip->SetSizeNoCheck(TSize{Steps, ViewHeight});
+    RowStrip->SetSizeNoCheck(TSize{ViewWidth, Steps});
+    RowFractal->SetSizeNoCheck(TSize{ViewWidth, 1});
+    ColumnFractal->SetSizeNoCheck(TSize{1, ViewHeight});
+    SetLineNumType(NumType);
+    ColumnStripStride = ColumnStrip->GetBufferSize() / std::max(ColumnStrip->GetHeight(), 1);
+    RowStripStride = RowStrip->GetBufferSize() / std::max(RowStrip->GetHeight(), 1);
+    ColumnStride = ColumnFractal->GetBufferSize() / std::max(ColumnFractal->GetHeight(), 1);
+    RowStride = RowFractal->GetBufferSize() / std::max(RowFractal->GetHeight(), 1);
+    const std::size_t lines = static_cast<std::size_t>(std::max({ViewWidth, ViewHeight, 1024})) + 1;
+    for (auto* table : {&ColumnTable, &ColumnTableNext, &RowTable, &RowTableNext}) table->assign(lines, TFracArea{});
+    LineErrors.assign(lines, TFracNumber{});
+    RecomputeList.assign(lines, LinePair{});
+    MatchList.assign(lines, LinePair{});
+    BuildCoordTables();
+    // The line count depends on the view's size, known only now.
+    if (ZoomMethod == 2) ApplyZoomLines();
+    ShownPalette.reset();
+  }
+  View->GetParams(CurParams);
+  CurPalette = View->GetLogPalette();
+  CurParams.Palette = &CurPalette;
+  PlacePicture(false);
+}
+
+// ---- Painting ----
+
+void TAnimForm::AnimPBPaint() {
+  if (!View) return;
+  if (DisplayMode == 1) {
+    if (View->GetState() >= fsCalculated) {
+      View->DisplayStretched(0, 0, AnimPB->width(), AnimPB->height());
+      if (ShownPalette) {
+        platform::PaintBox& box = AnimPB->paintBox();
+        box.realizePalette(*ShownPalette);
+        if (const platform::Bitmap* bitmap = View->GetBitmap(); bitmap != nullptr)
+          box.stretchBitmap({0, 0, AnimPB->width(), AnimPB->height()}, *bitmap);
+      }
+    }
+  }
+  AnimPB->update();
+}
+
+bool TAnimForm::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) FormActivate();
+  return QWidget::event(e);
+}
+
+void TAnimForm::paintEvent(QPaintEvent*) {
+  // While a loop or the player runs the background stays as it is, so frames do not flicker.
+  if (!EraseEnabled) return;
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::black);
+}
+
+void TAnimForm::closeEvent(QCloseEvent* e) {
+  SetTimer(false);
+  if (ModalResult == 0) ModalResult = 2;
+  e->accept();
+}
+
+void TAnimForm::ClearWindow(bool repaintPicture) {
+  update();
+  if (repaintPicture) AnimPBPaint();
+}
+
+// ---- Bookmark, exit, modal run ----
+
+void TAnimForm::ExitBtnClick() { ModalResult = 1; }
+
+void TAnimForm::BookmarkOffSBClick() {
+  BookmarkOffSB->hide();
+  BookmarkOnSB->show();
+}
+
+void TAnimForm::BookmarkOnSBClick() {
+  BookmarkOnSB->hide();
+  BookmarkOffSB->show();
+}
+
+void TAnimForm::FormActivate() { BookmarkOnSBClick(); }
+
+std::int32_t TAnimForm::ShowModal() {
+  ModalResult = 0;
+  setWindowModality(Qt::ApplicationModal);
+  const QSize screen = screenSize();
+  setGeometry(0, 0, screen.width(), screen.height());
+  show();
+  FormActivate();
+  AnimPBPaint();
+  const QPointer<TAnimForm> self(this);
+  QEventLoop loop;
+  while (!self.isNull() && ModalResult == 0 && isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  if (self.isNull()) return 2;
+  SetTimer(false);
+  hide();
+  return ModalResult;
+}
+
+}  // namespace qv32

@@ -1,0 +1,365 @@
+#pragma once
+// The full-screen zoom animation window: a borderless black window with the animation picture
+// in the middle and floating panels for the navigator, the information box and the play
+// control. The main window hands it a 2D view, shows it modally and, when the user left a
+// bookmark, takes the view back as its own.
+//
+// Where the members are defined:
+//   AnimForm.cpp       creation, entry methods, view preparation, painting, bookmark and exit
+//   Frame2D.cpp        the 2D frame step (incremental zoom and pan)
+//   Navigation.cpp     the navigation loop, the navigator buttons and the trackbars
+//   AnimTimer.cpp      the animation timer, the information box and colour cycling
+//   DisplayModes.cpp   display modes, resolutions, picture placement and panels
+#include <QSize>
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/FracParams.h"
+#include "engine/Fractal.h"
+#include "platform/Input.h"
+#include "platform/PeriodicTimer.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+
+namespace qv32 {
+
+namespace platform {
+class PaintBoxWidget;
+}
+
+// The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
+// as rotations and scalings.
+using TNavFlags = std::uint16_t;
+inline constexpr TNavFlags kNavZoomIn = 0x0002;
+inline constexpr TNavFlags kNavZoomOut = 0x0004;
+inline constexpr TNavFlags kNavLeft = 0x0008;
+inline constexpr TNavFlags kNavRight = 0x0010;
+inline constexpr TNavFlags kNavUp = 0x0020;
+inline constexpr TNavFlags kNavDown = 0x0040;
+inline constexpr TNavFlags kNavSetSteps = 0x0080;    // 2D: parameter = steps
+inline constexpr TNavFlags kNavSetQuality = 0x0100;  // 2D: parameter = zoom quality
+inline constexpr TNavFlags kNavReliefUp = 0x0200;    // 3D only
+inline constexpr TNavFlags kNavReliefDown = 0x0400;  // 3D only
+inline constexpr TNavFlags kNavSetSteps3D = 0x0800;  // 3D: parameter = steps
+
+inline constexpr std::int32_t kMinSteps = 1;
+inline constexpr std::int32_t kMaxSteps = 12;
+inline constexpr std::int32_t kMaxZoomQuality = 8;  // "Details": every zoom recalculates the whole image
+inline constexpr std::int32_t kMaxCyclingSpeed = 4;
+
+// The square resolutions of the resolution list; item 7 (200 * 200) is the default.
+inline constexpr std::array<std::int32_t, 25> AnimResolutions{64,  80,  96,  100, 128, 160, 192, 200, 240,
+                                                              256, 300, 320, 384, 400, 480, 512, 576, 600,
+                                                              640, 720, 768, 800, 864, 1000, 1024};
+inline constexpr std::int32_t kDefaultResolutionItem = 7;
+
+inline constexpr const char* kAnimRatioText = "Animation mode not possible.\nUse width:height ratios of 1:1 or 4:3.";
+inline constexpr const char* kDisplayModeRefusedText =
+    "The 3D display modes are not available in this version of QV32.";
+
+// Zoom line count of a reuse zoom for quality 0..7 (8 means full recalculation).
+[[nodiscard]] std::int32_t ZoomLineCount(std::int32_t quality, std::int32_t steps, std::int32_t width,
+                                         std::int32_t height);
+// Region or picture class of a height-to-width ratio: 2 (4:3), 1 (1:1) or 0.
+[[nodiscard]] std::int32_t RatioClass(long double ratio);
+// The numeric type's text of the information box.
+[[nodiscard]] std::string NumericTypeLabel(TNumericType type);
+
+// What the window asks of its surroundings; tests replace any of it.
+struct AnimFormHost {
+  std::function<QSize()> screenSize;  // default: the primary screen
+  // The input of the navigation loop; default: the window's own Qt input pump.
+  platform::InputPump* input = nullptr;
+  // No timer thread: tests call AnimTimerTick themselves.
+  bool manualTimer = false;
+};
+
+class TAnimForm;
+
+// The live navigation: one pass takes at most one input event of the window, turns buttons,
+// cursor zones, wheel and keys into a flag word and makes one frame. It ends when both mouse
+// buttons are down or Escape is pressed.
+class NavigationLoop {
+ public:
+  enum class Pass { Busy, Idle, Finished };
+
+  NavigationLoop(TAnimForm& form, platform::InputPump& pump, std::uint8_t mode);
+  ~NavigationLoop();  // end()
+  NavigationLoop(const NavigationLoop&) = delete;
+  NavigationLoop& operator=(const NavigationLoop&) = delete;
+
+  void begin();
+  Pass step();
+  void end();
+
+  // The zone thresholds X2, X4, Y2, Y4 in picture coordinates.
+  [[nodiscard]] std::array<std::int32_t, 4> zones() const { return {x2_, x4_, y2_, y4_}; }
+  [[nodiscard]] bool leftDown() const { return left_; }
+  [[nodiscard]] bool rightDown() const { return right_; }
+  // The flag words the last pass made (before the frames split them).
+  [[nodiscard]] TNavFlags lastFlags2D() const { return flags2D_; }
+  [[nodiscard]] TNavFlags lastFlags3D() const { return flags3D_; }
+
+ private:
+  void take(const platform::InputEvent& event);
+
+  TAnimForm& form_;
+  platform::InputPump& pump_;
+  const std::uint8_t mode_;
+  bool left_ = false;
+  bool right_ = false;
+  bool began_ = false;
+  std::int32_t x2_ = 0, x4_ = 0, y2_ = 0, y4_ = 0;
+  platform::ScreenPoint origin_{};  // the picture's client origin on the screen
+  TNavFlags flags2D_ = 0;
+  TNavFlags flags3D_ = 0;
+};
+
+class TAnimForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TAnimForm(AnimFormHost host = {});
+  ~TAnimForm() override;  // FormDestroy
+  TAnimForm(const TAnimForm&) = delete;
+  TAnimForm& operator=(const TAnimForm&) = delete;
+
+  // ---- Entry methods of the main window ----
+  bool SetStartParams(const TFracParams& params, bool calculate);
+  void GetCurrentParams(TFracParams& params) const;
+  void SetCurrentParams(const TFracParams& params);
+  [[nodiscard]] bool IsBookmarkSet() const;
+  // Shows the window full screen and returns when its modal result is set or it is closed.
+  std::int32_t ShowModal();
+  [[nodiscard]] std::int32_t modalResult() const { return ModalResult; }
+
+  // ---- Creation, view, painting (AnimForm.cpp) ----
+  void PrepareView(std::uint8_t mode, bool calculate);
+  void SyncLineFractal(TFractal& f);
+  void AnimPBPaint();
+  void ExitBtnClick();
+  void BookmarkOffSBClick();
+  void BookmarkOnSBClick();
+  void FormActivate();
+
+  // ---- 2D frame step (Frame2D.cpp) ----
+  void Frame2D(TNavFlags flags, std::int32_t param);
+  void SetSteps(std::int32_t n);
+  void SetZoomQuality(std::int32_t quality);
+  void BuildCoordTables();
+
+  // ---- Navigation (Navigation.cpp) ----
+  void NavigateBtnClick();
+  // Runs the loop on the window's input until it ends.
+  void Navigate(std::uint8_t mode);
+  void NoteIdle(bool idle);
+  // The navigator buttons: index 0..7 = "&7" "&8" "&9" "&4" "&6" "&1" "&2" "&3".
+  void NavButtonClick(std::int32_t index);
+  void NavZoomSBMouseDown(Qt::MouseButton button);
+  void StepsTBChange();
+  void ZoomQualityTBChange();
+
+  // ---- Timer, information box, cycling (AnimTimer.cpp) ----
+  void SetTimer(bool on);
+  // The body of the timer's callback; runs on the timer thread and touches only atomics, the
+  // rest it queues to the window's thread.
+  void AnimTimerTick();
+  void ShowInfo(const QString& statusText);
+  void ShowStatus(const QString& text);
+  void CyclingTBChange();
+
+  // ---- Display modes, resolutions, layout (DisplayModes.cpp) ----
+  bool SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffer);
+  void DisplayAsCBChange();
+  void ApplyResolution(bool calculate);
+  void ResolCBChange();
+  void PlacePicture(bool repaint);
+  void PlaceInfoPanel(std::int32_t corner);
+  void PlaceCtrlPanel();
+  void NavCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y);
+  void InfoCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y);
+  void CtrlCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y);
+  void FullSizedCBClick();
+  void InfoBoxedCBClick();
+  void ClearWindow(bool repaintPicture);
+
+  // ---- Read access for the main window and tests ----
+  [[nodiscard]] TFractal& view() { return *View; }
+  [[nodiscard]] platform::PaintBoxWidget& animPaintBox() { return *AnimPB; }
+  [[nodiscard]] std::uint8_t displayMode() const { return DisplayMode; }
+  [[nodiscard]] bool is4x3() const { return Is4x3 != 0; }
+  [[nodiscard]] std::int32_t steps() const { return Steps; }
+  [[nodiscard]] std::int32_t zoomQuality() const { return ZoomQuality; }
+  [[nodiscard]] std::int32_t zoomLines() const { return ZoomLines; }
+  [[nodiscard]] std::uint8_t zoomMethod() const { return ZoomMethod; }
+  [[nodiscard]] std::int32_t frameCount() const { return FrameCount.load(); }
+  [[nodiscard]] std::int32_t idleSeconds() const { return IdleSeconds.load(); }
+  [[nodiscard]] std::int32_t seconds() const { return Seconds.load(); }
+  [[nodiscard]] std::int32_t timerPeriod() const { return TimerPeriod.load(); }
+  [[nodiscard]] bool timerRunning() const { return TimerOn; }
+  [[nodiscard]] std::int32_t cyclingSpeed() const { return CyclingSpeed.load(); }
+  [[nodiscard]] std::int32_t cyclePosition() const { return CyclePosition.load(); }
+  [[nodiscard]] bool eraseEnabled() const { return EraseEnabled; }
+  [[nodiscard]] std::int32_t navPanelCorner() const { return NavPanelCorner; }
+  [[nodiscard]] std::int32_t infoPanelCorner() const { return InfoPanelCorner; }
+  [[nodiscard]] std::int32_t ctrlPanelCorner() const { return CtrlPanelCorner; }
+  [[nodiscard]] const std::vector<TFracArea>& columnTable() const { return ColumnTable; }
+  [[nodiscard]] const std::vector<TFracArea>& rowTable() const { return RowTable; }
+  [[nodiscard]] TNumericType numType() const { return NumType; }
+  [[nodiscard]] QSize screenSize() const;
+  [[nodiscard]] platform::InputPump* hostInput() const { return host_.input; }
+  // The colours the picture is shown with in palette mode (the cycled palette).
+  [[nodiscard]] const std::optional<platform::ColorTable>& shownPalette() const { return ShownPalette; }
+  void setRecording(bool on) { Recording.store(on); }
+  void setIdleMinimum(std::int32_t seconds) { IdleMinimum = seconds; }
+  // Position of the trackbars as the user would set them (fires their change handlers).
+  void setStepsPosition(std::int32_t position);
+  void setZoomQualityPosition(std::int32_t position);
+  void setCyclingPosition(std::int32_t position);
+  [[nodiscard]] std::int32_t stepsPosition() const;
+  [[nodiscard]] std::int32_t zoomQualityPosition() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  friend class NavigationLoop;
+
+  void createControls();
+  void createNavigatorSheet(QWidget* sheet);
+  void createInfoPanel();
+  void createCtrlPanel();
+  void setControlDefaults();
+
+  // Frame helpers (Frame2D.cpp).
+  void MovePixelBlock(std::int32_t srcCol, std::int32_t srcRow, std::int32_t dstCol, std::int32_t dstRow);
+  void CopyStripInto(const TFractal& strip, std::int32_t col, std::int32_t row, std::int32_t rows,
+                     std::int32_t cols);
+  void CopyColumnRun(const std::uint8_t* from, std::uint8_t* to, std::int32_t oldFirst, std::int32_t newFirst,
+                     std::int32_t count) const;
+  void CopyRowRun(const std::uint8_t* from, std::uint8_t* to, std::int32_t oldFirst, std::int32_t newFirst,
+                  std::int32_t count) const;
+  void CopyColumnInto(std::uint8_t* to, std::int32_t column) const;
+  void CopyRowInto(std::uint8_t* to, std::int32_t row) const;
+  void ReuseZoom(bool zoomOut, std::int32_t p, const TFracArea& before);
+  void ColumnPass(bool zoomOut, std::int32_t p, TFracArea before);
+  void RowPass(bool zoomOut, std::int32_t p);
+  void InsertRecompute(std::int32_t oldIndex, std::int32_t newIndex, const TFracNumber& error, std::int32_t count);
+  void SwapBuffers();
+  void SetLineNumType(TNumericType type);
+  void ApplyZoomLines();
+  void RotateShownPalette();
+  void ApplyInfo(const QString& status, std::int32_t frames);
+
+  AnimFormHost host_;
+
+  // ---- State, in the window's own order ----
+  TFracParams CurParams;
+  TPalette256 CurPalette{};  // CurParams' palette: the record outlives the view's changes
+  std::int32_t Steps = 1;
+  std::int32_t ZoomQuality = 4;
+  std::uint8_t DisplayMode = 1;
+  std::int32_t IdleMinimum = 5;
+  std::uint8_t Is4x3 = 0;
+  std::uint8_t FullSized = 1;
+  std::uint8_t InfoBoxed = 1;
+  std::int32_t NavPanelCorner = 2;
+  std::int32_t InfoPanelCorner = 1;
+  std::int32_t CtrlPanelCorner = 3;
+  // Shared with the timer thread.
+  std::atomic<std::int32_t> FrameCount{0};
+  std::atomic<std::int32_t> IdleSeconds{0};
+  std::atomic<std::int32_t> Seconds{0};
+  std::atomic<std::int32_t> MsAccumulator{0};
+  std::atomic<std::int32_t> TimerPeriod{0};
+  std::atomic<std::int32_t> CyclingSpeed{0};
+  std::atomic<std::int32_t> CyclePosition{0};
+  std::atomic<bool> IdleFlag{false};
+  std::atomic<bool> Recording{false};
+  bool TimerOn = false;
+  bool EraseEnabled = true;
+  std::int32_t ModalResult = 0;
+
+  std::unique_ptr<TFractal> View;
+  std::unique_ptr<TFractal> Scout;
+  std::unique_ptr<TFractal> RowFractal;
+  std::unique_ptr<TFractal> ColumnFractal;
+  std::unique_ptr<TFractal> ColumnStrip;
+  std::unique_ptr<TFractal> RowStrip;
+  std::unique_ptr<std::uint8_t[]> ScratchRaw;  // ScratchBuffer lies inside, 16-byte aligned
+  std::uint8_t* ScratchBuffer = nullptr;
+  std::int32_t ScratchSize = 0;
+  // Sized by PrepareView for the view's larger side + 1, so no frame can index past them.
+  std::vector<TFracArea> ColumnTable, ColumnTableNext, RowTable, RowTableNext;
+  struct LinePair {
+    std::uint16_t oldIndex = 0;
+    std::uint16_t newIndex = 0;
+  };
+  std::vector<TFracNumber> LineErrors;
+  std::vector<LinePair> RecomputeList, MatchList;
+  std::uint8_t* CurBuffer = nullptr;
+  std::uint8_t* NextBuffer = nullptr;
+  std::int32_t Stride = 0, ColumnStride = 0, RowStride = 0;
+  std::int32_t ViewWidth = 0, ViewHeight = 0;
+  std::int32_t ColumnStripStride = 0, RowStripStride = 0;
+  std::int32_t PixelBytes = 4;
+  TNumericType NumType = ntSingle, PrevNumType = ntSingle;
+  TFracNumber StepX, StepY;
+  std::int32_t ZoomLines = 0;
+  std::uint8_t ZoomMethod = 2;
+  std::uint8_t SubMode3D = 0;
+  std::optional<platform::ColorTable> ShownPalette;
+
+  std::optional<platform::PeriodicTimer> Timer;  // last of the timer's state: its thread reads the above
+
+  // ---- Components ----
+  platform::PaintBoxWidget* AnimPB = nullptr;
+  platform::PaintBoxWidget* ScoutPB = nullptr;
+  QFrame* InfoPanel = nullptr;
+  QFrame* InfoCaptionPanel = nullptr;
+  QLabel* IterLab = nullptr;
+  QLabel* NumTypeLab = nullptr;
+  QLabel* FramesCntLab = nullptr;
+  QLabel* StatusLab = nullptr;
+  QLabel* InfoLab = nullptr;
+  QFrame* MainPanel = nullptr;
+  QFrame* NavCaptionPanel = nullptr;
+  QTabWidget* AnimationPC = nullptr;
+  QFrame* CtrlPanel = nullptr;
+  QFrame* CtrlCaptionPanel = nullptr;
+  QPushButton* NavigateBtn = nullptr;
+  QPushButton* ExitBtn = nullptr;
+  QToolButton* BookmarkOnSB = nullptr;
+  QToolButton* BookmarkOffSB = nullptr;
+  std::array<QToolButton*, 8> NavSB{};
+  QToolButton* NavZoomSB = nullptr;
+  QSlider* StepsTB = nullptr;
+  QSlider* ZoomQualityTB = nullptr;
+  QSlider* CyclingTB = nullptr;
+  QComboBox* ResolCB = nullptr;
+  QComboBox* DisplayAsCB = nullptr;
+  QComboBox* EditColorModeCB = nullptr;
+  QCheckBox* FullSizedCB = nullptr;
+  QCheckBox* InfoBoxedCB = nullptr;
+  QLabel* AnimStatusLab = nullptr;
+};
+
+}  // namespace qv32

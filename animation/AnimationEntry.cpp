@@ -1,0 +1,73 @@
+#include "animation/AnimationEntry.h"
+
+#include <utility>
+
+#include "mainwin/QV32Main.h"
+#include "platform/Messages.h"
+#include "platform/qt/PaintBoxWidget.h"
+
+namespace qv32 {
+
+AnimationHandOver::AnimationHandOver(Visit visit, AnimFormHost host) : visit_(std::move(visit)), host_(std::move(host)) {}
+
+AnimationHandOver::~AnimationHandOver() = default;
+
+void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
+  const bool kept = main.keepAnimWindow() && form_ != nullptr;
+  if (!kept) {
+    form_.reset();
+    form_ = std::make_unique<TAnimForm>(host_);
+    ++created_;
+  }
+  TAnimForm& anim = *form_;
+
+  bool possible = true;
+  if (!kept || button == Qt::LeftButton) {
+    TFracParams params;
+    main.mainFractal().GetParams(params);
+    TFracParams own;
+    anim.GetCurrentParams(own);
+    params.Width = own.Width;
+    params.Height = own.Height;
+    if (anim.displayMode() == 1) {
+      possible = anim.SetStartParams(params, true);
+    } else {
+      anim.SetCurrentParams(params);
+    }
+  }
+
+  if (!possible) {
+    platform::messages().show(platform::MessageKind::Information, kAnimRatioText);
+  } else {
+    if (visit_) {
+      visit_(anim);
+    } else {
+      anim.ShowModal();
+    }
+    if (anim.IsBookmarkSet()) {
+      main.repaint();
+      TFracParams current;
+      main.mainFractal().GetParams(current);
+      main.AddHistory(current);
+      TFracParams taken;
+      anim.GetCurrentParams(taken);
+      main.SelectPaletteMarker(0);
+      // The record's palette stays the window's: the main fractal gets a copy of its own.
+      TPalette256 palette = taken.Palette != nullptr ? *taken.Palette : main.mainFractal().GetLogPalette();
+      palette.version = TPalette256::kPlatformVersion;
+      taken.Palette = &palette;
+      main.mainFractal().SetParams(taken);
+      main.mainFractal().Calculate();
+      main.MainPBPaint();
+      main.SyncViews(510);
+      main.UpdateAll();
+    }
+  }
+  if (!main.keepAnimWindow()) form_.reset();
+}
+
+std::function<void(TMainForm&, Qt::MouseButton)> AnimationWindowEntry(std::shared_ptr<AnimationHandOver> handOver) {
+  return [handOver = std::move(handOver)](TMainForm& main, Qt::MouseButton button) { handOver->run(main, button); };
+}
+
+}  // namespace qv32

@@ -1,0 +1,340 @@
+// The 2D frame step: pans and zooms made incrementally must show what a calculation of the
+// new window shows. The windows are chosen on a power-of-two grid (-2..2 over 256 pixels), so
+// that every coordinate is exact in Single and incremental and direct calculations agree.
+#include <QComboBox>
+#include <cmath>
+
+#include "tests/animation/AnimFixture.h"
+
+namespace qv32::testing {
+namespace {
+
+constexpr std::int32_t kSize = 256;
+constexpr long double kStep = 4.0L / kSize;
+
+class Frame2DTest : public AnimFormTest {
+ public:
+  TAnimForm& startOnGrid(std::int32_t precision = 1) {
+    TAnimForm& form = create();
+    TFracParams record = records_.make(-2, 2, 2, -2, kSize, kSize);
+    record.PrecisionMode = static_cast<std::uint8_t>(precision);
+    // The periodicity check carries its state from pixel to pixel, so a line calculated alone
+    // may end a slow orbit otherwise than the same line inside the picture. Starting the check
+    // at the last iteration leaves only the coordinates to decide a pixel.
+    record.OptimPercentage = 100;
+    EXPECT_TRUE(form.SetStartParams(record, true));
+    EXPECT_EQ(form.view().GetWidth(), kSize);
+    EXPECT_EQ(form.view().GetColorMode(), 4);  // the pixel comparisons read 4 bytes a pixel
+    return form;
+  }
+  long double cell(const TFracNumber& n) { return form_->view().NumberToFloat(n); }
+};
+
+TEST(ZoomLineCount, FollowsQualityStepsAndSize) {
+  const struct {
+    std::int32_t quality, steps, width, height, lines;
+  } cases[] = {
+      {4, 1, 200, 200, 14}, {7, 1, 200, 200, 26}, {0, 1, 200, 200, 2}, {1, 1, 200, 200, 4},
+      {0, 5, 200, 200, 10}, {3, 12, 64, 64, 24},  {7, 2, 1024, 1024, 142},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ZoomLineCount(c.quality, c.steps, c.width, c.height), c.lines)
+        << "quality " << c.quality << " steps " << c.steps << " size " << c.width;
+  }
+}
+
+TEST_F(Frame2DTest, PanEqualsACalculationOfTheMovedWindow) {
+  const struct {
+    const char* name;
+    TNavFlags flags;
+    std::int32_t steps;
+    std::int32_t param;
+    std::int32_t dx, dy;  // pixels the window moves: left and down negative
+  } cases[] = {
+      {"left", kNavLeft, 1, 1, -1, 0},
+      {"right", kNavRight, 3, 3, 3, 0},
+      {"up", kNavUp, 2, 2, 0, 2},
+      {"down", kNavDown, 1, 1, 0, -1},
+      {"left and up", kNavLeft | kNavUp, 2, 2, -2, 2},
+      {"right and down", kNavRight | kNavDown, 5, 5, 5, -5},
+      {"left beats right", kNavLeft | kNavRight, 1, 1, -1, 0},
+      {"up beats down", kNavUp | kNavDown, 2, 2, 0, 2},
+      {"parameter above the step count", kNavRight | kNavUp, 1, 4, 4, 4},
+  };
+  for (const auto& c : cases) {
+    TAnimForm& form = startOnGrid();
+    form.SetSteps(c.steps);
+    const std::int32_t framesBefore = form.frameCount();
+    form.Frame2D(c.flags, c.param);
+    EXPECT_EQ(form.frameCount(), framesBefore + 1) << c.name;
+
+    const long double sx = c.dx * kStep, sy = c.dy * kStep;
+    TFractal& view = form.view();
+    EXPECT_EQ(Pixels(view), Calculated(WithArea(view, -2 + sx, 2 + sx, 2 + sy, -2 + sy))) << c.name;
+    // The tables say where every displayed line was calculated.
+    for (std::int32_t i = 0; i < kSize; ++i) {
+      ASSERT_EQ(cell(form.columnTable()[i].XL), -2 + sx + i * kStep) << c.name << " column " << i;
+      ASSERT_EQ(cell(form.rowTable()[i].YT), 2 + sy - i * kStep) << c.name << " row " << i;
+    }
+    form_.reset();
+  }
+}
+
+TEST_F(Frame2DTest, DetailsZoomEqualsACalculationOfTheZoomedWindow) {
+  const struct {
+    const char* name;
+    TNavFlags flags;
+    std::int32_t steps;
+    long double grow;  // pixels added on each side
+  } cases[] = {
+      {"in by 1", kNavZoomIn, 1, -1},
+      {"in by 4", kNavZoomIn, 4, -4},
+      {"out by 2", kNavZoomOut, 2, 2},
+  };
+  for (const auto& c : cases) {
+    TAnimForm& form = startOnGrid();
+    form.setZoomQualityPosition(kMaxZoomQuality);
+    ASSERT_EQ(form.zoomMethod(), 1);
+    form.Frame2D(c.flags, c.steps);
+    const long double e = c.grow * kStep;
+    TFractal& view = form.view();
+    EXPECT_EQ(Pixels(view), Calculated(WithArea(view, -2 - e, 2 + e, 2 + e, -2 - e))) << c.name;
+    form_.reset();
+  }
+}
+
+// After one reuse zoom from a calculated view every column was either copied from an old
+// column or calculated at its new coordinate, and so was every row; the tables must say which,
+// and every pixel must be the one its column and row stand for.
+TEST_F(Frame2DTest, ReuseZoomShowsTheLinesItsTablesName) {
+  const struct {
+    const char* name;
+    bool zoomIn;
+    std::int32_t steps;
+    std::int32_t quality;
+    std::int32_t param;
+  } cases[] = {
+      {"in, speed", true, 1, 0, 1},
+      {"in, quality 4", true, 2, 4, 2},
+      {"in, quality 7", true, 3, 7, 3},
+      {"out, speed", false, 1, 0, 1},
+      {"out, quality 4", false, 2, 4, 2},
+      {"out, 5 steps", false, 5, 2, 5},
+      // More border lines than the step count's zoom lines: they are calculated all the same.
+      {"out, parameter above the step count", false, 1, 0, 3},
+  };
+  for (const auto& c : cases) {
+    TAnimForm& form = startOnGrid();
+    form.setStepsPosition(c.steps);
+    form.setZoomQualityPosition(c.quality);
+    ASSERT_EQ(form.steps(), c.steps);
+    ASSERT_EQ(form.zoomMethod(), 2);
+    const std::int32_t p = c.param;
+    TFractal& view = form.view();
+    const std::vector<std::uint8_t> old = Pixels(view);
+
+    form.Frame2D(c.zoomIn ? kNavZoomIn : kNavZoomOut, p);
+
+    const long double e = (c.zoomIn ? -p : p) * kStep;
+    const long double newXL = -2 - e, newYT = 2 + e;
+    const long double newStep = (4 + 2 * e) / kSize;
+    const std::vector<std::uint8_t> newXOldY = Calculated(WithArea(view, -2 - e, 2 + e, 2, -2));
+    const std::vector<std::uint8_t> fresh = Calculated(WithArea(view, -2 - e, 2 + e, 2 + e, -2 - e));
+    const auto oldIndex = [](long double offset) -> std::int32_t {
+      const long double i = offset / kStep;
+      return i == std::floor(i) && i >= 0 && i < kSize ? static_cast<std::int32_t>(i) : -1;
+    };
+
+    std::vector<std::int32_t> colSource(kSize), rowSource(kSize);  // old index, or -1 for recalculated
+    std::int32_t recalculatedColumns = 0;
+    for (std::int32_t j = 0; j < kSize; ++j) {
+      const long double x = cell(form.columnTable()[j].XL);
+      colSource[j] = oldIndex(x + 2);
+      if (colSource[j] < 0) {
+        ASSERT_EQ(x, newXL + j * newStep) << c.name << ": column " << j << " holds neither grid";
+        ++recalculatedColumns;
+      }
+      const long double y = cell(form.rowTable()[j].YT);
+      rowSource[j] = oldIndex(2 - y);
+      if (rowSource[j] < 0) {
+        ASSERT_EQ(y, newYT - j * newStep) << c.name << ": row " << j << " holds neither grid";
+      }
+    }
+    if (c.zoomIn) {
+      EXPECT_EQ(recalculatedColumns, form.zoomLines()) << c.name;
+    } else {
+      // The border columns have no old counterpart.
+      for (std::int32_t k = 0; k < p; ++k) {
+        EXPECT_LT(colSource[k], 0) << c.name << " column " << k;
+        EXPECT_LT(colSource[kSize - 1 - k], 0) << c.name << " column " << kSize - 1 - k;
+        EXPECT_LT(rowSource[k], 0) << c.name << " row " << k;
+      }
+    }
+
+    const std::vector<std::uint8_t> shown = Pixels(view);
+    std::int32_t wrong = 0;
+    for (std::int32_t k = 0; k < kSize; ++k) {
+      for (std::int32_t j = 0; j < kSize; ++j) {
+        const std::uint8_t* expected = nullptr;
+        if (rowSource[k] < 0) {
+          expected = &fresh[(static_cast<std::size_t>(k) * kSize + j) * 4];
+        } else if (colSource[j] < 0) {
+          expected = &newXOldY[(static_cast<std::size_t>(rowSource[k]) * kSize + j) * 4];
+        } else {
+          expected = &old[(static_cast<std::size_t>(rowSource[k]) * kSize + colSource[j]) * 4];
+        }
+        if (std::memcmp(expected, &shown[(static_cast<std::size_t>(k) * kSize + j) * 4], 4) != 0) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+    EXPECT_EQ(view.GetState(), fsCalculated) << c.name;
+    form_.reset();
+  }
+}
+
+TEST_F(Frame2DTest, ParameterFramesLeaveThePictureAlone) {
+  TAnimForm& form = startOnGrid();
+  const std::vector<std::uint8_t> before = Pixels(form.view());
+  TFracParams area;
+  form.view().GetParams(area);
+  const std::int32_t frames = form.frameCount();
+  form.Frame2D(kNavSetSteps, 6);
+  form.Frame2D(kNavSetQuality, 7);
+  EXPECT_EQ(form.steps(), 6);
+  EXPECT_EQ(form.zoomQuality(), 7);
+  EXPECT_EQ(form.zoomLines(), ZoomLineCount(7, 6, kSize, kSize));
+  EXPECT_EQ(form.frameCount(), frames + 2);
+  EXPECT_EQ(Pixels(form.view()), before);
+  TFracParams after;
+  form.view().GetParams(after);
+  EXPECT_EQ(after.XL, area.XL);
+  EXPECT_EQ(after.YT, area.YT);
+  // Replayed values outside the trackbars' ranges are held to them.
+  form.Frame2D(kNavSetSteps, 0);
+  EXPECT_EQ(form.steps(), kMinSteps);
+  form.Frame2D(kNavSetSteps | kNavZoomIn, 40);
+  EXPECT_EQ(form.steps(), kMaxSteps);
+}
+
+TEST_F(Frame2DTest, AViewNeverCalculatedIsNotTakenForAPicture) {
+  TAnimForm& form = startOnGrid();
+  form.view().SetState(fsChanged);
+  form.Frame2D(kNavSetSteps, 2);
+  form.Frame2D(kNavZoomIn | kNavLeft, 2);
+  EXPECT_EQ(form.view().GetState(), fsChanged);
+}
+
+TEST_F(Frame2DTest, ViewsWiderThanTheLargestResolutionKeepInsideTheTables) {
+  TAnimForm& form = create();
+  const std::int32_t size = 1100;
+  ASSERT_TRUE(form.SetStartParams(records_.make(-2, 2, 2, -2, size, size), true));
+  ASSERT_EQ(form.view().GetWidth(), size);
+  EXPECT_GT(form.columnTable().size(), static_cast<std::size_t>(size));
+  form.setStepsPosition(2);
+  form.Frame2D(kNavZoomIn | kNavRight, 2);
+  form.Frame2D(kNavZoomOut | kNavDown, 2);
+  TFracArea area;
+  form.view().GetArea(area);
+  // The last column holds a coordinate inside the window, not one from past a table's end.
+  const long double last = cell(form.columnTable()[size - 1].XL);
+  EXPECT_GT(last, cell(area.XL));
+  EXPECT_LT(last, cell(area.XR));
+}
+
+TEST_F(Frame2DTest, DetailsBackToReuseRebuildsTheTablesFromTheView) {
+  TAnimForm& form = startOnGrid();
+  form.setZoomQualityPosition(kMaxZoomQuality);
+  form.Frame2D(kNavZoomIn, 1);
+  form.Frame2D(kNavLeft, 1);
+  form.setZoomQualityPosition(7);
+  TFracArea area;
+  form.view().GetArea(area);
+  TFracNumber stepX, stepY;
+  form.view().GetSteps(stepX, stepY);
+  for (std::int32_t i = 0; i < kSize; ++i) {
+    ASSERT_EQ(cell(form.columnTable()[i].XL), cell(area.XL) + i * cell(stepX)) << i;
+    ASSERT_EQ(cell(form.rowTable()[i].YT), cell(area.YT) - i * cell(stepY)) << i;
+  }
+}
+
+TEST_F(Frame2DTest, ZoomingIntoDoubleConvertsTheTables) {
+  TAnimForm& form = create();
+  const long double step = 1.005e-5L, x0 = -0.75L, y0 = 0.1L;
+  const long double half = step * kSize / 2;
+  ASSERT_TRUE(form.SetStartParams(records_.make(x0 - half, x0 + half, y0 + half, y0 - half, kSize, kSize), true));
+  ASSERT_EQ(form.view().GetNumericType(), ntSingle);
+  form.setZoomQualityPosition(4);
+  form.Frame2D(kNavZoomIn, 2);
+  ASSERT_EQ(form.view().GetNumericType(), ntDouble);
+  ASSERT_EQ(form.numType(), ntDouble);
+  TFracArea area;
+  form.view().GetArea(area);
+  // Read in the new type, every coordinate lies in the picture, left to right, top to bottom.
+  long double previousX = cell(area.XL) - step, previousY = cell(area.YT) + step;
+  for (std::int32_t i = 0; i < kSize; ++i) {
+    const long double x = cell(form.columnTable()[i].XL);
+    const long double y = cell(form.rowTable()[i].YT);
+    ASSERT_GE(x, previousX) << i;
+    ASSERT_LT(x, cell(area.XR)) << i;
+    ASSERT_LE(y, previousY) << i;
+    ASSERT_GT(y, cell(area.YB)) << i;
+    previousX = x;
+    previousY = y;
+  }
+}
+
+TEST_F(Frame2DTest, AtTheExtendedLimitThePictureStaysAndTheTypeStaysExtended) {
+  TAnimForm& form = create();
+  const long double step = 1.01e-17L, x0 = -0.75L, y0 = 0.1L;
+  const long double half = step * kSize / 2;
+  ASSERT_TRUE(form.SetStartParams(
+      records_.make(x0 - half, x0 + half, y0 + half, y0 - half, kSize, kSize, ntExtended, 48), true));
+  const std::vector<std::uint8_t> before = Pixels(form.view());
+  for (int frame = 0; frame < 3; ++frame) {
+    const std::int32_t frames = form.frameCount();
+    form.Frame2D(kNavZoomIn, 2);
+    EXPECT_EQ(form.frameCount(), frames + 1);
+    EXPECT_EQ(form.view().GetNumericType(), ntExtended) << frame;
+    EXPECT_EQ(Pixels(form.view()), before) << frame;
+    TFracArea area;
+    form.view().GetArea(area);
+    EXPECT_NEAR(static_cast<double>((cell(area.XR) - cell(area.XL)) / (step * kSize)), 1.0, 1e-3) << frame;
+  }
+}
+
+TEST_F(Frame2DTest, ResolutionChangesKeepTheFrameStepWorking) {
+  TAnimForm& form = startOnGrid();
+  auto* resolutions = find<QComboBox>("ResolCB");
+  for (const int item : {0, 24, 7, 10, 3}) {
+    resolutions->setCurrentIndex(item);
+    form.ResolCBChange();
+    const std::int32_t size = AnimResolutions[static_cast<std::size_t>(item)];
+    ASSERT_EQ(form.view().GetWidth(), size) << item;
+    ASSERT_EQ(form.view().GetHeight(), size) << item;
+    TFracParams current;
+    form.GetCurrentParams(current);
+    EXPECT_EQ(current.Width, size) << item;
+    EXPECT_GT(form.columnTable().size(), static_cast<std::size_t>(size));
+    EXPECT_EQ(form.zoomLines(), ZoomLineCount(form.zoomQuality(), form.steps(), size, size)) << item;
+    form.setStepsPosition(3);
+    form.Frame2D(kNavZoomIn | kNavLeft | kNavDown, 3);
+    form.Frame2D(kNavZoomOut | kNavRight | kNavUp, 3);
+    EXPECT_EQ(form.view().GetState(), fsCalculated) << item;
+  }
+}
+
+TEST_F(Frame2DTest, AResolutionTooFineForExtendedIsRefused) {
+  TAnimForm& form = create();
+  const long double step = 1.5e-17L, x0 = -0.75L, y0 = 0.1L;
+  const long double half = step * 200 / 2;
+  ASSERT_TRUE(
+      form.SetStartParams(records_.make(x0 - half, x0 + half, y0 + half, y0 - half, 200, 200, ntExtended, 48), true));
+  auto* resolutions = find<QComboBox>("ResolCB");
+  resolutions->setCurrentIndex(24);
+  form.ResolCBChange();
+  EXPECT_EQ(form.view().GetWidth(), 200);
+  EXPECT_EQ(resolutions->currentText().toStdString(), "200 * 200");
+}
+
+}  // namespace
+}  // namespace qv32::testing

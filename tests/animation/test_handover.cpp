@@ -1,0 +1,169 @@
+// The main window's animation button with the real animation window: the view handed over at
+// the animation's own size, taken back only with the bookmark, the kept window resumed as it
+// was left, and the ratio refusal.
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "animation/AnimationEntry.h"
+#include "tests/mainwin/MainFormFixture.h"
+
+namespace qv32::testing {
+namespace {
+
+class HandOverTest : public MainFormTest {
+ public:
+  TMainForm& createWith(AnimationHandOver::Visit visit) {
+    AnimFormHost animHost;
+    animHost.screenSize = [] { return QSize(800, 600); };
+    animHost.input = &pump_;
+    animHost.manualTimer = true;
+    handOver_ = std::make_shared<AnimationHandOver>(std::move(visit), animHost);
+    MainFormHost host;
+    host.displayBitsPerPixel = [] { return 32; };
+    host.screenSize = [] { return QSize(1024, 768); };
+    host.environment = &environment_;
+    host.animationWindow = AnimationWindowEntry(handOver_);
+    form_ = std::make_unique<TMainForm>(host);
+    EXPECT_TRUE(form_->created());
+    return *form_;
+  }
+  void keepWindow(TMainForm& form) {
+    EnvironmentRecord record = form.environmentRecord();
+    record.keepAnimWindow = 1;
+    form.applyEnvironment(record);
+    ASSERT_TRUE(form.keepAnimWindow());
+  }
+  static TFracParams paramsOf(TFractal& f) {
+    TFracParams p;
+    f.GetParams(p);
+    return p;
+  }
+
+  platform::ScriptedInputPump pump_;
+  std::shared_ptr<AnimationHandOver> handOver_;
+};
+
+TEST_F(HandOverTest, BookmarkHandsTheAnimationsViewBack) {
+  TFracParams handed, zoomed;
+  TMainForm& form = createWith([&](TAnimForm& anim) {
+    anim.GetCurrentParams(handed);
+    anim.NavZoomSBMouseDown(Qt::LeftButton);
+    anim.GetCurrentParams(zoomed);
+    anim.BookmarkOffSBClick();
+  });
+  const TFracParams before = paramsOf(form.mainFractal());
+  ASSERT_EQ(before.Width, 512);
+  const std::size_t history = form.history().count();
+
+  form.AnimBtnMouseDown(Qt::LeftButton);
+
+  // Handed over at the animation's size, in the main window's window.
+  EXPECT_EQ(handed.Width, 200);
+  EXPECT_EQ(handed.Height, 200);
+  EXPECT_EQ(handed.XL, before.XL);
+  EXPECT_EQ(handed.YT, before.YT);
+  // Taken back: the zoomed view becomes the main fractal's, calculated and shown.
+  const TFracParams after = paramsOf(form.mainFractal());
+  EXPECT_EQ(after.XL, zoomed.XL);
+  EXPECT_EQ(after.XR, zoomed.XR);
+  EXPECT_EQ(after.YT, zoomed.YT);
+  EXPECT_NE(after.XL, before.XL);
+  EXPECT_EQ(form.mainFractal().GetState(), fsDisplayed);
+  EXPECT_EQ(form.history().count(), history + 1);
+  EXPECT_EQ(form.history().entry(form.history().count() - 1).params.XL, before.XL);
+  EXPECT_EQ(handOver_->window(), nullptr);  // not kept
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+}
+
+TEST_F(HandOverTest, WithoutBookmarkTheMainWindowStaysAsItWas) {
+  TMainForm& form = createWith([](TAnimForm& anim) {
+    anim.NavZoomSBMouseDown(Qt::LeftButton);
+    anim.NavButtonClick(0);
+  });
+  const TFracParams before = paramsOf(form.mainFractal());
+  const std::size_t history = form.history().count();
+  form.AnimBtnMouseDown(Qt::LeftButton);
+  const TFracParams after = paramsOf(form.mainFractal());
+  EXPECT_EQ(after.XL, before.XL);
+  EXPECT_EQ(after.YB, before.YB);
+  EXPECT_EQ(after.Width, before.Width);
+  EXPECT_EQ(form.history().count(), history);
+  EXPECT_EQ(handOver_->window(), nullptr);
+}
+
+TEST_F(HandOverTest, AKeptWindowResumesOnOtherButtonsAndTakesNewParametersOnTheLeft) {
+  std::vector<TFracParams> seen;
+  TMainForm& form = createWith([&](TAnimForm& anim) {
+    TFracParams p;
+    anim.GetCurrentParams(p);
+    seen.push_back(p);
+    anim.NavZoomSBMouseDown(Qt::LeftButton);
+  });
+  keepWindow(form);
+  const TFracParams main = paramsOf(form.mainFractal());
+  form.AnimBtnMouseDown(Qt::LeftButton);
+  ASSERT_NE(handOver_->window(), nullptr);
+  TFracParams left;
+  handOver_->window()->GetCurrentParams(left);
+  form.AnimBtnMouseDown(Qt::RightButton);
+  form.AnimBtnMouseDown(Qt::LeftButton);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(handOver_->windowsCreated(), 1);
+  EXPECT_EQ(seen[0].XL, main.XL);
+  EXPECT_EQ(seen[1].XL, left.XL);  // resumed as it was left
+  EXPECT_NE(seen[1].XL, main.XL);
+  EXPECT_EQ(seen[2].XL, main.XL);  // handed the main view again
+}
+
+TEST_F(HandOverTest, ARatioOutsideBothBandsIsRefused) {
+  int visits = 0;
+  TMainForm& form = createWith([&](TAnimForm&) { ++visits; });
+  TFractal& main = form.mainFractal();
+  TFracArea area;
+  main.GetArea(area);
+  // Half as high as wide.
+  area.YB = area.YT;
+  TFracNumber height = area.XR;
+  main.NumSub(height, area.XL);
+  main.NumHalf(height);
+  main.NumSub(area.YB, height);
+  main.SetArea(area);
+  main.Calculate();
+  form.MainPBPaint();
+  recorder_->clear();
+  form.AnimBtnMouseDown(Qt::LeftButton);
+  EXPECT_EQ(visits, 0);
+  ASSERT_GE(recorder_->count(), 1u);
+  EXPECT_EQ(recorder_->entries().front().text, "Animation mode not possible.\nUse width:height ratios of 1:1 or 4:3.");
+  EXPECT_EQ(handOver_->window(), nullptr);
+}
+
+TEST_F(HandOverTest, TheModalWindowRunsUntilExitAndItsBookmarkCounts) {
+  TMainForm& form = createWith({});
+  const TFracParams before = paramsOf(form.mainFractal());
+  bool shown = false;
+  // The animation window is the active modal window once the button has opened it.
+  QTimer::singleShot(0, [&] {
+    QWidget* anim = QApplication::activeModalWidget();
+    if (anim == nullptr) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "AnimForm" && w->isVisible()) anim = w;
+    }
+    ASSERT_NE(anim, nullptr);
+    static_cast<void>(QTest::qWaitForWindowActive(anim, 2000));
+    QCoreApplication::processEvents();
+    shown = true;
+    auto* window = static_cast<TAnimForm*>(anim);
+    window->NavZoomSBMouseDown(Qt::LeftButton);
+    window->BookmarkOffSBClick();
+    anim->findChild<QPushButton*>("ExitBtn")->click();
+  });
+  form.AnimBtnMouseDown(Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  EXPECT_NE(paramsOf(form.mainFractal()).XL, before.XL);
+}
+
+}  // namespace
+}  // namespace qv32::testing

@@ -1,0 +1,146 @@
+// The animation timer: its period from the cycling speed, the information box once a second
+// with the frames of that second, idle seconds, and the palette turning on every tick.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSlider>
+
+#include "tests/animation/AnimFixture.h"
+
+namespace qv32::testing {
+namespace {
+
+class TimerTest : public AnimFormTest {
+ public:
+  static void settle() { QCoreApplication::processEvents(); }
+  QString label(const char* name) { return find<QLabel>(name)->text(); }
+  // Entry i of the colours the record realises, turned by `position`.
+  std::uint32_t turned(std::int32_t i, std::int32_t position) {
+    const std::int32_t n = form_->view().GetColorCount();
+    const platform::ColorTable table = *CreatePalette(form_->view().GetLogPalette());
+    return table[static_cast<std::size_t>((i + position) % n)];
+  }
+};
+
+TEST_F(TimerTest, PeriodFollowsTheCyclingSpeedInPaletteModeOnly) {
+  TAnimForm& form = create(1);
+  EXPECT_TRUE(find<QSlider>("CyclingTB")->isEnabled());
+  for (const std::int32_t speed : {1, -2, 3, -4}) {
+    form.setCyclingPosition(speed);
+    EXPECT_EQ(form.cyclingSpeed(), speed);
+    EXPECT_EQ(form.timerPeriod(), 500 - 100 * std::abs(speed));
+    EXPECT_TRUE(form.timerRunning());
+  }
+  // Position 0 stops the turning; the timer keeps running.
+  form.setCyclingPosition(0);
+  EXPECT_EQ(form.cyclingSpeed(), 0);
+  EXPECT_TRUE(form.timerRunning());
+  form_.reset();
+
+  TAnimForm& trueColour = create(4);
+  EXPECT_FALSE(find<QSlider>("CyclingTB")->isEnabled());
+  trueColour.setCyclingPosition(3);
+  EXPECT_EQ(trueColour.cyclingSpeed(), 0);
+  EXPECT_FALSE(trueColour.timerRunning());
+  trueColour.AnimTimerTick();
+  settle();
+  EXPECT_FALSE(trueColour.shownPalette().has_value());
+}
+
+TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
+  TAnimForm& form = create(1);
+  const std::int32_t n = form.view().GetColorCount();
+  ASSERT_GT(n, 2);
+  form.setCyclingPosition(3);
+  form.AnimTimerTick();
+  settle();
+  EXPECT_EQ(form.cyclePosition(), n - 1);
+  ASSERT_TRUE(form.shownPalette().has_value());
+  for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.shownPalette())[i], turned(i, n - 1)) << i;
+  form.AnimTimerTick();
+  settle();
+  EXPECT_EQ(form.cyclePosition(), n - 2);
+  EXPECT_EQ((*form.shownPalette())[0], turned(0, n - 2));
+  // The other way round starts again from the record's colours.
+  form.setCyclingPosition(-2);
+  form.AnimTimerTick();
+  settle();
+  EXPECT_EQ(form.cyclePosition(), 1);
+  for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.shownPalette())[i], turned(i, 1)) << i;
+  // Entries beyond the colour count stay.
+  const platform::ColorTable record = *CreatePalette(form.view().GetLogPalette());
+  EXPECT_EQ((*form.shownPalette())[255], record[255]);
+  // Stopped: the colours stay as the last tick left them.
+  form.setCyclingPosition(0);
+  form.AnimTimerTick();
+  settle();
+  EXPECT_EQ(form.cyclePosition(), 1);
+  EXPECT_EQ((*form.shownPalette())[0], turned(0, 1));
+}
+
+TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
+  TAnimForm& form = create(1);
+  form.setCyclingPosition(3);  // 200 ms
+  ASSERT_EQ(form.timerPeriod(), 200);
+  const std::int32_t framesAtStart = form.frameCount();
+  for (int frame = 0; frame < 12 - framesAtStart; ++frame) form.Frame2D(kNavSetSteps, 1);
+  ASSERT_EQ(form.frameCount(), 12);
+  for (int tick = 0; tick < 4; ++tick) form.AnimTimerTick();
+  EXPECT_EQ(form.seconds(), 0);
+  form.AnimTimerTick();  // 1000 ms
+  settle();
+  EXPECT_EQ(form.seconds(), 1);
+  EXPECT_EQ(label("FramesCntLab").toStdString(), "12   ");
+  EXPECT_EQ(label("NumTypeLab").toStdString(), "Single   ");
+  EXPECT_EQ(label("IterLab").toStdString(), std::to_string(std::abs(form.view().GetIterations())) + "   ");
+  EXPECT_EQ(form.frameCount(), 0);
+
+  // 300 ms a tick: the second is passed at 1200 ms and the overshoot keeps its share.
+  form.setCyclingPosition(-2);
+  for (int frame = 0; frame < 12; ++frame) form.Frame2D(kNavSetSteps, 1);
+  for (int tick = 0; tick < 4; ++tick) form.AnimTimerTick();
+  settle();
+  EXPECT_EQ(form.seconds(), 2);
+  EXPECT_EQ(form.frameCount(), 2);  // 12 - round(1000 / 1200 x 12)
+}
+
+TEST_F(TimerTest, IdleWhileRecordingShowsTheIdleSeconds) {
+  TAnimForm& form = create(4);
+  form.setRecording(true);
+  form.NoteIdle(true);
+  form.SetTimer(true);
+  form.AnimTimerTick();
+  form.AnimTimerTick();
+  settle();
+  EXPECT_EQ(label("StatusLab").toStdString(), "Idle 1 sec     ");
+  form.ShowStatus("Calculating ...");
+  EXPECT_EQ(label("StatusLab").toStdString(), "Calculating ...   ");
+  form.ShowStatus("");
+  EXPECT_EQ(label("StatusLab").toStdString(), std::string(20, ' '));
+}
+
+TEST_F(TimerTest, TheTimerThreadTurnsThePalette) {
+  ScreenColorMode = 1;
+  AnimFormHost host;
+  host.screenSize = [] { return QSize(800, 600); };
+  host.input = &pump_;
+  form_ = std::make_unique<TAnimForm>(host);
+  TAnimForm& form = *form_;
+  const std::int32_t n = form.view().GetColorCount();
+  form.setCyclingPosition(4);  // 100 ms
+  QElapsedTimer clock;
+  clock.start();
+  while (form.cyclePosition() != n - 3 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(form.cyclePosition(), n - 3);
+  EXPECT_GE(clock.elapsed(), 250);  // three ticks of 100 ms
+  form.SetTimer(false);
+  settle();
+  const std::int32_t stopped = form.cyclePosition();
+  QElapsedTimer wait;
+  wait.start();
+  while (wait.elapsed() < 250) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(form.cyclePosition(), stopped);
+}
+
+}  // namespace
+}  // namespace qv32::testing

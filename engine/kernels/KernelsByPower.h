@@ -1,20 +1,31 @@
 #pragma once
 // The instantiations of one power's kernels: each KernelsZ<n>.cpp compiles one power, so the four
 // compile in parallel.
+#include "engine/kernels/InterleavedZ2Frame.h"
 #include "engine/kernels/KernelFrame.h"
 
 namespace qv32::kernels {
+
+// The frame a kernel runs on: z^2 + c has the interleaved frame, the other types the plain one.
+template <int Type, typename W, bool Julia>
+bool KernelOf(const KernelInput& in, KernelOutput& out) {
+  if constexpr (Type == 1) {
+    return InterleavedZ2Frame<W, Julia>(in, out);
+  } else {
+    return KernelFrame<Type, W, Julia>(in, out);
+  }
+}
 
 // The kernel of one fractal type in the width and kind the input names.
 template <int Type>
 bool KernelByWidthAndKind(const KernelInput& in, KernelOutput& out) {
   switch (in.NumericType) {
     case 0:
-      return in.Julia ? KernelFrame<Type, float, true>(in, out) : KernelFrame<Type, float, false>(in, out);
+      return in.Julia ? KernelOf<Type, float, true>(in, out) : KernelOf<Type, float, false>(in, out);
     case 1:
-      return in.Julia ? KernelFrame<Type, double, true>(in, out) : KernelFrame<Type, double, false>(in, out);
+      return in.Julia ? KernelOf<Type, double, true>(in, out) : KernelOf<Type, double, false>(in, out);
     case 2:
-      return in.Julia ? KernelFrame<Type, long double, true>(in, out) : KernelFrame<Type, long double, false>(in, out);
+      return in.Julia ? KernelOf<Type, long double, true>(in, out) : KernelOf<Type, long double, false>(in, out);
     default:
       return false;
   }

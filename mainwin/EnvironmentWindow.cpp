@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <algorithm>
+#include <array>
 
 #include "mainwin/MainMessages.h"
 #include "mainwin/QV32Main.h"
@@ -28,6 +29,10 @@ void showPage(QTabWidget* pages, std::uint8_t page) {
   if (page >= 1 && page <= pages->count()) pages->setCurrentIndex(page - 1);
 }
 
+// The file numbers the view sheets in an order of its own, not by their tabs.
+constexpr std::array kViewsPageSheets{Ctl::PreviewSheet, Ctl::SearchSheet, Ctl::JuliaSheet, Ctl::HistorySheet,
+                                      Ctl::ThreeDSheet};
+
 std::uint8_t itemOf(const QComboBox* combo) { return static_cast<std::uint8_t>(std::max(0, combo->currentIndex())); }
 
 // A combo box would show nothing for an index it does not have; such a value is ignored.
@@ -36,6 +41,18 @@ void selectItem(QComboBox* combo, std::uint8_t item) {
 }
 
 std::uint8_t flag(bool on) { return on ? 1 : 0; }
+
+// Brings what depends on the restored controls in line with them. Runs after every read of a
+// file that exists, also when it restored nothing: the shading handler is what first disables
+// the shadow controls of a window that starts with shading off.
+void bringRestoredControlsInLine(TMainForm& form) {
+  form.PreviewSizeCBChange();
+  form.SearchSizeCBChange();
+  form.JuliaSizeCBChange();
+  form.ThreeDRestoreHandlers();
+  form.ThreeDSizeCBChange();
+  form.quatSettingsRestored();
+}
 
 }  // namespace
 
@@ -59,7 +76,9 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.memoryMode = MemoryMode;
   e.optionFlags = OptionFlags;
   e.browserPath = BrowserDir + BrowserExe;
-  e.viewsPage = pageOf(ViewsPG);
+  e.viewsPage = 0;
+  for (std::size_t i = 0; i < kViewsPageSheets.size(); ++i)
+    if (ViewsPG->currentWidget() == control(kViewsPageSheets[i])) e.viewsPage = static_cast<std::uint8_t>(i + 1);
   e.histShowImage = flag(HistShowImageCB->isChecked());
   e.histEntries = static_cast<std::uint8_t>(std::max(0, HistEntriesRG->itemIndex()));
   e.mainPage = pageOf(MainPG);
@@ -110,7 +129,8 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   if (!e.browserPath.empty()) std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
   FourDMode = e.fourDMode != 0;
   QuatBtnClick(QuatSender::Restore);
-  showPage(ViewsPG, e.viewsPage);
+  if (e.viewsPage >= 1 && e.viewsPage <= kViewsPageSheets.size())
+    ViewsPG->setCurrentWidget(control(kViewsPageSheets[e.viewsPage - 1u]));
   HistShowImageCB->setChecked(e.histShowImage != 0);
   if (e.histEntries < HistEntriesRG->count()) {
     HistEntriesRG->setItemIndex(e.histEntries);
@@ -133,12 +153,7 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
     if (!AppendUserPalette(name, definition)) break;
   if (!e.directories.empty()) DirectoryList = e.directories;
 
-  PreviewSizeCBChange();
-  SearchSizeCBChange();
-  JuliaSizeCBChange();
-  ThreeDRestoreHandlers();
-  ThreeDSizeCBChange();
-  quatSettingsRestored();
+  bringRestoredControlsInLine(*this);
   ApplyThreadCount();
 }
 
@@ -152,10 +167,15 @@ void TMainForm::LoadEnvironment(const std::filesystem::path& file) {
       break;
     case EnvReadStatus::RestoreOff:
       SaveEnvOnExit = 0;
+      bringRestoredControlsInLine(*this);
       break;
     case EnvReadStatus::WrongProduct:
+      bringRestoredControlsInLine(*this);
       break;
     case EnvReadStatus::WrongKind:
+      ShowError(kMsgEnvironmentDamaged);
+      bringRestoredControlsInLine(*this);
+      break;
     case EnvReadStatus::Damaged:
       ShowError(kMsgEnvironmentDamaged);
       break;

@@ -170,10 +170,17 @@ void TMainForm::createQuatOptions() {
   q.shadowingCB = combo(basic, "QuatShadowingCB", {"None"}, c.x(), c.y(), 66);
   for (int percent = 10; percent <= 90; percent += 10) q.shadowingCB->addItem(QString::number(percent) + "%");
   q.shadowingCB->setEditable(true);
-  c = captioned(basic, "Src. to dest. %:", 0, 4);
+  // Two captions stacked beside the edit, as the column is too narrow for one line.
+  const auto captioned2 = [&](QWidget* parent, const QString& first, const QString& second, int column, int row) {
+    const QPoint a = at(column, row);
+    lab(parent, first, a.x(), a.y() - 3, 62)->setFixedHeight(13);
+    lab(parent, second, a.x(), a.y() + 9, 62)->setFixedHeight(13);
+    return QPoint(a.x() + 62, a.y());
+  };
+  c = captioned2(basic, "Src. to", "dest. %:", 0, 4);
   q.srcDst = edit(basic, "QuatSrcDstME", "[0-9 ]{0,3}%?", c.x(), c.y(), 50);
   q.srcDstUD = upDown(basic, "QuatSrcDstUD", q.srcDst, 25, 999, 125);
-  c = captioned(basic, "Shadow displacem.:", 1, 4);
+  c = captioned2(basic, "Shadow", "displacem.:", 1, 4);
   q.shadDispl = edit(basic, "QuatShadDisplME", "[0-9 ]?", c.x(), c.y(), 50);
   q.shadDisplUD = upDown(basic, "QuatShadDisplUD", q.shadDispl, 0, 9, 3);
   q.perspectCB = new QCheckBox("Perspective", basic);

@@ -9,9 +9,12 @@
 #include <QPointer>
 #include <QCoreApplication>
 #include <QTimer>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <string>
+#include <system_error>
 
 #include "mainwin/FourD.h"
 #include "mainwin/QV32Main.h"
@@ -64,6 +67,23 @@ std::int32_t smallIntegerOf(const QString& text, std::int32_t defaultValue) {
 
 std::int32_t roundEven(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
 
+// The general number text of the z bounds: 15 significant digits, trailing zeros dropped, an
+// exponent ("5E-7", "1.5E20") below 1e-4 and from 1e15 on.
+std::string generalText(long double value) {
+  if (value == 0.0L) return "0";
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  if (ec != std::errc()) return FloatToPlainStr(value);
+  const std::string text(buffer, end);
+  const std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  int exponent = 0;
+  const char* digits = text.data() + e + 1;
+  if (*digits == '+') ++digits;
+  std::from_chars(digits, text.data() + text.size(), exponent);
+  return text.substr(0, e) + "E" + std::to_string(exponent);
+}
+
 }  // namespace
 
 // ---- QuatViewLoop ----
@@ -112,10 +132,10 @@ bool QuatViewLoop::handle(const platform::InputEvent& e) {
           offset_.Y += 1.0f;
           return true;
         case platform::kKeyPageUp:
-          angles_.X = TurnAngle(angles_.X, angleStep_);  // the step of the previous pass
+          angles_.X = TurnAngleUp(angles_.X, angleStep_);  // the step of the previous pass
           return true;
         case platform::kKeyPageDown:
-          angles_.X = TurnAngle(angles_.X, -angleStep_);
+          angles_.X = TurnAngleDown(angles_.X, angleStep_);
           return true;
         case platform::kKeySpace:
           if (actions_.fullSize) actions_.fullSize();
@@ -189,8 +209,8 @@ void TMainForm::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pum
     if (d > 0.0L) {
       zf = -d * 0.5L;
       zb = d * 0.5L;
-      q.zf->setText(QString::fromStdString(FloatToPlainStr(zf)));
-      q.zb->setText(QString::fromStdString(FloatToPlainStr(zb)));
+      q.zf->setText(QString::fromStdString(generalText(zf)));
+      q.zb->setText(QString::fromStdString(generalText(zb)));
     } else {
       valid = false;
     }

@@ -82,6 +82,16 @@ float TurnAngle(float angle, float step) {
   return result;
 }
 
+float TurnAngleUp(float angle, float step) {
+  const float result = angle + step;
+  return result > kThreeDPi ? result - 2.0f * kThreeDPi : result;
+}
+
+float TurnAngleDown(float angle, float step) {
+  const float result = angle - step;
+  return result < -kThreeDPi ? result + 2.0f * kThreeDPi : result;
+}
+
 ThreeDScales PresetThreeDScales(TSourceKind kind, TReliefDisplayMode displayMode, TShadingKind shading,
                                 bool perspective) {
   const auto scales = [perspective](float voxel, float view) {
@@ -185,10 +195,10 @@ bool ThreeDViewLoop::handle(const platform::InputEvent& e) {
       offset_.Y += 1.0f;
       return true;
     case platform::kKeyPageUp:
-      angles_.Y = TurnAngle(angles_.Y, angleStep_);
+      angles_.Y = TurnAngleUp(angles_.Y, angleStep_);
       return true;
     case platform::kKeyPageDown:
-      angles_.Y = TurnAngle(angles_.Y, -angleStep_);
+      angles_.Y = TurnAngleDown(angles_.Y, angleStep_);
       return true;
     case platform::kKeyPlus:
       renderer_.Relief *= 1.05f;

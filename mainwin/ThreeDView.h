@@ -23,6 +23,10 @@ inline constexpr float kThreeDMaxRelief = 9.999f;
 
 // angle + step, brought back into -pi..pi by one turn when it leaves it.
 [[nodiscard]] float TurnAngle(float angle, float step);
+// The page keys' turns: brought back by one turn only across the limit they move toward, so a
+// preset beyond pi (the spheres' 3pi/2) turned downward stays where it is.
+[[nodiscard]] float TurnAngleUp(float angle, float step);
+[[nodiscard]] float TurnAngleDown(float angle, float step);
 
 // The scales a run starts with: VoxelStep and ViewStep (X, Y and Z equal).
 struct ThreeDScales {

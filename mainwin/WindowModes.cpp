@@ -99,9 +99,9 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
   QuatPanel->setGeometry(areaWidth, QuatPanel->y(), QuatPanel->width(), 736 + dh);
   // The option pages take what the paint boxes and the quaternion box leave of the panel.
   if (Quat.mainPanel != nullptr) {
-    Quat.mainPanel->setGeometry(0, 0, QuatPanel->width(), QuatPanel->height() - 4);
+    Quat.mainPanel->setGeometry(0, 0, QuatPanel->width(), 728 + dh);
     const QRect pages = Quat.optsPG->geometry();
-    Quat.optsPG->setGeometry(pages.x(), pages.y(), pages.width(), Quat.mainPanel->height() - pages.y() - 4);
+    Quat.optsPG->setGeometry(pages.x(), pages.y(), pages.width(), Quat.mainPanel->height() - pages.y() - 2);
   }
   MainPG->resize(MainPG->width(), 426 + dh);
   ParamsPG->resize(ParamsPG->width(), 395 + dh);

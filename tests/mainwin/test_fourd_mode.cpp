@@ -318,6 +318,14 @@ TEST_F(FourDModeTest, TheWindowSizeModesKeepThe4DPanel) {
   const QRect pages = q().optsPG->geometry();
   EXPECT_LE(pages.bottom(), q().mainPanel->height());
   EXPECT_GT(pages.height(), 60);
+  // The inner panel is 8 pixels shorter than the 4D panel: 560 in the small layout, 728 in the
+  // 1024 * 768 one; the option pages grow with it.
+  EXPECT_EQ(q().mainPanel->height(), 560);
+  screen_ = QSize(1024, 768);
+  ASSERT_TRUE(form.SetScreenSizeMode(2));
+  EXPECT_EQ(q().mainPanel->height(), 728);
+  EXPECT_EQ(q().optsPG->geometry().height(), pages.height() + 168);
+  EXPECT_LE(q().optsPG->geometry().bottom(), q().mainPanel->height());
 }
 
 }  // namespace

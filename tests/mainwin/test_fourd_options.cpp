@@ -56,6 +56,15 @@ TEST_F(FourDOptionsTest, StartValues) {
   EXPECT_EQ(q().typeCB->itemText(7), "Inv. M/J Z^5+C*");
   EXPECT_EQ(q().shadowingCB->count(), 10);
   EXPECT_EQ(q().shadowingCB->itemText(9), "90%");
+
+  // Every caption of the option controls, the two-line ones as two labels.
+  QStringList captions;
+  for (const QLabel* l : q().mainPanel->findChildren<QLabel*>()) captions << l->text();
+  for (const char* caption : {"4D-type:", "Limit:", "Iterations:", "Shading:", "Shadow.:", "Src. to", "dest. %:",
+                              "Shadow", "displacem.:", "Lightness:", "Intensity:", "Ambient:", "Smooth.:",
+                              "Material:", "Accuracy:", "Focus.:", "Light:", "Palette:", "Base color (R-G-B):",
+                              "Surface:", "Resol.:", "Magnification:"})
+    EXPECT_TRUE(captions.contains(QString::fromLatin1(caption))) << caption;
 }
 
 TEST_F(FourDOptionsTest, LeavingAnEditParsesClampsAndMovesItsUpDown) {

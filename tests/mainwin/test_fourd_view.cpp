@@ -34,8 +34,8 @@ class QuatViewLoopTest : public ::testing::Test {
  protected:
   static constexpr platform::ScreenPoint kOrigin{200, 100};
 
-  QuatViewLoop& start() {
-    renderer_.SetRotation(Vector4(0.0f, kPi, kPi));
+  QuatViewLoop& start(float firstAngle = 0.0f) {
+    renderer_.SetRotation(Vector4(firstAngle, kPi, kPi));
     QuatViewSettings settings;
     settings.boxOrigin = kOrigin;
     QuatViewActions actions;
@@ -117,6 +117,28 @@ TEST_F(QuatViewLoopTest, KeysMoveAndTurnAndSpaceRendersTheFullSize) {
   loop.step();
   loop.step();
   EXPECT_EQ(fullSize_, 1);
+}
+
+TEST_F(QuatViewLoopTest, PageKeysBringTheFirstAngleBackOnlyAcrossTheLimitTheyMoveToward) {
+  const float step = kPi / 128.0f;  // the step of a pass with the cursor in the middle
+  const struct {
+    float start;
+    std::int32_t key;
+    float expected;
+  } cases[] = {{1.5f * kPi, platform::kKeyPageDown, 1.5f * kPi - step},
+               {1.5f * kPi, platform::kKeyPageUp, -0.5f * kPi + step},
+               {kPi - 0.005f, platform::kKeyPageUp, -kPi - 0.005f + step},
+               {-kPi + 0.005f, platform::kKeyPageDown, kPi + 0.005f - step},
+               {-1.5f * kPi, platform::kKeyPageUp, -1.5f * kPi + step}};
+  for (const auto& c : cases) {
+    QuatViewLoop& loop = start(c.start);
+    cursorAt(64, 64);
+    loop.step();
+    pump_.push(key(c.key));
+    loop.step();
+    EXPECT_NEAR(loop.angles().X, c.expected, 1e-5f) << c.start << " key " << c.key;
+    loop.end();
+  }
 }
 
 TEST_F(QuatViewLoopTest, HeldButtonsZoomAndBothEnd) {
@@ -218,6 +240,34 @@ TEST_F(FourDViewTest, EqualZBoundsTakeTheMeanExtentAndTheRatioScalesTheVolume) {
   }
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   EXPECT_EQ(find<QLabel>("QuatNTLab")->text(), "Num. type: Single ");
+}
+
+TEST_F(FourDViewTest, TheChosenZRangeIsShownWithFifteenDigitsAndAnExponentWhenSmall) {
+  enter();
+  smallVolume();
+  struct Case {
+    const char *xl, *xr, *yt, *yb;
+    const char *zf, *zb;  // -d/2 and d/2 with d the mean of width and height
+  };
+  const Case cases[] = {
+      {"-2", "2", "2", "-2", "-2", "2"},
+      {"-2.1", "1.3", "1.2", "-1.1", "-1.425", "1.425"},  // d = (3.4 + 2.3) / 2 = 2.85
+      {"0", "0.1", "0.1", "0", "-0.05", "0.05"},
+      {"0.3", "0.300001", "0.1", "0.099999", "-5E-7", "5E-7"},  // d = 1e-6
+  };
+  for (const Case& c : cases) {
+    q().xl->setText(c.xl);
+    q().xr->setText(c.xr);
+    q().yt->setText(c.yt);
+    q().yb->setText(c.yb);
+    q().zf->setText("0");
+    q().zb->setText("0");
+    dialogs_.cancel();
+    press(Qt::RightButton);
+    EXPECT_EQ(q().zf->text(), c.zf) << c.xl;
+    EXPECT_EQ(q().zb->text(), c.zb) << c.xl;
+  }
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }
 
 TEST_F(FourDViewTest, AVolumeTooLargeToHoldIsRefusedWithTheMemoryMessage) {

@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 #include "MainFormFixture.h"
 #include "mainwin/Controls.h"
 #include "mainwin/ThreeDOptions.h"
 #include "mainwin/files/Environment.h"
+#include "numerics/Globals.h"
 #include "platform/FileIO.h"
 
 namespace qv32::testing {
@@ -242,13 +244,16 @@ class ThreeDEnvironmentTest : public ThreeDOptionsTest {
   void SetUp() override {
     ThreeDOptionsTest::SetUp();
     file_ = fs::temp_directory_path() / ("qv32_threed_env_" + std::to_string(::getpid()) + ".QVE");
+    savedRestoreFlag_ = SaveEnvOnExit;
   }
   void TearDown() override {
     fs::remove(file_);
     ThreeDOptionsTest::TearDown();
+    SaveEnvOnExit = savedRestoreFlag_;  // a file with the flag off turns it off for the program
   }
   std::vector<std::uint8_t> fileBytes() { return platform::readWholeFile(file_, 1 << 20).value_or(std::vector<std::uint8_t>{}); }
   fs::path file_;
+  std::uint8_t savedRestoreFlag_ = 0;
 };
 
 TEST_F(ThreeDEnvironmentTest, EveryControlComesBackAndTheFileIsWrittenAgainByteForByte) {
@@ -352,6 +357,69 @@ TEST_F(ThreeDEnvironmentTest, StoredValuesOutsideTheControlsGiveDefaultsOrLimits
   EXPECT_EQ(combo("ThreeDShadowingCB")->currentText(), "45%");
   EXPECT_EQ(find<QTabWidget>("ThreeDOptsPC")->currentIndex(), 1);
   EXPECT_EQ(recorder_->count(), 0u);
+}
+
+TEST_F(ThreeDEnvironmentTest, TheViewSheetsAreNumberedInTheFilesOwnOrder) {
+  const struct {
+    const char* sheet;
+    std::uint8_t page;
+  } cases[] = {{"PreviewSheet", 1}, {"SearchSheet", 2}, {"JuliaSheet", 3}, {"HistorySheet", 4}, {"ThreeDSheet", 5}};
+  TMainForm& first = create();
+  for (const auto& c : cases) {
+    find<QTabWidget>("ViewsPG")->setCurrentWidget(find<QWidget>(c.sheet));
+    EXPECT_EQ(first.environmentRecord().viewsPage, c.page) << c.sheet;
+  }
+  EnvironmentRecord record = first.environmentRecord();
+  form_.reset();
+  for (const auto& c : cases) {
+    record.viewsPage = c.page;
+    ASSERT_TRUE(platform::writeFileAtomically(file_, EncodeEnvironment(record)));
+    TMainForm& form = create();
+    form.LoadEnvironment(file_);
+    EXPECT_EQ(find<QTabWidget>("ViewsPG")->currentWidget(), find<QWidget>(c.sheet)) << int(c.page);
+    form_.reset();
+  }
+}
+
+TEST_F(ThreeDEnvironmentTest, AFileThatRestoresNothingStillBringsTheControlsInLine) {
+  // The window starts with shading off but its shadow controls on; only the reader's shading
+  // handler switches them off, also when the file it read restored nothing.
+  TMainForm& first = create();
+  EnvironmentRecord record = first.environmentRecord();
+  form_.reset();
+  record.restore = 0;
+  const std::vector<std::uint8_t> restoreOff = EncodeEnvironment(record);
+  record.restore = 1;
+  std::vector<std::uint8_t> otherProduct = EncodeEnvironment(record);
+  otherProduct[0] = 'X';
+  std::vector<std::uint8_t> fractalFile = EncodeEnvironment(record);
+  for (std::size_t i = 0; i < 4; ++i) fractalFile[4 + i] = static_cast<std::uint8_t>("F002"[i]);
+  const struct {
+    const char* name;
+    std::optional<std::vector<std::uint8_t>> bytes;  // none: no file at all
+    bool inLine;
+    std::size_t messages;
+  } cases[] = {{"restore off", restoreOff, true, 0},
+               {"other product", otherProduct, true, 0},
+               {"wrong kind of file", fractalFile, true, 1},
+               {"no file", std::nullopt, false, 0}};
+  for (const auto& c : cases) {
+    fs::remove(file_);
+    if (c.bytes) {
+      ASSERT_TRUE(platform::writeFileAtomically(file_, *c.bytes)) << c.name;
+    }
+    TMainForm& form = create();
+    recorder_->clear();
+    ASSERT_TRUE(combo("ThreeDShadowingCB")->isEnabled()) << c.name;
+    // Typed but not yet checked: the up-down's click handler writes its position back.
+    edit("ThreeDAmbientME")->setText("55%");
+    form.LoadEnvironment(file_);
+    EXPECT_EQ(combo("ThreeDShadowingCB")->isEnabled(), !c.inLine) << c.name;
+    EXPECT_EQ(edit("ThreeDShadDisplME")->isEnabled(), !c.inLine) << c.name;
+    EXPECT_EQ(edit("ThreeDAmbientME")->text().toStdString(), c.inLine ? "20%" : "55%") << c.name;
+    EXPECT_EQ(recorder_->count(), c.messages) << c.name;
+    form_.reset();
+  }
 }
 
 }  // namespace

@@ -228,6 +228,29 @@ TEST_F(ThreeDLoopTest, KeysMoveTurnAndChangeTheRelief) {
   EXPECT_EQ(reliefShown_, 2);
 }
 
+TEST_F(ThreeDLoopTest, PageKeysBringTheThirdAngleBackOnlyAcrossTheLimitTheyMoveToward) {
+  // The spheres start with a third angle of 3pi/2, beyond pi: turned downward it stays there.
+  const double step = kPi / 128;
+  const struct {
+    double start;
+    std::int32_t key;
+    double expected;
+  } cases[] = {{1.5 * kPi, platform::kKeyPageDown, 1.5 * kPi - step},
+               {1.5 * kPi, platform::kKeyPageUp, -0.5 * kPi + step},
+               {kPi - 0.005, platform::kKeyPageUp, -kPi - 0.005 + step},
+               {-kPi + 0.005, platform::kKeyPageDown, kPi + 0.005 - step},
+               {-1.5 * kPi, platform::kKeyPageUp, -1.5 * kPi + step},
+               {-2.0, platform::kKeyPageDown, -2.0 - step}};
+  for (const auto& c : cases) {
+    loop_.reset();
+    renderer_.SetRotation(Vector4(0.5f, static_cast<float>(c.start), 0.125f));
+    key(c.key);
+    loop().step();
+    EXPECT_NEAR(loop().angles().Y, c.expected, 1e-5) << c.start << " key " << c.key;
+    EXPECT_NEAR(lastAngles_.Y, c.expected, 1e-5) << c.start << " key " << c.key;
+  }
+}
+
 TEST_F(ThreeDLoopTest, EnterSwitchesSolidAndSpaceRendersAtFullSizeOnly) {
   renderer_.Solid = false;
   key(platform::kKeyReturn);

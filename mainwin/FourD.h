@@ -190,8 +190,8 @@ class SliceViewLoop {
   Pass step();
   void end();
 
-  [[nodiscard]] bool leftHeld() const { return leftHeld_; }
-  [[nodiscard]] bool rightHeld() const { return rightHeld_; }
+  [[nodiscard]] bool leftHeld() const { return held_.left; }
+  [[nodiscard]] bool rightHeld() const { return held_.right; }
   // The height-to-width ratio the zoom keeps, in the slice's numeric type.
   [[nodiscard]] const TFracNumber& aspectRatio() const { return ratio_; }
 
@@ -207,8 +207,7 @@ class SliceViewLoop {
   std::function<void()> display_;
   std::function<void()> resetBox_;
   TFracNumber ratio_{};
-  bool leftHeld_ = false;
-  bool rightHeld_ = false;
+  platform::HeldButtons held_;
   bool drawn_ = false;
 };
 
@@ -230,8 +229,7 @@ class JuliaPickLoop {
   platform::ScreenPoint origin_;
   std::function<void()> display_;
   long double xl_ = 0, yt_ = 0, sx_ = 0, sy_ = 0;
-  bool leftHeld_ = false;
-  bool rightHeld_ = false;
+  platform::HeldButtons held_;
   std::optional<platform::ScreenPoint> shown_;  // the cursor position of the picture on show
 };
 
@@ -277,8 +275,7 @@ class QuatViewLoop {
   TVector4 angles_{};
   TVector4 offset_{};
   float angleStep_;
-  bool leftHeld_ = false;
-  bool rightHeld_ = false;
+  platform::HeldButtons held_;
   std::int32_t frames_ = 0;
 };
 

@@ -62,8 +62,7 @@ SliceViewLoop::SliceViewLoop(platform::InputPump& pump, TFractal& slice, SliceVi
 void SliceViewLoop::begin() {
   const std::int32_t width = std::max(slice_.GetWidth(), 1);
   slice_.FloatToNumber(ratio_, static_cast<long double>(slice_.GetHeight()) / width);
-  leftHeld_ = false;
-  rightHeld_ = false;
+  held_ = {};
   drawn_ = false;
 }
 
@@ -94,30 +93,17 @@ void SliceViewLoop::resize(bool larger) {
 }
 
 bool SliceViewLoop::handle(const platform::InputEvent& e) {
-  using platform::InputKind;
+  if (held_.follow(e) || e.kind != platform::InputKind::DoubleClick) return false;  // keys are dropped
   const bool left = e.buttons == platform::kMouseLeft;
   const bool right = e.buttons == platform::kMouseRight;
-  switch (e.kind) {
-    case InputKind::MouseDown:
-      if (left) leftHeld_ = true;
-      if (right) rightHeld_ = true;
-      return false;
-    case InputKind::MouseUp:
-      if (left) leftHeld_ = false;
-      if (right) rightHeld_ = false;
-      return false;
-    case InputKind::DoubleClick:
-      if (left || right) resize(left);
-      return left || right;
-    default:
-      return false;  // keys and everything else are dropped
-  }
+  if (left || right) resize(left);
+  return left || right;
 }
 
 SliceViewLoop::Pass SliceViewLoop::step() {
   const std::optional<platform::InputEvent> event = pump_.nextEvent();
   const bool resized = event && handle(*event);
-  if (leftHeld_ && rightHeld_) return Pass::Finished;
+  if (held_.both()) return Pass::Finished;
 
   TFracArea area;
   slice_.GetArea(area);
@@ -154,7 +140,7 @@ SliceViewLoop::Pass SliceViewLoop::step() {
     slice_.GetSteps(sx, sy);
     return std::min(std::fabs(slice_.NumberToFloat(sx)), std::fabs(slice_.NumberToFloat(sy)));
   };
-  if (leftHeld_) {
+  if (held_.left) {
     const TFracArea remembered = area;
     slice_.NumAdd(area.XL, dX);
     slice_.NumSub(area.XR, dX);
@@ -170,7 +156,7 @@ SliceViewLoop::Pass SliceViewLoop::step() {
     else if (type == ntExtended && v < ExtendedThresholds[2])
       slice_.SetArea(remembered);  // no deeper than Extended can show
     moved = false;
-  } else if (rightHeld_) {
+  } else if (held_.right) {
     slice_.NumSub(area.XL, dX);
     slice_.NumAdd(area.XR, dX);
     slice_.NumAdd(area.YT, dY);
@@ -187,7 +173,7 @@ SliceViewLoop::Pass SliceViewLoop::step() {
   if (moved) slice_.SetArea(area);
 
   // An unchanged slice is not calculated again: the caller then waits for input.
-  const bool changed = moved || leftHeld_ || rightHeld_ || resized || !drawn_;
+  const bool changed = moved || held_.left || held_.right || resized || !drawn_;
   if (changed) {
     slice_.Calculate();
     if (display_) display_();
@@ -213,20 +199,14 @@ JuliaPickLoop::JuliaPickLoop(platform::InputPump& pump, TFractal& mandSlice, TFr
 }
 
 void JuliaPickLoop::begin() {
-  leftHeld_ = false;
-  rightHeld_ = false;
+  held_ = {};
   shown_.reset();
 }
 
 JuliaPickLoop::Pass JuliaPickLoop::step() {
-  using platform::InputKind;
   const std::optional<platform::InputEvent> event = pump_.nextEvent();
-  if (event && (event->kind == InputKind::MouseDown || event->kind == InputKind::MouseUp)) {
-    const bool down = event->kind == InputKind::MouseDown;
-    if (event->buttons == platform::kMouseLeft) leftHeld_ = down;
-    if (event->buttons == platform::kMouseRight) rightHeld_ = down;
-  }
-  if (leftHeld_ && rightHeld_) return Pass::Finished;
+  if (event) held_.follow(*event);
+  if (held_.both()) return Pass::Finished;
 
   const platform::ScreenPoint cursor = pump_.cursorPos();
   const platform::ScreenPoint p{cursor.x - origin_.x, cursor.y - origin_.y};

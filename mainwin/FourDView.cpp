@@ -35,20 +35,6 @@ constexpr std::int32_t kMsgInvalidVolume = 21;
 constexpr std::uint32_t kRed = 0x00FF0000;
 constexpr float kPi = 3.14159265358979323846f;
 
-// The base colours of the generated palettes from item 2 ("Grey") on, as the 3D view has them.
-struct BaseColour {
-  std::uint8_t r, g, b;
-};
-constexpr std::array<BaseColour, 10> kPaletteBaseColours{{{128, 128, 128},
-                                                          {128, 128, 0},
-                                                          {128, 0, 128},
-                                                          {0, 128, 128},
-                                                          {120, 0, 0},
-                                                          {0, 128, 0},
-                                                          {0, 0, 128},
-                                                          {192, 64, 0},
-                                                          {128, 64, 0},
-                                                          {192, 0, 64}}};
 
 long double floatOf(const QLineEdit* edit, long double defaultValue) {
   return StrToFloatNoBlanks(edit->text().toStdString(), defaultValue);
@@ -95,8 +81,7 @@ QuatViewLoop::QuatViewLoop(platform::InputPump& pump, TTransform& renderer, Quat
 void QuatViewLoop::begin() {
   angles_ = renderer_.GetAngles();
   offset_ = Vector4(0.0f, 0.0f, 0.0f);
-  leftHeld_ = false;
-  rightHeld_ = false;
+  held_ = {};
 }
 
 void QuatViewLoop::zoom(float factor) {
@@ -111,12 +96,9 @@ bool QuatViewLoop::handle(const platform::InputEvent& e) {
   using platform::InputKind;
   switch (e.kind) {
     case InputKind::MouseDown:
-    case InputKind::MouseUp: {
-      const bool down = e.kind == InputKind::MouseDown;
-      if (e.buttons == platform::kMouseLeft) leftHeld_ = down;
-      if (e.buttons == platform::kMouseRight) rightHeld_ = down;
+    case InputKind::MouseUp:
+      held_.follow(e);
       return false;
-    }
     case InputKind::KeyDown:
       switch (e.key) {
         case platform::kKeyLeft:
@@ -151,11 +133,11 @@ bool QuatViewLoop::handle(const platform::InputEvent& e) {
 QuatViewLoop::Pass QuatViewLoop::step() {
   const std::optional<platform::InputEvent> event = pump_.nextEvent();
   bool pending = event && handle(*event);
-  if (leftHeld_ && rightHeld_) return Pass::Finished;
-  if (leftHeld_) {
+  if (held_.both()) return Pass::Finished;
+  if (held_.left) {
     zoom(1.05f);
     pending = true;
-  } else if (rightHeld_) {
+  } else if (held_.right) {
     zoom(0.95f);
     pending = true;
   }

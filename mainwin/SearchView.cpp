@@ -101,8 +101,7 @@ void SearchLoop::stopTimer() { timer_.reset(); }
 void SearchLoop::begin() {
   ClipCursorToRect(pump_, settings_.boxOrigin, 0, 0, settings_.boxWidth, settings_.boxHeight);
   began_ = true;
-  leftHeld_ = false;
-  rightHeld_ = false;
+  held_ = {};
   drawn_ = false;
   startTimer();
 }
@@ -135,21 +134,12 @@ void SearchLoop::stepFactor(std::int32_t delta) {
 
 bool SearchLoop::handle(const platform::InputEvent& e) {
   using platform::InputKind;
-  const bool left = e.buttons == platform::kMouseLeft;
-  const bool right = e.buttons == platform::kMouseRight;
+  if (held_.follow(e)) return false;
   switch (e.kind) {
     case InputKind::DoubleClick:
       // Resizes the view; the second press holds no button.
-      if (left) return resizeBy(-1);
-      if (right) return resizeBy(1);
-      return false;
-    case InputKind::MouseDown:
-      if (left) leftHeld_ = true;
-      if (right) rightHeld_ = true;
-      return false;
-    case InputKind::MouseUp:
-      if (left) leftHeld_ = false;
-      if (right) rightHeld_ = false;
+      if (e.buttons == platform::kMouseLeft) return resizeBy(-1);
+      if (e.buttons == platform::kMouseRight) return resizeBy(1);
       return false;
     case InputKind::KeyDown:
       if (e.key == platform::kKeySpace) {
@@ -169,13 +159,13 @@ bool SearchLoop::handle(const platform::InputEvent& e) {
 
 std::uint32_t SearchLoop::currentDirections() const {
   const platform::ScreenPoint p = pump_.cursorPos();
-  return SearchDirections(p.x - settings_.boxOrigin.x, p.y - settings_.boxOrigin.y, leftHeld_, rightHeld_);
+  return SearchDirections(p.x - settings_.boxOrigin.x, p.y - settings_.boxOrigin.y, held_.left, held_.right);
 }
 
 SearchLoop::Pass SearchLoop::step() {
   const std::optional<platform::InputEvent> event = pump_.nextEvent();
   const bool changed = event && handle(*event);
-  if (leftHeld_ && rightHeld_) return Pass::Finished;
+  if (held_.both()) return Pass::Finished;
 
   const std::uint32_t directions = currentDirections();
   pace_.publish(directions);

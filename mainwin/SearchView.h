@@ -133,8 +133,7 @@ class SearchLoop {
   std::int32_t sizeIndex_;
   std::int32_t factorIndex_;
   std::int32_t baseStep_;
-  bool leftHeld_ = false;
-  bool rightHeld_ = false;
+  platform::HeldButtons held_;
   bool drawn_ = false;
   bool began_ = false;
   std::optional<platform::PeriodicTimer> timer_;  // last: its thread uses pace_

@@ -45,20 +45,6 @@ constexpr const char* kCalculatingText = "Calculating ...";
 constexpr std::uint32_t kRed = 0x00FF0000;
 constexpr float kZoomStep = 0.05f;
 
-// Base colours of the generated palettes, from item 2 ("Grey") on.
-struct BaseColour {
-  std::uint8_t r, g, b;
-};
-constexpr std::array<BaseColour, 10> kPaletteBaseColours{{{128, 128, 128},
-                                                          {128, 128, 0},
-                                                          {128, 0, 128},
-                                                          {0, 128, 128},
-                                                          {120, 0, 0},
-                                                          {0, 128, 0},
-                                                          {0, 0, 128},
-                                                          {192, 64, 0},
-                                                          {128, 64, 0},
-                                                          {192, 0, 64}}};
 
 std::int32_t integerOf(const QLineEdit* edit, std::int32_t defaultValue) {
   const std::int64_t v = StrToIntBeforePercent(edit->text().toStdString(), defaultValue);
@@ -148,8 +134,7 @@ ThreeDViewLoop::ThreeDViewLoop(platform::InputPump& pump, TTransform& renderer, 
     : pump_(pump), renderer_(renderer), settings_(settings), actions_(std::move(actions)) {}
 
 void ThreeDViewLoop::begin() {
-  leftHeld_ = false;
-  rightHeld_ = false;
+  held_ = {};
   offset_ = Vector4(0.0f, 0.0f, 0.0f);
   angles_ = renderer_.GetAngles();
   angleStep_ = kThreeDPi / 128.0f;
@@ -164,23 +149,10 @@ void ThreeDViewLoop::zoom(float factor) {
 
 bool ThreeDViewLoop::handle(const platform::InputEvent& e) {
   using platform::InputKind;
-  const bool left = (e.buttons & platform::kMouseLeft) != 0;
-  const bool right = (e.buttons & platform::kMouseRight) != 0;
-  switch (e.kind) {
-    case InputKind::MouseDown:
-    case InputKind::DoubleClick:
-      if (left) leftHeld_ = true;
-      if (right) rightHeld_ = true;
-      return false;
-    case InputKind::MouseUp:
-      if (left) leftHeld_ = false;
-      if (right) rightHeld_ = false;
-      return false;
-    case InputKind::KeyDown:
-      break;
-    default:
-      return false;
-  }
+  if (held_.follow(e)) return false;
+  // The second press of a double click comes only as the double click.
+  if (e.kind == InputKind::DoubleClick) held_.press(e.buttons);
+  if (e.kind != InputKind::KeyDown) return false;
   switch (e.key) {
     case platform::kKeyLeft:
       offset_.X -= 1.0f;
@@ -224,11 +196,11 @@ bool ThreeDViewLoop::handle(const platform::InputEvent& e) {
 ThreeDViewLoop::Pass ThreeDViewLoop::step() {
   const std::optional<platform::InputEvent> event = pump_.nextEvent();
   bool pending = event && handle(*event);
-  if (leftHeld_ && rightHeld_) return Pass::Finished;
-  if (leftHeld_) {
+  if (held_.both()) return Pass::Finished;
+  if (held_.left) {
     zoom(kZoomStep);
     pending = true;
-  } else if (rightHeld_) {
+  } else if (held_.right) {
     zoom(-kZoomStep);
     pending = true;
   }

@@ -4,6 +4,7 @@
 // out, the arrow keys move it, Page Up/Down turn it about the third axis, plus and minus change
 // the relief height, Enter switches the solid columns and Space renders the view at full size.
 // Holding both buttons ends it. One pass renders at most one frame.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +21,22 @@ inline constexpr float kThreeDPi = 3.14159265358979323846f;
 inline constexpr std::int32_t kThreeDZoneLow = 256 / 3;
 inline constexpr std::int32_t kThreeDZoneHigh = 2 * kThreeDZoneLow;
 inline constexpr float kThreeDMaxRelief = 9.999f;
+
+// Base colours of the generated palettes, from the palette item "Grey" on; the 4D view's list
+// of palettes has the same items.
+struct BaseColour {
+  std::uint8_t r, g, b;
+};
+inline constexpr std::array<BaseColour, 10> kPaletteBaseColours{{{128, 128, 128},
+                                                                 {128, 128, 0},
+                                                                 {128, 0, 128},
+                                                                 {0, 128, 128},
+                                                                 {120, 0, 0},
+                                                                 {0, 128, 0},
+                                                                 {0, 0, 128},
+                                                                 {192, 64, 0},
+                                                                 {128, 64, 0},
+                                                                 {192, 0, 64}}};
 
 // angle + step, brought back into -pi..pi by one turn when it leaves it.
 [[nodiscard]] float TurnAngle(float angle, float step);
@@ -82,8 +99,8 @@ class ThreeDViewLoop {
   [[nodiscard]] const TVector4& angles() const { return angles_; }
   [[nodiscard]] const TVector4& offset() const { return offset_; }
   [[nodiscard]] float angleStep() const { return angleStep_; }
-  [[nodiscard]] bool leftHeld() const { return leftHeld_; }
-  [[nodiscard]] bool rightHeld() const { return rightHeld_; }
+  [[nodiscard]] bool leftHeld() const { return held_.left; }
+  [[nodiscard]] bool rightHeld() const { return held_.right; }
   [[nodiscard]] std::int32_t frames() const { return frames_; }
 
  private:
@@ -98,8 +115,7 @@ class ThreeDViewLoop {
   TVector4 angles_{};
   TVector4 offset_{};
   float angleStep_ = kThreeDPi / 128.0f;
-  bool leftHeld_ = false;
-  bool rightHeld_ = false;
+  platform::HeldButtons held_;
   std::int32_t frames_ = 0;
 };
 

@@ -15,6 +15,11 @@ inline constexpr std::int32_t kKeyEscape = 27;
 // reported only as the double click, as the window system does.
 enum class InputKind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, Wheel, DoubleClick, Other };
 
+// InputEvent::buttons of mouse events: the button that changed (moves: every button held).
+inline constexpr std::int32_t kMouseLeft = 1;
+inline constexpr std::int32_t kMouseRight = 2;
+inline constexpr std::int32_t kMouseMiddle = 16;
+
 struct InputEvent {
   InputKind kind = InputKind::Other;
   std::int32_t key = 0;  // virtual key code for key events (kKeyEscape, ...)
@@ -22,6 +27,29 @@ struct InputEvent {
   std::int32_t y = 0;
   std::int32_t buttons = 0;
   std::int32_t delta = 0;  // wheel steps
+};
+
+// The two buttons the polling loops watch, each held from its press to its release; both held
+// together ends a loop.
+struct HeldButtons {
+  bool left = false;
+  bool right = false;
+
+  void press(std::int32_t buttons) { set(buttons, true); }
+  void release(std::int32_t buttons) { set(buttons, false); }
+  // Follows a press or release; answers whether the event was one.
+  bool follow(const InputEvent& e) {
+    if (e.kind == InputKind::MouseDown) press(e.buttons);
+    if (e.kind == InputKind::MouseUp) release(e.buttons);
+    return e.kind == InputKind::MouseDown || e.kind == InputKind::MouseUp;
+  }
+  [[nodiscard]] bool both() const { return left && right; }
+
+ private:
+  void set(std::int32_t buttons, bool down) {
+    if ((buttons & kMouseLeft) != 0) left = down;
+    if ((buttons & kMouseRight) != 0) right = down;
+  }
 };
 
 struct ScreenPoint {

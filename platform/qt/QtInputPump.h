@@ -30,10 +30,6 @@ inline constexpr std::int32_t kKeyUp = 0x26;
 inline constexpr std::int32_t kKeyRight = 0x27;
 inline constexpr std::int32_t kKeyDown = 0x28;
 
-// InputEvent::buttons of mouse events: the button that changed (moves: every button held).
-inline constexpr std::int32_t kMouseLeft = 1;
-inline constexpr std::int32_t kMouseRight = 2;
-inline constexpr std::int32_t kMouseMiddle = 16;
 
 // The virtual key code of a Qt key event; 0 for keys the program has no code for.
 [[nodiscard]] std::int32_t virtualKeyOf(const QKeyEvent& event);

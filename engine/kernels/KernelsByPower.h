@@ -6,14 +6,20 @@
 
 namespace qv32::kernels {
 
+// Below this many pixels the interleaved frame's set-up costs more than its pairing gains: the
+// fast block mode calls the kernel for every 4 x 4 block that is not uniform.
+inline constexpr std::int64_t kInterleavedMinPixels = 256;
+
 // The frame a kernel runs on: z^2 + c has the interleaved frame, the other types the plain one.
+// Both give the same bytes, so the choice is only one of speed.
 template <int Type, typename W, bool Julia>
 bool KernelOf(const KernelInput& in, KernelOutput& out) {
   if constexpr (Type == 1) {
-    return InterleavedZ2Frame<W, Julia>(in, out);
-  } else {
-    return KernelFrame<Type, W, Julia>(in, out);
+    if (static_cast<std::int64_t>(in.Width) * in.Height >= kInterleavedMinPixels) {
+      return InterleavedZ2Frame<W, Julia>(in, out);
+    }
   }
+  return KernelFrame<Type, W, Julia>(in, out);
 }
 
 // The kernel of one fractal type in the width and kind the input names.

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,8 +21,10 @@
 
 #include "animation/Animation.h"
 #include "numerics/Globals.h"
+#include "platform/Bitmap.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/Screen.h"
+#include "render3d/Transformation.h"
 
 namespace qv32 {
 
@@ -132,6 +135,7 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
   setPalette(colours);
 
   // 1, 2: the defaults of the fields are their initialisers; ZoomMethod 2, no renderer.
+  Bitmap3D = std::make_unique<platform::Bitmap>(1, 1, std::max(ScreenColorMode, 1) * 8);
   createControls();
 
   // 3: the fractals; the view draws on AnimPB without progress text.
@@ -206,20 +210,20 @@ void TAnimForm::createControls() {
   AnimationPC->addTab(composer, "Composer");
   mainLayout->addWidget(AnimationPC);
   createNavigatorSheet(navigator);
-  auto* colorModes = new QVBoxLayout(editor);
-  EditColorModeCB = new QComboBox(editor);
-  EditColorModeCB->setObjectName("EditColorModeCB");
-  for (const std::string_view name : ColorSetModeNames) EditColorModeCB->addItem(QString::fromUtf8(name.data(), qsizetype(name.size())));
-  colorModes->addWidget(EditColorModeCB);
-  colorModes->addStretch();
+  createOptionsSheet(navigator);
+  createRecorderGroup(navigator);
+  createComposerSheet(composer);
+  createEditorSheet(editor);
   MainPanel->adjustSize();
 
   createInfoPanel();
   createCtrlPanel();
+  createCtrlButtons();
 
   ScoutPB = new platform::PaintBoxWidget(this, 0x000000);
   ScoutPB->setObjectName("ScoutPB");
   ScoutPB->hide();
+  createScoutGroup(navigator);
 }
 
 void TAnimForm::createNavigatorSheet(QWidget* sheet) {
@@ -255,7 +259,11 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   NavZoomSB = makeSpeedButton(sheet, "NavZoomSB", "&5");
   pad->addWidget(NavZoomSB, 1, 1);
   new ZoomButtonPress(NavZoomSB, *this);
-  layout->addLayout(pad);
+  // The navigator pad shares its place with the scout preview (ScoutGB).
+  NavigationGB = new QGroupBox("Special navigation", sheet);
+  NavigationGB->setObjectName("NavigationGB");
+  NavigationGB->setLayout(pad);
+  layout->addWidget(NavigationGB);
 
   auto* form = new QGridLayout;
   int row = 0;
@@ -268,9 +276,10 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   ResolCB = new QComboBox(sheet);
   ResolCB->setObjectName("ResolCB");
   form->addWidget(ResolCB, row++, 1);
-  form->addWidget(new QLabel("Steps", sheet), row, 0);
+  // The steps belong to the navigator pad: the scout group covers both.
+  pad->addWidget(new QLabel("Steps", sheet), 3, 0);
   StepsTB = makeTrackBar(sheet, "StepsTB", kMinSteps, kMaxSteps);
-  form->addWidget(StepsTB, row++, 1);
+  pad->addWidget(StepsTB, 3, 1, 1, 2);
   form->addWidget(new QLabel("Speed / Details", sheet), row, 0);
   ZoomQualityTB = makeTrackBar(sheet, "ZoomQualityTB", 0, kMaxZoomQuality);
   form->addWidget(ZoomQualityTB, row++, 1);
@@ -531,6 +540,13 @@ void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
     // The line count depends on the view's size, known only now.
     if (ZoomMethod == 2) ApplyZoomLines();
     ShownPalette.reset();
+    Bitmap3D->setSize(1, 1);
+  } else if (DisplayMode == 3 && Transform) {
+    // The shaded picture has the size of the loaded buffer, whatever the view's resolution.
+    const TBufferDesc& dest = Transform->GetDestDesc();
+    Bitmap3D->setSize(std::max(dest.X, 1), std::max(dest.Y, 1));
+  } else {
+    Bitmap3D->setSize(View->GetWidth(), View->GetHeight());
   }
   View->GetParams(CurParams);
   CurPalette = View->GetLogPalette();
@@ -552,6 +568,10 @@ void TAnimForm::AnimPBPaint() {
           box.stretchBitmap({0, 0, AnimPB->width(), AnimPB->height()}, *bitmap);
       }
     }
+  } else if ((DisplayMode == 2 || DisplayMode == 3) && Transform) {
+    Paint3D();
+  } else if (DisplayMode == 4 && PictureFractal && PictureFractal->GetState() >= fsCalculated) {
+    PictureFractal->DisplayStretched(0, 0, AnimPB->width(), AnimPB->height());
   }
   AnimPB->update();
 }

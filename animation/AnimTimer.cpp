@@ -9,8 +9,11 @@
 #include <cstdlib>
 
 #include "animation/Animation.h"
+#include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
+#include "platform/Bitmap.h"
 #include "platform/qt/PaintBoxWidget.h"
+#include "render3d/Transformation.h"
 
 namespace qv32 {
 
@@ -70,9 +73,11 @@ void TAnimForm::AnimTimerTick() {
 
 void TAnimForm::RotateShownPalette() {
   const std::int32_t speed = CyclingSpeed.load();
-  if (speed == 0 || DisplayMode != 1 || !View) return;
-  const std::int32_t n = std::min(View->GetColorCount(), 256);
-  const TPalette256& record = View->GetLogPalette();
+  // The relief modes cycle the renderer's colours, the plane those of the view.
+  const bool relief = DisplayMode == 2 || DisplayMode == 3;
+  if (speed == 0 || !View || (relief ? !Transform : DisplayMode != 1)) return;
+  const std::int32_t n = std::min(relief ? Transform->GetColorCount() : View->GetColorCount(), 256);
+  const TPalette256& record = relief ? Transform->GetLogPalette() : View->GetLogPalette();
   if (n < 1) return;
   std::int32_t position = CyclePosition.load();
   if (speed > 0) {
@@ -85,9 +90,18 @@ void TAnimForm::RotateShownPalette() {
   platform::ColorTable table = CreatePalette(record).value_or(platform::ColorTable{});
   const platform::ColorTable original = table;
   for (std::int32_t i = 0; i < n; ++i) table[static_cast<std::size_t>(i)] = original[static_cast<std::size_t>((i + position) % n)];
+  platform::PaintBox& box = AnimPB->paintBox();
+  if (relief) {
+    HPalette3D = table;
+    Bitmap3D->colorTable() = table;
+    box.realizePalette(table);
+    if (Bitmap3D->bitsPerPixel() == 8 && Bitmap3D->width() > 1)
+      box.stretchBitmap({0, 0, AnimPB->width(), AnimPB->height()}, *Bitmap3D);
+    AnimPB->update();
+    return;
+  }
   ShownPalette = table;
   if (View->GetState() < fsCalculated) return;
-  platform::PaintBox& box = AnimPB->paintBox();
   box.realizePalette(table);
   if (const platform::Bitmap* bitmap = View->GetBitmap(); bitmap != nullptr && bitmap->bitsPerPixel() == 8)
     box.stretchBitmap({0, 0, AnimPB->width(), AnimPB->height()}, *bitmap);
@@ -116,11 +130,12 @@ void TAnimForm::CyclingTBChange() {
   CyclingSpeed.store(0);
   if (ScreenColorMode != 1) return;
   const std::int32_t position = CyclingTB->value();
+  // Stopping is a change of speed too: a replay must stop cycling where the recording did.
+  RecordSpecial(stCycling, static_cast<std::uint8_t>(position));
   if (position == 0) return;
   CyclingSpeed.store(position);
   CyclePosition.store(0);
   SetTimer(true);
-  // While recording the recorder appends the cycling instruction here once it exists.
 }
 
 }  // namespace qv32

@@ -10,28 +10,46 @@
 //   Navigation.cpp     the navigation loop, the navigator buttons and the trackbars
 //   AnimTimer.cpp      the animation timer, the information box and colour cycling
 //   DisplayModes.cpp   display modes, resolutions, picture placement and panels
+//   InstructionEditor.cpp  the "Editor" sheet: instruction lines and record options
+//   ScoutNavigation.cpp    the scout preview and the flight to the place it shows
+//   Recorder.cpp       the record buffer: recording, the animation file buttons
+//   Player.cpp         replaying records: animations, pictures, text pages
+//   Composer.cpp       the composer sheet, play lists and the play control panel
+//   Display3D.cpp      the relief and shaded display modes with their renderer and options
+//   Frame3D.cpp        the 3D frame step (turning, scaling and raising the relief)
 #include <QSize>
 #include <QWidget>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "animation/core/AnimRecord.h"
+#include "animation/core/InstructionLines.h"
+#include "animation/core/PlayList.h"
 #include "engine/FracParams.h"
 #include "engine/Fractal.h"
+#include "mainwin/FileDialogs.h"  // the dialog seam only; the window brings its own Qt dialogs
+#include "numerics/PixelFormats.h"
 #include "platform/Input.h"
 #include "platform/PeriodicTimer.h"
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
@@ -40,8 +58,10 @@ class QToolButton;
 namespace qv32 {
 
 namespace platform {
+class Bitmap;
 class PaintBoxWidget;
-}
+}  // namespace platform
+class TTransform;
 
 // The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
 // as rotations and scalings.
@@ -70,8 +90,11 @@ inline constexpr std::array<std::int32_t, 25> AnimResolutions{64,  80,  96,  100
 inline constexpr std::int32_t kDefaultResolutionItem = 7;
 
 inline constexpr const char* kAnimRatioText = "Animation mode not possible.\nUse width:height ratios of 1:1 or 4:3.";
-inline constexpr const char* kDisplayModeRefusedText =
-    "The 3D display modes are not available in this version of QV32.";
+
+// The items of "Dimension:": 0 "2D plane", 1 "3D plateau", 2..4 the spheres, 5 "3D/4D shaded".
+inline constexpr std::int32_t kShadedItem = 5;
+// The relief factor never reaches 10: "+" stops just below.
+inline constexpr float kMaxReliefFactor = 9.999f;
 
 // Zoom line count of a reuse zoom for quality 0..7 (8 means full recalculation).
 [[nodiscard]] std::int32_t ZoomLineCount(std::int32_t quality, std::int32_t steps, std::int32_t width,
@@ -88,6 +111,10 @@ struct AnimFormHost {
   platform::InputPump* input = nullptr;
   // No timer thread: tests call AnimTimerTick themselves.
   bool manualTimer = false;
+  // The open and save dialogs of the file buttons; default: the toolkit's own.
+  FileDialogs* dialogs = nullptr;
+  // Called by the player after each replayed frame is painted.
+  std::function<void()> frameShown;
 };
 
 class TAnimForm;
@@ -129,6 +156,45 @@ class NavigationLoop {
   platform::ScreenPoint origin_{};  // the picture's client origin on the screen
   TNavFlags flags2D_ = 0;
   TNavFlags flags3D_ = 0;
+};
+
+// The scout preview's loop: one pass takes at most one input event of the window, pans the
+// scout by one of its pixels toward the edge the cursor is near and draws it. Both buttons or
+// Escape end it; Space flies the view to the scout's place.
+class ScoutLoop {
+ public:
+  enum class Pass { Busy, Idle, Finished };
+
+  ScoutLoop(TAnimForm& form, platform::InputPump& pump);
+  ~ScoutLoop();  // end()
+  ScoutLoop(const ScoutLoop&) = delete;
+  ScoutLoop& operator=(const ScoutLoop&) = delete;
+
+  void begin();
+  Pass step();
+  void end();
+
+  // The thresholds X1..X5 and Y1..Y5 in scout paint box coordinates.
+  [[nodiscard]] const std::array<std::int32_t, 5>& xZones() const { return xZones_; }
+  [[nodiscard]] const std::array<std::int32_t, 5>& yZones() const { return yZones_; }
+  // The scout picture's place inside the paint box.
+  [[nodiscard]] const platform::ScreenRect& pictureRect() const { return picture_; }
+  // What the last pass did: the pan directions given to the scout and the wait after it (ms).
+  [[nodiscard]] std::uint32_t lastDirections() const { return directions_; }
+  [[nodiscard]] std::int32_t lastDelay() const { return delay_; }
+
+ private:
+  static std::int32_t delayOf(std::int32_t at, std::int32_t size, const std::array<std::int32_t, 5>& zones, bool low);
+
+  TAnimForm& form_;
+  platform::InputPump& pump_;
+  platform::ScreenPoint origin_{};
+  std::int32_t width_ = 0, height_ = 0;
+  platform::ScreenRect picture_{};
+  std::array<std::int32_t, 5> xZones_{}, yZones_{};
+  bool left_ = false, right_ = false, began_ = false;
+  std::uint32_t directions_ = 0;
+  std::int32_t delay_ = 0;
 };
 
 class TAnimForm : public QWidget {
@@ -199,7 +265,104 @@ class TAnimForm : public QWidget {
   void InfoBoxedCBClick();
   void ClearWindow(bool repaintPicture);
 
+  // ---- 3D display modes and the 3D frame step (Display3D.cpp, Frame3D.cpp) ----
+  void Frame3D(TNavFlags flags, std::int32_t param);
+  void SetViewScale(std::uint8_t mode);
+  void FitBitmapToTransform();
+  void SrcDstMEExit();
+  void SrcDstUDClick();
+  [[nodiscard]] TTransform* transform() { return Transform.get(); }
+  [[nodiscard]] TFractal* source3D() { return Source3D.get(); }
+  [[nodiscard]] const platform::Bitmap& bitmap3D() const { return *Bitmap3D; }
+  [[nodiscard]] std::uint8_t subMode3D() const { return SubMode3D; }
+
+  // ---- Recorder and animation file (Recorder.cpp) ----
+  void RecAnimSBClick();
+  void StopAnimSBClick();
+  void IdleMinimCBChange();
+  void SaveAnimBtnClick();
+  void LoadAnimBtnClick();
+  // Reads a ".QVA" file into `record`; true when a record was read.
+  bool LoadAnimation(const std::filesystem::path& path, TAnimObj& record);
+  // The hooks of the frame steps and of the special events while recording.
+  void RecordFrame2D(TNavFlags flags, std::int32_t param);
+  void RecordFrame3D(TNavFlags flags, std::int32_t param);
+  void RecordSpecial(std::uint8_t type, std::uint8_t param);
+
+  // ---- Player (Player.cpp) ----
+  // 0: ran to its end, 1: Escape ended it, 2: the Pause key ended it.
+  std::int32_t PlayRecord(TAnimObj& record);
+  void PlayAnimSBClick();
+  void RepeatAnimSBClick();
+
+  // ---- Composer, play lists, control panel (Composer.cpp) ----
+  void CompFileLBDblClick(const std::filesystem::path& path);
+  void PlayListLBMouseDown(bool left, bool right);
+  void SavePlayListBtnClick();
+  void LoadPlayListBtnClick();
+  void NewPlayListBtnClick();
+  void PlayPlayListBtnClick();
+  void RepeatPlayListBtnClick();
+  void PlayItems(std::int32_t first, std::int32_t last, bool once);
+  void ShowPlayItem();
+  void CtrlPrevBtnMouseDown(Qt::MouseButton button);
+  void CtrlNextBtnMouseDown(Qt::MouseButton button);
+  void CtrlPlayBtnClick();
+  void CtrlRepeatBtnClick();
+  void CtrlRunBtnClick();
+  void CtrlEndBtnClick();
+
+  // ---- Text pages (TextPages.cpp) ----
+  void TextEditDblClick();
+  void EditTextBtnClick();
+  void SaveTextBtnClick();
+  void LoadTextBtnClick();
+  // Reads a ".QVT" file into the page "Text to display"; true when it was read.
+  bool LoadTextDefinition(const std::filesystem::path& path);
+
+  // ---- Instruction editor (InstructionEditor.cpp) ----
+  void AnimationPCChange();
+  void EditInstrSequCBClick();
+  void EditFullSizedCBClick();
+  void EditInfoPanPosCBChange();
+  void EditColorModeCBChange();
+  // The record buffer's instruction code as lines; true when there is at least one.
+  bool DecodeInstructions(std::vector<TEditorLine>& lines) const;
+  void FillSequenceList();
+  void SelectInstruction(TInstrPacked packed);
+  void SetParamRange(std::int32_t minimum, std::int32_t maximum, bool paramEnabled, bool countEnabled);
+  // buttons: platform::kMouseLeft / kMouseRight held at the press.
+  void EditInstrSequLBMouseDown(std::int32_t buttons, bool doubleClick);
+  void EditInstrCBChange();
+  void EditUpdateBtnClick();
+  void EditRealizeBtnClick();
+  [[nodiscard]] const std::vector<TEditorLine>& editorLines() const { return EditorLines; }
+
+  // ---- Special navigation (ScoutNavigation.cpp) ----
+  void NavigationGBClick();
+  void ScoutGBClick();
+  void ScoutModeRGClick();
+  void ScoutPBMouseDown();
+  // Confines the cursor to the scout and calculates it from the view; false (nothing done) for
+  // a view that is not calculated or has a fixed-point numeric type.
+  bool ScoutPrepare(platform::InputPump& pump);
+  void ScoutNavigate(platform::InputPump& pump);
+  void ScoutApply();
+  bool ScoutStepX(bool left, bool once);
+  bool ScoutStepY(bool up, bool once);
+  std::pair<bool, bool> ScoutStepXY(bool left, bool up, bool once);
+  void ScoutPBPaint();
+  [[nodiscard]] TFractal& scout() { return *Scout; }
+  [[nodiscard]] platform::PaintBoxWidget& scoutPaintBox() { return *ScoutPB; }
+
   // ---- Read access for the main window and tests ----
+  [[nodiscard]] const TAnimObj& animRecord() const { return AnimRecord; }
+  [[nodiscard]] TAnimObj& animRecord() { return AnimRecord; }
+  [[nodiscard]] bool recording() const { return Recording.load(); }
+  [[nodiscard]] bool recordAvailable() const { return RecordAvailable; }
+  void setRecordAvailable(bool available) { RecordAvailable = available; }
+  [[nodiscard]] const TPlayList& playList() const { return PlayList; }
+  [[nodiscard]] std::int32_t currentItem() const { return CurrentItem; }
   [[nodiscard]] TFractal& view() { return *View; }
   [[nodiscard]] platform::PaintBoxWidget& animPaintBox() { return *AnimPB; }
   [[nodiscard]] std::uint8_t displayMode() const { return DisplayMode; }
@@ -242,6 +405,7 @@ class TAnimForm : public QWidget {
 
  private:
   friend class NavigationLoop;
+  friend class ScoutLoop;
 
   void createControls();
   void createNavigatorSheet(QWidget* sheet);
@@ -267,7 +431,33 @@ class TAnimForm : public QWidget {
   void SetLineNumType(TNumericType type);
   void ApplyZoomLines();
   void RotateShownPalette();
+  void createOptionsSheet(QWidget* sheet);
+  void createEditorSheet(QWidget* sheet);
+  void FillEditorSheet();
+  [[nodiscard]] bool EditorEditing() const;
+  [[nodiscard]] std::int32_t selectedEditorLine() const;
+  void createScoutGroup(QWidget* sheet);
+  bool ScoutFrame(TNavFlags flags);
+  void SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
+  void SetUpShaded(bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
+  void Release3D();
+  void Replace3DPalette(const TPalette256* record);
+  void Paint3D();
   void ApplyInfo(const QString& status, std::int32_t frames);
+
+  // Recorder, player and composer helpers.
+  void createRecorderGroup(QWidget* sheet);
+  void createComposerSheet(QWidget* sheet);
+  void createCtrlButtons();
+  void createTextPage(QWidget* page);
+  FileDialogs& fileDialogs();
+  platform::InputPump& playInput();
+  void PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& pos);
+  std::int32_t CheckPlayKeys();
+  bool WaitPlay(std::int32_t ms);
+  void PlayPicture(TAnimObj& record);
+  void ShowTextPage(const TAnimObj& record);
+  void refreshPlayListBox();
 
   AnimFormHost host_;
 
@@ -327,6 +517,24 @@ class TAnimForm : public QWidget {
   std::uint8_t ZoomMethod = 2;
   std::uint8_t SubMode3D = 0;
   std::optional<platform::ColorTable> ShownPalette;
+  std::unique_ptr<TTransform> Transform;       // modes 2 and 3 only
+  std::unique_ptr<TFractal> Source3D;          // mode 2 only
+  std::unique_ptr<platform::Bitmap> Bitmap3D;  // 1 x 1 in mode 1
+  PaletteHandle HPalette3D;
+
+  // The record buffer and the composer's play.
+  TAnimObj AnimRecord;
+  bool RecordAvailable = false;
+  TPlayList PlayList;
+  std::int32_t CurrentItem = 0;
+  bool PlayPaused = false;
+  std::unique_ptr<FileDialogs> ownDialogs_;
+  std::unique_ptr<platform::InputPump> playPump_;  // the window's input while the player runs
+  std::optional<platform::ColorTable> PictureColors;
+  std::unique_ptr<TFractal> PictureFractal;  // the picture item shown in display mode 4
+
+  std::vector<TEditorLine> EditorLines;
+  bool ScoutStuck = false;  // the flight made a frame that did not move the view
 
   std::optional<platform::PeriodicTimer> Timer;  // last of the timer's state: its thread reads the above
 
@@ -360,6 +568,65 @@ class TAnimForm : public QWidget {
   QCheckBox* FullSizedCB = nullptr;
   QCheckBox* InfoBoxedCB = nullptr;
   QLabel* AnimStatusLab = nullptr;
+  QTabWidget* OptionsPC = nullptr;
+  QCheckBox* SolidCB = nullptr;
+  QCheckBox* PerspectCB = nullptr;
+  QComboBox* SolidStyleCB = nullptr;
+  QLineEdit* ReliefME = nullptr;
+  QLineEdit* SrcDstME = nullptr;
+  QSpinBox* SrcDstUD = nullptr;
+  QComboBox* InsideCB = nullptr;
+  QComboBox* OutsideCB = nullptr;
+  // Recorder group and composer.
+  QPushButton* RecAnimSB = nullptr;
+  QPushButton* StopAnimSB = nullptr;
+  QPushButton* PlayAnimSB = nullptr;
+  QPushButton* RepeatAnimSB = nullptr;
+  QPushButton* SaveAnimBtn = nullptr;
+  QPushButton* LoadAnimBtn = nullptr;
+  QComboBox* IdleMinimCB = nullptr;
+  QCheckBox* CacheInitialImageCB = nullptr;
+  QListWidget* PlayListLB = nullptr;
+  QListWidget* CompFileLB = nullptr;
+  QComboBox* PlayPauseCB = nullptr;
+  QLabel* PlayItemLab = nullptr;
+  QLabel* PlayFileLab = nullptr;
+  // The page "Text to display".
+  QLineEdit* TextEdit = nullptr;
+  QPlainTextEdit* TextMemo = nullptr;
+  bool TextMemoEditing = false;
+  QPushButton* EditTextBtn = nullptr;
+  QComboBox* TextFontCB = nullptr;
+  QComboBox* TextHeightCB = nullptr;
+  QComboBox* TextStyleCB = nullptr;
+  QComboBox* TextColorCB = nullptr;
+  QComboBox* TextAlignCB = nullptr;
+  QComboBox* TextEffModCB = nullptr;
+  QComboBox* TextEffTypCB = nullptr;
+  QComboBox* TextSpeedCB = nullptr;
+  QComboBox* TextYDistCB = nullptr;
+  QComboBox* TextPauseCB = nullptr;
+  // Instruction editor.
+  QCheckBox* EditInstrSequCB = nullptr;
+  QListWidget* EditInstrSequLB = nullptr;
+  QComboBox* EditInstrCB = nullptr;
+  QSpinBox* EditParamSE = nullptr;
+  QSpinBox* EditCountSE = nullptr;
+  QPushButton* EditUpdateBtn = nullptr;
+  QPushButton* EditRealizeBtn = nullptr;
+  QGroupBox* EditRecOptsGB = nullptr;
+  QComboBox* EditInfoPanPosCB = nullptr;
+  QCheckBox* EditFullSizedCB = nullptr;
+  // Special navigation.
+  QGroupBox* NavigationGB = nullptr;
+  QGroupBox* ScoutGB = nullptr;
+  QFrame* ScoutPanel = nullptr;
+  QGroupBox* ScoutModeRG = nullptr;
+  QRadioButton* ScoutSimultRB = nullptr;
+  QRadioButton* ScoutSeparRB = nullptr;
+  QGroupBox* ScoutOrderRG = nullptr;
+  QRadioButton* ScoutXYRB = nullptr;
+  QRadioButton* ScoutYXRB = nullptr;
 };
 
 }  // namespace qv32

@@ -1,5 +1,5 @@
 // Display modes, the resolution list, the picture's place on the screen and the three floating
-// panels. Only the 2D plane is offered until the relief renderer is part of the program.
+// panels. The relief and shaded modes set up their renderer in Display3D.cpp.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "animation/Animation.h"
+#include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
+#include "render3d/Transformation.h"
 
 namespace qv32 {
 
@@ -21,13 +23,6 @@ struct ModePair {
   std::uint8_t subMode;
 };
 constexpr std::array<ModePair, 6> kDisplayItems{{{1, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}}};
-
-std::int32_t ItemOf(std::uint8_t mode, std::uint8_t subMode) {
-  for (std::size_t i = 0; i < kDisplayItems.size(); ++i) {
-    if (kDisplayItems[i].mode == mode && kDisplayItems[i].subMode == subMode) return static_cast<std::int32_t>(i);
-  }
-  return -1;
-}
 
 std::int32_t NextCorner(std::int32_t corner) { return corner >= 4 ? 1 : corner + 1; }
 
@@ -46,26 +41,34 @@ QPoint CornerPosition(const QWidget& window, const QWidget& panel, std::int32_t 
 
 }  // namespace
 
-bool TAnimForm::SwitchDisplay(std::int32_t index, bool calculate, bool /*loadBuffer*/) {
+bool TAnimForm::SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffer) {
   const std::uint8_t oldMode = DisplayMode;
+  const std::uint8_t oldSubMode = SubMode3D;
   if (index >= 0) {
     if (index >= static_cast<std::int32_t>(kDisplayItems.size())) return false;
-    if (kDisplayItems[static_cast<std::size_t>(index)].mode != 1) {
-      // The relief renderer is not part of this program yet: the mode stays as it was.
-      platform::messages().show(platform::MessageKind::Information, kDisplayModeRefusedText);
-      DisplayAsCB->setCurrentIndex(ItemOf(DisplayMode, SubMode3D));
-      return false;
-    }
     DisplayMode = kDisplayItems[static_cast<std::size_t>(index)].mode;
     SubMode3D = kDisplayItems[static_cast<std::size_t>(index)].subMode;
     DisplayAsCB->setCurrentIndex(index);
   }
-  const bool changed = DisplayMode != oldMode;
+  if (oldMode == 3 && DisplayMode != 3) {
+    if (Transform) Transform->RedisplayBuffer(false);
+    PlacePicture(false);
+  }
   if (DisplayMode == 1) {
+    Release3D();
     SetStartParams(CurParams, calculate);
     if (calculate) AnimPBPaint();
+  } else if (DisplayMode == 2) {
+    SetUpRelief(index, calculate, oldMode, oldSubMode);
+  } else if (DisplayMode == 3) {
+    if (loadBuffer) {
+      SetUpShaded(calculate, oldMode, oldSubMode);
+    } else {
+      AnimPBPaint();
+    }
   }
-  return changed;
+  // A cancelled buffer dialog has put the old mode back: nothing changed.
+  return DisplayMode != oldMode;
 }
 
 void TAnimForm::DisplayAsCBChange() {
@@ -98,7 +101,7 @@ void TAnimForm::ApplyResolution(bool calculate) {
     // The switch below prepares the 2D view again with its calculation: one is enough.
     PrepareView(DisplayMode, calculate && DisplayMode != 1);
     SwitchDisplay(-1, calculate, false);
-    // While recording the recorder appends the resolution instruction here once it exists.
+    RecordSpecial(stResolution, static_cast<std::uint8_t>(ResolCB->currentIndex()));
     return;
   }
   const QString width = QString::number(View->GetWidth());

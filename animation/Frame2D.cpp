@@ -144,7 +144,7 @@ void TAnimForm::CopyRowInto(std::uint8_t* to, std::int32_t row) const {
 // ---- The frame ----
 
 void TAnimForm::Frame2D(TNavFlags flags, std::int32_t param) {
-  // The recorder stores the frame here once it exists.
+  RecordFrame2D(flags, param);
   if ((flags & kNavSetSteps) != 0) SetSteps(param);
   if ((flags & kNavSetQuality) != 0) SetZoomQuality(param);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "animation/Animation.h"
+#include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/QtInputPump.h"
@@ -180,7 +181,18 @@ NavigationLoop::Pass NavigationLoop::step() {
     if ((flags2D_ & kNavSetSteps) != 0) form_.Frame2D(kNavSetSteps, form_.Steps);
     if ((flags2D_ & kNavSetQuality) != 0) form_.Frame2D(kNavSetQuality, form_.ZoomQuality);
   }
-  // The 3D frame step comes with the relief renderer; until then the 3D modes cannot be entered.
+  if (mode_ == 2 || mode_ == 3) {
+    // Turns first, then each scaling and steps change as a frame of its own, so that a replay
+    // of the recorded frames repeats them one by one.
+    const TNavFlags own = kNavSetSteps3D | kNavReliefDown | kNavReliefUp | kNavZoomOut | kNavZoomIn;
+    const TNavFlags turns = flags3D_ & static_cast<TNavFlags>(~own);
+    if (turns != 0) form_.Frame3D(turns, form_.Steps);
+    if ((flags3D_ & kNavSetSteps3D) != 0) form_.Frame3D(kNavSetSteps3D, form_.Steps);
+    if ((flags3D_ & kNavZoomIn) != 0) form_.Frame3D(kNavZoomIn, form_.Steps);
+    if ((flags3D_ & kNavZoomOut) != 0) form_.Frame3D(kNavZoomOut, form_.Steps);
+    if ((flags3D_ & kNavReliefUp) != 0) form_.Frame3D(kNavReliefUp, 0);
+    if ((flags3D_ & kNavReliefDown) != 0) form_.Frame3D(kNavReliefDown, 0);
+  }
   form_.AnimPBPaint();
   return Pass::Busy;
 }
@@ -192,7 +204,7 @@ void TAnimForm::NoteIdle(bool idle) {
   if (idle) return;
   if (IdleSeconds.load() >= IdleMinimum) {
     IdleSeconds.store(std::min(IdleSeconds.load(), 127));
-    // While recording the recorder appends the pause here once it exists.
+    RecordSpecial(stPause, static_cast<std::uint8_t>(IdleSeconds.load()));
   }
   IdleSeconds.store(0);
 }
@@ -226,8 +238,14 @@ void TAnimForm::NavigateBtnClick() {
 
 void TAnimForm::NavButtonClick(std::int32_t index) {
   if (index < 0 || index >= static_cast<std::int32_t>(kNavButtonFlags.size())) return;
-  if (DisplayMode != 1) return;  // the 3D frame step comes with the relief renderer
-  Frame2D(kNavButtonFlags[static_cast<std::size_t>(index)][0], Steps);
+  const std::array<TNavFlags, 2>& flags = kNavButtonFlags[static_cast<std::size_t>(index)];
+  if (DisplayMode == 1) {
+    Frame2D(flags[0], Steps);
+  } else if (DisplayMode == 2 || DisplayMode == 3) {
+    Frame3D(DisplayMode == 3 ? flags[1] : flags[0], Steps);
+  } else {
+    return;
+  }
   View->GetParams(CurParams);
   CurPalette = View->GetLogPalette();
   CurParams.Palette = &CurPalette;
@@ -238,8 +256,14 @@ void TAnimForm::NavZoomSBMouseDown(Qt::MouseButton button) {
   TNavFlags flags = 0;
   if (button == Qt::LeftButton) flags = kNavZoomIn;
   if (button == Qt::RightButton) flags = kNavZoomOut;
-  if (flags == 0 || DisplayMode != 1) return;
-  Frame2D(flags, Steps);
+  if (flags == 0) return;
+  if (DisplayMode == 1) {
+    Frame2D(flags, Steps);
+  } else if (DisplayMode == 2 || DisplayMode == 3) {
+    Frame3D(flags, Steps);
+  } else {
+    return;
+  }
   View->GetParams(CurParams);
   CurPalette = View->GetLogPalette();
   CurParams.Palette = &CurPalette;
@@ -247,7 +271,11 @@ void TAnimForm::NavZoomSBMouseDown(Qt::MouseButton button) {
 }
 
 void TAnimForm::StepsTBChange() {
-  if (DisplayMode == 1) Frame2D(kNavSetSteps, StepsTB->value());
+  if (DisplayMode == 1) {
+    Frame2D(kNavSetSteps, StepsTB->value());
+  } else if (DisplayMode == 2 || DisplayMode == 3) {
+    Frame3D(kNavSetSteps3D, StepsTB->value());
+  }
 }
 
 void TAnimForm::ZoomQualityTBChange() {

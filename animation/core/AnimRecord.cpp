@@ -13,11 +13,11 @@ namespace qv32 {
 namespace {
 
 void writeVector(platform::ByteWriter& out, const TVector4& vector) {
-  for (const float value : vector.v) out.f32(value);
+  for (const float value : {vector.X, vector.Y, vector.Z, vector.W}) out.f32(value);
 }
 
 void readVector(platform::ByteReader& in, TVector4& vector) {
-  for (float& value : vector.v) value = in.f32();
+  for (float* value : {&vector.X, &vector.Y, &vector.Z, &vector.W}) *value = in.f32();
 }
 
 void write3DBlock(platform::ByteWriter& out, const TAnimPars& p) {

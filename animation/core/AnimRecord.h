@@ -11,6 +11,7 @@
 #include "engine/FracParams.h"
 #include "numerics/PixelFormats.h"
 #include "platform/ByteIO.h"
+#include "render3d/ReliefTypes.h"  // TVector4: the renderer's angles and scale travel in the record
 
 namespace qv32 {
 
@@ -21,11 +22,6 @@ enum TAnimObjKind : std::uint8_t {
   ak3DShaded = 3,
   akPicture = 4,
   akTextPage = 5,
-};
-
-struct TVector4 {
-  std::array<float, 4> v{};
-  friend bool operator==(const TVector4&, const TVector4&) = default;
 };
 
 struct TAnimTxtPars {

@@ -179,21 +179,21 @@ TEST_F(AnimFormCreation, CaptionPanelsMoveTheirPanelsRoundTheCorners) {
   EXPECT_FALSE(find<QCheckBox>("InfoBoxedCB")->isChecked());
 }
 
-TEST_F(AnimFormCreation, ThreeDimensionalModesAreRefusedUntilTheRendererExists) {
+TEST_F(AnimFormCreation, EveryReliefItemSetsItsModeAndThePlaneComesBackCalculated) {
   TAnimForm& form = create();
   auto* modes = find<QComboBox>("DisplayAsCB");
-  for (int item = 1; item < modes->count(); ++item) {
+  for (int item = 1; item <= 4; ++item) {
     recorder_->clear();
     modes->setCurrentIndex(item);
     form.DisplayAsCBChange();
-    EXPECT_EQ(form.displayMode(), 1) << item;
-    EXPECT_EQ(modes->currentIndex(), 0) << item;
-    ASSERT_EQ(recorder_->count(), 1u) << item;
-    EXPECT_EQ(recorder_->lastText(), kDisplayModeRefusedText) << item;
+    EXPECT_EQ(form.displayMode(), 2) << item;
+    EXPECT_EQ(form.subMode3D(), item) << item;
+    EXPECT_EQ(modes->currentIndex(), item) << item;
+    EXPECT_EQ(recorder_->count(), 0u) << item;
   }
   // The 2D plane again sets the view up again and paints it.
-  recorder_->clear();
-  EXPECT_FALSE(form.SwitchDisplay(0, true, true));
+  EXPECT_TRUE(form.SwitchDisplay(0, true, true));
+  EXPECT_EQ(form.displayMode(), 1);
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_GE(form.view().GetState(), fsCalculated);
 }

@@ -87,8 +87,8 @@ TAnimObj sample2D() {
   r.Pars.OutsideColor = 2;
   r.Pars.Relief = 0.125F;
   r.Pars.Ratio = 150;
-  r.Pars.Rotation.v = {10.0F, -20.0F, 30.5F, 0.0F};
-  r.Pars.Scale.v = {1.0F, 1.5F, 2.0F, 0.0F};
+  r.Pars.Rotation = Vector4W(10.0F, -20.0F, 30.5F, 0.0F);
+  r.Pars.Scale = Vector4W(1.0F, 1.5F, 2.0F, 0.0F);
   r.Instructions = {0, 2, 0, 4, 0x80, 0, 9};
   return r;
 }
@@ -103,8 +103,8 @@ Bytes layoutOf(const TAnimObj& r) {
   l.i32(r.Pars.Steps).i32(r.Pars.Pause).counted(r.Pars.Image).i32(r.Pars.ZoomQuality);
   l.u8(r.Pars.Solid).u8(r.Pars.SolidStyle).u8(r.Pars.Perspective).u8(0);
   l.i32(r.Pars.InsideColor).i32(r.Pars.OutsideColor).f32(r.Pars.Relief).i32(r.Pars.Ratio);
-  for (const float v : r.Pars.Rotation.v) l.f32(v);
-  for (const float v : r.Pars.Scale.v) l.f32(v);
+  for (const float v : {r.Pars.Rotation.X, r.Pars.Rotation.Y, r.Pars.Rotation.Z, r.Pars.Rotation.W}) l.f32(v);
+  for (const float v : {r.Pars.Scale.X, r.Pars.Scale.Y, r.Pars.Scale.Z, r.Pars.Scale.W}) l.f32(v);
   l.counted(r.Instructions);
   return l.b;
 }

@@ -1,0 +1,452 @@
+// The composer sheet: files added to the play list, the play list's ".QVP" file, playing a
+// range of items and the floating play control panel.
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "animation/AnimDialogs.h"
+#include "animation/Animation.h"
+#include "numerics/Globals.h"
+#include "platform/ByteIO.h"
+#include "platform/Messages.h"
+#include "platform/qt/PaintBoxWidget.h"
+#include "render3d/QuatFrac.h"
+
+namespace qv32 {
+
+namespace {
+
+// The label of an item: the file-name part of its name; a text page shows its quoted text.
+QString ItemLabel(const TAnimObj& item) {
+  const QString name = QString::fromStdString(item.Name);
+  if (item.Kind == akTextPage) return name;
+  const qsizetype slash = std::max(name.lastIndexOf('/'), name.lastIndexOf('\\'));
+  return slash >= 0 ? name.mid(slash + 1) : name;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return std::nullopt;
+  return bytes;
+}
+
+// Mouse presses on a list with the buttons held at that moment.
+class ListPress final : public QObject {
+ public:
+  ListPress(QListWidget* list, std::function<void(bool, bool)> onPress) : QObject(list), onPress_(std::move(onPress)) {
+    list->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool left = (mouse->buttons() & Qt::LeftButton) != 0;
+    const bool right = (mouse->buttons() & Qt::RightButton) != 0;
+    onPress_(left, right);
+    return right;  // a left click alone selects as usual
+  }
+
+ private:
+  std::function<void(bool, bool)> onPress_;
+};
+
+class ButtonPress final : public QObject {
+ public:
+  ButtonPress(QWidget* button, std::function<void(Qt::MouseButton)> onPress)
+      : QObject(button), onPress_(std::move(onPress)) {
+    button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    onPress_(static_cast<QMouseEvent*>(event)->button());
+    return true;
+  }
+
+ private:
+  std::function<void(Qt::MouseButton)> onPress_;
+};
+
+void FillFileList(QListWidget* list, const QDir& dir) {
+  list->clear();
+  for (const QFileInfo& entry : dir.entryInfoList({"*"}, QDir::AllDirs | QDir::NoDot, QDir::Name))
+    list->addItem("[" + entry.fileName() + "]");
+  const QStringList mask{"*.QVR", "*.QVF", "*.QVO", "*.QVA", "*.QVP", "*.QVT",
+                         "*.qvr", "*.qvf", "*.qvo", "*.qva", "*.qvp", "*.qvt"};
+  for (const QFileInfo& entry : dir.entryInfoList(mask, QDir::Files, QDir::Name)) list->addItem(entry.fileName());
+}
+
+}  // namespace
+
+void TAnimForm::createComposerSheet(QWidget* sheet) {
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(4, 4, 4, 4);
+  auto* pages = new QTabWidget(sheet);
+  pages->setObjectName("ComposerPC");
+  auto* filePage = new QWidget;
+  filePage->setObjectName("FilePage");
+  pages->addTab(filePage, "File to play");
+  auto* fileLayout = new QVBoxLayout(filePage);
+  auto* dirLab = new QLabel(QDir::currentPath(), filePage);
+  dirLab->setObjectName("CompDirLab");
+  fileLayout->addWidget(dirLab);
+  CompFileLB = new QListWidget(filePage);
+  CompFileLB->setObjectName("CompFileLB");
+  fileLayout->addWidget(CompFileLB);
+  FillFileList(CompFileLB, QDir::current());
+  auto* pauseRow = new QHBoxLayout;
+  pauseRow->addWidget(new QLabel("Pause after replay:", filePage));
+  PlayPauseCB = new QComboBox(filePage);
+  PlayPauseCB->setObjectName("PlayPauseCB");
+  PlayPauseCB->addItem("None");
+  for (int i = 1; i <= 10; ++i) PlayPauseCB->addItem(QString::number(i));
+  for (int i = 15; i <= 60; i += 5) PlayPauseCB->addItem(QString::number(i));
+  PlayPauseCB->addItem("Esc");
+  PlayPauseCB->setCurrentIndex(kPlayPauseInitialIndex);
+  pauseRow->addWidget(PlayPauseCB);
+  fileLayout->addLayout(pauseRow);
+  auto* textPage = new QWidget;
+  textPage->setObjectName("TextPage");
+  pages->addTab(textPage, "Text to display");
+  createTextPage(textPage);
+  layout->addWidget(pages);
+
+  layout->addWidget(new QLabel("Current play list:", sheet));
+  PlayListLB = new QListWidget(sheet);
+  PlayListLB->setObjectName("PlayListLB");
+  layout->addWidget(PlayListLB);
+  auto* buttons = new QHBoxLayout;
+  const auto button = [sheet, buttons](const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, sheet);
+    b->setObjectName(name);
+    buttons->addWidget(b);
+    return b;
+  };
+  connect(button("SavePlayListBtn", "Sa&ve"), &QPushButton::clicked, this, [this] { SavePlayListBtnClick(); });
+  connect(button("LoadPlayListBtn", "Lo&ad"), &QPushButton::clicked, this, [this] { LoadPlayListBtnClick(); });
+  connect(button("NewPlayListBtn", "Ne&w"), &QPushButton::clicked, this, [this] { NewPlayListBtnClick(); });
+  connect(button("PlayPlayListBtn", "Pla&y"), &QPushButton::clicked, this, [this] { PlayPlayListBtnClick(); });
+  connect(button("RepeatPlayListBtn", "Con&trol"), &QPushButton::clicked, this, [this] { RepeatPlayListBtnClick(); });
+  layout->addLayout(buttons);
+
+  connect(CompFileLB, &QListWidget::itemDoubleClicked, this, [this, dirLab](QListWidgetItem* item) {
+    QDir dir(dirLab->text());
+    const QString text = item->text();
+    if (text.startsWith('[') && text.endsWith(']')) {
+      if (dir.cd(text.mid(1, text.size() - 2))) {
+        dirLab->setText(dir.absolutePath());
+        FillFileList(CompFileLB, dir);
+      }
+      return;
+    }
+    CompFileLBDblClick(dir.absoluteFilePath(text).toStdString());
+  });
+  new ListPress(PlayListLB, [this](bool left, bool right) { PlayListLBMouseDown(left, right); });
+}
+
+void TAnimForm::createCtrlButtons() {
+  auto* row = new QHBoxLayout;
+  const auto button = [this, row](const char* name, const char* caption) {
+    auto* b = new QToolButton(CtrlPanel);
+    b->setObjectName(name);
+    b->setText(caption);
+    row->addWidget(b);
+    return b;
+  };
+  QToolButton* prev = button("CtrlPrevBtn", "<");
+  QToolButton* next = button("CtrlNextBtn", ">");
+  QToolButton* play = button("CtrlPlayBtn", "Play");
+  QToolButton* repeat = button("CtrlRepeatBtn", "Rep");
+  QToolButton* run = button("CtrlRunBtn", "Run");
+  QToolButton* end = button("CtrlEndBtn", "End");
+  PlayItemLab = new QLabel(CtrlPanel);
+  PlayItemLab->setObjectName("PlayItemLab");
+  PlayFileLab = new QLabel(CtrlPanel);
+  PlayFileLab->setObjectName("PlayFileLab");
+  if (auto* layout = qobject_cast<QVBoxLayout*>(CtrlPanel->layout())) {
+    layout->addWidget(PlayItemLab);
+    layout->addWidget(PlayFileLab);
+    layout->addLayout(row);
+  }
+  new ButtonPress(prev, [this](Qt::MouseButton b) { CtrlPrevBtnMouseDown(b); });
+  new ButtonPress(next, [this](Qt::MouseButton b) { CtrlNextBtnMouseDown(b); });
+  connect(play, &QToolButton::clicked, this, [this] { CtrlPlayBtnClick(); });
+  connect(repeat, &QToolButton::clicked, this, [this] { CtrlRepeatBtnClick(); });
+  connect(run, &QToolButton::clicked, this, [this] { CtrlRunBtnClick(); });
+  connect(end, &QToolButton::clicked, this, [this] { CtrlEndBtnClick(); });
+  CtrlPanel->adjustSize();
+}
+
+void TAnimForm::refreshPlayListBox() {
+  PlayListLB->clear();
+  for (const TAnimObj& item : PlayList) PlayListLB->addItem(ItemLabel(item));
+  PlayListLB->setCurrentRow(-1);
+  PlayListLB->update();
+}
+
+// ---- Adding a file ----
+
+void TAnimForm::CompFileLBDblClick(const std::filesystem::path& path) {
+  const TPlayFileType type = PlayFileTypeOf(path);
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      type == TPlayFileType::None ? std::nullopt : ReadWholeFile(path);
+  if (!bytes || !PlayFileHeaderFits(type, *bytes)) {
+    ShowAnimMessage(kPlayAddedFileRejected);
+    return;
+  }
+  if (type == TPlayFileType::TextPage) {
+    // Through the page "Text to display", exactly as a double click on its text makes one.
+    if (LoadTextDefinition(path)) TextEditDblClick();
+    return;
+  }
+  TPlayList items;
+  platform::ByteReader in(std::span<const std::uint8_t>(*bytes).subspan(8));
+  if (type == TPlayFileType::Animation) {
+    TAnimObj record;
+    if (!record.ReadRecord(in)) {
+      ShowAnimMessage(kAnimLoadFailed);
+      return;
+    }
+    items.push_back(std::move(record));
+  } else if (type == TPlayFileType::PlayList) {
+    if (!ReadPlayList(in, items)) {
+      ShowAnimMessage(kPlayLoadFailed);
+      return;
+    }
+  } else {
+    TAnimObj record;
+    record.Name = path.string();
+    if (type == TPlayFileType::QuatPicture) {
+      TQuatFrac quat(nullptr);
+      std::vector<std::uint8_t> picture;
+      TQuatPictureSize size{};
+      if (quat.LoadFromFile(path, picture, size) > 0 && !picture.empty()) {
+        record.Kind = akPicture;
+        record.Pars.Image = std::move(picture);
+        record.Pars.Palette = quat.GetLogPalette();
+        record.Pars.Params.ColorCount = quat.GetPalette().count;
+        record.Pars.Params.ColorMode = static_cast<std::int8_t>(ScreenColorMode);
+        record.Pars.Params.Width = size.Width;
+        record.Pars.Params.Height = size.Height;
+        record.RepointPalette();
+      }
+    } else {
+      TFractal fractal(TFractalKind::OffScreen);
+      std::int32_t marker = 0;
+      const std::string name = path.string();
+      if (!fractal.LoadFromFileEx(name, marker, false)) {
+        ShowAnimMessage(kPlayAddedFileRejected);
+        return;
+      }
+      record.Kind = akPicture;
+      // A ".QVF" carries its picture, which the loader put into the buffer; a ".QVR" is
+      // calculated when played.
+      if (QFileInfo(QString::fromStdString(name)).suffix().toUpper() == "QVF" && fractal.GetBuffer() != nullptr)
+        record.Pars.Image.assign(fractal.GetBuffer(), fractal.GetBuffer() + fractal.GetBufferSize());
+      fractal.GetParams(record.Pars.Params);
+      record.Pars.Palette = fractal.GetLogPalette();
+      record.RepointPalette();
+    }
+    record.FullSize = 1;
+    record.InfoCorner = -1;
+    record.ResolIndex = -1;
+    record.CyclingSpeed = 0;
+    items.push_back(std::move(record));
+  }
+  if (type != TPlayFileType::PlayList) {
+    for (TAnimObj& item : items) item.Pars.Pause = PlayPauseSeconds(PlayPauseCB->currentIndex());
+  }
+  for (TAnimObj& item : items) item.RepointPalette();
+  const int row = PlayListLB->currentRow();
+  std::optional<std::size_t> selected;
+  if (row >= 0 && PlayListLB->currentItem() != nullptr && PlayListLB->currentItem()->isSelected())
+    selected = static_cast<std::size_t>(row);
+  InsertPlayItems(PlayList, selected, std::move(items));
+  const std::optional<std::size_t> keep = selected;
+  refreshPlayListBox();
+  if (keep) PlayListLB->setCurrentRow(static_cast<int>(*keep));
+}
+
+void TAnimForm::PlayListLBMouseDown(bool left, bool right) {
+  const int row = PlayListLB->currentRow();
+  if (row < 0 || PlayList.empty() || PlayListLB->selectedItems().isEmpty()) return;
+  if (right && !left) {
+    PlayListLB->clearSelection();
+    PlayListLB->setCurrentRow(-1);
+  } else if (right && left && static_cast<std::size_t>(row) < PlayList.size()) {
+    PlayList.erase(PlayList.begin() + row);
+    refreshPlayListBox();
+  }
+}
+
+// ---- The play list's file ----
+
+namespace {
+
+FileDialogRequest PlayRequest(const char* title, bool saving) {
+  FileDialogRequest request;
+  request.title = title;
+  request.filters = {FileFilter{"*.QVP (Play list)", "*.QVP"}};
+  if (saving) request.defaultSuffix = "QVP";
+  request.initialDirectory = AnimDirectoryEntry(kPlaysDirectory);
+  return request;
+}
+
+}  // namespace
+
+void TAnimForm::SavePlayListBtnClick() {
+  if (PlayList.empty()) {
+    ShowAnimMessage(kPlayNothingToSave);
+    return;
+  }
+  const std::optional<FileDialogAnswer> answer = fileDialogs().save(PlayRequest("Save play", true));
+  if (!answer || answer->path.isEmpty()) return;
+  if (const auto failure = SavePlayList(answer->path.toStdString(), PlayList)) ShowAnimMessage(*failure);
+}
+
+void TAnimForm::LoadPlayListBtnClick() {
+  const std::optional<FileDialogAnswer> answer = fileDialogs().open(PlayRequest("Load play", false));
+  if (!answer || answer->path.isEmpty()) return;
+  NewPlayListBtnClick();
+  TPlayList loaded;
+  if (const auto failure = LoadPlayList(answer->path.toStdString(), loaded)) {
+    ShowAnimMessage(*failure);
+    return;
+  }
+  PlayList = std::move(loaded);
+  for (TAnimObj& item : PlayList) item.RepointPalette();
+  refreshPlayListBox();
+}
+
+void TAnimForm::NewPlayListBtnClick() {
+  PlayList.clear();
+  PlayListLB->clear();
+  CurrentItem = 0;
+}
+
+// ---- Playing ----
+
+void TAnimForm::PlayPlayListBtnClick() {
+  MainPanel->hide();
+  PlayItems(0, static_cast<std::int32_t>(PlayList.size()) - 1, true);
+  MainPanel->show();
+}
+
+void TAnimForm::RepeatPlayListBtnClick() {
+  if (PlayList.empty()) {
+    ShowAnimMessage(kPlayNothingToPlay);
+    return;
+  }
+  MainPanel->hide();
+  CtrlPanel->show();
+  PlaceCtrlPanel();
+  CurrentItem = 0;
+  ShowPlayItem();
+}
+
+void TAnimForm::PlayItems(std::int32_t first, std::int32_t last, bool once) {
+  if (Recording.load()) {
+    ShowAnimMessage(kPlayStopRecording);
+    return;
+  }
+  if (PlayList.empty()) {
+    ShowAnimMessage(kPlayNothingToPlay);
+    return;
+  }
+  const auto count = static_cast<std::int32_t>(PlayList.size());
+  first = std::clamp(first, 0, count - 1);
+  last = std::clamp(last, first, count - 1);
+  AnimRecord.Clear();
+  Seconds.store(0);
+  SetTimer(true);
+  // Only animations can meet the Pause key: a repeated play without one would never end, so it
+  // runs once.
+  bool hasAnimation = false;
+  for (std::int32_t i = first; i <= last; ++i) {
+    const std::uint8_t kind = PlayList[static_cast<std::size_t>(i)].Kind;
+    hasAnimation = hasAnimation || kind == ak2D || kind == ak3DRelief || kind == ak3DShaded;
+  }
+  bool stop = false;
+  while (!stop) {
+    for (std::int32_t i = first; i <= last; ++i) {
+      AnimRecord = PlayList[static_cast<std::size_t>(i)];
+      AnimRecord.RepointPalette();
+      if (PlayRecord(PlayList[static_cast<std::size_t>(i)]) == 2) {
+        stop = true;
+        break;
+      }
+    }
+    if (once || !hasAnimation) stop = true;
+  }
+  SetTimer(false);
+  AnimRecord.Clear();
+  AnimStatusLab->setText(QString(12, ' '));
+  ShowInfo(QString("Total %1 sec").arg(Seconds.load()));
+  RecordAvailable = false;
+  ClearWindow(true);
+}
+
+// ---- Control panel ----
+
+void TAnimForm::ShowPlayItem() {
+  if (PlayList.empty()) return;
+  CurrentItem = std::clamp(CurrentItem, 0, static_cast<std::int32_t>(PlayList.size()) - 1);
+  const TAnimObj& item = PlayList[static_cast<std::size_t>(CurrentItem)];
+  PlayItemLab->setText(QString("%1 / %2").arg(CurrentItem + 1).arg(PlayList.size()));
+  PlayFileLab->setText(item.Kind == akTextPage ? QString::fromStdString(item.Pars.TxtPars.Text) : ItemLabel(item));
+}
+
+void TAnimForm::CtrlPrevBtnMouseDown(Qt::MouseButton button) {
+  if (button != Qt::LeftButton && button != Qt::RightButton) return;
+  CurrentItem = static_cast<std::int32_t>(CtrlPrevItem(static_cast<std::size_t>(std::max(CurrentItem, 0)), button == Qt::RightButton));
+  ShowPlayItem();
+}
+
+void TAnimForm::CtrlNextBtnMouseDown(Qt::MouseButton button) {
+  if (PlayList.empty() || (button != Qt::LeftButton && button != Qt::RightButton)) return;
+  CurrentItem = static_cast<std::int32_t>(CtrlNextItem(static_cast<std::size_t>(std::max(CurrentItem, 0)),
+                                                       PlayList.size() - 1, button == Qt::RightButton));
+  ShowPlayItem();
+}
+
+void TAnimForm::CtrlPlayBtnClick() {
+  CtrlPanel->hide();
+  PlayItems(CurrentItem, static_cast<std::int32_t>(PlayList.size()) - 1, true);
+  CtrlPanel->show();
+}
+
+void TAnimForm::CtrlRepeatBtnClick() {
+  CtrlPanel->hide();
+  PlayItems(CurrentItem, static_cast<std::int32_t>(PlayList.size()) - 1, false);
+  CtrlPanel->show();
+}
+
+void TAnimForm::CtrlRunBtnClick() {
+  CtrlPanel->hide();
+  PlayItems(CurrentItem, CurrentItem, true);
+  CtrlPanel->show();
+}
+
+void TAnimForm::CtrlEndBtnClick() {
+  MainPanel->show();
+  CtrlPanel->hide();
+}
+
+}  // namespace qv32

@@ -1,0 +1,334 @@
+// The relief display (plateau and spheres rendered from the 2D view) and the shaded display (a
+// stored ".QVB" buffer redisplayed with new angles): setting up the renderer for them, the
+// sampling scales, the bitmap they are drawn through and the "Options II" sheet.
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "animation/AnimDialogs.h"
+#include "animation/Animation.h"
+#include "numerics/Globals.h"
+#include "numerics/NumberText.h"
+#include "platform/Bitmap.h"
+#include "platform/ByteIO.h"
+#include "platform/Messages.h"
+#include "platform/qt/PaintBoxWidget.h"
+#include "render3d/Transformation.h"
+
+namespace qv32 {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr std::size_t kBuffersDirectory = 6;
+
+// Where each relief view starts: the plateau tilted towards the viewer, each sphere turned so
+// that its mapping shows its best side.
+TVector4 StartAngles(std::uint8_t subMode) {
+  switch (subMode) {
+    case 2:
+      return Vector4(kPi, 1.5f * kPi, kPi);
+    case 3:
+      return Vector4(kPi / 2.0f, kPi, kPi / 2.0f);
+    case 4:
+      return Vector4(0.0f, 1.5f * kPi, 0.0f);
+    default:
+      return Vector4(kPi / 4.0f, 0.0f, 0.0f);
+  }
+}
+
+}  // namespace
+
+void TAnimForm::createOptionsSheet(QWidget* sheet) {
+  auto* options = new QWidget;
+  options->setObjectName("Options2Sheet");
+  OptionsPC = new QTabWidget(sheet);
+  OptionsPC->setObjectName("OptionsPC");
+  OptionsPC->addTab(options, "Options II");
+  if (auto* column = qobject_cast<QBoxLayout*>(sheet->layout()); column != nullptr) column->addWidget(OptionsPC);
+  auto* grid = new QGridLayout(options);
+  grid->setContentsMargins(4, 4, 4, 4);
+  int row = 0;
+  SolidCB = new QCheckBox("Solid", options);
+  SolidCB->setObjectName("SolidCB");
+  grid->addWidget(SolidCB, row, 0);
+  PerspectCB = new QCheckBox("Perspective", options);
+  PerspectCB->setObjectName("PerspectCB");
+  PerspectCB->setChecked(true);
+  grid->addWidget(PerspectCB, row++, 1);
+  SolidStyleCB = new QComboBox(options);
+  SolidStyleCB->setObjectName("SolidStyleCB");
+  SolidStyleCB->addItems({"Colored", "Monochrome"});
+  grid->addWidget(SolidStyleCB, row++, 0, 1, 2);
+  grid->addWidget(new QLabel("Relief:", options), row, 0);
+  ReliefME = new QLineEdit("0.125", options);
+  ReliefME->setObjectName("ReliefME");
+  grid->addWidget(ReliefME, row++, 1);
+  grid->addWidget(new QLabel("Ratio:", options), row, 0);
+  auto* ratio = new QHBoxLayout;
+  SrcDstME = new QLineEdit("125%", options);
+  SrcDstME->setObjectName("SrcDstME");
+  SrcDstUD = new QSpinBox(options);
+  SrcDstUD->setObjectName("SrcDstUD");
+  SrcDstUD->setRange(25, 999);
+  SrcDstUD->setValue(125);
+  ratio->addWidget(SrcDstME);
+  ratio->addWidget(SrcDstUD);
+  grid->addLayout(ratio, row++, 1);
+  grid->addWidget(new QLabel("Inside color:", options), row, 0);
+  InsideCB = new QComboBox(options);
+  InsideCB->setObjectName("InsideCB");
+  InsideCB->addItems({"Black", "White", "First color", "Last color", "No pixel"});
+  InsideCB->setCurrentIndex(1);
+  grid->addWidget(InsideCB, row++, 1);
+  grid->addWidget(new QLabel("Outside color:", options), row, 0);
+  OutsideCB = new QComboBox(options);
+  OutsideCB->setObjectName("OutsideCB");
+  OutsideCB->addItems({"Black", "White", "First color", "Last color"});
+  OutsideCB->setCurrentIndex(0);
+  grid->addWidget(OutsideCB, row++, 1);
+
+  connect(SrcDstME, &QLineEdit::editingFinished, this, [this] { SrcDstMEExit(); });
+  connect(SrcDstUD, &QSpinBox::valueChanged, this, [this] { SrcDstUDClick(); });
+}
+
+void TAnimForm::SrcDstMEExit() {
+  const std::int32_t read = std::abs(StrToIntBeforePercent(SrcDstME->text().toStdString(), 125));
+  const std::int32_t v = std::clamp(read, 25, 999);
+  if (v != read) SrcDstME->setText(QString("%1%").arg(v));
+  const QSignalBlocker quiet(SrcDstUD);
+  SrcDstUD->setValue(v);
+}
+
+void TAnimForm::SrcDstUDClick() { SrcDstME->setText(QString("%1%").arg(SrcDstUD->value())); }
+
+void TAnimForm::Release3D() {
+  Transform.reset();
+  Source3D.reset();
+  Bitmap3D->setSize(1, 1);
+  Bitmap3D->colorTable().fill(0);
+  HPalette3D.reset();
+}
+
+void TAnimForm::Replace3DPalette(const TPalette256* record) {
+  HPalette3D.reset();
+  Bitmap3D->colorTable().fill(0);
+  ReplacePalette(&AnimPB->paintBox(), HPalette3D, record);
+  if (HPalette3D) Bitmap3D->colorTable() = *HPalette3D;
+}
+
+void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode) {
+  SetStartParams(CurParams, false);
+  std::optional<TVector4> keptAngles, keptStep;
+  if (Transform) {
+    keptAngles = Transform->GetAngles();
+    keptStep = Transform->GetViewStep();
+  }
+  Transform = std::make_unique<TTransform>();
+  Source3D = std::make_unique<TFractal>(TFractalKind::OffScreen);
+  TTransform& t = *Transform;
+
+  std::int32_t bitmapWidth = View->GetWidth();
+  if (Is4x3 != 0) bitmapWidth = static_cast<std::int32_t>(std::nearbyint(bitmapWidth * 4.0 / 3.0));
+  Bitmap3D->setSize(bitmapWidth, View->GetHeight());
+
+  SrcDstMEExit();
+  if (index < 0) index = DisplayAsCB->currentIndex();
+  TSourceKind kind = kKindPlane;
+  TSphereMode sphere = kSphereNone;
+  if (index >= 2 && index <= 4) {
+    kind = kKindSphere;
+    sphere = static_cast<TSphereMode>(index - 1);
+  }
+  t.DisplayMode = kDisplayDirect;
+
+  // An unreadable ratio is 100 %: the source is then as large as the view.
+  const std::int32_t percent = StrToIntBeforePercent(SrcDstME->text().toStdString(), INT_MIN);
+  const float r = percent == INT_MIN ? 1.0f : std::fabs(static_cast<float>(percent * 0.01));
+
+  TFracParams p;
+  View->GetParams(p);
+  p.Width = static_cast<std::int32_t>(std::nearbyint(p.Width * r));
+  p.Height = static_cast<std::int32_t>(std::nearbyint(p.Height * r));
+  p.ColorMode = 0;  // the renderer reads 16-bit colour indexes
+  Source3D->SetParams(p);
+  if (calculate) {
+    ShowStatus("Calculating ...");
+    Source3D->Calculate();
+    ShowStatus("");
+  }
+
+  TFractal& source = *Source3D;
+  t.SetSource(kind,
+              TExternalData{std::span<std::uint8_t>(source.GetBuffer(),
+                                                    static_cast<std::size_t>(std::max(0, source.GetBufferSize()))),
+                            nullptr},
+              kMemBlock, source.GetColorMode(), 0, Dim3(source.GetWidth(), source.GetHeight(), -100));
+  t.SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0, Dim3(Bitmap3D->width(), Bitmap3D->height(), -100));
+
+  t.SphereMode = sphere;
+  t.Solid = SolidCB->isChecked();
+  t.SolidStyle = kind == kKindSphere ? 0 : (SolidStyleCB->currentText() == "Colored" ? 1 : 0);
+  t.Perspective = PerspectCB->isChecked();
+  t.Relief = static_cast<float>(StrToFloatNoBlanks(ReliefME->text().toStdString(), 0.125L));
+  if (kind == kKindPlane) {
+    // The relief is meant for the picture on the screen: scaled by how much the source is
+    // squeezed into the destination and the destination stretched onto the paint box.
+    const TBufferDesc& src = t.GetSourceDesc();
+    const TBufferDesc& dst = t.GetDestDesc();
+    if (dst.X > 0 && dst.Y > 0) {
+      t.Relief = static_cast<float>(t.Relief * 0.00066 *
+                                    (static_cast<double>(src.X) * AnimPB->width() / dst.X +
+                                     static_cast<double>(src.Y) * AnimPB->height() / dst.Y));
+    }
+  }
+
+  const std::int32_t colourCount = View->GetColorCount();
+  switch (OutsideCB->currentIndex()) {
+    case 0: t.SetOutsideColor(235); break;
+    case 1: t.SetOutsideColor(255); break;
+    case 2: t.SetOutsideColor(0); break;
+    case 3: t.SetOutsideColor(colourCount - 1); break;
+    default: break;
+  }
+  switch (InsideCB->currentIndex()) {
+    case 0: t.SetInsideColor(235); break;
+    case 1: t.SetInsideColor(255); break;
+    case 2: t.SetInsideColor(0); break;
+    case 3: t.SetInsideColor(colourCount - 1); break;
+    case 4: t.SetInsideColor(-1); break;
+    default: break;
+  }
+  t.SetColorTable(View->GetColorTable());
+  t.SetLogPalette(View->GetLogPalette());
+  t.SetColorCount(colourCount);
+  Replace3DPalette(&View->GetLogPalette());
+
+  if (oldMode == DisplayMode && oldSubMode == SubMode3D && keptAngles) {
+    t.SetRotation(*keptAngles);
+    t.SetViewStep(*keptStep);
+  } else {
+    t.SetRotation(StartAngles(SubMode3D));
+    SetViewScale(2);
+  }
+  if (calculate) {
+    t.Calculate();
+    AnimPBPaint();
+  }
+}
+
+void TAnimForm::SetUpShaded(bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode) {
+  std::optional<std::filesystem::path> file;
+  if (calculate) {
+    FileDialogRequest request;
+    request.title = "Load 3D/4D buffer";
+    request.filters = {{"3D/4D buffer", "*.QVB"}, {"All files", "*.*"}};
+    request.initialDirectory = AnimDirectoryEntry(kBuffersDirectory);
+    const std::optional<FileDialogAnswer> answer = fileDialogs().open(request);
+    if (answer && !answer->path.isEmpty()) file = std::filesystem::path(answer->path.toStdString());
+    if (!file) {
+      DisplayMode = oldMode;
+      SubMode3D = oldSubMode;
+      // The picture mode has no item.
+      DisplayAsCB->setCurrentIndex(oldMode == 1 ? 0 : oldMode == 2 ? oldSubMode : oldMode == 3 ? kShadedItem : -1);
+      return;
+    }
+  }
+
+  Transform.reset();
+  Source3D.reset();
+  Transform = std::make_unique<TTransform>();
+  TTransform& t = *Transform;
+  bool loaded = false;
+  if (file) {
+    loaded = t.LoadFromFile(*file);
+  } else {
+    // A replay sets the mode up from the record buffer: its cached image is the buffer stream.
+    const std::vector<std::uint8_t>& stream = AnimRecord.Pars.Image;
+    platform::ByteReader reader(stream);
+    loaded = !stream.empty() && t.LoadFromStream(reader);
+  }
+
+  if (loaded) {
+    FitBitmapToTransform();
+    t.SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0, Dim3(Bitmap3D->width(), Bitmap3D->height(), -100));
+    Replace3DPalette(&t.GetLogPalette());
+  } else {
+    // The empty renderer stays: nothing is shown, and the user learns why.
+    const std::int32_t code = t.GetError();
+    if (code > 0 && code < static_cast<std::int32_t>(TransformErrorMessages.size()))
+      platform::messages().show(platform::MessageKind::Error, TransformErrorMessages[static_cast<std::size_t>(code)]);
+  }
+  if (calculate) {
+    t.SetRotation(t.GetAngles());
+    SetViewScale(3);
+    t.RedisplayBuffer(true);
+  }
+  AnimPBPaint();
+}
+
+void TAnimForm::FitBitmapToTransform() {
+  const TBufferDesc& dest = Transform->GetDestDesc();
+  Bitmap3D->setSize(std::max(dest.X, 1), std::max(dest.Y, 1));
+  const double ratio = dest.X > 0 ? static_cast<double>(dest.Y) / dest.X : 0.0;
+  Is4x3 = ratio >= 0.7 && ratio <= 0.8 ? 1 : 0;
+  PlacePicture(true);
+}
+
+void TAnimForm::SetViewScale(std::uint8_t mode) {
+  if (!Transform) return;
+  TTransform& t = *Transform;
+  const bool perspective = t.Perspective;
+  const auto set = [&t](std::optional<float> voxel, std::optional<float> view) {
+    if (voxel) t.VoxelStep = Vector4(*voxel, *voxel, *voxel);
+    if (view) t.SetViewStep(Vector4(*view, *view, *view));
+  };
+  const TReliefDisplayMode display = t.DisplayMode;
+  if (mode == 2) {
+    if (t.GetSourceDesc().Kind != kKindSphere) {
+      if (display == 0) {
+        set(1.0f, std::nullopt);
+      } else {
+        set(1.0f, perspective ? 1.0f : 0.75f);
+      }
+    } else if (display == 1 && t.GetShadingKind() == 0) {
+      set(1.0f, perspective ? 0.75f : 0.5625f);
+    } else if (display >= 1) {
+      set(0.75f, perspective ? 1.0f : 0.75f);
+    }
+  } else if (mode == 3) {
+    if (display == 0) {
+      set(1.0f, std::nullopt);
+    } else if (display == 1) {
+      set(1.0f, perspective ? std::optional<float>(1.2f) : std::nullopt);
+    } else {
+      set(1.0f, perspective ? 1.2f : 1.0f);
+    }
+  }
+}
+
+void TAnimForm::Paint3D() {
+  platform::PaintBox& box = AnimPB->paintBox();
+  const platform::Rect target{0, 0, AnimPB->width(), AnimPB->height()};
+  const TBufferDesc& dest = Transform->GetDestDesc();
+  // A renderer with nothing to show (a rejected buffer) shows nothing, not the last picture.
+  if (!CopyToBitmap(Bitmap3D.get(), Transform->GetDestData(), Transform->GetDestDataSize(), dest.Y)) {
+    box.fillRect(target, 0x000000);
+    return;
+  }
+  SelectAndRealizePalette(&box, HPalette3D);
+  if (HPalette3D) Bitmap3D->colorTable() = *HPalette3D;
+  box.stretchBitmap(target, *Bitmap3D);
+}
+
+}  // namespace qv32

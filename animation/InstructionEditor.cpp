@@ -1,0 +1,347 @@
+// The "Editor" sheet: the record buffer's instruction code as readable lines, edited line by
+// line and written back with "Reali&ze", and the record options changed in place.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <span>
+
+#include "animation/Animation.h"
+#include "animation/core/InstructionCode.h"
+#include "numerics/Globals.h"
+#include "platform/qt/QtInputPump.h"
+
+namespace qv32 {
+
+namespace {
+
+constexpr std::int32_t kMaxPauseSeconds = 127;
+
+// The list reacts to the press itself: a left press selects the line under the cursor first,
+// then the handler sees the buttons held and whether it was a double click.
+class SequencePress final : public QObject {
+ public:
+  SequencePress(QListWidget* list, TAnimForm& form) : QObject(list), list_(list), form_(form) {
+    list->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool twice = event->type() == QEvent::MouseButtonDblClick;
+    if (event->type() != QEvent::MouseButtonPress && !twice) return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      if (QListWidgetItem* item = list_->itemAt(mouse->position().toPoint()); item != nullptr)
+        list_->setCurrentItem(item);
+    }
+    form_.EditInstrSequLBMouseDown(platform::mouseButtonCode(mouse->buttons()), twice);
+    return true;
+  }
+
+ private:
+  QListWidget* list_;
+  TAnimForm& form_;
+};
+
+}  // namespace
+
+void TAnimForm::createEditorSheet(QWidget* sheet) {
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(4, 4, 4, 4);
+
+  EditInstrSequCB = new QCheckBox("Edit instruction sequence:", sheet);
+  EditInstrSequCB->setObjectName("EditInstrSequCB");
+  layout->addWidget(EditInstrSequCB);
+
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  auto* titles = new QHBoxLayout;
+  for (const char* title : {"Instructions", "Param.", "Count"}) {
+    auto* label = new QLabel(title, sheet);
+    titles->addWidget(label);
+  }
+  layout->addLayout(titles);
+  EditInstrSequLB = new QListWidget(sheet);
+  EditInstrSequLB->setObjectName("EditInstrSequLB");
+  EditInstrSequLB->setFont(fixed);
+  EditInstrSequLB->setSelectionMode(QAbstractItemView::SingleSelection);
+  EditInstrSequLB->setMinimumHeight(160);
+  layout->addWidget(EditInstrSequLB);
+  new SequencePress(EditInstrSequLB, *this);
+
+  auto* edit = new QGridLayout;
+  EditInstrCB = new QComboBox(sheet);
+  EditInstrCB->setObjectName("EditInstrCB");
+  EditInstrCB->setFont(fixed);
+  edit->addWidget(EditInstrCB, 0, 0, 1, 2);
+  EditParamSE = new QSpinBox(sheet);
+  EditParamSE->setObjectName("EditParamSE");
+  EditParamSE->setRange(0, kMaxPauseSeconds);
+  edit->addWidget(EditParamSE, 1, 0);
+  EditCountSE = new QSpinBox(sheet);
+  EditCountSE->setObjectName("EditCountSE");
+  EditCountSE->setRange(1, kMaxRunCount + 1);
+  EditCountSE->setValue(1);
+  edit->addWidget(EditCountSE, 1, 1);
+  EditUpdateBtn = new QPushButton("&Update", sheet);
+  EditUpdateBtn->setObjectName("EditUpdateBtn");
+  EditUpdateBtn->setToolTip("Take over edited instruction");
+  edit->addWidget(EditUpdateBtn, 2, 0);
+  EditRealizeBtn = new QPushButton("Reali&ze", sheet);
+  EditRealizeBtn->setObjectName("EditRealizeBtn");
+  EditRealizeBtn->setToolTip("Install instruction sequence");
+  edit->addWidget(EditRealizeBtn, 2, 1);
+  layout->addLayout(edit);
+
+  EditRecOptsGB = new QGroupBox("Record options", sheet);
+  EditRecOptsGB->setObjectName("EditRecOptsGB");
+  auto* options = new QGridLayout(EditRecOptsGB);
+  options->addWidget(new QLabel("Position of information box:", EditRecOptsGB), 0, 0);
+  EditInfoPanPosCB = new QComboBox(EditRecOptsGB);
+  EditInfoPanPosCB->setObjectName("EditInfoPanPosCB");
+  EditInfoPanPosCB->addItems({"Hidden", "Top left", "Top right", "Bottom right", "Bottom left"});
+  options->addWidget(EditInfoPanPosCB, 0, 1);
+  options->addWidget(new QLabel("Color set mode:", EditRecOptsGB), 1, 0);
+  EditColorModeCB = new QComboBox(EditRecOptsGB);
+  EditColorModeCB->setObjectName("EditColorModeCB");
+  for (const std::string_view name : ColorSetModeNames)
+    EditColorModeCB->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  options->addWidget(EditColorModeCB, 1, 1);
+  EditFullSizedCB = new QCheckBox("Maximum size image", EditRecOptsGB);
+  EditFullSizedCB->setObjectName("EditFullSizedCB");
+  options->addWidget(EditFullSizedCB, 2, 0, 1, 2);
+  layout->addWidget(EditRecOptsGB);
+  layout->addStretch();
+
+  // Nothing is editable before the sheet was filled for a record.
+  for (QWidget* control : std::initializer_list<QWidget*>{EditInstrSequCB, EditInstrSequLB, EditInstrCB, EditParamSE,
+                                                          EditCountSE, EditUpdateBtn, EditRealizeBtn, EditRecOptsGB})
+    control->setEnabled(false);
+
+  connect(AnimationPC, &QTabWidget::currentChanged, this, [this] { AnimationPCChange(); });
+  connect(EditInstrSequCB, &QCheckBox::clicked, this, [this] { EditInstrSequCBClick(); });
+  // Combos set from code run no handler: only the user's choice does.
+  connect(EditInstrCB, &QComboBox::activated, this, [this] { EditInstrCBChange(); });
+  connect(EditUpdateBtn, &QPushButton::clicked, this, [this] { EditUpdateBtnClick(); });
+  connect(EditRealizeBtn, &QPushButton::clicked, this, [this] { EditRealizeBtnClick(); });
+  connect(EditFullSizedCB, &QCheckBox::clicked, this, [this] { EditFullSizedCBClick(); });
+  connect(EditInfoPanPosCB, &QComboBox::activated, this, [this] { EditInfoPanPosCBChange(); });
+  connect(EditColorModeCB, &QComboBox::activated, this, [this] { EditColorModeCBChange(); });
+}
+
+void TAnimForm::AnimationPCChange() {
+  QWidget* page = AnimationPC->currentWidget();
+  if (page != nullptr && page->objectName() == QLatin1String("EditorSheet")) FillEditorSheet();
+}
+
+void TAnimForm::EditInstrSequCBClick() {
+  if (RecordAvailable) FillEditorSheet();
+}
+
+bool TAnimForm::EditorEditing() const { return RecordAvailable && EditInstrSequCB->isChecked(); }
+
+void TAnimForm::FillEditorSheet() {
+  EditInstrSequLB->clear();
+  EditInstrCB->clear();
+  EditorLines.clear();
+
+  const bool editing = EditorEditing();
+  EditRecOptsGB->setEnabled(editing);
+  EditFullSizedCB->setChecked(AnimRecord.FullSize != 0);
+  EditFullSizedCB->setEnabled(editing);
+  EditInfoPanPosCB->setCurrentIndex(AnimRecord.InfoCorner);  // -1 ("keep the window's") selects nothing
+  EditInfoPanPosCB->setEnabled(editing);
+  EditColorModeCB->setCurrentIndex(AnimRecord.Pars.Params.ColorSetMode);
+  EditColorModeCB->setEnabled(editing && AnimRecord.Kind != ak3DShaded);
+  EditInstrSequCB->setEnabled(RecordAvailable);
+  for (QWidget* control : std::initializer_list<QWidget*>{EditInstrSequLB, EditInstrCB, EditParamSE, EditCountSE})
+    control->setEnabled(editing);
+  // Without a record being edited the buttons would write an empty list into the record.
+  EditUpdateBtn->setEnabled(editing);
+  EditRealizeBtn->setEnabled(editing);
+
+  if (!editing) return;
+  FillSequenceList();
+  for (const std::string& text : EditorChoiceTexts(AnimRecord.Kind)) EditInstrCB->addItem(QString::fromStdString(text));
+  EditInstrCB->setCurrentIndex(-1);
+}
+
+bool TAnimForm::DecodeInstructions(std::vector<TEditorLine>& lines) const {
+  lines = DecodeEditorLines(AnimRecord.Instructions, AnimRecord.Kind);
+  return !lines.empty();
+}
+
+void TAnimForm::FillSequenceList() {
+  DecodeInstructions(EditorLines);
+  EditInstrSequLB->clear();
+  for (const TEditorLine& line : EditorLines) {
+    auto* item = new QListWidgetItem(QString::fromStdString(line.text));
+    item->setData(Qt::UserRole, QVariant::fromValue(line.packed));
+    EditInstrSequLB->addItem(item);
+  }
+  EditInstrSequLB->update();
+}
+
+void TAnimForm::SetParamRange(std::int32_t minimum, std::int32_t maximum, bool paramEnabled, bool countEnabled) {
+  if (paramEnabled) EditParamSE->setRange(minimum, maximum);
+  EditParamSE->setEnabled(paramEnabled);
+  EditCountSE->setEnabled(countEnabled);
+}
+
+void TAnimForm::SelectInstruction(TInstrPacked packed) {
+  const std::uint8_t kind = AnimRecord.Kind;
+  if (PackedIsSpecial(packed)) {
+    switch (PackedSpecialType(packed)) {
+      case stPause:
+        EditInstrCB->setCurrentIndex(1);
+        SetParamRange(0, kMaxPauseSeconds, true, false);
+        break;
+      case stCycling:
+        EditInstrCB->setCurrentIndex(2);
+        SetParamRange(-kMaxCyclingSpeed, kMaxCyclingSpeed, true, false);
+        break;
+      case stResolution:
+        EditInstrCB->setCurrentIndex(3);
+        SetParamRange(0, static_cast<std::int32_t>(AnimResolutions.size()) - 1, true, false);
+        break;
+      default:
+        // A special "&Update" cannot make (a hand-made file): no choice fits, so nothing can be
+        // taken over for it, and the edits keep what they show.
+        EditInstrCB->setCurrentIndex(-1);
+        SetParamRange(0, 0, false, false);
+        return;
+    }
+  } else {
+    const std::uint16_t flags = PackedFlags(packed);
+    const std::span<const std::uint16_t> choices = EditorFrameChoices(kind);
+    const auto found = std::find(choices.begin(), choices.end(), flags);
+    if (flags == kNoneFrameFlags) {
+      EditInstrCB->setCurrentIndex(0);
+      SetParamRange(0, 0, false, false);
+    } else if (found == choices.end()) {
+      EditInstrCB->setCurrentIndex(-1);
+      SetParamRange(0, 0, false, true);
+    } else {
+      EditInstrCB->setCurrentIndex(static_cast<int>(found - choices.begin()) + 4);
+      if (kind == ak2D && flags == kNavSetSteps) {
+        SetParamRange(kMinSteps, kMaxSteps, true, false);
+      } else if (kind == ak2D && flags == kNavSetQuality) {
+        SetParamRange(0, kMaxZoomQuality, true, false);
+      } else if (kind != ak2D && flags == kNavSetSteps3D) {
+        SetParamRange(kMinSteps, kMaxSteps, true, false);
+      } else if (kind != ak2D && (flags == kNavReliefUp || flags == kNavReliefDown)) {
+        SetParamRange(0, 0, false, false);
+      } else {
+        SetParamRange(0, 0, false, true);
+      }
+    }
+  }
+  EditParamSE->setValue(static_cast<std::int8_t>(PackedParameter(packed)));
+  EditCountSE->setValue(PackedCount(packed) + 1);
+}
+
+void TAnimForm::EditInstrCBChange() {
+  const int index = EditInstrCB->currentIndex();
+  const std::span<const std::uint16_t> choices = EditorFrameChoices(AnimRecord.Kind);
+  TInstrPacked packed = 0;
+  if (index >= 1 && index <= 3) {
+    packed = PackInstr(kEditorSpecialChoices[index - 1], 0, kPackedSpecialCount);
+  } else if (index == 0) {
+    packed = PackInstr(kNoneFrameFlags, 0, 0);
+  } else if (index >= 4 && static_cast<std::size_t>(index - 4) < choices.size()) {
+    packed = PackInstr(choices[static_cast<std::size_t>(index - 4)], 0, 0);
+  } else {
+    return;
+  }
+  SelectInstruction(packed);
+}
+
+std::int32_t TAnimForm::selectedEditorLine() const {
+  const int row = EditInstrSequLB->currentRow();
+  if (row < 0 || static_cast<std::size_t>(row) >= EditorLines.size()) return -1;
+  const QListWidgetItem* item = EditInstrSequLB->item(row);
+  return item != nullptr && item->isSelected() ? row : -1;
+}
+
+void TAnimForm::EditInstrSequLBMouseDown(std::int32_t buttons, bool doubleClick) {
+  const std::int32_t row = selectedEditorLine();
+  if (row < 0 || EditorLines.empty()) return;
+  const bool left = (buttons & platform::kMouseLeft) != 0;
+  const bool right = (buttons & platform::kMouseRight) != 0;
+  if (right && !left) {
+    EditInstrSequLB->clearSelection();
+    EditInstrSequLB->setCurrentRow(-1);
+    return;
+  }
+  if (left && right) {
+    EditorLines.erase(EditorLines.begin() + row);
+    delete EditInstrSequLB->takeItem(row);
+    EditInstrSequLB->clearSelection();
+    EditInstrSequLB->setCurrentRow(-1);
+    return;
+  }
+  if (left && doubleClick) {
+    const TInstrPacked packed = PackInstr(kNoneFrameFlags, 0, 0);
+    const TEditorLine line{InstructionLineText(AnimRecord.Kind, packed), packed};
+    EditorLines.insert(EditorLines.begin() + row, line);
+    auto* item = new QListWidgetItem(QString::fromStdString(line.text));
+    item->setData(Qt::UserRole, QVariant::fromValue(packed));
+    EditInstrSequLB->insertItem(row, item);
+    EditInstrSequLB->setCurrentRow(row);
+    SelectInstruction(packed);
+    return;
+  }
+  SelectInstruction(EditorLines[static_cast<std::size_t>(row)].packed);
+}
+
+void TAnimForm::EditUpdateBtnClick() {
+  const std::int32_t row = selectedEditorLine();
+  if (row < 0) return;
+  const int index = EditInstrCB->currentIndex();
+  const std::span<const std::uint16_t> choices = EditorFrameChoices(AnimRecord.Kind);
+  const auto parameter = static_cast<std::uint8_t>(EditParamSE->value());
+  const auto count = static_cast<std::uint8_t>(EditCountSE->value() - 1);
+  TInstrPacked packed = 0;
+  if (index >= 1 && index <= 3) {
+    packed = PackInstr(kEditorSpecialChoices[index - 1], parameter, kPackedSpecialCount);
+  } else if (index == 0) {
+    packed = PackInstr(kNoneFrameFlags, parameter, count);
+  } else if (index >= 4 && static_cast<std::size_t>(index - 4) < choices.size()) {
+    packed = PackInstr(choices[static_cast<std::size_t>(index - 4)], parameter, count);
+  } else {
+    return;  // no instruction chosen
+  }
+  TEditorLine& line = EditorLines[static_cast<std::size_t>(row)];
+  line = {InstructionLineText(AnimRecord.Kind, packed), packed};
+  QListWidgetItem* item = EditInstrSequLB->item(row);
+  item->setText(QString::fromStdString(line.text));
+  item->setData(Qt::UserRole, QVariant::fromValue(packed));
+}
+
+void TAnimForm::EditRealizeBtnClick() {
+  if (!EditorEditing()) return;
+  AnimRecord.Instructions = RealizeEditorLines(EditorLines, AnimRecord.Kind);
+}
+
+void TAnimForm::EditFullSizedCBClick() {
+  if (RecordAvailable) AnimRecord.FullSize = EditFullSizedCB->isChecked() ? 1 : 0;
+}
+
+void TAnimForm::EditInfoPanPosCBChange() {
+  if (RecordAvailable) AnimRecord.InfoCorner = static_cast<std::int8_t>(EditInfoPanPosCB->currentIndex());
+}
+
+void TAnimForm::EditColorModeCBChange() {
+  if (RecordAvailable) AnimRecord.Pars.Params.ColorSetMode = static_cast<std::uint8_t>(EditColorModeCB->currentIndex());
+}
+
+}  // namespace qv32

@@ -1,0 +1,251 @@
+// The composer: files added to the play list where the selection says, the play list through
+// its file and the window's buttons, playing items with the keys, and the control panel.
+#include <QFile>
+#include <QListWidget>
+
+#include "animation/core/AnimFile.h"
+#include "animation/core/PlayList.h"
+#include "tests/animation/RecorderFixture.h"
+
+namespace qv32::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Composer : public RecorderTest {
+ public:
+  // A 2D animation of `frames` zoom-in frames over its own start.
+  TAnimObj animation(std::int32_t frames, const std::string& name) {
+    TAnimObj record;
+    record.Kind = ak2D;
+    record.Name = name;
+    record.InfoCorner = -1;
+    record.ResolIndex = -1;
+    record.Pars.Params = records_.make(-2, 1, 1.5L, -1.5L, kSize, kSize, ntSingle, 32);
+    record.Pars.Palette = *record.Pars.Params.Palette;
+    record.RepointPalette();
+    record.Pars.Steps = 1;
+    record.Pars.ZoomQuality = 4;
+    record.Instructions = {static_cast<std::uint8_t>(frames - 1), 0x02, 0x00};
+    return record;
+  }
+  QString write(const QString& fileName, const Bytes& bytes) {
+    const QString path = dir_.filePath(fileName);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
+  }
+  void add(const QString& path) { form_->CompFileLBDblClick(path.toStdString()); }
+  QListWidget* listBox() { return find<QListWidget>("PlayListLB"); }
+  std::vector<std::string> names() {
+    std::vector<std::string> result;
+    for (const TAnimObj& item : form_->playList()) result.push_back(item.Name);
+    return result;
+  }
+};
+
+TEST_F(Composer, AddedFilesGoBeforeTheSelectedLineWithThePauseChosen) {
+  open();
+  const QString a = write("a.qva", AnimationFileBytes(animation(2, "C:\\plays\\a.qva")));
+  const QString b = write("b.qva", AnimationFileBytes(animation(2, "b.qva")));
+  TPlayList two{animation(1, "p1"), animation(1, "p2")};
+  two[0].Pars.Pause = 7;
+  two[1].Pars.Pause = -1;
+  const QString list = write("two.qvp", PlayListFileBytes(two));
+  auto* pause = find<QComboBox>("PlayPauseCB");
+  EXPECT_EQ(pause->currentText(), "3");
+
+  add(a);
+  pause->setCurrentIndex(11);  // "15"
+  add(b);
+  listBox()->setCurrentRow(1);  // before b
+  add(list);
+  EXPECT_EQ(names(), (std::vector<std::string>{"C:\\plays\\a.qva", "p1", "p2", "b.qva"}));
+  std::vector<std::int32_t> pauses;
+  for (const TAnimObj& item : form_->playList()) pauses.push_back(item.Pars.Pause);
+  EXPECT_EQ(pauses, (std::vector<std::int32_t>{3, 7, -1, 15}));  // a play list keeps its own
+  ASSERT_EQ(listBox()->count(), 4);
+  EXPECT_EQ(listBox()->item(0)->text(), "a.qva");
+  for (const TAnimObj& item : form_->playList()) EXPECT_EQ(item.Pars.Params.Palette, &item.Pars.Palette);
+
+  // A file of another kind, or with the wrong tags, is refused and adds nothing.
+  add(write("x.qvq", AnimationFileBytes(animation(1, "x"))));
+  Bytes wrongVersion = AnimationFileBytes(animation(1, "y"));
+  wrongVersion[7] = '1';
+  add(write("y.qva", wrongVersion));
+  EXPECT_EQ(form_->playList().size(), 4U);
+  ASSERT_EQ(messages().size(), 2U);
+  EXPECT_EQ(messages()[0], "Error while loading file:\npresumably wrong file type or version\n"
+                           "(older QVA or QVP files are not allowed).");
+}
+
+TEST_F(Composer, APlayListRoundTripsThroughSaveNewAndLoad) {
+  open();
+  add(write("a.qva", AnimationFileBytes(animation(2, "a"))));
+  add(write("b.qva", AnimationFileBytes(animation(3, "b"))));
+  const Bytes before = PlayListFileBytes(form_->playList());
+  const QString path = dir_.filePath("play.qvp");
+  dialogs_.answer(path);
+  form_->SavePlayListBtnClick();
+  EXPECT_EQ(dialogs_.lastRequest()->title, "Save play");
+  EXPECT_EQ(dialogs_.lastRequest()->defaultSuffix, "QVP");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray onDisk = file.readAll();
+  EXPECT_EQ(Bytes(onDisk.begin(), onDisk.end()), before);
+
+  form_->NewPlayListBtnClick();
+  EXPECT_TRUE(form_->playList().empty());
+  EXPECT_EQ(listBox()->count(), 0);
+  form_->LoadPlayListBtnClick();
+  EXPECT_EQ(dialogs_.lastRequest()->title, "Load play");
+  EXPECT_EQ(PlayListFileBytes(form_->playList()), before);
+  EXPECT_EQ(listBox()->count(), 2);
+
+  // Wrong tags: the list was emptied by "Ne&w" first and stays empty.
+  Bytes animationFile = AnimationFileBytes(animation(1, "z"));
+  dialogs_.answer(write("z.qvp", animationFile));
+  form_->LoadPlayListBtnClick();
+  EXPECT_TRUE(form_->playList().empty());
+  EXPECT_EQ(messages().back(), "No current QV32 play file.");
+}
+
+TEST_F(Composer, EmptyListsAndRecordingAreRefused) {
+  open();
+  form_->SavePlayListBtnClick();
+  form_->PlayPlayListBtnClick();
+  form_->RepeatPlayListBtnClick();
+  add(write("a.qva", AnimationFileBytes(animation(1, "a"))));
+  form_->RecAnimSBClick();
+  form_->PlayPlayListBtnClick();
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Nothing in play list to be saved.", "Nothing in play list to be played.",
+                                                  "Nothing in play list to be played.",
+                                                  "Please stop recording before replaying."}));
+  EXPECT_EQ(dialogs_.calls(), 0);
+  EXPECT_EQ(shown_, 0);
+}
+
+TEST_F(Composer, EscapeEndsOnlyTheItemAndPauseEndsThePlay) {
+  open();
+  find<QComboBox>("PlayPauseCB")->setCurrentIndex(0);  // "None"
+  for (const char* name : {"a.qva", "b.qva", "c.qva"}) add(write(name, AnimationFileBytes(animation(3, name))));
+
+  onFrame_ = [this] {
+    if (shown_ == 1) key(platform::kKeyEscape);
+  };
+  form_->PlayPlayListBtnClick();
+  EXPECT_EQ(shown_, 1 + 3 + 3);
+  EXPECT_FALSE(form_->recordAvailable());
+  EXPECT_TRUE(form_->animRecord().Instructions.empty());
+  EXPECT_EQ(find<QLabel>("StatusLab")->text(), "Total 0 sec     ");
+
+  shown_ = 0;
+  onFrame_ = [this] {
+    if (shown_ == 4) key(platform::kKeyPause);
+  };
+  form_->PlayPlayListBtnClick();
+  EXPECT_EQ(shown_, 4);
+
+  // Repeated from the control panel's item until the Pause key.
+  shown_ = 0;
+  onFrame_ = [this] {
+    if (shown_ == 20) key(platform::kKeyPause);
+  };
+  form_->RepeatPlayListBtnClick();
+  form_->CtrlNextBtnMouseDown(Qt::LeftButton);
+  form_->CtrlRepeatBtnClick();
+  EXPECT_EQ(shown_, 20);
+}
+
+TEST_F(Composer, TheControlPanelStepsByOneOrByATenthOfTheWay) {
+  open();
+  TPlayList items;
+  for (int i = 0; i < 21; ++i) items.push_back(animation(1, "/plays/item" + std::to_string(i) + ".qva"));
+  dialogs_.answer(write("many.qvp", PlayListFileBytes(items)));
+  form_->LoadPlayListBtnClick();
+  form_->RepeatPlayListBtnClick();
+  auto* item = find<QLabel>("PlayItemLab");
+  auto* file = find<QLabel>("PlayFileLab");
+  EXPECT_EQ(item->text(), "1 / 21");
+  EXPECT_EQ(file->text(), "item0.qva");
+  struct Step {
+    bool next;
+    Qt::MouseButton button;
+    std::int32_t expected;
+  };
+  const std::vector<Step> steps{{false, Qt::RightButton, 0},  {true, Qt::RightButton, 2},
+                                {true, Qt::LeftButton, 3},    {false, Qt::LeftButton, 2},
+                                {true, Qt::RightButton, 4},   {true, Qt::RightButton, 6},
+                                {true, Qt::RightButton, 8},   {true, Qt::RightButton, 10},
+                                {true, Qt::RightButton, 12},  {false, Qt::RightButton, 10}};
+  for (const Step& s : steps) {
+    if (s.next) {
+      form_->CtrlNextBtnMouseDown(s.button);
+    } else {
+      form_->CtrlPrevBtnMouseDown(s.button);
+    }
+    EXPECT_EQ(form_->currentItem(), s.expected);
+  }
+  EXPECT_EQ(item->text(), "11 / 21");
+  EXPECT_EQ(file->text(), "item10.qva");
+  form_->CtrlRunBtnClick();  // item 10 alone
+  EXPECT_EQ(shown_, 1);
+}
+
+TEST_F(Composer, FractalFilesBecomePicturesWithPixelsOnlyFromAQvf) {
+  open();
+  TFractal source(TFractalKind::OffScreen);
+  source.SetParams(records_.make(-2, 1, 1.5L, -1.5L, 96, 72, ntSingle, 40));
+  source.Calculate();
+  source.SetState(fsDisplayed);  // only a shown picture is saved
+  const Bytes pixels = Pixels(source);
+  const QString qvf = dir_.filePath("pic.qvf");
+  const QString qvr = dir_.filePath("pic.qvr");
+  ASSERT_TRUE(source.SaveToFile(qvf.toStdString(), 0, true));
+  ASSERT_TRUE(source.SaveToFile(qvr.toStdString(), 0, false));
+  find<QComboBox>("PlayPauseCB")->setCurrentIndex(21);  // "Esc"
+  add(qvf);
+  add(qvr);
+  ASSERT_EQ(form_->playList().size(), 2U);
+  for (const TAnimObj& item : form_->playList()) {
+    EXPECT_EQ(item.Kind, akPicture);
+    EXPECT_EQ(item.FullSize, 1);
+    EXPECT_EQ(item.InfoCorner, -1);
+    EXPECT_EQ(item.ResolIndex, -1);
+    EXPECT_EQ(item.Pars.Pause, -1);
+    EXPECT_EQ(item.Pars.Params.Width, 96);
+    EXPECT_EQ(item.Pars.Params.Palette, &item.Pars.Palette);
+  }
+  EXPECT_EQ(form_->playList()[0].Name, qvf.toStdString());
+  EXPECT_EQ(form_->playList()[0].Pars.Image, pixels);
+  EXPECT_TRUE(form_->playList()[1].Pars.Image.empty());  // calculated when played
+  EXPECT_EQ(listBox()->item(1)->text(), "pic.qvr");
+}
+
+TEST_F(Composer, ARepeatedPlayWithoutAnimationsEndsAfterOnePass) {
+  open();
+  TPlayList empties(3);  // items of no kind show nothing and cannot meet the Pause key
+  dialogs_.answer(write("empty.qvp", PlayListFileBytes(empties)));
+  form_->LoadPlayListBtnClick();
+  ASSERT_EQ(form_->playList().size(), 3U);
+  form_->RepeatPlayListBtnClick();
+  form_->CtrlRepeatBtnClick();  // would never return if it kept repeating
+  EXPECT_EQ(find<QLabel>("StatusLab")->text(), "Total 0 sec     ");
+}
+
+TEST_F(Composer, RightClickDeselectsAndBothButtonsDelete) {
+  open();
+  for (const char* name : {"a.qva", "b.qva", "c.qva"}) add(write(name, AnimationFileBytes(animation(1, name))));
+  listBox()->setCurrentRow(1);
+  form_->PlayListLBMouseDown(false, true);
+  EXPECT_TRUE(listBox()->selectedItems().isEmpty());
+  EXPECT_EQ(form_->playList().size(), 3U);
+  listBox()->setCurrentRow(1);
+  form_->PlayListLBMouseDown(true, true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.qva", "c.qva"}));
+  EXPECT_EQ(listBox()->count(), 2);
+}
+
+}  // namespace
+}  // namespace qv32::testing

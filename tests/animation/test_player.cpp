@@ -1,0 +1,191 @@
+// The player: compressed code replayed frame by frame, its specials and the keys that end or
+// pause a replay; pictures shown in their own proportions.
+#include <QCheckBox>
+#include <QSlider>
+
+#include "tests/animation/RecorderFixture.h"
+
+namespace qv32::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Player : public RecorderTest {
+ public:
+  // The window's record buffer with a start captured by "Re&c" and the given code.
+  TAnimObj& recordWith(const Bytes& code, std::int32_t pause = 0) {
+    form_->RecAnimSBClick();
+    form_->StopAnimSBClick();
+    TAnimObj& record = form_->animRecord();
+    record.Instructions = code;
+    record.Pars.Pause = pause;
+    form_->setRecordAvailable(true);
+    return record;
+  }
+  QString infoStatus() { return find<QLabel>("StatusLab")->text(); }
+};
+
+TEST_F(Player, CountAndParameterBytesDriveTheFrames) {
+  struct Case {
+    const char* name;
+    Bytes code;
+    std::int32_t frames;
+    std::int32_t steps;  // after the replay
+  };
+  const std::vector<Case> cases{
+      {"a run of count 2 is three frames", {2, 0x02, 0x00}, 3, 1},
+      {"a steps frame sets the steps used by the frames after it", {0, 0x80, 0x00, 5, 1, 0x08, 0x00}, 3, 5},
+      {"a quality frame carries its byte and leaves the steps", {0, 0x00, 0x01, 3, 0, 0x10, 0x00}, 2, 1},
+      {"a cut-off parameter ends the code", {0, 0x02, 0x00, 0, 0x80, 0x00}, 1, 1},
+      {"empty code plays no frame", {}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    form_->setStepsPosition(1);
+    TAnimObj& record = recordWith(c.code);
+    shown_ = 0;
+    EXPECT_EQ(form_->PlayRecord(record), 0);
+    EXPECT_EQ(shown_, c.frames);
+    EXPECT_EQ(form_->steps(), c.steps);
+    if (c.code.size() > 3 && c.code[2] == 0x01) {
+      EXPECT_EQ(form_->zoomQuality(), 3);
+    }
+  }
+}
+
+TEST_F(Player, ACachedImageIsShownAsItIsAndOneOfAnotherSizeIsCalculated) {
+  open();
+  find<QCheckBox>("CacheInitialImageCB")->setChecked(true);
+  const Bytes start = Pixels(form_->view());
+  TAnimObj& record = recordWith({0, 0x02, 0x00});
+  ASSERT_EQ(record.Pars.Image, start);
+  // A marked cached image: shown as it is, not calculated over.
+  for (std::uint8_t& byte : record.Pars.Image) byte ^= 0x5A;
+  keepFrames_ = false;
+  Bytes first;
+  onFrame_ = [&] { first = Pixels(form_->view()); };
+  form_->SetStartParams(WithArea(form_->view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
+  form_->PlayRecord(record);
+  Bytes marked = first;
+  // The wrong size: the start is calculated, the frame is the unmarked one.
+  record.Pars.Image.resize(record.Pars.Image.size() / 2);
+  form_->PlayRecord(record);
+  EXPECT_NE(marked, first);
+  record.Pars.Image.clear();
+  Bytes calculatedFirst;
+  onFrame_ = [&] { calculatedFirst = Pixels(form_->view()); };
+  form_->PlayRecord(record);
+  EXPECT_EQ(first, calculatedFirst);
+}
+
+TEST_F(Player, EscapeEndsTheFramesAtOnceButThePauseIsStillWaited) {
+  open();
+  TAnimObj& record = recordWith({9, 0x02, 0x00}, -1);  // the pause waits for Escape
+  key(platform::kKeyEscape);
+  key(platform::kKeyEscape);
+  EXPECT_EQ(form_->PlayRecord(record), 1);
+  EXPECT_EQ(shown_, 1);
+  EXPECT_EQ(pump_.pending(), 0U);  // the second Escape ended the pause
+}
+
+TEST_F(Player, ThePauseKeyEndsTheReplayWithTwo) {
+  open();
+  TAnimObj& record = recordWith({9, 0x02, 0x00});
+  onFrame_ = [this] {
+    if (shown_ == 4) key(platform::kKeyPause);
+  };
+  EXPECT_EQ(form_->PlayRecord(record), 2);
+  EXPECT_EQ(shown_, 4);
+}
+
+TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
+  open();
+  TAnimObj& record = recordWith({2, 0x02, 0x00});
+  form_->SetTimer(true);
+  const std::int32_t period = form_->timerPeriod();
+  QString whilePaused;
+  onFrame_ = [&] {
+    if (shown_ != 1) return;
+    key(platform::kKeySpace);
+    key(platform::kKeyEscape);
+    key(platform::kKeyPause);
+    key(platform::kKeySpace);
+  };
+  EXPECT_EQ(form_->PlayRecord(record), 0);
+  EXPECT_EQ(shown_, 3);
+  EXPECT_EQ(infoStatus(), "Paused   ");
+  EXPECT_EQ(form_->timerPeriod(), period);
+  form_->SetTimer(false);
+}
+
+TEST_F(Player, APauseSpecialCountsDownAndAddsItsSeconds) {
+  open();
+  recordWith({0, 0, 0, 0, 3, 0, 1, 0, 0x02, 0x00});
+  form_->PlayAnimSBClick();
+  EXPECT_EQ(shown_, 1);
+  EXPECT_EQ(infoStatus(), "Pause 0 sec     ");
+  EXPECT_EQ(status(), "Replayed (1 sec)   ");
+}
+
+TEST_F(Player, RepeatRunsUntilAKeyEndsAReplay) {
+  open();
+  recordWith({0, 0x02, 0x00});
+  onFrame_ = [this] {
+    if (shown_ == 5) key(platform::kKeyEscape);
+  };
+  form_->RepeatAnimSBClick();
+  EXPECT_EQ(shown_, 5);
+  EXPECT_EQ(status(), "Replayed     ");
+}
+
+TEST_F(Player, RepeatOfARecordWithoutFramesPlaysItOnce) {
+  open();
+  recordWith({0, 0, 0, 0, 3, 0, 0});
+  form_->RepeatAnimSBClick();  // would never return if it kept repeating
+  EXPECT_EQ(status(), "Replayed     ");
+}
+
+TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
+  struct Case {
+    std::int32_t width, height;
+    bool fourByThree;
+  };
+  for (const Case c : {Case{160, 120, true}, Case{128, 128, false}}) {
+    SCOPED_TRACE(c.width);
+    open();
+    TAnimObj picture;
+    picture.Kind = akPicture;
+    picture.Pars.Params = records_.make(-2, 2, 1.5L, -1.5L, c.width, c.height, ntSingle, 32);
+    picture.Pars.Palette = *picture.Pars.Params.Palette;
+    picture.RepointPalette();
+    const Bytes expected = Calculated(picture.Pars.Params);
+    std::optional<bool> shown4x3;
+    std::uint8_t shownMode = 0;
+    QImage surface;
+    onFrame_ = [&] {
+      shown4x3 = form_->is4x3();
+      shownMode = form_->displayMode();
+      surface = form_->animPaintBox().surface().copy();
+    };
+    const bool before = form_->is4x3();
+    EXPECT_EQ(form_->PlayRecord(picture), 0);
+    EXPECT_EQ(shown4x3, c.fourByThree);
+    EXPECT_EQ(shownMode, 4);
+    EXPECT_EQ(form_->displayMode(), 1);
+    EXPECT_EQ(form_->is4x3(), before);
+    const QImage calculated = surface;
+    EXPECT_NE(calculated.pixel(calculated.width() / 2, calculated.height() / 2), calculated.pixel(0, 0));
+    // With the pixels in the record they are shown as they are: the same picture.
+    picture.Pars.Image = expected;
+    EXPECT_EQ(form_->PlayRecord(picture), 0);
+    EXPECT_EQ(surface, calculated);
+    // Pixels that do not fit the picture's size are not used: it is calculated.
+    picture.Pars.Image.assign(16, 0xFF);
+    EXPECT_EQ(form_->PlayRecord(picture), 0);
+    EXPECT_EQ(surface, calculated);
+  }
+}
+
+}  // namespace
+}  // namespace qv32::testing

@@ -1,0 +1,303 @@
+// The recorder: a scripted navigation becomes instruction code byte for byte as the frames were
+// made, and replaying it gives back the same pictures frame by frame.
+#include <QCheckBox>
+#include <QFile>
+#include <QSlider>
+
+#include "animation/core/AnimFile.h"
+#include "platform/Bitmap.h"
+#include "tests/animation/RecorderFixture.h"
+
+namespace qv32::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+// A compressed frame run: executed count + 1 times.
+Bytes FrameRun(std::uint8_t count, std::uint16_t flags) {
+  return {count, static_cast<std::uint8_t>(flags & 0xFF), static_cast<std::uint8_t>(flags >> 8)};
+}
+Bytes FrameRun(std::uint8_t count, std::uint16_t flags, std::uint8_t param) {
+  Bytes b = FrameRun(count, flags);
+  b.push_back(param);
+  return b;
+}
+// Special types: 1 cycling speed, 2 resolution item, 3 pause seconds.
+constexpr std::uint8_t kCycling = 1, kResolution = 2, kPause = 3;
+Bytes Special(std::uint8_t type, std::uint8_t param) { return {0, 0, 0, 0, type, 0, param}; }
+
+class Recording : public RecorderTest {
+ public:
+  // Runs one pass of the loop and keeps the picture it left.
+  void pass(NavigationLoop& loop) {
+    ASSERT_NE(loop.step(), NavigationLoop::Pass::Finished);
+    recorded_.push_back(Pixels(form_->view()));
+  }
+  std::vector<Bytes> recorded_;
+};
+
+// Every pass below makes exactly one frame, and every trackbar move one more, so the pictures
+// after each of them are the frames the replay must show in the same order.
+TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
+  TAnimForm& form = open();
+  form.setZoomQualityPosition(4);
+  form.setStepsPosition(2);
+  TFracParams startParams;
+  form.view().GetParams(startParams);
+  const Bytes startPixels = Pixels(form.view());
+
+  form.RecAnimSBClick();
+  EXPECT_EQ(status(), "Recording     ");
+  {
+    NavigationLoop loop(form, pump_, 1);
+    loop.begin();
+    pump_.setCursorPos(at(0.5, 0.5));
+    press(platform::kMouseLeft);
+    pass(loop);  // zoom in, three times
+    pass(loop);
+    pass(loop);
+    pump_.setCursorPos(at(0.05, 0.5));
+    pass(loop);  // zoom in and left
+    release(platform::kMouseLeft);
+    pump_.setCursorPos(at(0.95, 0.05));
+    pass(loop);  // right and up
+    form.setStepsPosition(3);
+    recorded_.push_back(Pixels(form.view()));
+    pass(loop);  // right and up by three pixels
+    form.setZoomQualityPosition(2);
+    recorded_.push_back(Pixels(form.view()));
+    press(platform::kMouseRight);
+    pump_.setCursorPos(at(0.5, 0.95));
+    pass(loop);  // zoom out and down, twice
+    pass(loop);
+    loop.end();
+  }
+  form.StopAnimSBClick();
+  EXPECT_TRUE(form.recordAvailable());
+  EXPECT_EQ(status(), "Recorded     ");
+
+  const Bytes expected = Concat({FrameRun(2, kNavZoomIn), FrameRun(0, kNavZoomIn | kNavLeft), FrameRun(0, kNavRight | kNavUp),
+                                 FrameRun(0, kNavSetSteps, 3), FrameRun(0, kNavRight | kNavUp), FrameRun(0, kNavSetQuality, 2),
+                                 FrameRun(1, kNavZoomOut | kNavDown)});
+  const TAnimObj& record = form.animRecord();
+  EXPECT_EQ(record.Instructions, expected);
+  EXPECT_EQ(record.Kind, ak2D);
+  EXPECT_EQ(record.Pars.Steps, 2);
+  EXPECT_EQ(record.Pars.ZoomQuality, 4);
+  EXPECT_TRUE(record.Pars.Image.empty());  // "Cache initial images" is off
+  EXPECT_EQ(record.Pars.Params.Palette, &record.Pars.Palette);
+  ASSERT_EQ(recorded_.size(), 10U);
+  TFracParams endParams;
+  form.view().GetParams(endParams);
+
+  // Somewhere else with other settings: the replay must bring back the start on its own.
+  form.setStepsPosition(7);
+  form.setZoomQualityPosition(8);
+  form.SetStartParams(WithArea(form.view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
+  ASSERT_NE(Pixels(form.view()), startPixels);
+
+  form.PlayAnimSBClick();
+  ASSERT_EQ(played_.size(), recorded_.size());
+  for (std::size_t i = 0; i < recorded_.size(); ++i) EXPECT_EQ(played_[i], recorded_[i]) << "frame " << i;
+  TFracParams replayed;
+  form.view().GetParams(replayed);
+  EXPECT_EQ(std::memcmp(&replayed.XL, &endParams.XL, sizeof(TFracNumber)), 0);
+  EXPECT_EQ(std::memcmp(&replayed.YB, &endParams.YB, sizeof(TFracNumber)), 0);
+  EXPECT_EQ(form.steps(), 3);
+  EXPECT_EQ(form.zoomQuality(), 2);
+  EXPECT_TRUE(status().startsWith("Replayed ("));
+}
+
+TEST_F(Recording, ACachedStartImageIsThePictureAtRecAndReplaysTheSameFrames) {
+  TAnimForm& form = open();
+  find<QCheckBox>("CacheInitialImageCB")->setChecked(true);
+  const Bytes start = Pixels(form.view());
+  form.RecAnimSBClick();
+  EXPECT_EQ(form.animRecord().Pars.Image, start);
+  for (int i = 0; i < 4; ++i) {
+    form.NavButtonClick(0);  // "&7": left and up
+    recorded_.push_back(Pixels(form.view()));
+  }
+  form.StopAnimSBClick();
+  EXPECT_EQ(form.animRecord().Instructions, FrameRun(3, kNavLeft | kNavUp));
+  form.SetStartParams(WithArea(form.view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
+  form.PlayAnimSBClick();
+  EXPECT_EQ(played_, recorded_);
+}
+
+// The relief view replays the same way: its frames through the 3D frame step, the renderer's
+// angles, scale and options from the record.
+TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
+  TAnimForm& form = open();
+  find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);  // "3D plateau"
+  form.DisplayAsCBChange();
+  ASSERT_EQ(form.displayMode(), 2);
+  const auto shown = [&form] {
+    const platform::Bitmap& b = form.bitmap3D();
+    Bytes rows;
+    for (std::int32_t y = 0; y < b.height(); ++y)
+      rows.insert(rows.end(), b.scanLine(y), b.scanLine(y) + std::size_t(b.width()) * 4);
+    return rows;
+  };
+  form.setStepsPosition(6);
+  form.RecAnimSBClick();
+  EXPECT_EQ(form.animRecord().Kind, ak3DRelief);
+  EXPECT_EQ(form.animRecord().SubMode, 1);
+  for (const std::int32_t button : {0, 0, 4, 2}) {
+    form.NavButtonClick(button);
+    recorded_.push_back(shown());
+  }
+  form.StopAnimSBClick();
+  ASSERT_TRUE(form.recordAvailable());
+  EXPECT_NE(recorded_[0], recorded_[1]);
+  for (int i = 0; i < 3; ++i) form.NavButtonClick(7);  // turned elsewhere
+  EXPECT_NE(shown(), recorded_.back());
+  keepFrames_ = false;
+  onFrame_ = [&] { played_.push_back(shown()); };
+  form.PlayAnimSBClick();
+  EXPECT_EQ(form.displayMode(), 2);
+  ASSERT_EQ(played_.size(), recorded_.size());
+  for (std::size_t i = 0; i < recorded_.size(); ++i) EXPECT_EQ(played_[i], recorded_[i]) << "frame " << i;
+}
+
+// Runs of equal frames: chunks of 128, parameters never merged, specials end a run.
+TEST_F(Recording, RunsAreCutAt128FramesAndEqualParametersMerge) {
+  TAnimForm& form = open();
+  form.RecAnimSBClick();
+  for (int i = 0; i < 300; ++i) form.Frame2D(kNavZoomIn, 1);
+  form.Frame2D(kNavSetSteps, 5);
+  form.Frame2D(kNavSetSteps, 6);
+  form.Frame2D(kNavSetQuality, 3);
+  form.Frame2D(kNavSetQuality, 3);
+  form.StopAnimSBClick();
+  EXPECT_EQ(form.animRecord().Instructions,
+            Concat({FrameRun(127, kNavZoomIn), FrameRun(127, kNavZoomIn), FrameRun(43, kNavZoomIn), FrameRun(0, kNavSetSteps, 5),
+                    FrameRun(0, kNavSetSteps, 6), FrameRun(1, kNavSetQuality, 3)}));
+}
+
+// A wheel notch sends the trackbar's frame with the new value and the loop's frame with Steps:
+// equal, so one run of two.
+TEST_F(Recording, AWheelNotchRecordsTwoStepsFrames) {
+  TAnimForm& form = open();
+  form.setStepsPosition(1);
+  form.RecAnimSBClick();
+  {
+    NavigationLoop loop(form, pump_, 1);
+    loop.begin();
+    pump_.setCursorPos(at(0.5, 0.5));
+    pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, 1});
+    loop.step();
+    loop.end();
+  }
+  form.StopAnimSBClick();
+  EXPECT_EQ(form.animRecord().Instructions, FrameRun(1, kNavSetSteps, 2));
+}
+
+TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
+  TAnimForm& form = open();
+  auto* idle = find<QComboBox>("IdleMinimCB");
+  EXPECT_EQ(idle->currentIndex(), 5);
+  idle->setCurrentIndex(2);
+  form.IdleMinimCBChange();
+  form.RecAnimSBClick();
+  {
+    NavigationLoop loop(form, pump_, 1);
+    loop.begin();
+    pump_.setCursorPos(at(0.5, 0.5));
+    EXPECT_EQ(loop.step(), NavigationLoop::Pass::Idle);
+    for (int i = 0; i < 2; ++i) form.AnimTimerTick();  // one second: below the minimum
+    press(platform::kMouseLeft);
+    loop.step();  // resumes without a pause
+    release(platform::kMouseLeft);
+    loop.step();  // the release: no button, centre, no frame
+    for (int i = 0; i < 6; ++i) form.AnimTimerTick();  // three seconds
+    press(platform::kMouseLeft);
+    loop.step();
+    loop.end();
+  }
+  form.StopAnimSBClick();
+  EXPECT_EQ(form.animRecord().Instructions, Concat({FrameRun(0, kNavZoomIn), Special(kPause, 3), FrameRun(0, kNavZoomIn)}));
+}
+
+TEST_F(Recording, CyclingChangesAndTheirStopAreRecorded) {
+  TAnimForm& form = open(1);
+  form.RecAnimSBClick();
+  form.setCyclingPosition(-3);
+  form.Frame2D(kNavZoomIn, 1);
+  form.setCyclingPosition(0);
+  form.StopAnimSBClick();
+  EXPECT_EQ(form.animRecord().Instructions,
+            Concat({Special(kCycling, 253), FrameRun(0, kNavZoomIn), Special(kCycling, 0)}));
+}
+
+TEST_F(Recording, AResolutionChangeIsRecordedAfterItsQualityFrame) {
+  TAnimForm& form = open();
+  form.RecAnimSBClick();
+  auto* resolutions = find<QComboBox>("ResolCB");
+  resolutions->setCurrentIndex(4);  // 128 * 128
+  form.ResolCBChange();
+  form.StopAnimSBClick();
+  EXPECT_EQ(form.animRecord().Instructions,
+            Concat({FrameRun(0, kNavSetQuality, static_cast<std::uint8_t>(form.zoomQuality())), Special(kResolution, 4)}));
+}
+
+TEST_F(Recording, MisuseOfRecAndStopIsRefused) {
+  TAnimForm& form = open();
+  form.StopAnimSBClick();
+  form.RecAnimSBClick();
+  form.RecAnimSBClick();
+  EXPECT_TRUE(form.recording());
+  EXPECT_EQ(messages(), (std::vector<std::string>{"You are not recording.\nClick `Rec\xC2\xB4 to start a new record.",
+                                                  "You are already recording.\nClick `Stop\xC2\xB4 before starting a new record."}));
+  // Nothing recorded: nothing to replay or save.
+  form.StopAnimSBClick();
+  EXPECT_FALSE(form.recordAvailable());
+  EXPECT_EQ(status(), QString(12, ' '));
+  form.PlayAnimSBClick();
+  form.SaveAnimBtnClick();
+  EXPECT_EQ(messages().at(2), "Please record an animation\nor stop recording first.");
+  EXPECT_EQ(messages().at(3), "Please record an animation first.");
+  EXPECT_EQ(dialogs_.calls(), 0);
+}
+
+TEST_F(Recording, SavedAndLoadedThroughTheDialogsTheRecordIsTheSame) {
+  TAnimForm& form = open();
+  form.RecAnimSBClick();
+  form.NavButtonClick(1);
+  form.NavButtonClick(1);
+  form.StopAnimSBClick();
+  const QString path = dir_.filePath("walk.qva");
+  dialogs_.answer(path);
+  form.SaveAnimBtnClick();
+  ASSERT_TRUE(dialogs_.lastRequest().has_value());
+  EXPECT_EQ(dialogs_.lastRequest()->title, "Save animation");
+  EXPECT_EQ(dialogs_.lastRequest()->defaultSuffix, "QVA");
+  EXPECT_EQ(status(), "Saved        ");
+  EXPECT_EQ(form.animRecord().Name, path.toStdString());
+  const Bytes saved = AnimationFileBytes(form.animRecord());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray onDisk = file.readAll();
+  EXPECT_EQ(Bytes(onDisk.begin(), onDisk.end()), saved);
+
+  form.animRecord().Clear();
+  form.setRecordAvailable(false);
+  form.LoadAnimBtnClick();
+  EXPECT_EQ(dialogs_.lastRequest()->title, "Load animation");
+  EXPECT_TRUE(form.recordAvailable());
+  EXPECT_EQ(status(), "Loaded       ");
+  EXPECT_EQ(AnimationFileBytes(form.animRecord()), saved);
+
+  // Not while recording.
+  form.RecAnimSBClick();
+  form.LoadAnimBtnClick();
+  EXPECT_EQ(messages().back(), "Please finish recording before\nloading a new animation.");
+}
+
+}  // namespace
+}  // namespace qv32::testing

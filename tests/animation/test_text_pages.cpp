@@ -1,0 +1,209 @@
+// Text pages: made from the page "Text to display", kept in ".QVT" files, added from the
+// composer, and shown by the player with their effects, waits and window cover.
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "animation/core/TextPage.h"
+#include "tests/animation/RecorderFixture.h"
+
+namespace qv32::testing {
+namespace {
+
+class TextPages : public RecorderTest {
+ public:
+  QLineEdit* text() { return find<QLineEdit>("TextEdit"); }
+  QComboBox* list(const char* name) { return find<QComboBox>(name); }
+  TAnimObj page(const std::string& text, std::int32_t effect, std::int32_t mode, std::int32_t pause) {
+    TAnimObj record;
+    record.Kind = akTextPage;
+    record.Pars.TxtPars.Text = text;
+    record.Pars.TxtPars.FontName = find<QComboBox>("TextFontCB")->itemText(0).toStdString();
+    record.Pars.TxtPars.FontHeight = 32;
+    record.Pars.TxtPars.TextColor = 0xFFFFFF;
+    record.Pars.TxtPars.Effect = effect;
+    record.Pars.TxtPars.EffectMode = mode;
+    record.Pars.TxtPars.Alignment = 2;
+    record.Pars.TxtPars.TextPause = pause;
+    record.Pars.TxtPars.TextSpeed = 0;
+    record.Pars.TxtPars.LineDistance = 1.0F;
+    return record;
+  }
+};
+
+TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
+  open();
+  form_->TextEditDblClick();
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Please define a display text first."}));
+  EXPECT_TRUE(form_->playList().empty());
+
+  text()->setText("Hello|World");
+  list("TextHeightCB")->setCurrentIndex(1);   // 32
+  list("TextStyleCB")->setCurrentIndex(2);    // Bold
+  list("TextColorCB")->setCurrentIndex(9);    // Red
+  list("TextAlignCB")->setCurrentIndex(2);    // Right
+  list("TextEffModCB")->setCurrentIndex(1);   // transparent
+  list("TextEffTypCB")->setCurrentIndex(4);   // tape continuous
+  list("TextSpeedCB")->setCurrentIndex(4);
+  list("TextYDistCB")->setCurrentIndex(1);    // 1.25
+  list("TextPauseCB")->setCurrentIndex(11);   // 20
+  form_->TextEditDblClick();
+  ASSERT_EQ(form_->playList().size(), 1U);
+  const TAnimObj& made = form_->playList()[0];
+  EXPECT_EQ(made.Kind, akTextPage);
+  EXPECT_EQ(made.Name, "\"Hello|World\"");
+  const TAnimTxtPars& t = made.Pars.TxtPars;
+  EXPECT_EQ(t.Text, "Hello|World");
+  EXPECT_EQ(t.FontHeight, 32);
+  EXPECT_EQ(t.Style, 1);
+  EXPECT_EQ(t.TextColor, 0x0000FF);
+  EXPECT_EQ(t.Alignment, 1);
+  EXPECT_EQ(t.EffectMode, 2);
+  EXPECT_EQ(t.Effect, 5);
+  EXPECT_EQ(t.TextSpeed, 4);
+  EXPECT_EQ(t.LineDistance, 1.25F);
+  EXPECT_EQ(t.TextPause, 20);
+  EXPECT_EQ(find<QListWidget>("PlayListLB")->item(0)->text(), "\"Hello|World\"");
+
+  // "Esc" waits for Escape; a selected line takes the new page before it.
+  list("TextPauseCB")->setCurrentIndex(list("TextPauseCB")->count() - 1);
+  text()->setText("First");
+  find<QListWidget>("PlayListLB")->setCurrentRow(0);
+  form_->TextEditDblClick();
+  ASSERT_EQ(form_->playList().size(), 2U);
+  EXPECT_EQ(form_->playList()[0].Name, "\"First\"");
+  EXPECT_EQ(form_->playList()[0].Pars.TxtPars.TextPause, -1);
+}
+
+TEST_F(TextPages, EditSplitsTheTextIntoLinesAndTakeJoinsThem) {
+  open();
+  auto* memo = find<QPlainTextEdit>("TextMemo");
+  auto* button = find<QPushButton>("EditTextBtn");
+  EXPECT_EQ(button->text(), "Ed&it");
+  text()->setText("one|two");
+  form_->EditTextBtnClick();
+  EXPECT_FALSE(memo->isHidden());
+  EXPECT_EQ(memo->toPlainText(), "one\ntwo");
+  EXPECT_EQ(button->text(), "&Take");
+  memo->setPlainText("one\ntwo\nthree");
+  form_->EditTextBtnClick();
+  EXPECT_TRUE(memo->isHidden());
+  EXPECT_EQ(text()->text(), "one|two|three");
+  EXPECT_EQ(button->text(), "&Edit");
+}
+
+TEST_F(TextPages, SettingsRoundTripThroughTheTextFileAndAnUnknownFontKeepsItsName) {
+  open();
+  text()->setText("Saved|page");
+  list("TextEffTypCB")->setCurrentIndex(2);
+  list("TextColorCB")->setCurrentIndex(3);
+  list("TextPauseCB")->setCurrentIndex(20);
+  list("TextFontCB")->setEditText("No Such Font Anywhere");
+  const QString path = dir_.filePath("page.qvt");
+  dialogs_.answer(path);
+  form_->SaveTextBtnClick();
+  EXPECT_EQ(dialogs_.lastRequest()->title, "Save text");
+  TTextDefinition stored;
+  ASSERT_FALSE(LoadTextDefinition(path.toStdString(), stored).has_value());
+  EXPECT_EQ(stored.Text, "Saved|page");
+  EXPECT_EQ(stored.FontName, "No Such Font Anywhere");
+  EXPECT_EQ(stored.Effect, 2);
+  EXPECT_EQ(stored.Color, 3);
+  EXPECT_EQ(stored.Pause, 20);
+
+  text()->clear();
+  for (const char* name : {"TextEffTypCB", "TextColorCB", "TextPauseCB"}) list(name)->setCurrentIndex(0);
+  form_->LoadTextBtnClick();
+  EXPECT_EQ(dialogs_.lastRequest()->title, "Load text");
+  EXPECT_EQ(text()->text(), "Saved|page");
+  EXPECT_EQ(list("TextEffTypCB")->currentIndex(), 2);
+  EXPECT_EQ(list("TextColorCB")->currentIndex(), 3);
+  EXPECT_EQ(list("TextPauseCB")->currentIndex(), 20);
+  EXPECT_EQ(list("TextFontCB")->currentIndex(), 0);
+  EXPECT_EQ(list("TextFontCB")->currentText(), "No Such Font Anywhere");
+
+  // Added from the composer's file list: a page made from the loaded settings.
+  text()->clear();
+  form_->CompFileLBDblClick(path.toStdString());
+  ASSERT_EQ(form_->playList().size(), 1U);
+  EXPECT_EQ(form_->playList()[0].Name, "\"Saved|page\"");
+  EXPECT_EQ(form_->playList()[0].Pars.TxtPars.Effect, 3);
+}
+
+TEST_F(TextPages, AWrongTextFileIsRefusedAndChangesNothing) {
+  open();
+  text()->setText("kept");
+  std::vector<std::uint8_t> bytes = TextDefinitionFileBytes(TTextDefinition{});
+  bytes[4] = 'A';
+  const QString path = dir_.filePath("bad.qvt");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  file.close();
+  EXPECT_FALSE(form_->LoadTextDefinition(path.toStdString()));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"No text definition file."}));
+  EXPECT_EQ(text()->text(), "kept");
+}
+
+TEST_F(TextPages, AnOpaquePageCoversTheWindowAndGivesThePaintBoxBack) {
+  struct Case {
+    const char* what;
+    std::int32_t mode;
+    bool covers;
+  };
+  for (const Case c : {Case{"opaque", 1, true}, Case{"transparent", 2, false}}) {
+    SCOPED_TRACE(c.what);
+    open();
+    platform::PaintBoxWidget& box = form_->animPaintBox();
+    const QRect before = box.geometry();
+    QRect during;
+    QImage surface;
+    onFrame_ = [&] {
+      during = box.geometry();
+      surface = box.surface().copy();
+    };
+    TAnimObj record = page("Text", 1, c.mode, 0);
+    EXPECT_EQ(form_->PlayRecord(record), 0);
+    EXPECT_EQ(during == QRect(0, 0, 800, 600), c.covers);
+    EXPECT_EQ(box.geometry(), before);
+    // White text was written in the middle rows of the page.
+    bool white = false;
+    for (int y = surface.height() / 2 - 16; y < surface.height() / 2 + 16 && !white; ++y)
+      for (int x = 0; x < surface.width() && !white; ++x) white = surface.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_TRUE(white);
+  }
+}
+
+TEST_F(TextPages, EscapeDuringAnEffectEndsThePageWithoutItsPause) {
+  struct Case {
+    const char* what;
+    std::int32_t effect;
+    std::int32_t escapes;  // -1 pause: only an Escape ends the page
+  };
+  // Line by line and letter by letter wait at speed 1 and take the Escape there; the page then
+  // skips its pause. Immediately has no wait: the pause takes the Escape. The tape's Escape ends
+  // only the tape: a second one ends the pause.
+  for (const Case c : {Case{"line by line", 2, 1}, Case{"letter by letter", 3, 1}, Case{"immediately", 1, 1},
+                       Case{"tape", 4, 2}}) {
+    SCOPED_TRACE(c.what);
+    open();
+    TAnimObj record = page("Two|lines", c.effect, 1, -1);
+    record.Pars.TxtPars.TextSpeed = 1;
+    for (int i = 0; i < c.escapes; ++i) key(platform::kKeyEscape);
+    EXPECT_EQ(form_->PlayRecord(record), 0);
+    EXPECT_EQ(pump_.pending(), 0U);
+  }
+}
+
+TEST_F(TextPages, AContinuousTapeAtHighestSpeedRunsOutOnTheLeft) {
+  open();
+  TAnimObj record = page("Tape", 5, 2, 0);
+  EXPECT_EQ(form_->PlayRecord(record), 0);  // no wait at all: it returns once the text has left
+  EXPECT_EQ(shown_, 1);
+}
+
+}  // namespace
+}  // namespace qv32::testing

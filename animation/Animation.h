@@ -35,7 +35,7 @@
 #include "animation/core/PlayList.h"
 #include "engine/FracParams.h"
 #include "engine/Fractal.h"
-#include "mainwin/FileDialogs.h"  // the dialog seam only; the window brings its own Qt dialogs
+#include "platform/qt/FileDialogs.h"
 #include "numerics/PixelFormats.h"
 #include "platform/Input.h"
 #include "platform/PeriodicTimer.h"
@@ -112,7 +112,7 @@ struct AnimFormHost {
   // No timer thread: tests call AnimTimerTick themselves.
   bool manualTimer = false;
   // The open and save dialogs of the file buttons; default: the toolkit's own.
-  FileDialogs* dialogs = nullptr;
+  platform::FileDialogs* dialogs = nullptr;
   // Called by the player after each replayed frame is painted.
   std::function<void()> frameShown;
 };
@@ -450,7 +450,7 @@ class TAnimForm : public QWidget {
   void createComposerSheet(QWidget* sheet);
   void createCtrlButtons();
   void createTextPage(QWidget* page);
-  FileDialogs& fileDialogs();
+  platform::FileDialogs& fileDialogs();
   platform::InputPump& playInput();
   void PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& pos);
   std::int32_t CheckPlayKeys();
@@ -528,7 +528,7 @@ class TAnimForm : public QWidget {
   TPlayList PlayList;
   std::int32_t CurrentItem = 0;
   bool PlayPaused = false;
-  std::unique_ptr<FileDialogs> ownDialogs_;
+  std::unique_ptr<platform::FileDialogs> ownDialogs_;
   std::unique_ptr<platform::InputPump> playPump_;  // the window's input while the player runs
   std::optional<platform::ColorTable> PictureColors;
   std::unique_ptr<TFractal> PictureFractal;  // the picture item shown in display mode 4

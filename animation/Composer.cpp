@@ -300,10 +300,10 @@ void TAnimForm::PlayListLBMouseDown(bool left, bool right) {
 
 namespace {
 
-FileDialogRequest PlayRequest(const char* title, bool saving) {
-  FileDialogRequest request;
+platform::FileDialogRequest PlayRequest(const char* title, bool saving) {
+  platform::FileDialogRequest request;
   request.title = title;
-  request.filters = {FileFilter{"*.QVP (Play list)", "*.QVP"}};
+  request.filters = {platform::FileFilter{"*.QVP (Play list)", "*.QVP"}};
   if (saving) request.defaultSuffix = "QVP";
   request.initialDirectory = AnimDirectoryEntry(kPlaysDirectory);
   return request;
@@ -316,13 +316,13 @@ void TAnimForm::SavePlayListBtnClick() {
     ShowAnimMessage(kPlayNothingToSave);
     return;
   }
-  const std::optional<FileDialogAnswer> answer = fileDialogs().save(PlayRequest("Save play", true));
+  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(PlayRequest("Save play", true));
   if (!answer || answer->path.isEmpty()) return;
   if (const auto failure = SavePlayList(answer->path.toStdString(), PlayList)) ShowAnimMessage(*failure);
 }
 
 void TAnimForm::LoadPlayListBtnClick() {
-  const std::optional<FileDialogAnswer> answer = fileDialogs().open(PlayRequest("Load play", false));
+  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().open(PlayRequest("Load play", false));
   if (!answer || answer->path.isEmpty()) return;
   NewPlayListBtnClick();
   TPlayList loaded;

@@ -230,11 +230,11 @@ void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t old
 void TAnimForm::SetUpShaded(bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode) {
   std::optional<std::filesystem::path> file;
   if (calculate) {
-    FileDialogRequest request;
+    platform::FileDialogRequest request;
     request.title = "Load 3D/4D buffer";
     request.filters = {{"3D/4D buffer", "*.QVB"}, {"All files", "*.*"}};
     request.initialDirectory = AnimDirectoryEntry(kBuffersDirectory);
-    const std::optional<FileDialogAnswer> answer = fileDialogs().open(request);
+    const std::optional<platform::FileDialogAnswer> answer = fileDialogs().open(request);
     if (answer && !answer->path.isEmpty()) file = std::filesystem::path(answer->path.toStdString());
     if (!file) {
       DisplayMode = oldMode;

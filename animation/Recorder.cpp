@@ -3,7 +3,6 @@
 // animation file buttons "&Save" and "&Load" of the recorder group.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,29 +28,6 @@ namespace {
 constexpr const char* kAlreadyRecordingText = "You are already recording.\nClick `Stop\xC2\xB4 before starting a new record.";
 constexpr const char* kNotRecordingText = "You are not recording.\nClick `Rec\xC2\xB4 to start a new record.";
 
-// The toolkit's dialogs for the window's file buttons.
-class AnimQtFileDialogs final : public FileDialogs {
- public:
-  explicit AnimQtFileDialogs(QWidget* parent) : parent_(parent) {}
-  std::optional<FileDialogAnswer> open(const FileDialogRequest& request) override { return run(request, false); }
-  std::optional<FileDialogAnswer> save(const FileDialogRequest& request) override { return run(request, true); }
-
- private:
-  std::optional<FileDialogAnswer> run(const FileDialogRequest& request, bool saving) {
-    QFileDialog dialog(parent_, request.title, request.initialDirectory);
-    QStringList filters;
-    for (const FileFilter& f : request.filters) filters << QString("%1 (%2)").arg(f.description, QString(f.patterns).replace(';', ' '));
-    dialog.setNameFilters(filters);
-    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return FileDialogAnswer{dialog.selectedFiles().front(), 1};
-  }
-  QWidget* parent_;
-};
-
 }  // namespace
 
 QString AnimDirectoryEntry(std::size_t entry) {
@@ -64,9 +40,9 @@ void ShowAnimMessage(const AnimFileMessage& message) {
                             std::string(message.text));
 }
 
-FileDialogs& TAnimForm::fileDialogs() {
+platform::FileDialogs& TAnimForm::fileDialogs() {
   if (host_.dialogs != nullptr) return *host_.dialogs;
-  if (!ownDialogs_) ownDialogs_ = std::make_unique<AnimQtFileDialogs>(this);
+  if (!ownDialogs_) ownDialogs_ = std::make_unique<platform::QtFileDialogs>(this);
   return *ownDialogs_;
 }
 
@@ -217,10 +193,10 @@ void TAnimForm::StopAnimSBClick() {
 
 namespace {
 
-FileDialogRequest AnimRequest(const char* title, bool saving) {
-  FileDialogRequest request;
+platform::FileDialogRequest AnimRequest(const char* title, bool saving) {
+  platform::FileDialogRequest request;
   request.title = title;
-  request.filters = {FileFilter{"*.QVA (Animation)", "*.QVA"}};
+  request.filters = {platform::FileFilter{"*.QVA (Animation)", "*.QVA"}};
   if (saving) request.defaultSuffix = "QVA";
   request.initialDirectory = AnimDirectoryEntry(kAnimationsDirectory);
   return request;
@@ -233,7 +209,7 @@ void TAnimForm::SaveAnimBtnClick() {
     ShowAnimMessage(kAnimSaveWithoutRecord);
     return;
   }
-  const std::optional<FileDialogAnswer> answer = fileDialogs().save(AnimRequest("Save animation", true));
+  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(AnimRequest("Save animation", true));
   if (!answer || answer->path.isEmpty()) return;
   if (const auto failure = SaveAnimation(answer->path.toStdString(), AnimRecord)) {
     ShowAnimMessage(*failure);
@@ -257,7 +233,7 @@ bool TAnimForm::LoadAnimation(const std::filesystem::path& path, TAnimObj& recor
 }
 
 void TAnimForm::LoadAnimBtnClick() {
-  const std::optional<FileDialogAnswer> answer = fileDialogs().open(AnimRequest("Load animation", false));
+  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().open(AnimRequest("Load animation", false));
   if (!answer || answer->path.isEmpty()) return;
   LoadAnimation(answer->path.toStdString(), AnimRecord);
 }

@@ -48,10 +48,10 @@ QComboBox* MakeList(QWidget* page, const char* name, const QStringList& items, i
   return box;
 }
 
-FileDialogRequest TextRequest(const char* title, bool saving) {
-  FileDialogRequest request;
+platform::FileDialogRequest TextRequest(const char* title, bool saving) {
+  platform::FileDialogRequest request;
   request.title = title;
-  request.filters = {FileFilter{"*.QVT (Text definition)", "*.QVT"}};
+  request.filters = {platform::FileFilter{"*.QVT (Text definition)", "*.QVT"}};
   if (saving) request.defaultSuffix = "QVT";
   request.initialDirectory = AnimDirectoryEntry(kTextsDirectory);
   return request;
@@ -188,7 +188,7 @@ void TAnimForm::EditTextBtnClick() {
 }
 
 void TAnimForm::SaveTextBtnClick() {
-  const std::optional<FileDialogAnswer> answer = fileDialogs().save(TextRequest("Save text", true));
+  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(TextRequest("Save text", true));
   if (!answer || answer->path.isEmpty()) return;
   QString text = TextEdit->text();
   if (TextMemoEditing) text = TextMemo->toPlainText().split('\n').join('|');
@@ -232,7 +232,7 @@ bool TAnimForm::LoadTextDefinition(const std::filesystem::path& path) {
 }
 
 void TAnimForm::LoadTextBtnClick() {
-  const std::optional<FileDialogAnswer> answer = fileDialogs().open(TextRequest("Load text", false));
+  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().open(TextRequest("Load text", false));
   if (!answer || answer->path.isEmpty()) return;
   LoadTextDefinition(answer->path.toStdString());
 }

@@ -15,7 +15,7 @@
 #include "mainwin/ColorsDialogBlend.h"
 #include "mainwin/ColorsDialogBox.h"
 #include "mainwin/Controls.h"
-#include "mainwin/FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 #include "mainwin/files/PaletteFile.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Messages.h"
@@ -197,11 +197,11 @@ bool TColsDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TColsDlg::setFileDialogs(FileDialogs* dialogs) { fileDialogs_ = dialogs; }
+void TColsDlg::setFileDialogs(platform::FileDialogs* dialogs) { fileDialogs_ = dialogs; }
 
-FileDialogs& TColsDlg::fileDialogs() {
+platform::FileDialogs& TColsDlg::fileDialogs() {
   if (fileDialogs_ != nullptr) return *fileDialogs_;
-  if (!qtFileDialogs_) qtFileDialogs_ = std::make_unique<QtFileDialogs>(this);
+  if (!qtFileDialogs_) qtFileDialogs_ = std::make_unique<platform::QtFileDialogs>(this);
   return *qtFileDialogs_;
 }
 
@@ -400,13 +400,13 @@ void TColsDlg::ColsSaveBtnClick() {
     platform::ShowErrorMessage("Please define a color palette first.");
     return;
   }
-  FileDialogRequest request;
+  platform::FileDialogRequest request;
   request.title = "Save color palette definition";
   request.filters = {{"*.QVC (Color palette definition)", "*.QVC"}};
   request.defaultSuffix = "QVC";
   if (static_cast<std::size_t>(kPaletteDirectorySlot) < DirectoryList.size())
     request.initialDirectory = QString::fromStdString(DirectoryList[kPaletteDirectorySlot]);
-  const std::optional<FileDialogAnswer> answer = fileDialogs().save(request);
+  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(request);
   if (!answer) return;
   const PaletteSaveStatus status =
       SavePaletteFile(answer->path.toStdString(), GetPaletteLines(), PaletteLineFilter::AllLines);

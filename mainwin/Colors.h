@@ -17,9 +17,12 @@ class QPushButton;
 
 namespace qv32 {
 
-class ColorsDialogBox;
+namespace platform {
 class FileDialogs;
 class QtFileDialogs;
+}  // namespace platform
+
+class ColorsDialogBox;
 
 class TColsDlg : public QDialog {
   Q_OBJECT
@@ -39,7 +42,7 @@ class TColsDlg : public QDialog {
   [[nodiscard]] std::vector<std::string> GetPaletteLines() const;
   [[nodiscard]] std::string GetPaletteName() const;
   // The save dialog asks through these (the toolkit's own until set; null restores them).
-  void setFileDialogs(FileDialogs* dialogs);
+  void setFileDialogs(platform::FileDialogs* dialogs);
 
   void FormShow();
   void LessBtnClick();
@@ -101,7 +104,7 @@ class TColsDlg : public QDialog {
   void showAnchor(std::int32_t slot);
   void raisePanel(std::int32_t slot, bool raised);
   void showColorUnder(std::uint32_t color);
-  FileDialogs& fileDialogs();
+  platform::FileDialogs& fileDialogs();
 
   std::int32_t rows_ = 25;
   std::int32_t steps_ = 4;
@@ -112,8 +115,8 @@ class TColsDlg : public QDialog {
   std::int32_t createdColors_ = 0;
   // One spare slot beyond the eight, so deleting moves a defined colour into every slot below.
   std::array<std::uint32_t, kMaxAnchors + 1> anchors_{};
-  std::unique_ptr<QtFileDialogs> qtFileDialogs_;
-  FileDialogs* fileDialogs_ = nullptr;
+  std::unique_ptr<platform::QtFileDialogs> qtFileDialogs_;
+  platform::FileDialogs* fileDialogs_ = nullptr;
 };
 
 }  // namespace qv32

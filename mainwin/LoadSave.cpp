@@ -63,8 +63,8 @@ std::span<const SaveFilterItem> saveFilterItems(bool fourD, bool foreignPicture)
   return k2DFilter;
 }
 
-std::vector<FileFilter> dialogFilters(std::span<const SaveFilterItem> items) {
-  std::vector<FileFilter> filters;
+std::vector<platform::FileFilter> dialogFilters(std::span<const SaveFilterItem> items) {
+  std::vector<platform::FileFilter> filters;
   for (const SaveFilterItem& item : items) {
     const QString description = QString::fromLatin1(item.description);
     filters.push_back({description, QStringLiteral("*.") + extensionOf(item.code)});
@@ -126,7 +126,7 @@ void exportPictureAsGif(const TFractal& fractal, const std::string& file) {
 }  // namespace
 
 void TMainForm::LoadBtnClick() {
-  FileDialogRequest request;
+  platform::FileDialogRequest request;
   request.title = QStringLiteral("Load fractal");
   request.filters = {{QStringLiteral("*.QV? (Full or reduced information)"),
                       FourDMode ? QStringLiteral("*.QVQ;*.QVO") : QStringLiteral("*.QVR;*.QVF")}};
@@ -159,7 +159,7 @@ void TMainForm::LoadBtnClick() {
 }
 
 void TMainForm::SaveBtnClick() {
-  FileDialogRequest request;
+  platform::FileDialogRequest request;
   request.title = QStringLiteral("Save current fractal");
   request.filters = dialogFilters(saveFilterItems(FourDMode, ForeignPicture));
   request.filterIndex = preselectedFilterItem(SaveMainFracFileName, FourDMode, ForeignPicture);

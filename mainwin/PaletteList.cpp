@@ -25,7 +25,7 @@ constexpr std::array<const char*, TMainForm::kBuiltinPalettes> kBuiltinPaletteNa
 
 constexpr std::size_t kPaletteDirectory = 5;
 
-const FileFilter kPaletteFilter{"*.QVC (Color palette definition)", "*.QVC"};
+const platform::FileFilter kPaletteFilter{"*.QVC (Color palette definition)", "*.QVC"};
 
 // A missing entry of the directory list leaves the choice to the dialog.
 QString directoryEntry(std::size_t entry) {
@@ -77,12 +77,12 @@ void TMainForm::attachPalettesAndFiles() {
   PalTimer->setInterval(50);
   connect(PalTimer, &QTimer::timeout, this, [this] { PalTimerTimer(); });
 
-  qtFileDialogs_ = std::make_unique<QtFileDialogs>(this);
+  qtFileDialogs_ = std::make_unique<platform::QtFileDialogs>(this);
 }
 
-FileDialogs& TMainForm::fileDialogs() { return fileDialogs_ != nullptr ? *fileDialogs_ : *qtFileDialogs_; }
+platform::FileDialogs& TMainForm::fileDialogs() { return fileDialogs_ != nullptr ? *fileDialogs_ : *qtFileDialogs_; }
 
-void TMainForm::setFileDialogs(FileDialogs* dialogs) { fileDialogs_ = dialogs; }
+void TMainForm::setFileDialogs(platform::FileDialogs* dialogs) { fileDialogs_ = dialogs; }
 
 std::string TMainForm::GetMemoPaletteDef() const {
   std::string definition;
@@ -171,7 +171,7 @@ void TMainForm::NewPalBtnClick() {
 }
 
 void TMainForm::LoadPalBtnClick() {
-  FileDialogRequest request;
+  platform::FileDialogRequest request;
   request.title = QStringLiteral("Load color palette definition");
   request.filters = {kPaletteFilter};
   request.initialDirectory = directoryEntry(kPaletteDirectory);
@@ -198,7 +198,7 @@ void TMainForm::LoadPalBtnClick() {
 
 void TMainForm::SavePalBtnClick() {
   if (!PaletteTested) return ShowError(10);
-  FileDialogRequest request;
+  platform::FileDialogRequest request;
   request.title = QStringLiteral("Save color palette definition");
   request.filters = {kPaletteFilter};
   request.initialDirectory = directoryEntry(kPaletteDirectory);

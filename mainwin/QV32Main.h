@@ -16,7 +16,7 @@
 #include "engine/Fractal.h"
 #include "mainwin/Controls.h"
 #include "mainwin/files/Environment.h"
-#include "mainwin/FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 #include "mainwin/FourD.h"
 #include "mainwin/MainHistory.h"
 #include "mainwin/WindowLayout.h"
@@ -169,7 +169,7 @@ class TMainForm : public QWidget {
   void LoadBtnClick();
   void SaveBtnClick();
   // The dialogs the window asks for file names; nullptr restores the toolkit's dialogs.
-  void setFileDialogs(FileDialogs* dialogs);
+  void setFileDialogs(platform::FileDialogs* dialogs);
 
   // ---- Mouse zoom, Mandelbrot/Julia switch and live views (MouseZoom.cpp) ----
   // The mouse handlers of MainPB; `buttons` holds every button down, the pressed one included.
@@ -448,7 +448,7 @@ class TMainForm : public QWidget {
 
   // ---- Palette list, palette files, colour cycling, loading and saving ----
   void attachPalettesAndFiles();
-  [[nodiscard]] FileDialogs& fileDialogs();
+  [[nodiscard]] platform::FileDialogs& fileDialogs();
   void saveAs(const QString& chosen, int filterIndex);
   void loadQuaternion(const QString& path);
   bool PaletteTested = false;
@@ -456,8 +456,8 @@ class TMainForm : public QWidget {
   QPlainTextEdit* ColMemo = nullptr;
   QLineEdit* PalNameED = nullptr;
   QLabel* ColCntLab = nullptr;
-  std::unique_ptr<QtFileDialogs> qtFileDialogs_;
-  FileDialogs* fileDialogs_ = nullptr;
+  std::unique_ptr<platform::QtFileDialogs> qtFileDialogs_;
+  platform::FileDialogs* fileDialogs_ = nullptr;
   QString SaveMainFracFileName;  // the save dialog's name of its previous run
 
   // ---- Mouse zoom, live views, view sizes and history sheet ----

@@ -512,10 +512,10 @@ void TMainForm::Run3DView(bool saveOnly, platform::InputPump& pump, platform::Sc
 }
 
 void TMainForm::SaveViewBuffer(TTransform& renderer) {
-  FileDialogRequest request;
+  platform::FileDialogRequest request;
   request.title = "Save 4D buffer";
-  request.filters = {FileFilter{"*.QVB", "*.QVB"}};
-  const std::optional<FileDialogAnswer> answer = fileDialogs().save(request);
+  request.filters = {platform::FileFilter{"*.QVB", "*.QVB"}};
+  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(request);
   if (!answer || answer->path.isEmpty()) return;
   renderer.SaveToFile(std::filesystem::path(BufferFileName(answer->path.toStdString())));
 }

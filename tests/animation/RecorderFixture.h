@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include "mainwin/FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/QtInputPump.h"
 #include "tests/animation/AnimFixture.h"
@@ -54,7 +54,7 @@ class RecorderTest : public AnimFormTest {
     return texts;
   }
 
-  ScriptedFileDialogs dialogs_;
+  platform::ScriptedFileDialogs dialogs_;
   QTemporaryDir dir_;
   bool keepFrames_ = true;
   std::int32_t shown_ = 0;

@@ -12,7 +12,7 @@
 #include <set>
 #include <span>
 
-#include "mainwin/FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 #include "platform/Bitmap.h"
 #include "platform/FileIO.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -131,7 +131,7 @@ class Frame3DTest : public AnimFormTest {
     return rows;
   }
 
-  ScriptedFileDialogs dialogs_;
+  platform::ScriptedFileDialogs dialogs_;
   TFracParams record_;
 };
 

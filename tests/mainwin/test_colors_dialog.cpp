@@ -21,7 +21,7 @@
 
 #include "mainwin/Colors.h"
 #include "mainwin/ColorsDialogBox.h"
-#include "mainwin/FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 #include "mainwin/files/PaletteFile.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Messages.h"
@@ -116,7 +116,7 @@ class ColorsDialogTest : public ::testing::Test {
   bool raised(int slot) const { return dialog_->AnchPanels[static_cast<std::size_t>(slot)]->frameShadow() == QFrame::Raised; }
 
   platform::ScopedMessageRecorder messages_;
-  ScriptedFileDialogs files_;
+  platform::ScriptedFileDialogs files_;
   std::unique_ptr<TColsDlg> dialog_;
 
  private:
@@ -479,7 +479,7 @@ TEST_F(ColorsDialogTest, SavingWritesThePaletteFileLayout) {
   dialog_->ColsSaveBtnClick();
 
   ASSERT_TRUE(files_.lastRequest().has_value());
-  const FileDialogRequest& request = *files_.lastRequest();
+  const platform::FileDialogRequest& request = *files_.lastRequest();
   EXPECT_EQ(request.title, "Save color palette definition");
   ASSERT_EQ(request.filters.size(), 1u);
   EXPECT_EQ(request.filters[0].description, "*.QVC (Color palette definition)");

@@ -50,7 +50,7 @@ class FourDFilesTest : public MainFormTest {
   }
 
   QTemporaryDir dir_;
-  ScriptedFileDialogs dialogs_;
+  platform::ScriptedFileDialogs dialogs_;
 };
 
 TEST_F(FourDFilesTest, WhatMayBeSavedIn4DMode) {

@@ -185,7 +185,7 @@ class FourDViewTest : public MainFormTest {
     form_->QuatPBMouseDown(button, &pump);
   }
 
-  ScriptedFileDialogs dialogs_;
+  platform::ScriptedFileDialogs dialogs_;
 };
 
 TEST_F(FourDViewTest, AnInvalidBoxShowsMessage21AndCalculatesNothing) {

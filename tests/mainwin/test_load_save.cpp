@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
-#include "mainwin/FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 
 namespace qv32::testing {
 namespace {
@@ -160,7 +160,7 @@ class LoadSaveTest : public MainFormTest {
   }
 
   QTemporaryDir dir_;
-  ScriptedFileDialogs dialogs_;
+  platform::ScriptedFileDialogs dialogs_;
   QListWidget* list_ = nullptr;
 };
 
@@ -283,7 +283,7 @@ TEST_F(LoadSaveTest, SaveDialogOffersTheFormatsAndRemembersTheLastOne) {
   DirectoryList[0] = "/somewhere/2d";
   form_->SaveBtnClick();  // cancelled: nothing but the request
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
-  const FileDialogRequest& first = *dialogs_.lastRequest();
+  const platform::FileDialogRequest& first = *dialogs_.lastRequest();
   EXPECT_EQ(first.title, "Save current fractal");
   EXPECT_EQ(first.initialDirectory, "/somewhere/2d");
   EXPECT_EQ(first.filterIndex, 1);
@@ -317,7 +317,7 @@ TEST_F(LoadSaveTest, AForeignPictureCanOnlyBeSavedAsAnImage) {
   form.setForeignPicture(true);
   form.SaveBtnClick();
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
-  const std::vector<FileFilter>& filters = dialogs_.lastRequest()->filters;
+  const std::vector<platform::FileFilter>& filters = dialogs_.lastRequest()->filters;
   ASSERT_EQ(filters.size(), 3u);
   EXPECT_EQ(filters[0].description, "*.JPG (JPEG compressed)");
   EXPECT_EQ(filters[1].description, "*.BMP (Bitmap uncompressed)");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
-#include "mainwin/FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 #include "mainwin/MainMessages.h"
 
 namespace qv32::testing {
@@ -60,7 +60,7 @@ class PaletteListTest : public MainFormTest {
   }
 
   QTemporaryDir dir_;
-  ScriptedFileDialogs dialogs_;
+  platform::ScriptedFileDialogs dialogs_;
   QPlainTextEdit* memo_ = nullptr;
   QLineEdit* name_ = nullptr;
   QListWidget* list_ = nullptr;

@@ -292,20 +292,20 @@ TEST(ThreeDKeysTest, TheViewsKeysHaveTheirVirtualCodes) {
 // ---- The view from the main window ----
 
 // What a test reads while the dialog is open: the 3D bitmap as the run shows it.
-class SnapshotDialogs final : public FileDialogs {
+class SnapshotDialogs final : public platform::FileDialogs {
  public:
   explicit SnapshotDialogs(TMainForm& form) : form_(form) {}
-  std::optional<FileDialogAnswer> open(const FileDialogRequest&) override { return std::nullopt; }
-  std::optional<FileDialogAnswer> save(const FileDialogRequest& request) override {
+  std::optional<platform::FileDialogAnswer> open(const platform::FileDialogRequest&) override { return std::nullopt; }
+  std::optional<platform::FileDialogAnswer> save(const platform::FileDialogRequest& request) override {
     request_ = request;
     bitmap_ = form_.threeDBitmap();
     ++calls_;
     if (answer_.isEmpty()) return std::nullopt;
-    return FileDialogAnswer{answer_, 1};
+    return platform::FileDialogAnswer{answer_, 1};
   }
   TMainForm& form_;
   QString answer_;
-  std::optional<FileDialogRequest> request_;
+  std::optional<platform::FileDialogRequest> request_;
   std::optional<platform::Bitmap> bitmap_;
   int calls_ = 0;
 };

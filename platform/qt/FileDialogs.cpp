@@ -1,8 +1,8 @@
-#include "mainwin/FileDialogs.h"
+#include "platform/qt/FileDialogs.h"
 
 #include <QFileDialog>
 
-namespace qv32 {
+namespace qv32::platform {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::optional<FileDialogAnswer> QtFileDialogs::run(const FileDialogRequest& requ
                           static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
-}  // namespace qv32
+}  // namespace qv32::platform

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace qv32 {
+namespace qv32::platform {
 
 // One filter item, shown as its description and matching its patterns ("*.QVR;*.QVF").
 struct FileFilter {
@@ -73,4 +73,4 @@ class ScriptedFileDialogs final : public FileDialogs {
   int calls_ = 0;
 };
 
-}  // namespace qv32
+}  // namespace qv32::platform

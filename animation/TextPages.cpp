@@ -266,6 +266,9 @@ void TAnimForm::ShowTextPage(const TAnimObj& record) {
   const std::int32_t lh = TextLineHeight(t.FontHeight, t.LineDistance);
   const std::int32_t top = TextBlockTop(H, n, lh, t.LineDistance);
   const std::uint32_t colour = BoxColor(t.TextColor);
+  // Transparent pages write their letters over the picture on display.
+  const platform::TextBackground background =
+      opaque ? platform::TextBackground::Opaque : platform::TextBackground::Transparent;
   bool aborted = false;
 
   const auto scrollTape = [&](const std::string& line, std::int32_t y, bool letters) {
@@ -281,7 +284,7 @@ void TAnimForm::ShowTextPage(const TAnimObj& record) {
         x -= 4;
       }
       if (!opaque) AnimPBPaint();
-      box.drawText(x, y, line + "     ", colour);
+      box.drawText(x, y, line + "     ", colour, background);
       AnimPB->update();
       const std::int32_t ms = letters ? TextLetterWaitMs(t.TextSpeed) : TextTapeWaitMs(t.TextSpeed);
       if (WaitPlay(ms)) return;  // Escape ends the tape; the pause still follows
@@ -294,15 +297,15 @@ void TAnimForm::ShowTextPage(const TAnimObj& record) {
     const std::int32_t x = TextLineX(t.Alignment, W, w);
     const std::int32_t y = top + i * lh;
     if (t.Effect == 1) {
-      box.drawText(x, y, line, colour);
+      box.drawText(x, y, line, colour, background);
     } else if (t.Effect == 2) {
-      box.drawText(x, y, line, colour);
+      box.drawText(x, y, line, colour, background);
       AnimPB->update();
       aborted = WaitPlay(TextLineWaitMs(t.TextSpeed));
     } else if (t.Effect == 3) {
       const QString text = QString::fromStdString(line);
       for (qsizetype k = 1; k <= text.size() && !aborted; ++k) {
-        box.drawText(x, y, text.left(k).toStdString(), colour);
+        box.drawText(x, y, text.left(k).toStdString(), colour, background);
         AnimPB->update();
         aborted = WaitPlay(TextLetterWaitMs(t.TextSpeed));
       }

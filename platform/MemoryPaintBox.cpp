@@ -40,8 +40,9 @@ void MemoryPaintBox::fillRect(const Rect& area, std::uint32_t color) {
     for (std::int32_t x = x0; x < x1; ++x) put(x, y, color);
 }
 
-void MemoryPaintBox::drawText(std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t color) {
-  texts_.push_back({x, y, std::string(text), color});
+void MemoryPaintBox::drawText(std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t color,
+                              TextBackground background) {
+  texts_.push_back({x, y, std::string(text), color, background});
 }
 
 std::uint32_t MemoryPaintBox::sourceColor(const Bitmap& bitmap, std::int32_t x, std::int32_t y) const {

@@ -15,6 +15,7 @@ class MemoryPaintBox final : public PaintBox {
     std::int32_t y;
     std::string text;
     std::uint32_t color;
+    TextBackground background = TextBackground::Opaque;
   };
 
   MemoryPaintBox(std::int32_t width, std::int32_t height, std::uint32_t background = 0x00C0C0C0);
@@ -24,7 +25,8 @@ class MemoryPaintBox final : public PaintBox {
   [[nodiscard]] std::uint32_t backgroundColor() const override { return background_; }
 
   void fillRect(const Rect& area, std::uint32_t color) override;
-  void drawText(std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t color) override;
+  void drawText(std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t color,
+                TextBackground background = TextBackground::Opaque) override;
   void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) override;
   void stretchBitmap(const Rect& target, const Bitmap& bitmap) override;
   void realizePalette(const ColorTable& colors) override { palette_ = colors; ++paletteRealisations_; }

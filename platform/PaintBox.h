@@ -15,6 +15,9 @@ struct Rect {
   std::int32_t height = 0;
 };
 
+// Whether text clears the box behind its letters or leaves the picture there showing.
+enum class TextBackground { Opaque, Transparent };
+
 class PaintBox {
  public:
   virtual ~PaintBox() = default;
@@ -24,8 +27,9 @@ class PaintBox {
   [[nodiscard]] virtual std::uint32_t backgroundColor() const = 0;  // 0x00RRGGBB
 
   virtual void fillRect(const Rect& area, std::uint32_t color) = 0;
-  // Text in the system's UTF-8, top-left corner at (x, y), on an opaque background of the box.
-  virtual void drawText(std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t color) = 0;
+  // Text in the system's UTF-8, top-left corner at (x, y), by default on the box's background.
+  virtual void drawText(std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t color,
+                        TextBackground background = TextBackground::Opaque) = 0;
   virtual void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) = 0;
   virtual void stretchBitmap(const Rect& target, const Bitmap& bitmap) = 0;
   // Selects and realises a palette: in palette mode the colours an 8-bit picture is shown with.

@@ -30,12 +30,13 @@ class PaintBoxWidget::Surface final : public PaintBox {
     painter.fillRect(QRect(area.x, area.y, area.width, area.height), toQColor(color));
   }
 
-  void drawText(std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t color) override {
+  void drawText(std::int32_t x, std::int32_t y, std::string_view text, std::uint32_t color,
+                TextBackground background = TextBackground::Opaque) override {
     if (owner_.surface_.isNull()) return;
     QPainter painter(&owner_.surface_);
     painter.setFont(owner_.font());
     painter.setPen(toQColor(color));
-    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackgroundMode(background == TextBackground::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     painter.setBackground(toQColor(owner_.background_));
     const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QRect room(x, y, owner_.surface_.width() - x, owner_.surface_.height() - y);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -166,6 +167,35 @@ TEST(PaintBoxWidgetTest, TextIsDrawnInItsColourBelowAndRightOfItsCorner) {
       EXPECT_GE(y, 20);
     }
   EXPECT_GT(red, 10);
+}
+
+TEST(PaintBoxWidgetTest, TransparentTextLeavesThePictureBetweenItsLetters) {
+  constexpr std::uint32_t kPicture = 0x0000C000;
+  constexpr std::uint32_t kText = 0x00FF0000;
+  for (const TextBackground background : {TextBackground::Opaque, TextBackground::Transparent}) {
+    PaintBoxWidget widget(nullptr, kBackground);
+    widget.setBoxSize(200, 60);
+    widget.paintBox().fillRect({0, 0, 200, 60}, kPicture);
+    QFont font = widget.font();  // broad stems: pixels of the pure text colour inside them
+    font.setPixelSize(32);
+    font.setBold(true);
+    widget.setFont(font);
+    widget.paintBox().drawText(10, 10, "HH", kText, background);
+    const QImage& image = widget.surface();
+    int text = 0, cleared = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const std::uint32_t p = surfacePixel(image, x, y);
+        if (p == kText) ++text;
+        if (p == kBackground) ++cleared;
+      }
+    EXPECT_GT(text, 5);
+    if (background == TextBackground::Opaque) {
+      EXPECT_GT(cleared, 0) << "an opaque text clears the box behind its letters";
+    } else {
+      EXPECT_EQ(cleared, 0) << "a transparent text leaves the picture showing";
+    }
+  }
 }
 
 TEST(PaintBoxWidgetTest, ResizingKeepsTheDrawingAndFillsTheRestWithBackground) {

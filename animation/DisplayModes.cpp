@@ -75,6 +75,8 @@ void TAnimForm::DisplayAsCBChange() {
   if (!SwitchDisplay(DisplayAsCB->currentIndex(), true, true)) return;
   // A new display mode makes the recording meaningless.
   Recording.store(false);
+  AnimRecord.Clear();
+  RecordAvailable = false;
   AnimStatusLab->setText(QString(12, ' '));
   ClearWindow(true);
 }

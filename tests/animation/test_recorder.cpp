@@ -130,6 +130,21 @@ TEST_F(Recording, ACachedStartImageIsThePictureAtRecAndReplaysTheSameFrames) {
   EXPECT_EQ(played_, recorded_);
 }
 
+TEST_F(Recording, ANewDisplayModeDiscardsTheRecording) {
+  TAnimForm& form = open();
+  form.RecAnimSBClick();
+  form.NavButtonClick(0);
+  form.StopAnimSBClick();
+  ASSERT_TRUE(form.recordAvailable());
+  ASSERT_FALSE(form.animRecord().Instructions.empty());
+  find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);  // "3D plateau"
+  form.DisplayAsCBChange();
+  ASSERT_EQ(form.displayMode(), 2);
+  EXPECT_FALSE(form.recordAvailable());
+  EXPECT_TRUE(form.animRecord().Instructions.empty());
+  EXPECT_EQ(status(), QString(12, ' '));
+}
+
 // The relief view replays the same way: its frames through the 3D frame step, the renderer's
 // angles, scale and options from the record.
 TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {

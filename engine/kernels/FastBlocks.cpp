@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/kernels/JobPool.h"
+#include "platform/X87.h"
+
 namespace qv32::kernels {
 namespace {
 
@@ -38,21 +41,17 @@ struct CellMath {
   }
 };
 
-// Runs jobs 0..count-1, on up to `threads` threads; each job is independent.
+// Runs jobs 0..count-1, on up to `threads` threads; each job is independent. The pool's threads
+// live on between images, so each job starts from the calculation state of the unit.
 void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job) {
-  const std::int32_t workers = std::min(threads, count);
-  if (workers <= 1) {
+  if (threads <= 1 || count <= 1) {  // the pool's threads are made only when they are wanted
     for (std::int32_t i = 0; i < count; ++i) job(i);
     return;
   }
-  std::atomic<std::int32_t> next{0};
-  auto loop = [&] {
-    for (std::int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) job(i);
-  };
-  std::vector<std::jthread> pool;
-  pool.reserve(static_cast<std::size_t>(workers - 1));
-  for (std::int32_t t = 1; t < workers; ++t) pool.emplace_back(loop);
-  loop();
+  JobPool::Shared().Run(count, threads - 1, [&job](std::int32_t i) {
+    const platform::X87CalcScope x87;
+    job(i);
+  });
 }
 
 std::uint32_t PixelAt(const std::uint8_t* at, std::int32_t bytes) {

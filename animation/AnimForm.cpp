@@ -280,18 +280,24 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   pad->addWidget(new QLabel("Steps", sheet), 3, 0);
   StepsTB = makeTrackBar(sheet, "StepsTB", kMinSteps, kMaxSteps);
   pad->addWidget(StepsTB, 3, 1, 1, 2);
-  form->addWidget(new QLabel("Speed / Details", sheet), row, 0);
+  // Each trackbar is labelled at its two ends.
+  const auto ends = [sheet](const char* low, QSlider* bar, const char* high) {
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(low, sheet));
+    line->addWidget(bar);
+    line->addWidget(new QLabel(high, sheet));
+    return line;
+  };
   ZoomQualityTB = makeTrackBar(sheet, "ZoomQualityTB", 0, kMaxZoomQuality);
-  form->addWidget(ZoomQualityTB, row++, 1);
+  form->addLayout(ends("Speed", ZoomQualityTB, "Details"), row++, 0, 1, 2);
   form->addWidget(new QLabel("Color cycling", sheet), row, 0);
   CyclingTB = makeTrackBar(sheet, "CyclingTB", -kMaxCyclingSpeed, kMaxCyclingSpeed);
-  form->addWidget(CyclingTB, row++, 1);
+  form->addLayout(ends("Left", CyclingTB, "Right"), row++, 1);
+  // Both check boxes live on the "Options I" sheet (createOptionsSheet).
   FullSizedCB = new QCheckBox("Maximum size image", sheet);
   FullSizedCB->setObjectName("FullSizedCB");
-  form->addWidget(FullSizedCB, row++, 0, 1, 2);
   InfoBoxedCB = new QCheckBox("Information box", sheet);
   InfoBoxedCB->setObjectName("InfoBoxedCB");
-  form->addWidget(InfoBoxedCB, row++, 0, 1, 2);
   AnimStatusLab = new QLabel(QString(12, ' '), sheet);
   AnimStatusLab->setObjectName("AnimStatusLab");
   form->addWidget(AnimStatusLab, row++, 0, 1, 2);

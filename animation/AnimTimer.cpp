@@ -64,7 +64,9 @@ void TAnimForm::AnimTimerTick() {
     if (IdleFlag.load() && Recording.load()) {
       const std::int32_t idle = IdleSeconds.fetch_add(1) + 1;
       const QString text = QString("Idle %1 sec").arg(idle);
-      QMetaObject::invokeMethod(this, [this, text, frames] { ApplyInfo(text, frames); }, Qt::QueuedConnection);
+      // This refresh comes after the second's frames were taken off: it shows what is left.
+      const std::int32_t left = FrameCount.load();
+      QMetaObject::invokeMethod(this, [this, text, left] { ApplyInfo(text, left); }, Qt::QueuedConnection);
     }
     Seconds.fetch_add(1);
   }

@@ -50,10 +50,18 @@ TVector4 StartAngles(std::uint8_t subMode) {
 }  // namespace
 
 void TAnimForm::createOptionsSheet(QWidget* sheet) {
-  auto* options = new QWidget;
-  options->setObjectName("Options2Sheet");
   OptionsPC = new QTabWidget(sheet);
   OptionsPC->setObjectName("OptionsPC");
+  auto* picture = new QWidget;
+  picture->setObjectName("Options1Sheet");
+  OptionsPC->addTab(picture, "Options I");
+  auto* pictureColumn = new QVBoxLayout(picture);
+  pictureColumn->setContentsMargins(4, 4, 4, 4);
+  if (FullSizedCB != nullptr) pictureColumn->addWidget(FullSizedCB);
+  if (InfoBoxedCB != nullptr) pictureColumn->addWidget(InfoBoxedCB);
+  pictureColumn->addStretch();
+  auto* options = new QWidget;
+  options->setObjectName("Options2Sheet");
   OptionsPC->addTab(options, "Options II");
   if (auto* column = qobject_cast<QBoxLayout*>(sheet->layout()); column != nullptr) column->addWidget(OptionsPC);
   auto* grid = new QGridLayout(options);

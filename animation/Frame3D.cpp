@@ -16,12 +16,14 @@ namespace {
 // pi/1024 is held as a double; the power is taken in extended precision first.
 constexpr double kRotationUnit = std::numbers::pi / 1024.0;
 
-// Back into [-pi, pi]. A step count from an edited record can turn by more than a whole turn in
-// one frame, so one correction is not always enough.
-float Wrapped(float angle) {
-  constexpr float kPi = std::numbers::pi_v<float>;
-  while (angle > kPi) angle -= 2.0f * kPi;
-  while (angle < -kPi) angle += 2.0f * kPi;
+// The angles are held in single precision; each change is worked out in extended precision
+// and stored. An angle stored beyond pi goes back by 2 pi. A step count from an edited record
+// can turn by more than a whole turn in one frame, so one correction is not always enough.
+float Turned(float angle, long double by) {
+  constexpr long double kPi = std::numbers::pi_v<long double>;
+  angle = static_cast<float>(angle + by);
+  while (angle > kPi) angle = static_cast<float>(angle - 2.0L * kPi);
+  while (angle < -kPi) angle = static_cast<float>(angle + 2.0L * kPi);
   return angle;
 }
 
@@ -34,40 +36,40 @@ void TAnimForm::Frame3D(TNavFlags flags, std::int32_t param) {
     TTransform& t = *Transform;
     if ((flags & (kNavReliefUp | kNavReliefDown)) != 0) {
       if ((flags & kNavReliefUp) != 0) {
-        t.Relief *= 1.05f;
+        // The factor is exact in extended precision; only the result is rounded to single.
+        t.Relief = static_cast<float>(t.Relief * 1.05L);
         if (t.Relief >= 10.0f) t.Relief = kMaxReliefFactor;
       } else {
-        t.Relief *= 0.95f;
+        t.Relief = static_cast<float>(t.Relief * 0.95L);
       }
       ReliefME->setText(QString::fromStdString(FloatToPlainStr(t.Relief)));
       ReliefME->update();
     }
     if ((flags & (kNavZoomIn | kNavZoomOut)) != 0) {
       TVector4 step = t.GetViewStep();
-      const float factor = (flags & kNavZoomIn) != 0 ? 0.05f : -0.05f;
-      step.X += factor * step.X;
-      step.Y += factor * step.Y;
-      step.Z += factor * step.Z;
+      const long double factor = (flags & kNavZoomIn) != 0 ? 0.05L : -0.05L;
+      step.X = static_cast<float>(step.X + factor * step.X);
+      step.Y = static_cast<float>(step.Y + factor * step.Y);
+      step.Z = static_cast<float>(step.Z + factor * step.Z);
       // Refused beyond the length 5: the scale stops growing there.
       t.SetViewStep(step);
     }
-    const auto s = static_cast<float>(
-        static_cast<double>(std::pow(static_cast<long double>(param), 1.5L)) * kRotationUnit);
+    const long double s = std::pow(static_cast<long double>(param), 1.5L) * kRotationUnit;
     TVector4 angles = t.GetAngles();
     if ((flags & 0x0008) != 0) {
-      angles.Z = Wrapped(angles.Z + s);
+      angles.Z = Turned(angles.Z, s);
     } else if ((flags & 0x0010) != 0) {
-      angles.Z = Wrapped(angles.Z - s);
+      angles.Z = Turned(angles.Z, -s);
     }
     if ((flags & 0x0020) != 0) {
-      angles.X = Wrapped(angles.X + s);
+      angles.X = Turned(angles.X, s);
     } else if ((flags & 0x0040) != 0) {
-      angles.X = Wrapped(angles.X - s);
+      angles.X = Turned(angles.X, -s);
     }
     if ((flags & 0x0080) != 0) {
-      angles.Y = Wrapped(angles.Y - s);
+      angles.Y = Turned(angles.Y, -s);
     } else if ((flags & 0x0100) != 0) {
-      angles.Y = Wrapped(angles.Y + s);
+      angles.Y = Turned(angles.Y, s);
     }
     t.SetRotation(angles);
     if (DisplayMode == 2) {

@@ -266,8 +266,11 @@ void TAnimForm::ShowTextPage(const TAnimObj& record) {
   const std::int32_t lh = TextLineHeight(t.FontHeight, t.LineDistance);
   const std::int32_t top = TextBlockTop(H, n, lh, t.LineDistance);
   const std::uint32_t colour = BoxColor(t.TextColor);
+  // The lines are always written without their cells, so a line never blots out the descenders
+  // of the one above; only the tape of an opaque page draws its cells, which wipe its own trail.
   // Transparent pages write their letters over the picture on display.
-  const platform::TextBackground background =
+  const platform::TextBackground background = platform::TextBackground::Transparent;
+  const platform::TextBackground tapeBackground =
       opaque ? platform::TextBackground::Opaque : platform::TextBackground::Transparent;
   bool aborted = false;
 
@@ -284,7 +287,7 @@ void TAnimForm::ShowTextPage(const TAnimObj& record) {
         x -= 4;
       }
       if (!opaque) AnimPBPaint();
-      box.drawText(x, y, line + "     ", colour, background);
+      box.drawText(x, y, line + "     ", colour, tapeBackground);
       AnimPB->update();
       const std::int32_t ms = letters ? TextLetterWaitMs(t.TextSpeed) : TextTapeWaitMs(t.TextSpeed);
       if (WaitPlay(ms)) return;  // Escape ends the tape; the pause still follows

@@ -111,12 +111,14 @@ TDecodedInstructions DecodeInstructions(std::span<const std::uint8_t> code, std:
     item.count = code[pos];
     item.flags = static_cast<std::uint16_t>(code[pos + 1] | (code[pos + 2] << 8));
     pos += 3;
-    if (item.count == 0 && item.flags == 0) {
+    // A zero flag word marks a special whatever the count byte says: the player reads it the same way.
+    if (item.flags == 0) {
       if (left() < 4) {
         result.complete = false;
         break;
       }
       item.special = true;
+      item.count = 0;
       item.specialMark = code[pos];
       item.specialType = code[pos + 1];
       item.parameter = code[pos + 3];

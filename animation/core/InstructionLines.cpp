@@ -1,5 +1,6 @@
 #include "animation/core/InstructionLines.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -112,8 +113,10 @@ std::vector<std::string> EditorChoiceTexts(std::uint8_t recordKind) {
 std::vector<TEditorLine> DecodeEditorLines(std::span<const std::uint8_t> code, std::uint8_t recordKind) {
   std::vector<TEditorLine> lines;
   for (const TInstruction& item : DecodeInstructions(code, recordKind).instructions) {
+    // A frame's count byte above 127 (only a hand-made code holds one) would set the bit that
+    // marks a special: the line shows the longest run the editor can write instead.
     const TInstrPacked packed = item.special ? PackInstr(item.specialType, item.parameter, kPackedSpecialCount)
-                                             : PackInstr(item.flags, item.parameter, item.count);
+                                             : PackInstr(item.flags, item.parameter, std::min(item.count, kMaxRunCount));
     lines.push_back({InstructionLineText(recordKind, packed), packed});
   }
   return lines;

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -39,6 +41,17 @@ TEST_F(AnimFormCreation, StartsWithACalculatedSquareViewAndItsDefaults) {
   EXPECT_EQ(resolutions->currentText().toStdString(), "200 * 200");
   EXPECT_EQ(find<QComboBox>("EditColorModeCB")->count(), 30);
   EXPECT_EQ(find<QComboBox>("DisplayAsCB")->currentText().toStdString(), "2D plane");
+  // The zoom quality and cycling trackbars say at their ends what each side means.
+  QStringList captions;
+  for (const QLabel* label : form.findChildren<QLabel*>()) captions << label->text();
+  for (const char* caption : {"Speed", "Details", "Color cycling", "Left", "Right"})
+    EXPECT_TRUE(captions.contains(caption)) << caption;
+  auto* sheets = find<QTabWidget>("OptionsPC");
+  ASSERT_EQ(sheets->count(), 2);
+  EXPECT_EQ(sheets->tabText(0).toStdString(), "Options I");
+  EXPECT_EQ(sheets->tabText(1).toStdString(), "Options II");
+  EXPECT_TRUE(sheets->widget(0)->isAncestorOf(find<QCheckBox>("FullSizedCB")));
+  EXPECT_TRUE(sheets->widget(0)->isAncestorOf(find<QCheckBox>("InfoBoxedCB")));
   TFracParams current;
   form.GetCurrentParams(current);
   EXPECT_EQ(current.Width, 200);

@@ -242,6 +242,35 @@ TEST_F(Frame3DTest, ReliefStopsBelowTenAndScaleAtLengthFive) {
   EXPECT_FLOAT_EQ(renderer().GetViewStep().X, v.X * 0.95f);
 }
 
+// The relief is held in single precision, but 1.05 and 0.95 are not: each frame rounds the exact
+// product once. Factors rounded to single first land one unit lower or higher for these values.
+// An angle stored as single pi lies above pi and is turned back by 2 pi, single -pi forward.
+TEST_F(Frame3DTest, ReliefFactorsAndTheWrapAreExactBeforeTheRoundingToSingle) {
+  struct ReliefCase {
+    float before;
+    TNavFlags flags;
+    float after;  // the single nearest to before x 1.05 or before x 0.95
+  };
+  const ReliefCase cases[] = {
+      {0.2f, kNavReliefUp, 0.210000008f},  {0.7f, kNavReliefUp, 0.735000014f},
+      {3.0f, kNavReliefUp, 3.1500001f},    {0.3f, kNavReliefDown, 0.285000026f},
+      {1.1f, kNavReliefDown, 1.04500008f},
+  };
+  TAnimForm& form = start(1);
+  for (const ReliefCase& c : cases) {
+    SCOPED_TRACE(c.before);
+    renderer().Relief = c.before;
+    form.Frame3D(c.flags, 0);
+    EXPECT_EQ(renderer().Relief, c.after);
+  }
+
+  renderer().SetRotation(Vector4(0.5f, -kPi, kPi));
+  form.Frame3D(0x0008 | 0x0100, 0);  // no turn at P 0, but both angles are stored again
+  EXPECT_EQ(renderer().GetAngles().Z, -3.1415925f);
+  EXPECT_EQ(renderer().GetAngles().Y, 3.1415925f);  // single -pi lies below -pi as well
+  EXPECT_EQ(renderer().GetAngles().X, 0.5f);
+}
+
 TEST_F(Frame3DTest, AnglesWrapIntoMinusPiToPiAndTwelveStepsTurnOnceInFortyNineFrames) {
   TAnimForm& form = start(3);
   renderer().SetRotation(Vector4(0, 0, 0));

@@ -82,6 +82,9 @@ TEST_F(InstructionEditorTest, ShowsEachRecordOfTheCodeAsItsLine) {
       {"Pause of 5 seconds", 1, {0, 0, 0, 0, 3, 0, 5}, "Pause        5    -", 0x80050003u},
       {"Cycling -3", 1, {0, 0, 0, 128, 1, 0, 253}, "Cycling      -3   -", 0x80FD0001u},
       {"Resolution 24", 1, {0, 0, 0, 0, 2, 0, 24}, "Resolution   24   -", 0x80180002u},
+      {"zero flag word behind a count byte is a special", 1, {5, 0, 0, 0, 3, 0, 2}, "Pause        2    -",
+       0x80020003u},
+      {"count byte beyond a recorded run stays a frame", 1, {200, 0x02, 0x00}, "In           -    128", 0x7F000002u},
       {"special of no known type", 1, {0, 0, 0, 0, 9, 0, 1}, "1                 -", 0x80010009u},
       {"2D flags without a name or parameter", 1, {0, 0x00, 0x02}, "0                 -", 0x00000200u},
       {"3D steps", 2, {0, 0x00, 0x08, 6}, "Rotate steps 6    -", 0x00060800u},
@@ -243,6 +246,10 @@ TEST_F(InstructionEditorTest, RealizingUnchangedLinesGivesTheCodeBackWithTheEdit
        {0, 0x00, 0x01, 5, 0x00, 0x08, 4, 0, 0x00, 0x02, 0, 0, 0, 0, 2, 0, 3},
        {0, 0x00, 0x01, 5, 0x00, 0x08, 4, 0, 0x00, 0x02, 0, 0, 0, 128, 2, 0, 3}},
       {1, {}, {}},
+      // Hand-made code: a special behind a count byte is written back as the editor writes every
+      // special, and a frame whose count byte is beyond 127 stays a frame, as long a run as the
+      // editor can write.
+      {1, {5, 0, 0, 0, 3, 0, 2, 200, 0x02, 0x00}, {0, 0, 0, 128, 3, 0, 2, 127, 0x02, 0x00}},
   };
   for (const auto& c : cases) {
     TAnimForm& form = open(c.kind, c.code);

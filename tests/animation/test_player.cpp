@@ -140,10 +140,13 @@ TEST_F(Player, RepeatRunsUntilAKeyEndsAReplay) {
 }
 
 TEST_F(Player, RepeatOfARecordWithoutFramesPlaysItOnce) {
-  open();
-  recordWith({0, 0, 0, 0, 3, 0, 0});
-  form_->RepeatAnimSBClick();  // would never return if it kept repeating
-  EXPECT_EQ(status(), "Replayed     ");
+  // A zero flag word is a special even behind a count byte: such code has no frame either.
+  for (const Bytes& code : {Bytes{0, 0, 0, 0, 3, 0, 0}, Bytes{5, 0, 0, 0, 3, 0, 0}}) {
+    open();
+    recordWith(code);
+    form_->RepeatAnimSBClick();  // would never return if it kept repeating
+    EXPECT_EQ(status(), "Replayed     ");
+  }
 }
 
 TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {

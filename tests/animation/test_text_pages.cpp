@@ -2,6 +2,10 @@
 // composer, and shown by the player with their effects, waits and window cover.
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -175,6 +179,42 @@ TEST_F(TextPages, AnOpaquePageCoversTheWindowAndGivesThePaintBoxBack) {
       for (int x = 0; x < surface.width() && !white; ++x) white = surface.pixel(x, y) == qRgb(255, 255, 255);
     EXPECT_TRUE(white);
   }
+}
+
+TEST_F(TextPages, TheLinesOfAnOpaquePageLeaveTheLineAboveWhole) {
+  // At distance 1.0 the lines are one font height apart. In a font whose text cell is taller than
+  // its height, a line drawn with its cell would blot out the descenders of the line above.
+  QString family;
+  for (const QString& candidate : QFontDatabase::families()) {
+    QFont font(candidate);
+    font.setPixelSize(32);
+    if (QFontMetrics(font).height() > 32) {
+      family = candidate;
+      break;
+    }
+  }
+  if (family.isEmpty()) GTEST_SKIP() << "no font whose text cell is taller than its height";
+  const auto shown = [&](const std::string& text) {
+    open();
+    QImage surface;
+    onFrame_ = [&] { surface = form_->animPaintBox().surface().copy(); };
+    TAnimObj record = page(text, 1, 1, 0);
+    record.Pars.TxtPars.FontName = family.toStdString();
+    EXPECT_EQ(form_->PlayRecord(record), 0);
+    return surface;
+  };
+  const QImage alone = shown("gjpqy|");
+  const QImage twice = shown("gjpqy|gjpqy");
+  ASSERT_EQ(alone.size(), twice.size());
+  int lit = 0, lost = 0;
+  for (int y = 0; y < alone.height(); ++y)
+    for (int x = 0; x < alone.width(); ++x) {
+      if (qGray(alone.pixel(x, y)) == 0) continue;
+      ++lit;
+      if (qGray(twice.pixel(x, y)) == 0) ++lost;
+    }
+  EXPECT_GT(lit, 0);
+  EXPECT_EQ(lost, 0);
 }
 
 TEST_F(TextPages, EscapeDuringAnEffectEndsThePageWithoutItsPause) {

@@ -109,10 +109,15 @@ TEST_F(TimerTest, IdleWhileRecordingShowsTheIdleSeconds) {
   form.setRecording(true);
   form.NoteIdle(true);
   form.SetTimer(true);
+  ASSERT_EQ(form.timerPeriod(), 500);
+  while (form.frameCount() < 7) form.Frame2D(kNavSetSteps, 1);
   form.AnimTimerTick();
-  form.AnimTimerTick();
+  form.AnimTimerTick();  // 1000 ms: the clock shows the 7 frames, then they are taken off
   settle();
   EXPECT_EQ(label("StatusLab").toStdString(), "Idle 1 sec     ");
+  // The idle refresh comes after that and shows the frames left over.
+  EXPECT_EQ(label("FramesCntLab").toStdString(), "0   ");
+  EXPECT_EQ(form.frameCount(), 0);
   form.ShowStatus("Calculating ...");
   EXPECT_EQ(label("StatusLab").toStdString(), "Calculating ...   ");
   form.ShowStatus("");

@@ -214,6 +214,24 @@ TEST(InstructionDecode, RecordsAndTheEditorsMark) {
   EXPECT_EQ(EncodeInstructions(decoded.instructions, 1), code);
 }
 
+TEST(InstructionDecode, AZeroFlagWordIsASpecialWhateverTheCountByteSays) {
+  // The player takes every zero flag word for a special; the decoder must see the same records.
+  const Bytes code = {5, 0, 0, 0, 3, 0, 2, 200, 0x02, 0x00};
+  const TDecodedInstructions decoded = DecodeInstructions(code, 1);
+  ASSERT_TRUE(decoded.complete);
+  ASSERT_EQ(decoded.instructions.size(), 2U);
+  EXPECT_EQ(decoded.instructions[0], (TInstruction{true, 0, 0, 2, 3, 0}));
+  EXPECT_EQ(decoded.instructions[1], (TInstruction{false, 200, 0x02, 0, 0, 0}));
+  // Written back, the special gets the usual leading zeros; a run never claims more than 128 frames.
+  EXPECT_EQ(EncodeInstructions(decoded.instructions, 1), (Bytes{0, 0, 0, 0, 3, 0, 2, 127, 0x02, 0x00}));
+  // Raw: Pause 2, then 201 frames of flags 2.
+  const std::optional<Bytes> raw = ExpandInstructions(code, 1, 1000);
+  ASSERT_TRUE(raw.has_value());
+  ASSERT_EQ(raw->size(), 4U + 201U * 2U);
+  EXPECT_EQ((Bytes{raw->begin(), raw->begin() + 6}), (Bytes{0, 0, 3, 2, 0x02, 0x00}));
+  EXPECT_EQ((Bytes{raw->end() - 2, raw->end()}), (Bytes{0x02, 0x00}));
+}
+
 TEST(InstructionDecode, HostileCodeNeverReadsOrWritesTooFar) {
   struct Case {
     const char* what;

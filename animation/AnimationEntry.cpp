@@ -15,6 +15,7 @@ AnimationHandOver::~AnimationHandOver() = default;
 void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
   const bool kept = main.keepAnimWindow() && form_ != nullptr;
   if (!kept) {
+    main.SetCycling(false);  // a kept window is resumed with the main window's cycling left alone
     form_.reset();
     form_ = std::make_unique<TAnimForm>(host_);
     ++created_;

@@ -132,8 +132,7 @@ void TMainForm::AnimBtnMouseDown(Qt::MouseButton button) {
   } else if (const TNumericType type = MainFractal->GetNumericType(); type != ntSingle && type != ntDouble) {
     ShowError(kMsgSingleOrDouble);
   } else if (host_.animationWindow) {
-    SetCycling(false);
-    host_.animationWindow(*this, button);
+    host_.animationWindow(*this, button);  // stops the cycling when it makes a new window
   } else {
     platform::messages().show(platform::MessageKind::Information, kNoAnimationText);
   }

@@ -13,6 +13,21 @@ namespace qv32 {
 
 namespace {
 
+// Hands each run of matches whose old and new lines both go on by one to copyRun(old first,
+// new first, length): the lines of a run move as one block.
+template <typename Pair, typename CopyRun>
+void ForEachMatchedRun(const std::vector<Pair>& matches, std::int32_t count, CopyRun copyRun) {
+  for (std::int32_t m = 0; m < count;) {
+    const Pair& start = matches[static_cast<std::size_t>(m)];
+    std::int32_t run = 1;
+    while (m + run < count && matches[static_cast<std::size_t>(m + run)].oldIndex == start.oldIndex + run &&
+           matches[static_cast<std::size_t>(m + run)].newIndex == start.newIndex + run)
+      ++run;
+    copyRun(start.oldIndex, start.newIndex, run);
+    m += run;
+  }
+}
+
 std::int32_t StrideOf(const TFractal& f) { return RowBytes(f.GetColorMode(), f.GetWidth()); }
 
 }  // namespace
@@ -422,17 +437,10 @@ void TAnimForm::ColumnPass(bool zoomOut, std::int32_t p, TFracArea a0) {
   }
 
   SetLineNumType(NumType);
-  for (std::int32_t m = 0; m < matches;) {
-    std::int32_t run = 1;
-    const LinePair start = MatchList[static_cast<std::size_t>(m)];
-    while (m + run < matches && MatchList[static_cast<std::size_t>(m + run)].oldIndex == start.oldIndex + run &&
-           MatchList[static_cast<std::size_t>(m + run)].newIndex == start.newIndex + run)
-      ++run;
-    CopyColumnRun(CurBuffer, NextBuffer, start.oldIndex, start.newIndex, run);
-    for (std::int32_t e = 0; e < run; ++e)
-      ColumnTableNext[static_cast<std::size_t>(start.newIndex + e)] = ColumnTable[static_cast<std::size_t>(start.oldIndex + e)];
-    m += run;
-  }
+  ForEachMatchedRun(MatchList, matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
+    CopyColumnRun(CurBuffer, NextBuffer, oldFirst, newFirst, run);
+    std::copy_n(ColumnTable.begin() + oldFirst, run, ColumnTableNext.begin() + newFirst);
+  });
 
   // The border lines of a zoom-out have no old counterpart: they are always recalculated,
   // whatever the zoom line count says.
@@ -511,17 +519,10 @@ void TAnimForm::RowPass(bool zoomOut, std::int32_t p) {
   }
 
   SetLineNumType(NumType);
-  for (std::int32_t m = 0; m < matches;) {
-    std::int32_t run = 1;
-    const LinePair start = MatchList[static_cast<std::size_t>(m)];
-    while (m + run < matches && MatchList[static_cast<std::size_t>(m + run)].oldIndex == start.oldIndex + run &&
-           MatchList[static_cast<std::size_t>(m + run)].newIndex == start.newIndex + run)
-      ++run;
-    CopyRowRun(CurBuffer, NextBuffer, start.oldIndex, start.newIndex, run);
-    for (std::int32_t e = 0; e < run; ++e)
-      RowTableNext[static_cast<std::size_t>(start.newIndex + e)] = RowTable[static_cast<std::size_t>(start.oldIndex + e)];
-    m += run;
-  }
+  ForEachMatchedRun(MatchList, matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
+    CopyRowRun(CurBuffer, NextBuffer, oldFirst, newFirst, run);
+    std::copy_n(RowTable.begin() + oldFirst, run, RowTableNext.begin() + newFirst);
+  });
 
   const std::int32_t recompute = std::min(count, std::max(ZoomLines, zoomOut ? 2 * p : 0));
   for (std::int32_t e = 0; e < recompute; ++e) {

@@ -100,19 +100,8 @@ bool QuatViewLoop::handle(const platform::InputEvent& e) {
       held_.follow(e);
       return false;
     case InputKind::KeyDown:
+      if (MoveByArrowKey(e.key, offset_)) return true;
       switch (e.key) {
-        case platform::kKeyLeft:
-          offset_.X -= 1.0f;
-          return true;
-        case platform::kKeyRight:
-          offset_.X += 1.0f;
-          return true;
-        case platform::kKeyUp:
-          offset_.Y -= 1.0f;
-          return true;
-        case platform::kKeyDown:
-          offset_.Y += 1.0f;
-          return true;
         case platform::kKeyPageUp:
           angles_.X = TurnAngleUp(angles_.X, angleStep_);  // the step of the previous pass
           return true;

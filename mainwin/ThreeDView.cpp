@@ -68,6 +68,25 @@ float TurnAngle(float angle, float step) {
   return result;
 }
 
+bool MoveByArrowKey(std::int32_t key, TVector4& offset) {
+  switch (key) {
+    case platform::kKeyLeft:
+      offset.X -= 1.0f;
+      return true;
+    case platform::kKeyRight:
+      offset.X += 1.0f;
+      return true;
+    case platform::kKeyUp:
+      offset.Y -= 1.0f;
+      return true;
+    case platform::kKeyDown:
+      offset.Y += 1.0f;
+      return true;
+    default:
+      return false;
+  }
+}
+
 float TurnAngleUp(float angle, float step) {
   const float result = angle + step;
   return result > kThreeDPi ? result - 2.0f * kThreeDPi : result;
@@ -153,19 +172,8 @@ bool ThreeDViewLoop::handle(const platform::InputEvent& e) {
   // The second press of a double click comes only as the double click.
   if (e.kind == InputKind::DoubleClick) held_.press(e.buttons);
   if (e.kind != InputKind::KeyDown) return false;
+  if (MoveByArrowKey(e.key, offset_)) return true;
   switch (e.key) {
-    case platform::kKeyLeft:
-      offset_.X -= 1.0f;
-      return true;
-    case platform::kKeyRight:
-      offset_.X += 1.0f;
-      return true;
-    case platform::kKeyUp:
-      offset_.Y -= 1.0f;
-      return true;
-    case platform::kKeyDown:
-      offset_.Y += 1.0f;
-      return true;
     case platform::kKeyPageUp:
       angles_.Y = TurnAngleUp(angles_.Y, angleStep_);
       return true;

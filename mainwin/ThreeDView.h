@@ -40,6 +40,9 @@ inline constexpr std::array<BaseColour, 10> kPaletteBaseColours{{{128, 128, 128}
 
 // angle + step, brought back into -pi..pi by one turn when it leaves it.
 [[nodiscard]] float TurnAngle(float angle, float step);
+// The arrow keys move the picture by a pixel; false for any other key.
+bool MoveByArrowKey(std::int32_t key, TVector4& offset);
+
 // The page keys' turns: brought back by one turn only across the limit they move toward, so a
 // preset beyond pi (the spheres' 3pi/2) turned downward stays where it is.
 [[nodiscard]] float TurnAngleUp(float angle, float step);

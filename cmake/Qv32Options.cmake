@@ -25,6 +25,9 @@ function(qv32_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qv32_flags GTest::gtest GTest::gtest_main GTest::gmock)
+  # A test's own source is mostly assertions and headers: a light optimisation and line tables
+  # build it in two thirds of the time, while the code under test keeps its libraries' flags.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1> -g1)
   gtest_discover_tests(${T_NAME}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}"
     DISCOVERY_TIMEOUT 60)

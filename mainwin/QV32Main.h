@@ -405,8 +405,8 @@ class TMainForm : public QWidget {
   void refreshAfterDialog();
   TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
   TColsDlg* ColsDlg = nullptr;
-  // Stored settings no control of this build holds, kept so that the environment file gives
-  // them back unchanged.
+  // The record last read: the environment file is written over it, so a stored value no control
+  // holds comes back unchanged.
   EnvironmentRecord KeptEnvironment;
   std::array<QWidget*, kLayoutControlCount> controls_{};
 

@@ -1,7 +1,6 @@
 #pragma once
 // The settings kept between runs in "QV32.QVE": a plain record and its byte layout. The record
-// holds every stored field, also those of windows the program does not show yet (3D options,
-// 4D mode), so a file read and written again keeps them byte for byte.
+// holds every stored field, so a file read and written again keeps them byte for byte.
 #include <array>
 #include <cstdint>
 #include <span>

@@ -137,7 +137,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   // The default browser comes back as it was, blank and backslashes included.
   EXPECT_EQ(second.browserDir(), "C:\\Programme\\Internet Explorer\\");
   EXPECT_EQ(second.browserExe(), "IExplore.Exe");
-  // Settings of windows this build lacks are written back unchanged.
+  // What no control changed is written back unchanged.
   form_.reset();
   EXPECT_EQ(readFile(), saved);
 }

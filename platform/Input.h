@@ -9,7 +9,19 @@
 
 namespace qv32::platform {
 
+// Virtual key codes of the keys the loops react to (the codes the rest of the program uses).
 inline constexpr std::int32_t kKeyEscape = 27;
+inline constexpr std::int32_t kKeySpace = 0x20;
+inline constexpr std::int32_t kKeyPause = 0x13;
+inline constexpr std::int32_t kKeyPlus = 0xBB;   // plus key of the main keyboard
+inline constexpr std::int32_t kKeyMinus = 0xBD;  // minus key of the main keyboard
+inline constexpr std::int32_t kKeyReturn = 0x0D;
+inline constexpr std::int32_t kKeyPageUp = 0x21;
+inline constexpr std::int32_t kKeyPageDown = 0x22;
+inline constexpr std::int32_t kKeyLeft = 0x25;
+inline constexpr std::int32_t kKeyUp = 0x26;
+inline constexpr std::int32_t kKeyRight = 0x27;
+inline constexpr std::int32_t kKeyDown = 0x28;
 
 // A double click comes as MouseDown, MouseUp, DoubleClick, MouseUp: the second press is
 // reported only as the double click, as the window system does.

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "animation/Animation.h"
+#include "animation/Composer.h"
 #include "numerics/Globals.h"
 #include "platform/Bitmap.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -212,13 +213,13 @@ void TAnimForm::createControls() {
   createNavigatorSheet(navigator);
   createOptionsSheet(navigator);
   createRecorderGroup(navigator);
-  createComposerSheet(composer);
+  composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) { createTextPage(page); });
   createEditorSheet(editor);
   MainPanel->adjustSize();
 
   createInfoPanel();
   createCtrlPanel();
-  createCtrlButtons();
+  composer_->createCtrlButtons(CtrlPanel);
 
   ScoutPB = new platform::PaintBoxWidget(this, 0x000000);
   ScoutPB->setObjectName("ScoutPB");
@@ -599,6 +600,10 @@ void TAnimForm::closeEvent(QCloseEvent* e) {
   if (ModalResult == 0) ModalResult = 2;
   e->accept();
 }
+
+void TAnimForm::showMainPanel(bool shown) { MainPanel->setVisible(shown); }
+
+void TAnimForm::setAnimStatus(const QString& text) { AnimStatusLab->setText(text); }
 
 void TAnimForm::ClearWindow(bool repaintPicture) {
   update();

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "animation/AnimSession.h"
 #include "animation/core/AnimRecord.h"
 #include "animation/core/InstructionLines.h"
 #include "animation/core/PlayList.h"
@@ -62,6 +63,7 @@ class Bitmap;
 class PaintBoxWidget;
 }  // namespace platform
 class TTransform;
+class TComposer;
 
 // The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
 // as rotations and scalings.
@@ -197,7 +199,11 @@ class ScoutLoop {
   std::int32_t delay_ = 0;
 };
 
-class TAnimForm : public QWidget {
+// The window keeps creation, layout and the names the main window and the tests use; each feature
+// (composer, text pages, instruction editor, information panel, recorder) is a class of its own
+// that owns its controls and reaches the window through its public members and the shared
+// session.
+class TAnimForm : public QWidget, private TAnimSession {
   Q_OBJECT
 
  public:
@@ -295,22 +301,15 @@ class TAnimForm : public QWidget {
   void PlayAnimSBClick();
   void RepeatAnimSBClick();
 
-  // ---- Composer, play lists, control panel (Composer.cpp) ----
-  void CompFileLBDblClick(const std::filesystem::path& path);
-  void PlayListLBMouseDown(bool left, bool right);
-  void SavePlayListBtnClick();
-  void LoadPlayListBtnClick();
-  void NewPlayListBtnClick();
-  void PlayPlayListBtnClick();
-  void RepeatPlayListBtnClick();
-  void PlayItems(std::int32_t first, std::int32_t last, bool once);
-  void ShowPlayItem();
-  void CtrlPrevBtnMouseDown(Qt::MouseButton button);
-  void CtrlNextBtnMouseDown(Qt::MouseButton button);
-  void CtrlPlayBtnClick();
-  void CtrlRepeatBtnClick();
-  void CtrlRunBtnClick();
-  void CtrlEndBtnClick();
+  // ---- Features ----
+  [[nodiscard]] TComposer& composer() { return *composer_; }
+  [[nodiscard]] TAnimSession& session() { return *this; }
+  [[nodiscard]] const TAnimSession& session() const { return *this; }
+  platform::FileDialogs& fileDialogs();
+  // The navigator panel with its sheets; hidden while a play or a loop runs.
+  void showMainPanel(bool shown);
+  // The status line of the navigator sheet ("Recording", "Replayed", ...).
+  void setAnimStatus(const QString& text);
 
   // ---- Text pages (TextPages.cpp) ----
   void TextEditDblClick();
@@ -356,13 +355,6 @@ class TAnimForm : public QWidget {
   [[nodiscard]] platform::PaintBoxWidget& scoutPaintBox() { return *ScoutPB; }
 
   // ---- Read access for the main window and tests ----
-  [[nodiscard]] const TAnimObj& animRecord() const { return AnimRecord; }
-  [[nodiscard]] TAnimObj& animRecord() { return AnimRecord; }
-  [[nodiscard]] bool recording() const { return Recording.load(); }
-  [[nodiscard]] bool recordAvailable() const { return RecordAvailable; }
-  void setRecordAvailable(bool available) { RecordAvailable = available; }
-  [[nodiscard]] const TPlayList& playList() const { return PlayList; }
-  [[nodiscard]] std::int32_t currentItem() const { return CurrentItem; }
   [[nodiscard]] TFractal& view() { return *View; }
   [[nodiscard]] platform::PaintBoxWidget& animPaintBox() { return *AnimPB; }
   [[nodiscard]] std::uint8_t displayMode() const { return DisplayMode; }
@@ -371,13 +363,7 @@ class TAnimForm : public QWidget {
   [[nodiscard]] std::int32_t zoomQuality() const { return ZoomQuality; }
   [[nodiscard]] std::int32_t zoomLines() const { return ZoomLines; }
   [[nodiscard]] std::uint8_t zoomMethod() const { return ZoomMethod; }
-  [[nodiscard]] std::int32_t frameCount() const { return FrameCount.load(); }
-  [[nodiscard]] std::int32_t idleSeconds() const { return IdleSeconds.load(); }
-  [[nodiscard]] std::int32_t seconds() const { return Seconds.load(); }
-  [[nodiscard]] std::int32_t timerPeriod() const { return TimerPeriod.load(); }
   [[nodiscard]] bool timerRunning() const { return TimerOn; }
-  [[nodiscard]] std::int32_t cyclingSpeed() const { return CyclingSpeed.load(); }
-  [[nodiscard]] std::int32_t cyclePosition() const { return CyclePosition.load(); }
   [[nodiscard]] bool eraseEnabled() const { return EraseEnabled; }
   [[nodiscard]] std::int32_t navPanelCorner() const { return NavPanelCorner; }
   [[nodiscard]] std::int32_t infoPanelCorner() const { return InfoPanelCorner; }
@@ -389,7 +375,6 @@ class TAnimForm : public QWidget {
   [[nodiscard]] platform::InputPump* hostInput() const { return host_.input; }
   // The colours the picture is shown with in palette mode (the cycled palette).
   [[nodiscard]] const std::optional<platform::ColorTable>& shownPalette() const { return ShownPalette; }
-  void setRecording(bool on) { Recording.store(on); }
   void setIdleMinimum(std::int32_t seconds) { IdleMinimum = seconds; }
   // Position of the trackbars as the user would set them (fires their change handlers).
   void setStepsPosition(std::int32_t position);
@@ -447,17 +432,13 @@ class TAnimForm : public QWidget {
 
   // Recorder, player and composer helpers.
   void createRecorderGroup(QWidget* sheet);
-  void createComposerSheet(QWidget* sheet);
-  void createCtrlButtons();
   void createTextPage(QWidget* page);
-  platform::FileDialogs& fileDialogs();
   platform::InputPump& playInput();
   void PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& pos);
   std::int32_t CheckPlayKeys();
   bool WaitPlay(std::int32_t ms);
   void PlayPicture(TAnimObj& record);
   void ShowTextPage(const TAnimObj& record);
-  void refreshPlayListBox();
 
   AnimFormHost host_;
 
@@ -474,16 +455,6 @@ class TAnimForm : public QWidget {
   std::int32_t NavPanelCorner = 2;
   std::int32_t InfoPanelCorner = 1;
   std::int32_t CtrlPanelCorner = 3;
-  // Shared with the timer thread.
-  std::atomic<std::int32_t> FrameCount{0};
-  std::atomic<std::int32_t> IdleSeconds{0};
-  std::atomic<std::int32_t> Seconds{0};
-  std::atomic<std::int32_t> MsAccumulator{0};
-  std::atomic<std::int32_t> TimerPeriod{0};
-  std::atomic<std::int32_t> CyclingSpeed{0};
-  std::atomic<std::int32_t> CyclePosition{0};
-  std::atomic<bool> IdleFlag{false};
-  std::atomic<bool> Recording{false};
   bool TimerOn = false;
   bool EraseEnabled = true;
   std::int32_t ModalResult = 0;
@@ -522,11 +493,6 @@ class TAnimForm : public QWidget {
   std::unique_ptr<platform::Bitmap> Bitmap3D;  // 1 x 1 in mode 1
   PaletteHandle HPalette3D;
 
-  // The record buffer and the composer's play.
-  TAnimObj AnimRecord;
-  bool RecordAvailable = false;
-  TPlayList PlayList;
-  std::int32_t CurrentItem = 0;
   bool PlayPaused = false;
   std::unique_ptr<platform::FileDialogs> ownDialogs_;
   std::unique_ptr<platform::InputPump> playPump_;  // the window's input while the player runs
@@ -537,6 +503,9 @@ class TAnimForm : public QWidget {
   bool ScoutStuck = false;  // the flight made a frame that did not move the view
 
   std::optional<platform::PeriodicTimer> Timer;  // last of the timer's state: its thread reads the above
+
+  // ---- Features ----
+  std::unique_ptr<TComposer> composer_;
 
   // ---- Components ----
   platform::PaintBoxWidget* AnimPB = nullptr;
@@ -586,11 +555,6 @@ class TAnimForm : public QWidget {
   QPushButton* LoadAnimBtn = nullptr;
   QComboBox* IdleMinimCB = nullptr;
   QCheckBox* CacheInitialImageCB = nullptr;
-  QListWidget* PlayListLB = nullptr;
-  QListWidget* CompFileLB = nullptr;
-  QComboBox* PlayPauseCB = nullptr;
-  QLabel* PlayItemLab = nullptr;
-  QLabel* PlayFileLab = nullptr;
   // The page "Text to display".
   QLineEdit* TextEdit = nullptr;
   QPlainTextEdit* TextMemo = nullptr;

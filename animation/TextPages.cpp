@@ -15,6 +15,7 @@
 
 #include "animation/AnimDialogs.h"
 #include "animation/Animation.h"
+#include "animation/Composer.h"
 #include "animation/core/TextPage.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -160,15 +161,9 @@ void TAnimForm::TextEditDblClick() {
     AnimPBPaint();
     return;
   }
-  const int row = PlayListLB->currentRow();
-  std::optional<std::size_t> selected;
-  if (row >= 0 && PlayListLB->currentItem() != nullptr && PlayListLB->currentItem()->isSelected())
-    selected = static_cast<std::size_t>(row);
   TPlayList items;
   items.push_back(std::move(*page));
-  InsertPlayItems(PlayList, selected, std::move(items));
-  refreshPlayListBox();
-  if (selected) PlayListLB->setCurrentRow(static_cast<int>(*selected));
+  composer_->InsertAtSelection(std::move(items));
 }
 
 void TAnimForm::EditTextBtnClick() {

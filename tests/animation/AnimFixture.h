@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "animation/Animation.h"
+#include "animation/Composer.h"
 #include "engine/FracParams.h"
 #include "engine/Fractal.h"
 #include "numerics/Globals.h"

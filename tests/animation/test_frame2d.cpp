@@ -64,9 +64,9 @@ TEST_F(Frame2DTest, PanEqualsACalculationOfTheMovedWindow) {
   for (const auto& c : cases) {
     TAnimForm& form = startOnGrid();
     form.SetSteps(c.steps);
-    const std::int32_t framesBefore = form.frameCount();
+    const std::int32_t framesBefore = form.session().FrameCount.load();
     form.Frame2D(c.flags, c.param);
-    EXPECT_EQ(form.frameCount(), framesBefore + 1) << c.name;
+    EXPECT_EQ(form.session().FrameCount.load(), framesBefore + 1) << c.name;
 
     const long double sx = c.dx * kStep, sy = c.dy * kStep;
     TFractal& view = form.view();
@@ -197,13 +197,13 @@ TEST_F(Frame2DTest, ParameterFramesLeaveThePictureAlone) {
   const std::vector<std::uint8_t> before = Pixels(form.view());
   TFracParams area;
   form.view().GetParams(area);
-  const std::int32_t frames = form.frameCount();
+  const std::int32_t frames = form.session().FrameCount.load();
   form.Frame2D(kNavSetSteps, 6);
   form.Frame2D(kNavSetQuality, 7);
   EXPECT_EQ(form.steps(), 6);
   EXPECT_EQ(form.zoomQuality(), 7);
   EXPECT_EQ(form.zoomLines(), ZoomLineCount(7, 6, kSize, kSize));
-  EXPECT_EQ(form.frameCount(), frames + 2);
+  EXPECT_EQ(form.session().FrameCount.load(), frames + 2);
   EXPECT_EQ(Pixels(form.view()), before);
   TFracParams after;
   form.view().GetParams(after);
@@ -291,9 +291,9 @@ TEST_F(Frame2DTest, AtTheExtendedLimitThePictureStaysAndTheTypeStaysExtended) {
       records_.make(x0 - half, x0 + half, y0 + half, y0 - half, kSize, kSize, ntExtended, 48), true));
   const std::vector<std::uint8_t> before = Pixels(form.view());
   for (int frame = 0; frame < 3; ++frame) {
-    const std::int32_t frames = form.frameCount();
+    const std::int32_t frames = form.session().FrameCount.load();
     form.Frame2D(kNavZoomIn, 2);
-    EXPECT_EQ(form.frameCount(), frames + 1);
+    EXPECT_EQ(form.session().FrameCount.load(), frames + 1);
     EXPECT_EQ(form.view().GetNumericType(), ntExtended) << frame;
     EXPECT_EQ(Pixels(form.view()), before) << frame;
     TFracArea area;

@@ -206,7 +206,7 @@ TEST_F(Frame3DTest, FlagsTurnScaleAndRaiseWithTheFirstOfEachPairWinning) {
     const TVector4 angles = renderer().GetAngles();
     const TVector4 step = renderer().GetViewStep();
     const float relief = renderer().Relief;
-    const std::int32_t frames = form.frameCount();
+    const std::int32_t frames = form.session().FrameCount.load();
     form.Frame3D(c.flags, c.p);
     const float s = TurnOf(c.p);
     EXPECT_FLOAT_EQ(renderer().GetAngles().X, angles.X + c.dX * s);
@@ -215,7 +215,7 @@ TEST_F(Frame3DTest, FlagsTurnScaleAndRaiseWithTheFirstOfEachPairWinning) {
     EXPECT_FLOAT_EQ(renderer().GetViewStep().X, step.X * c.scale);
     EXPECT_FLOAT_EQ(renderer().GetViewStep().Z, step.Z * c.scale);
     EXPECT_FLOAT_EQ(renderer().Relief, relief * c.relief);
-    EXPECT_EQ(form.frameCount(), frames + 1);
+    EXPECT_EQ(form.session().FrameCount.load(), frames + 1);
   }
   // A frame with 0x0800 sets the step count, as the trackbar shows it on its own.
   form.Frame3D(kNavSetSteps3D, 9);
@@ -369,13 +369,13 @@ TEST_F(Frame3DTest, CyclingInPaletteModeTurnsTheRenderersColoursNotItsRecord) {
   form.setCyclingPosition(2);
   form.AnimTimerTick();
   QCoreApplication::processEvents();
-  EXPECT_EQ(form.cyclePosition(), n - 1);
+  EXPECT_EQ(form.session().CyclePosition.load(), n - 1);
   EXPECT_EQ(form.bitmap3D().colorTable()[0], original[std::size_t(n - 1)]);
   EXPECT_EQ(form.bitmap3D().colorTable()[1], original[0]);
   form.setCyclingPosition(-1);  // the other way, from the record's own colours again
   form.AnimTimerTick();
   QCoreApplication::processEvents();
-  EXPECT_EQ(form.cyclePosition(), 1);
+  EXPECT_EQ(form.session().CyclePosition.load(), 1);
   EXPECT_EQ(form.bitmap3D().colorTable()[0], original[1]);
   EXPECT_EQ(CreatePalette(renderer().GetLogPalette()).value(), original);
   // A frame keeps showing the turned colours.
@@ -451,11 +451,11 @@ TEST_F(Navigation3DTest, TheWheelSetsTheStepsAndTheNavigatorButtonsTurnAndScaleT
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, 1});
-    const std::int32_t frames = form.frameCount();
+    const std::int32_t frames = form.session().FrameCount.load();
     EXPECT_EQ(loop.step(), NavigationLoop::Pass::Busy);
     EXPECT_EQ(loop.lastFlags3D(), kNavSetSteps3D);
     EXPECT_EQ(form.steps(), 2);
-    EXPECT_EQ(form.frameCount(), frames + 2);  // the trackbar's frame and the loop's
+    EXPECT_EQ(form.session().FrameCount.load(), frames + 2);  // the trackbar's frame and the loop's
     loop.end();
   }
   // On the relief "&8" turns X forward as the top edge does, at the new step count.
@@ -585,7 +585,7 @@ TEST_F(ShadedTest, AReplayLoadsTheRecordsStreamAndAResolutionChangeKeepsTheBuffe
   ShadedBuffer buffer;
   platform::ByteWriter out;
   ASSERT_TRUE(buffer.t.SaveToStream(out));
-  form.animRecord().Pars.Image = out.bytes();
+  form.session().AnimRecord.Pars.Image = out.bytes();
   EXPECT_TRUE(form.SwitchDisplay(kShadedItem, false, true));
   EXPECT_EQ(dialogs_.calls(), 0);  // no dialog: the record buffer holds the buffer
   ASSERT_EQ(form.displayMode(), 3);

@@ -26,13 +26,13 @@ class InstructionEditorTest : public AnimFormTest {
   // A window whose record buffer holds `code` for a record of `kind`, with the editor shown.
   TAnimForm& open(std::uint8_t kind, const Bytes& code, bool available = true, bool editing = true) {
     TAnimForm& form = create();
-    TAnimObj& record = form.animRecord();
+    TAnimObj& record = form.session().AnimRecord;
     record.Kind = kind;
     record.Instructions = code;
     record.FullSize = 1;
     record.InfoCorner = 3;
     record.Pars.Params.ColorSetMode = 7;
-    form.setRecordAvailable(available);
+    form.session().RecordAvailable = available;
     find<QCheckBox>("EditInstrSequCB")->setChecked(editing);
     find<QTabWidget>("AnimationPC")->setCurrentIndex(kEditorPage);
     return form;
@@ -213,10 +213,10 @@ TEST_F(InstructionEditorTest, UpdateRewritesTheChosenLineAndRealizeWritesTheCode
   EXPECT_EQ(shownLines().at(2), "Zoom quality 6    -");
 
   // Nothing changes in the record before "Reali&ze".
-  EXPECT_EQ(form.animRecord().Instructions, (Bytes{2, 0x0A, 0x00, 0, 0, 0, 0, 3, 0, 5, 0, 0x80, 0x00, 5}));
+  EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{2, 0x0A, 0x00, 0, 0, 0, 0, 3, 0, 5, 0, 0x80, 0x00, 5}));
   QTest::mouseClick(find<QPushButton>("EditRealizeBtn"), Qt::LeftButton);
-  EXPECT_EQ(form.animRecord().Instructions, (Bytes{127, 0x22, 0x00, 0, 0, 0, 128, 1, 0, 254, 0, 0x00, 0x01, 6}));
-  EXPECT_TRUE(form.recordAvailable());
+  EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{127, 0x22, 0x00, 0, 0, 0, 128, 1, 0, 254, 0, 0x00, 0x01, 6}));
+  EXPECT_TRUE(form.session().RecordAvailable);
 }
 
 TEST_F(InstructionEditorTest, UpdatedNoneFrameAndPauseKeepTheirShape) {
@@ -230,7 +230,7 @@ TEST_F(InstructionEditorTest, UpdatedNoneFrameAndPauseKeepTheirShape) {
   form.EditUpdateBtnClick();
   EXPECT_EQ(shownLines(), (std::vector<std::string>{"None         -    -", "Pause        9    -"}));
   form.EditRealizeBtnClick();
-  EXPECT_EQ(form.animRecord().Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 9}));
+  EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 9}));
 }
 
 TEST_F(InstructionEditorTest, RealizingUnchangedLinesGivesTheCodeBackWithTheEditorsSpecialMark) {
@@ -254,7 +254,7 @@ TEST_F(InstructionEditorTest, RealizingUnchangedLinesGivesTheCodeBackWithTheEdit
   for (const auto& c : cases) {
     TAnimForm& form = open(c.kind, c.code);
     form.EditRealizeBtnClick();
-    EXPECT_EQ(form.animRecord().Instructions, c.realized);
+    EXPECT_EQ(form.session().AnimRecord.Instructions, c.realized);
   }
 }
 
@@ -284,7 +284,7 @@ TEST_F(InstructionEditorTest, DoubleClickInsertsANoneFrameRightClickDropsTheChoi
   ASSERT_EQ(form.editorLines().size(), 2u);
   EXPECT_EQ(form.editorLines()[1].packed, 0x80050003u);
   form.EditRealizeBtnClick();
-  EXPECT_EQ(form.animRecord().Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 5}));
+  EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 5}));
 }
 
 TEST_F(InstructionEditorTest, MouseOnTheListChoosesAndInsertsThroughTheWidget) {
@@ -322,13 +322,13 @@ TEST_F(InstructionEditorTest, RecordOptionsChangeTheRecordWhileEditing) {
   EXPECT_EQ(colorMode->count(), 30);
 
   clickBox(fullSized);
-  EXPECT_EQ(form.animRecord().FullSize, 0);
+  EXPECT_EQ(form.session().AnimRecord.FullSize, 0);
   corner->setCurrentIndex(0);
   emit corner->activated(0);
-  EXPECT_EQ(form.animRecord().InfoCorner, 0);
+  EXPECT_EQ(form.session().AnimRecord.InfoCorner, 0);
   colorMode->setCurrentIndex(12);
   emit colorMode->activated(12);
-  EXPECT_EQ(form.animRecord().Pars.Params.ColorSetMode, 12);
+  EXPECT_EQ(form.session().AnimRecord.Pars.Params.ColorSetMode, 12);
 }
 
 TEST_F(InstructionEditorTest, WithoutARecordOrEditingNothingCanBeChanged) {
@@ -346,18 +346,18 @@ TEST_F(InstructionEditorTest, WithoutARecordOrEditingNothingCanBeChanged) {
     auto* fullSized = find<QCheckBox>("EditFullSizedCB");
     clickBox(fullSized);
     EXPECT_TRUE(fullSized->isChecked());
-    EXPECT_EQ(form.animRecord().FullSize, 1);
+    EXPECT_EQ(form.session().AnimRecord.FullSize, 1);
     // "Reali&ze" with nothing listed must not wipe the record's code.
     form.EditRealizeBtnClick();
-    EXPECT_EQ(form.animRecord().Instructions, (Bytes{2, 0x0A, 0x00}));
+    EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{2, 0x0A, 0x00}));
   }
   // Without a record the handlers leave the buffer alone even when called.
   TAnimForm& form = open(1, {}, false, true);
   find<QComboBox>("EditInfoPanPosCB")->setCurrentIndex(1);
   form.EditInfoPanPosCBChange();
   form.EditFullSizedCBClick();
-  EXPECT_EQ(form.animRecord().InfoCorner, 3);
-  EXPECT_EQ(form.animRecord().FullSize, 1);
+  EXPECT_EQ(form.session().AnimRecord.InfoCorner, 3);
+  EXPECT_EQ(form.session().AnimRecord.FullSize, 1);
 }
 
 TEST_F(InstructionEditorTest, CheckingEditingFillsTheSheetAndShadedRecordsKeepTheirColourMode) {

@@ -111,10 +111,10 @@ TEST_F(NavigationTest, CursorZonesAndButtonsMakeTheFrames) {
     if (c.leftButton) pump_.push({platform::InputKind::MouseDown, 0, 0, 0, platform::kMouseLeft});
     if (c.rightButton) pump_.push({platform::InputKind::MouseDown, 0, 0, 0, platform::kMouseRight});
     const long double l0 = left(), t0 = top(), w0 = width();
-    const std::int32_t frames = form.frameCount();
+    const std::int32_t frames = form.session().FrameCount.load();
     const NavigationLoop::Pass pass = loop.step();
     EXPECT_EQ(loop.lastFlags2D(), c.flags) << c.name;
-    EXPECT_EQ(form.frameCount(), frames + (c.flags != 0 ? 1 : 0)) << c.name;
+    EXPECT_EQ(form.session().FrameCount.load(), frames + (c.flags != 0 ? 1 : 0)) << c.name;
     EXPECT_EQ(pass, c.flags != 0 || c.leftButton || c.rightButton ? NavigationLoop::Pass::Busy
                                                                    : NavigationLoop::Pass::Idle)
         << c.name;
@@ -150,13 +150,13 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
   NavigationLoop loop(form, pump_, 1);
   loop.begin();
   pump_.setCursorPos(at(0.5, 0.5));
-  const std::int32_t frames = form.frameCount();
+  const std::int32_t frames = form.session().FrameCount.load();
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, 1});
   loop.step();
   EXPECT_EQ(form.steps(), 2);
   EXPECT_EQ(form.stepsPosition(), 2);
   // One frame from the trackbar's handler, one from the loop.
-  EXPECT_EQ(form.frameCount(), frames + 2);
+  EXPECT_EQ(form.session().FrameCount.load(), frames + 2);
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, -1});
   loop.step();
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, -1});
@@ -180,21 +180,21 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
 
 TEST_F(NavigationTest, IdlePassesCountIdleSecondsUntilTheNextInput) {
   TAnimForm& form = start();
-  form.setRecording(true);
+  form.session().Recording.store(true);
   NavigationLoop loop(form, pump_, 1);
   loop.begin();
   pump_.setCursorPos(at(0.5, 0.5));
   EXPECT_EQ(loop.step(), NavigationLoop::Pass::Idle);
   // Two seconds of ticks at 500 ms while idle and recording.
   for (int tick = 0; tick < 4; ++tick) form.AnimTimerTick();
-  EXPECT_EQ(form.idleSeconds(), 2);
-  EXPECT_EQ(form.seconds(), 2);
+  EXPECT_EQ(form.session().IdleSeconds.load(), 2);
+  EXPECT_EQ(form.session().Seconds.load(), 2);
   pump_.setCursorPos(at(0.05, 0.5));
   EXPECT_EQ(loop.step(), NavigationLoop::Pass::Busy);
-  EXPECT_EQ(form.idleSeconds(), 0);
+  EXPECT_EQ(form.session().IdleSeconds.load(), 0);
   // Not idle: the seconds go on, the idle count does not.
   for (int tick = 0; tick < 2; ++tick) form.AnimTimerTick();
-  EXPECT_EQ(form.idleSeconds(), 0);
+  EXPECT_EQ(form.session().IdleSeconds.load(), 0);
   loop.end();
 }
 

@@ -16,10 +16,10 @@ class Player : public RecorderTest {
   TAnimObj& recordWith(const Bytes& code, std::int32_t pause = 0) {
     form_->RecAnimSBClick();
     form_->StopAnimSBClick();
-    TAnimObj& record = form_->animRecord();
+    TAnimObj& record = form_->session().AnimRecord;
     record.Instructions = code;
     record.Pars.Pause = pause;
-    form_->setRecordAvailable(true);
+    form_->session().RecordAvailable = true;
     return record;
   }
   QString infoStatus() { return find<QLabel>("StatusLab")->text(); }
@@ -103,7 +103,7 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
   open();
   TAnimObj& record = recordWith({2, 0x02, 0x00});
   form_->SetTimer(true);
-  const std::int32_t period = form_->timerPeriod();
+  const std::int32_t period = form_->session().TimerPeriod.load();
   QString whilePaused;
   onFrame_ = [&] {
     if (shown_ != 1) return;
@@ -115,7 +115,7 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
   EXPECT_EQ(form_->PlayRecord(record), 0);
   EXPECT_EQ(shown_, 3);
   EXPECT_EQ(infoStatus(), "Paused   ");
-  EXPECT_EQ(form_->timerPeriod(), period);
+  EXPECT_EQ(form_->session().TimerPeriod.load(), period);
   form_->SetTimer(false);
 }
 

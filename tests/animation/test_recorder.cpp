@@ -78,13 +78,13 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
     loop.end();
   }
   form.StopAnimSBClick();
-  EXPECT_TRUE(form.recordAvailable());
+  EXPECT_TRUE(form.session().RecordAvailable);
   EXPECT_EQ(status(), "Recorded     ");
 
   const Bytes expected = Concat({FrameRun(2, kNavZoomIn), FrameRun(0, kNavZoomIn | kNavLeft), FrameRun(0, kNavRight | kNavUp),
                                  FrameRun(0, kNavSetSteps, 3), FrameRun(0, kNavRight | kNavUp), FrameRun(0, kNavSetQuality, 2),
                                  FrameRun(1, kNavZoomOut | kNavDown)});
-  const TAnimObj& record = form.animRecord();
+  const TAnimObj& record = form.session().AnimRecord;
   EXPECT_EQ(record.Instructions, expected);
   EXPECT_EQ(record.Kind, ak2D);
   EXPECT_EQ(record.Pars.Steps, 2);
@@ -118,13 +118,13 @@ TEST_F(Recording, ACachedStartImageIsThePictureAtRecAndReplaysTheSameFrames) {
   find<QCheckBox>("CacheInitialImageCB")->setChecked(true);
   const Bytes start = Pixels(form.view());
   form.RecAnimSBClick();
-  EXPECT_EQ(form.animRecord().Pars.Image, start);
+  EXPECT_EQ(form.session().AnimRecord.Pars.Image, start);
   for (int i = 0; i < 4; ++i) {
     form.NavButtonClick(0);  // "&7": left and up
     recorded_.push_back(Pixels(form.view()));
   }
   form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions, FrameRun(3, kNavLeft | kNavUp));
+  EXPECT_EQ(form.session().AnimRecord.Instructions, FrameRun(3, kNavLeft | kNavUp));
   form.SetStartParams(WithArea(form.view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
   form.PlayAnimSBClick();
   EXPECT_EQ(played_, recorded_);
@@ -135,13 +135,13 @@ TEST_F(Recording, ANewDisplayModeDiscardsTheRecording) {
   form.RecAnimSBClick();
   form.NavButtonClick(0);
   form.StopAnimSBClick();
-  ASSERT_TRUE(form.recordAvailable());
-  ASSERT_FALSE(form.animRecord().Instructions.empty());
+  ASSERT_TRUE(form.session().RecordAvailable);
+  ASSERT_FALSE(form.session().AnimRecord.Instructions.empty());
   find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);  // "3D plateau"
   form.DisplayAsCBChange();
   ASSERT_EQ(form.displayMode(), 2);
-  EXPECT_FALSE(form.recordAvailable());
-  EXPECT_TRUE(form.animRecord().Instructions.empty());
+  EXPECT_FALSE(form.session().RecordAvailable);
+  EXPECT_TRUE(form.session().AnimRecord.Instructions.empty());
   EXPECT_EQ(status(), QString(12, ' '));
 }
 
@@ -161,14 +161,14 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
   };
   form.setStepsPosition(6);
   form.RecAnimSBClick();
-  EXPECT_EQ(form.animRecord().Kind, ak3DRelief);
-  EXPECT_EQ(form.animRecord().SubMode, 1);
+  EXPECT_EQ(form.session().AnimRecord.Kind, ak3DRelief);
+  EXPECT_EQ(form.session().AnimRecord.SubMode, 1);
   for (const std::int32_t button : {0, 0, 4, 2}) {
     form.NavButtonClick(button);
     recorded_.push_back(shown());
   }
   form.StopAnimSBClick();
-  ASSERT_TRUE(form.recordAvailable());
+  ASSERT_TRUE(form.session().RecordAvailable);
   EXPECT_NE(recorded_[0], recorded_[1]);
   for (int i = 0; i < 3; ++i) form.NavButtonClick(7);  // turned elsewhere
   EXPECT_NE(shown(), recorded_.back());
@@ -190,7 +190,7 @@ TEST_F(Recording, RunsAreCutAt128FramesAndEqualParametersMerge) {
   form.Frame2D(kNavSetQuality, 3);
   form.Frame2D(kNavSetQuality, 3);
   form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions,
+  EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({FrameRun(127, kNavZoomIn), FrameRun(127, kNavZoomIn), FrameRun(43, kNavZoomIn), FrameRun(0, kNavSetSteps, 5),
                     FrameRun(0, kNavSetSteps, 6), FrameRun(1, kNavSetQuality, 3)}));
 }
@@ -210,7 +210,7 @@ TEST_F(Recording, AWheelNotchRecordsTwoStepsFrames) {
     loop.end();
   }
   form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions, FrameRun(1, kNavSetSteps, 2));
+  EXPECT_EQ(form.session().AnimRecord.Instructions, FrameRun(1, kNavSetSteps, 2));
 }
 
 TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
@@ -236,7 +236,7 @@ TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
     loop.end();
   }
   form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions, Concat({FrameRun(0, kNavZoomIn), Special(kPause, 3), FrameRun(0, kNavZoomIn)}));
+  EXPECT_EQ(form.session().AnimRecord.Instructions, Concat({FrameRun(0, kNavZoomIn), Special(kPause, 3), FrameRun(0, kNavZoomIn)}));
 }
 
 TEST_F(Recording, CyclingChangesAndTheirStopAreRecorded) {
@@ -246,7 +246,7 @@ TEST_F(Recording, CyclingChangesAndTheirStopAreRecorded) {
   form.Frame2D(kNavZoomIn, 1);
   form.setCyclingPosition(0);
   form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions,
+  EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({Special(kCycling, 253), FrameRun(0, kNavZoomIn), Special(kCycling, 0)}));
 }
 
@@ -257,7 +257,7 @@ TEST_F(Recording, AResolutionChangeIsRecordedAfterItsQualityFrame) {
   resolutions->setCurrentIndex(4);  // 128 * 128
   form.ResolCBChange();
   form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions,
+  EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({FrameRun(0, kNavSetQuality, static_cast<std::uint8_t>(form.zoomQuality())), Special(kResolution, 4)}));
 }
 
@@ -266,12 +266,12 @@ TEST_F(Recording, MisuseOfRecAndStopIsRefused) {
   form.StopAnimSBClick();
   form.RecAnimSBClick();
   form.RecAnimSBClick();
-  EXPECT_TRUE(form.recording());
+  EXPECT_TRUE(form.session().Recording.load());
   EXPECT_EQ(messages(), (std::vector<std::string>{"You are not recording.\nClick `Rec\xC2\xB4 to start a new record.",
                                                   "You are already recording.\nClick `Stop\xC2\xB4 before starting a new record."}));
   // Nothing recorded: nothing to replay or save.
   form.StopAnimSBClick();
-  EXPECT_FALSE(form.recordAvailable());
+  EXPECT_FALSE(form.session().RecordAvailable);
   EXPECT_EQ(status(), QString(12, ' '));
   form.PlayAnimSBClick();
   form.SaveAnimBtnClick();
@@ -293,20 +293,20 @@ TEST_F(Recording, SavedAndLoadedThroughTheDialogsTheRecordIsTheSame) {
   EXPECT_EQ(dialogs_.lastRequest()->title, "Save animation");
   EXPECT_EQ(dialogs_.lastRequest()->defaultSuffix, "QVA");
   EXPECT_EQ(status(), "Saved        ");
-  EXPECT_EQ(form.animRecord().Name, path.toStdString());
-  const Bytes saved = AnimationFileBytes(form.animRecord());
+  EXPECT_EQ(form.session().AnimRecord.Name, path.toStdString());
+  const Bytes saved = AnimationFileBytes(form.session().AnimRecord);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray onDisk = file.readAll();
   EXPECT_EQ(Bytes(onDisk.begin(), onDisk.end()), saved);
 
-  form.animRecord().Clear();
-  form.setRecordAvailable(false);
+  form.session().AnimRecord.Clear();
+  form.session().RecordAvailable = false;
   form.LoadAnimBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Load animation");
-  EXPECT_TRUE(form.recordAvailable());
+  EXPECT_TRUE(form.session().RecordAvailable);
   EXPECT_EQ(status(), "Loaded       ");
-  EXPECT_EQ(AnimationFileBytes(form.animRecord()), saved);
+  EXPECT_EQ(AnimationFileBytes(form.session().AnimRecord), saved);
 
   // Not while recording.
   form.RecAnimSBClick();

@@ -62,9 +62,9 @@ class SpecialNavigationTest : public AnimFormTest {
   // Steps set before recording starts, so only the flight's frames are recorded.
   void recordFlight(std::int32_t steps) {
     form_->setStepsPosition(steps);
-    form_->animRecord().Kind = 1;
-    form_->animRecord().Instructions.clear();
-    form_->setRecording(true);
+    form_->session().AnimRecord.Kind = 1;
+    form_->session().AnimRecord.Instructions.clear();
+    form_->session().Recording.store(true);
   }
   static Bytes Frames(std::initializer_list<std::uint8_t> flags) {
     Bytes raw;
@@ -263,9 +263,9 @@ TEST_F(SpecialNavigationTest, SpaceFliesTheViewToTheScoutAndTheWindowKeepsTheNew
   EXPECT_GT(v.xl + 2 * kPixel, s.xl);
   const long double scoutShift = 3 * (0.5L / kScout);
   const auto frames = static_cast<std::size_t>(std::ceil(static_cast<double>(scoutShift / (2 * kPixel))));
-  EXPECT_EQ(form.animRecord().Instructions.size(), 2 * frames);
-  for (std::size_t i = 0; i < form.animRecord().Instructions.size(); i += 2)
-    EXPECT_EQ(form.animRecord().Instructions[i], kNavLeft);
+  EXPECT_EQ(form.session().AnimRecord.Instructions.size(), 2 * frames);
+  for (std::size_t i = 0; i < form.session().AnimRecord.Instructions.size(); i += 2)
+    EXPECT_EQ(form.session().AnimRecord.Instructions[i], kNavLeft);
   TFracParams current;
   form.GetCurrentParams(current);
   EXPECT_EQ(form.view().NumberToFloat(current.XL), v.xl);
@@ -300,7 +300,7 @@ TEST_F(SpecialNavigationTest, FlightMakesTheFramesOfItsMode) {
     moveScout(c.dx, c.dy);
     recordFlight(2);
     form.ScoutApply();
-    EXPECT_EQ(form.animRecord().Instructions, c.frames);
+    EXPECT_EQ(form.session().AnimRecord.Instructions, c.frames);
   }
 }
 

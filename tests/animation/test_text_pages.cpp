@@ -42,7 +42,7 @@ TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
   open();
   form_->TextEditDblClick();
   EXPECT_EQ(messages(), (std::vector<std::string>{"Please define a display text first."}));
-  EXPECT_TRUE(form_->playList().empty());
+  EXPECT_TRUE(form_->composer().playList().empty());
 
   text()->setText("Hello|World");
   list("TextHeightCB")->setCurrentIndex(1);   // 32
@@ -55,8 +55,8 @@ TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
   list("TextYDistCB")->setCurrentIndex(1);    // 1.25
   list("TextPauseCB")->setCurrentIndex(11);   // 20
   form_->TextEditDblClick();
-  ASSERT_EQ(form_->playList().size(), 1U);
-  const TAnimObj& made = form_->playList()[0];
+  ASSERT_EQ(form_->composer().playList().size(), 1U);
+  const TAnimObj& made = form_->composer().playList()[0];
   EXPECT_EQ(made.Kind, akTextPage);
   EXPECT_EQ(made.Name, "\"Hello|World\"");
   const TAnimTxtPars& t = made.Pars.TxtPars;
@@ -77,9 +77,9 @@ TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
   text()->setText("First");
   find<QListWidget>("PlayListLB")->setCurrentRow(0);
   form_->TextEditDblClick();
-  ASSERT_EQ(form_->playList().size(), 2U);
-  EXPECT_EQ(form_->playList()[0].Name, "\"First\"");
-  EXPECT_EQ(form_->playList()[0].Pars.TxtPars.TextPause, -1);
+  ASSERT_EQ(form_->composer().playList().size(), 2U);
+  EXPECT_EQ(form_->composer().playList()[0].Name, "\"First\"");
+  EXPECT_EQ(form_->composer().playList()[0].Pars.TxtPars.TextPause, -1);
 }
 
 TEST_F(TextPages, EditSplitsTheTextIntoLinesAndTakeJoinsThem) {
@@ -131,10 +131,10 @@ TEST_F(TextPages, SettingsRoundTripThroughTheTextFileAndAnUnknownFontKeepsItsNam
 
   // Added from the composer's file list: a page made from the loaded settings.
   text()->clear();
-  form_->CompFileLBDblClick(path.toStdString());
-  ASSERT_EQ(form_->playList().size(), 1U);
-  EXPECT_EQ(form_->playList()[0].Name, "\"Saved|page\"");
-  EXPECT_EQ(form_->playList()[0].Pars.TxtPars.Effect, 3);
+  form_->composer().CompFileLBDblClick(path.toStdString());
+  ASSERT_EQ(form_->composer().playList().size(), 1U);
+  EXPECT_EQ(form_->composer().playList()[0].Name, "\"Saved|page\"");
+  EXPECT_EQ(form_->composer().playList()[0].Pars.TxtPars.Effect, 3);
 }
 
 TEST_F(TextPages, AWrongTextFileIsRefusedAndChangesNothing) {

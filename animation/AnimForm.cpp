@@ -21,6 +21,7 @@
 
 #include "animation/Animation.h"
 #include "animation/Composer.h"
+#include "animation/TextPages.h"
 #include "numerics/Globals.h"
 #include "platform/Bitmap.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -213,7 +214,7 @@ void TAnimForm::createControls() {
   createNavigatorSheet(navigator);
   createOptionsSheet(navigator);
   createRecorderGroup(navigator);
-  composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) { createTextPage(page); });
+  composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) { textPages_ = std::make_unique<TTextPages>(*this, page); });
   createEditorSheet(editor);
   MainPanel->adjustSize();
 

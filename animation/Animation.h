@@ -64,6 +64,7 @@ class PaintBoxWidget;
 }  // namespace platform
 class TTransform;
 class TComposer;
+class TTextPages;
 
 // The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
 // as rotations and scalings.
@@ -303,6 +304,7 @@ class TAnimForm : public QWidget, private TAnimSession {
 
   // ---- Features ----
   [[nodiscard]] TComposer& composer() { return *composer_; }
+  [[nodiscard]] TTextPages& textPages() { return *textPages_; }
   [[nodiscard]] TAnimSession& session() { return *this; }
   [[nodiscard]] const TAnimSession& session() const { return *this; }
   platform::FileDialogs& fileDialogs();
@@ -310,14 +312,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   void showMainPanel(bool shown);
   // The status line of the navigator sheet ("Recording", "Replayed", ...).
   void setAnimStatus(const QString& text);
-
-  // ---- Text pages (TextPages.cpp) ----
-  void TextEditDblClick();
-  void EditTextBtnClick();
-  void SaveTextBtnClick();
-  void LoadTextBtnClick();
-  // Reads a ".QVT" file into the page "Text to display"; true when it was read.
-  bool LoadTextDefinition(const std::filesystem::path& path);
 
   // ---- Instruction editor (InstructionEditor.cpp) ----
   void AnimationPCChange();
@@ -432,7 +426,6 @@ class TAnimForm : public QWidget, private TAnimSession {
 
   // Recorder, player and composer helpers.
   void createRecorderGroup(QWidget* sheet);
-  void createTextPage(QWidget* page);
   platform::InputPump& playInput();
   void PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& pos);
   std::int32_t CheckPlayKeys();
@@ -506,6 +499,7 @@ class TAnimForm : public QWidget, private TAnimSession {
 
   // ---- Features ----
   std::unique_ptr<TComposer> composer_;
+  std::unique_ptr<TTextPages> textPages_;
 
   // ---- Components ----
   platform::PaintBoxWidget* AnimPB = nullptr;
@@ -555,21 +549,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   QPushButton* LoadAnimBtn = nullptr;
   QComboBox* IdleMinimCB = nullptr;
   QCheckBox* CacheInitialImageCB = nullptr;
-  // The page "Text to display".
-  QLineEdit* TextEdit = nullptr;
-  QPlainTextEdit* TextMemo = nullptr;
-  bool TextMemoEditing = false;
-  QPushButton* EditTextBtn = nullptr;
-  QComboBox* TextFontCB = nullptr;
-  QComboBox* TextHeightCB = nullptr;
-  QComboBox* TextStyleCB = nullptr;
-  QComboBox* TextColorCB = nullptr;
-  QComboBox* TextAlignCB = nullptr;
-  QComboBox* TextEffModCB = nullptr;
-  QComboBox* TextEffTypCB = nullptr;
-  QComboBox* TextSpeedCB = nullptr;
-  QComboBox* TextYDistCB = nullptr;
-  QComboBox* TextPauseCB = nullptr;
   // Instruction editor.
   QCheckBox* EditInstrSequCB = nullptr;
   QListWidget* EditInstrSequLB = nullptr;

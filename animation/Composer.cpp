@@ -21,6 +21,7 @@
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
 #include "animation/Composer.h"
+#include "animation/TextPages.h"
 #include "numerics/Globals.h"
 #include "platform/ByteIO.h"
 #include "platform/Messages.h"
@@ -298,7 +299,7 @@ void TComposer::CompFileLBDblClick(const std::filesystem::path& path) {
   }
   if (type == TPlayFileType::TextPage) {
     // Through the page "Text to display", exactly as a double click on its text makes one.
-    if (form_.LoadTextDefinition(path)) form_.TextEditDblClick();
+    if (form_.textPages().LoadTextDefinition(path)) form_.textPages().TextEditDblClick();
     return;
   }
   std::optional<TPlayList> items = ReadAddedFile(path, type, *bytes);

@@ -40,7 +40,7 @@ class TextPages : public RecorderTest {
 
 TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
   open();
-  form_->TextEditDblClick();
+  form_->textPages().TextEditDblClick();
   EXPECT_EQ(messages(), (std::vector<std::string>{"Please define a display text first."}));
   EXPECT_TRUE(form_->composer().playList().empty());
 
@@ -54,7 +54,7 @@ TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
   list("TextSpeedCB")->setCurrentIndex(4);
   list("TextYDistCB")->setCurrentIndex(1);    // 1.25
   list("TextPauseCB")->setCurrentIndex(11);   // 20
-  form_->TextEditDblClick();
+  form_->textPages().TextEditDblClick();
   ASSERT_EQ(form_->composer().playList().size(), 1U);
   const TAnimObj& made = form_->composer().playList()[0];
   EXPECT_EQ(made.Kind, akTextPage);
@@ -76,7 +76,7 @@ TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
   list("TextPauseCB")->setCurrentIndex(list("TextPauseCB")->count() - 1);
   text()->setText("First");
   find<QListWidget>("PlayListLB")->setCurrentRow(0);
-  form_->TextEditDblClick();
+  form_->textPages().TextEditDblClick();
   ASSERT_EQ(form_->composer().playList().size(), 2U);
   EXPECT_EQ(form_->composer().playList()[0].Name, "\"First\"");
   EXPECT_EQ(form_->composer().playList()[0].Pars.TxtPars.TextPause, -1);
@@ -88,12 +88,12 @@ TEST_F(TextPages, EditSplitsTheTextIntoLinesAndTakeJoinsThem) {
   auto* button = find<QPushButton>("EditTextBtn");
   EXPECT_EQ(button->text(), "Ed&it");
   text()->setText("one|two");
-  form_->EditTextBtnClick();
+  form_->textPages().EditTextBtnClick();
   EXPECT_FALSE(memo->isHidden());
   EXPECT_EQ(memo->toPlainText(), "one\ntwo");
   EXPECT_EQ(button->text(), "&Take");
   memo->setPlainText("one\ntwo\nthree");
-  form_->EditTextBtnClick();
+  form_->textPages().EditTextBtnClick();
   EXPECT_TRUE(memo->isHidden());
   EXPECT_EQ(text()->text(), "one|two|three");
   EXPECT_EQ(button->text(), "&Edit");
@@ -108,7 +108,7 @@ TEST_F(TextPages, SettingsRoundTripThroughTheTextFileAndAnUnknownFontKeepsItsNam
   list("TextFontCB")->setEditText("No Such Font Anywhere");
   const QString path = dir_.filePath("page.qvt");
   dialogs_.answer(path);
-  form_->SaveTextBtnClick();
+  form_->textPages().SaveTextBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Save text");
   TTextDefinition stored;
   ASSERT_FALSE(LoadTextDefinition(path.toStdString(), stored).has_value());
@@ -120,7 +120,7 @@ TEST_F(TextPages, SettingsRoundTripThroughTheTextFileAndAnUnknownFontKeepsItsNam
 
   text()->clear();
   for (const char* name : {"TextEffTypCB", "TextColorCB", "TextPauseCB"}) list(name)->setCurrentIndex(0);
-  form_->LoadTextBtnClick();
+  form_->textPages().LoadTextBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Load text");
   EXPECT_EQ(text()->text(), "Saved|page");
   EXPECT_EQ(list("TextEffTypCB")->currentIndex(), 2);
@@ -147,7 +147,7 @@ TEST_F(TextPages, AWrongTextFileIsRefusedAndChangesNothing) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   file.close();
-  EXPECT_FALSE(form_->LoadTextDefinition(path.toStdString()));
+  EXPECT_FALSE(form_->textPages().LoadTextDefinition(path.toStdString()));
   EXPECT_EQ(messages(), (std::vector<std::string>{"No text definition file."}));
   EXPECT_EQ(text()->text(), "kept");
 }

@@ -1,0 +1,140 @@
+// Showing a text page in a play: the lines in the page's font, colour and alignment, written
+// with one of five effects, then the page's pause.
+#include <QFont>
+#include <QFontMetrics>
+#include <functional>
+
+#include "animation/Animation.h"
+#include "animation/core/TextPage.h"
+#include "platform/qt/PaintBoxWidget.h"
+
+namespace qv32 {
+
+namespace {
+
+// 0x00BBGGRR to the paint box's 0x00RRGGBB.
+std::uint32_t BoxColor(std::int32_t bgr) {
+  const auto v = static_cast<std::uint32_t>(bgr);
+  return ((v & 0xFFU) << 16) | (v & 0xFF00U) | ((v >> 16) & 0xFFU);
+}
+
+// What writing a page's lines needs: where, how, and the play's wait that Escape can end.
+struct PageWriter {
+  const TAnimTxtPars& t;
+  platform::PaintBoxWidget& pb;
+  platform::PaintBox& box;
+  const QFontMetrics& metrics;
+  std::int32_t width, height;  // of the paint box while the page shows
+  bool opaque;
+  std::uint32_t colour;
+  std::function<bool(std::int32_t)> wait;  // true when Escape ended the wait
+  std::function<void()> repaintPicture;
+
+  void scrollTape(const std::string& line, std::int32_t y, bool letters) const {
+    // Only the tape of an opaque page draws its cells, which wipe its own trail.
+    const platform::TextBackground tapeBackground =
+        opaque ? platform::TextBackground::Opaque : platform::TextBackground::Transparent;
+    const QString text = QString::fromStdString(line);
+    const std::int32_t w = metrics.horizontalAdvance(text);
+    std::int32_t x = width;
+    qsizetype k = 0;
+    do {
+      if (letters && !text.isEmpty()) {
+        x -= std::max(metrics.horizontalAdvance(text.at(k)), 1);
+        k = (k + 1) % text.size();
+      } else {
+        x -= 4;
+      }
+      if (!opaque) repaintPicture();
+      box.drawText(x, y, line + "     ", colour, tapeBackground);
+      pb.update();
+      const std::int32_t ms = letters ? TextLetterWaitMs(t.TextSpeed) : TextTapeWaitMs(t.TextSpeed);
+      if (wait(ms)) return;  // Escape ends the tape; the pause still follows
+    } while (x + w >= 0);
+  }
+
+  // True when Escape ended the writing.
+  bool writeLines(const std::vector<std::string>& lines) const {
+    const auto n = static_cast<std::int32_t>(lines.size());
+    const std::int32_t lh = TextLineHeight(t.FontHeight, t.LineDistance);
+    const std::int32_t top = TextBlockTop(height, n, lh, t.LineDistance);
+    // The lines are always written without their cells, so a line never blots out the
+    // descenders of the one above. Transparent pages write their letters over the picture on
+    // display.
+    const platform::TextBackground background = platform::TextBackground::Transparent;
+    bool aborted = false;
+    for (std::int32_t i = 0; i < n && !aborted; ++i) {
+      const std::string& line = lines[static_cast<std::size_t>(i)];
+      const std::int32_t w = metrics.horizontalAdvance(QString::fromStdString(line));
+      const std::int32_t x = TextLineX(t.Alignment, width, w);
+      const std::int32_t y = top + i * lh;
+      if (t.Effect == 1) {
+        box.drawText(x, y, line, colour, background);
+      } else if (t.Effect == 2) {
+        box.drawText(x, y, line, colour, background);
+        pb.update();
+        aborted = wait(TextLineWaitMs(t.TextSpeed));
+      } else if (t.Effect == 3) {
+        const QString text = QString::fromStdString(line);
+        for (qsizetype k = 1; k <= text.size() && !aborted; ++k) {
+          box.drawText(x, y, text.left(k).toStdString(), colour, background);
+          pb.update();
+          aborted = wait(TextLetterWaitMs(t.TextSpeed));
+        }
+      } else if (t.Effect == 4 || t.Effect == 5) {
+        scrollTape(line, y, t.Effect == 4);
+        break;  // the tapes show the first line only
+      }
+    }
+    return aborted;
+  }
+};
+
+}  // namespace
+
+void TAnimForm::ShowTextPage(const TAnimObj& record) {
+  const TAnimTxtPars& t = record.Pars.TxtPars;
+  AnimPB->show();
+  const std::vector<std::string> lines = SplitTextLines(t.Text);
+
+  QFont font(QString::fromStdString(t.FontName));
+  font.setPixelSize(std::clamp(t.FontHeight, 1, 1024));
+  font.setBold((t.Style & 1) != 0);
+  font.setItalic((t.Style & 2) != 0);
+  font.setUnderline((t.Style & 4) != 0);
+  const QFont oldFont = AnimPB->font();
+  AnimPB->setFont(font);
+  const QFontMetrics metrics(font);
+  platform::PaintBox& box = AnimPB->paintBox();
+
+  const bool opaque = t.EffectMode != 2;
+  const QPoint oldPos = AnimPB->pos();
+  const QSize oldSize = AnimPB->size();
+  if (opaque) {
+    // The page covers the whole window, cleared to the window's black.
+    AnimPB->move(0, 0);
+    AnimPB->setBoxSize(width(), height());
+    box.fillRect({0, 0, width(), height()}, 0x000000);
+  }
+  const PageWriter writer{t,
+                          *AnimPB,
+                          box,
+                          metrics,
+                          AnimPB->width(),
+                          AnimPB->height(),
+                          opaque,
+                          BoxColor(t.TextColor),
+                          [this](std::int32_t ms) { return WaitPlay(ms); },
+                          [this] { AnimPBPaint(); }};
+  const bool aborted = writer.writeLines(lines);
+  AnimPB->update();
+  if (host_.frameShown) host_.frameShown();
+  if (!aborted) WaitPlay(t.TextPause * 1000);
+  AnimPB->setFont(oldFont);
+  if (opaque) {
+    AnimPB->setBoxSize(oldSize.width(), oldSize.height());
+    AnimPB->move(oldPos);
+  }
+}
+
+}  // namespace qv32

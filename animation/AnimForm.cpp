@@ -21,6 +21,7 @@
 
 #include "animation/Animation.h"
 #include "animation/Composer.h"
+#include "animation/InstructionEditor.h"
 #include "animation/TextPages.h"
 #include "numerics/Globals.h"
 #include "platform/Bitmap.h"
@@ -214,8 +215,11 @@ void TAnimForm::createControls() {
   createNavigatorSheet(navigator);
   createOptionsSheet(navigator);
   createRecorderGroup(navigator);
-  composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) { textPages_ = std::make_unique<TTextPages>(*this, page); });
-  createEditorSheet(editor);
+  composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) {
+    textPages_ = std::make_unique<TTextPages>(*this, page);
+  });
+  editor_ = std::make_unique<TInstructionEditor>(session(), editor);
+  connect(AnimationPC, &QTabWidget::currentChanged, this, [this] { AnimationPCChange(); });
   MainPanel->adjustSize();
 
   createInfoPanel();
@@ -600,6 +604,11 @@ void TAnimForm::closeEvent(QCloseEvent* e) {
   SetTimer(false);
   if (ModalResult == 0) ModalResult = 2;
   e->accept();
+}
+
+void TAnimForm::AnimationPCChange() {
+  QWidget* page = AnimationPC->currentWidget();
+  if (page != nullptr && page->objectName() == QLatin1String("EditorSheet")) editor_->FillEditorSheet();
 }
 
 void TAnimForm::showMainPanel(bool shown) { MainPanel->setVisible(shown); }

@@ -65,6 +65,7 @@ class PaintBoxWidget;
 class TTransform;
 class TComposer;
 class TTextPages;
+class TInstructionEditor;
 
 // The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
 // as rotations and scalings.
@@ -305,6 +306,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   // ---- Features ----
   [[nodiscard]] TComposer& composer() { return *composer_; }
   [[nodiscard]] TTextPages& textPages() { return *textPages_; }
+  [[nodiscard]] TInstructionEditor& editor() { return *editor_; }
   [[nodiscard]] TAnimSession& session() { return *this; }
   [[nodiscard]] const TAnimSession& session() const { return *this; }
   platform::FileDialogs& fileDialogs();
@@ -313,23 +315,8 @@ class TAnimForm : public QWidget, private TAnimSession {
   // The status line of the navigator sheet ("Recording", "Replayed", ...).
   void setAnimStatus(const QString& text);
 
-  // ---- Instruction editor (InstructionEditor.cpp) ----
+  // The sheets' tabs: the "Editor" sheet is filled from the record buffer when it comes up.
   void AnimationPCChange();
-  void EditInstrSequCBClick();
-  void EditFullSizedCBClick();
-  void EditInfoPanPosCBChange();
-  void EditColorModeCBChange();
-  // The record buffer's instruction code as lines; true when there is at least one.
-  bool DecodeInstructions(std::vector<TEditorLine>& lines) const;
-  void FillSequenceList();
-  void SelectInstruction(TInstrPacked packed);
-  void SetParamRange(std::int32_t minimum, std::int32_t maximum, bool paramEnabled, bool countEnabled);
-  // buttons: platform::kMouseLeft / kMouseRight held at the press.
-  void EditInstrSequLBMouseDown(std::int32_t buttons, bool doubleClick);
-  void EditInstrCBChange();
-  void EditUpdateBtnClick();
-  void EditRealizeBtnClick();
-  [[nodiscard]] const std::vector<TEditorLine>& editorLines() const { return EditorLines; }
 
   // ---- Special navigation (ScoutNavigation.cpp) ----
   void NavigationGBClick();
@@ -411,10 +398,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   void ApplyZoomLines();
   void RotateShownPalette();
   void createOptionsSheet(QWidget* sheet);
-  void createEditorSheet(QWidget* sheet);
-  void FillEditorSheet();
-  [[nodiscard]] bool EditorEditing() const;
-  [[nodiscard]] std::int32_t selectedEditorLine() const;
   void createScoutGroup(QWidget* sheet);
   bool ScoutFrame(TNavFlags flags);
   void SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
@@ -492,7 +475,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::optional<platform::ColorTable> PictureColors;
   std::unique_ptr<TFractal> PictureFractal;  // the picture item shown in display mode 4
 
-  std::vector<TEditorLine> EditorLines;
   bool ScoutStuck = false;  // the flight made a frame that did not move the view
 
   std::optional<platform::PeriodicTimer> Timer;  // last of the timer's state: its thread reads the above
@@ -500,6 +482,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   // ---- Features ----
   std::unique_ptr<TComposer> composer_;
   std::unique_ptr<TTextPages> textPages_;
+  std::unique_ptr<TInstructionEditor> editor_;
 
   // ---- Components ----
   platform::PaintBoxWidget* AnimPB = nullptr;
@@ -527,7 +510,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   QSlider* CyclingTB = nullptr;
   QComboBox* ResolCB = nullptr;
   QComboBox* DisplayAsCB = nullptr;
-  QComboBox* EditColorModeCB = nullptr;
   QCheckBox* FullSizedCB = nullptr;
   QCheckBox* InfoBoxedCB = nullptr;
   QLabel* AnimStatusLab = nullptr;
@@ -549,17 +531,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   QPushButton* LoadAnimBtn = nullptr;
   QComboBox* IdleMinimCB = nullptr;
   QCheckBox* CacheInitialImageCB = nullptr;
-  // Instruction editor.
-  QCheckBox* EditInstrSequCB = nullptr;
-  QListWidget* EditInstrSequLB = nullptr;
-  QComboBox* EditInstrCB = nullptr;
-  QSpinBox* EditParamSE = nullptr;
-  QSpinBox* EditCountSE = nullptr;
-  QPushButton* EditUpdateBtn = nullptr;
-  QPushButton* EditRealizeBtn = nullptr;
-  QGroupBox* EditRecOptsGB = nullptr;
-  QComboBox* EditInfoPanPosCB = nullptr;
-  QCheckBox* EditFullSizedCB = nullptr;
   // Special navigation.
   QGroupBox* NavigationGB = nullptr;
   QGroupBox* ScoutGB = nullptr;

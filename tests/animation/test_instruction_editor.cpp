@@ -49,13 +49,13 @@ class InstructionEditorTest : public AnimFormTest {
   // A plain left click on a line, as the list reports it.
   void pick(int row) {
     list()->setCurrentRow(row);
-    form_->EditInstrSequLBMouseDown(platform::kMouseLeft, false);
+    form_->editor().EditInstrSequLBMouseDown(platform::kMouseLeft, false);
   }
   // A click on the box itself: a wide check box takes clicks only on its box and caption.
   static void clickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
   void choose(int index) {
     choice()->setCurrentIndex(index);
-    form_->EditInstrCBChange();
+    form_->editor().EditInstrCBChange();
   }
 };
 
@@ -97,9 +97,9 @@ TEST_F(InstructionEditorTest, ShowsEachRecordOfTheCodeAsItsLine) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.what);
     TAnimForm& form = open(c.kind, c.code);
-    ASSERT_GE(form.editorLines().size(), 1u);
-    EXPECT_EQ(form.editorLines()[0].text, c.text);
-    EXPECT_EQ(form.editorLines()[0].packed, c.packed);
+    ASSERT_GE(form.editor().editorLines().size(), 1u);
+    EXPECT_EQ(form.editor().editorLines()[0].text, c.text);
+    EXPECT_EQ(form.editor().editorLines()[0].packed, c.packed);
     EXPECT_EQ(shownLines().at(0), c.text);
     EXPECT_EQ(list()->item(0)->data(Qt::UserRole).toUInt(), c.packed);
   }
@@ -109,8 +109,8 @@ TEST_F(InstructionEditorTest, ListsAWholeCodeInOrderAndDropsARecordCutOff) {
   TAnimForm& form = open(1, {2, 0x0A, 0x00, 0, 0, 0, 0, 3, 0, 5, 0, 0x80, 0x00, 5, 0, 0x80});
   EXPECT_EQ(shownLines(), (std::vector<std::string>{"In+Lft       -    3", "Pause        5    -", "Zoom steps   5    -"}));
   std::vector<TEditorLine> lines;
-  EXPECT_TRUE(form.DecodeInstructions(lines));
-  EXPECT_EQ(lines, form.editorLines());
+  EXPECT_TRUE(form.editor().DecodeInstructions(lines));
+  EXPECT_EQ(lines, form.editor().editorLines());
 }
 
 TEST_F(InstructionEditorTest, ChoiceListHoldsTheSpecialsAndTheFramesOfTheRecordsKind) {
@@ -196,20 +196,20 @@ TEST_F(InstructionEditorTest, UpdateRewritesTheChosenLineAndRealizeWritesTheCode
   pick(0);
   choose(4 + 10);  // In+Up
   count()->setValue(128);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(shownLines().at(0), "In+Up        -    128");
-  EXPECT_EQ(form.editorLines().at(0).packed, 0x7F000022u);
+  EXPECT_EQ(form.editor().editorLines().at(0).packed, 0x7F000022u);
 
   pick(1);
   choose(2);  // Cycling -2
   param()->setValue(-2);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(shownLines().at(1), "Cycling      -2   -");
 
   pick(2);
   choose(5);  // zoom quality 6
   param()->setValue(6);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(shownLines().at(2), "Zoom quality 6    -");
 
   // Nothing changes in the record before "Reali&ze".
@@ -223,13 +223,13 @@ TEST_F(InstructionEditorTest, UpdatedNoneFrameAndPauseKeepTheirShape) {
   TAnimForm& form = open(2, {0, 0x08, 0x00, 0, 0x00, 0x08, 3});
   pick(0);
   choose(0);  // None
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   pick(1);
   choose(1);  // Pause 9
   param()->setValue(9);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(shownLines(), (std::vector<std::string>{"None         -    -", "Pause        9    -"}));
-  form.EditRealizeBtnClick();
+  form.editor().EditRealizeBtnClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 9}));
 }
 
@@ -253,7 +253,7 @@ TEST_F(InstructionEditorTest, RealizingUnchangedLinesGivesTheCodeBackWithTheEdit
   };
   for (const auto& c : cases) {
     TAnimForm& form = open(c.kind, c.code);
-    form.EditRealizeBtnClick();
+    form.editor().EditRealizeBtnClick();
     EXPECT_EQ(form.session().AnimRecord.Instructions, c.realized);
   }
 }
@@ -261,29 +261,29 @@ TEST_F(InstructionEditorTest, RealizingUnchangedLinesGivesTheCodeBackWithTheEdit
 TEST_F(InstructionEditorTest, DoubleClickInsertsANoneFrameRightClickDropsTheChoiceBothButtonsDelete) {
   TAnimForm& form = open(1, {1, 0x02, 0x00, 0, 0, 0, 0, 3, 0, 5});
   list()->setCurrentRow(0);
-  form.EditInstrSequLBMouseDown(platform::kMouseLeft, true);
+  form.editor().EditInstrSequLBMouseDown(platform::kMouseLeft, true);
   EXPECT_EQ(shownLines(), (std::vector<std::string>{"None         -    -", "In           -    2", "Pause        5    -"}));
-  EXPECT_EQ(form.editorLines().at(0).packed, 0x00000001u);
+  EXPECT_EQ(form.editor().editorLines().at(0).packed, 0x00000001u);
   EXPECT_EQ(list()->currentRow(), 0);
   EXPECT_EQ(choice()->currentIndex(), 0);
 
   list()->setCurrentRow(1);
-  form.EditInstrSequLBMouseDown(platform::kMouseRight, false);
+  form.editor().EditInstrSequLBMouseDown(platform::kMouseRight, false);
   EXPECT_TRUE(list()->selectedItems().isEmpty());
   EXPECT_EQ(list()->count(), 3);
   // Without a chosen line neither the buttons nor "&Update" change anything.
-  form.EditInstrSequLBMouseDown(platform::kMouseLeft | platform::kMouseRight, false);
+  form.editor().EditInstrSequLBMouseDown(platform::kMouseLeft | platform::kMouseRight, false);
   choose(1);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(list()->count(), 3);
   EXPECT_EQ(shownLines().at(1), "In           -    2");
 
   list()->setCurrentRow(1);
-  form.EditInstrSequLBMouseDown(platform::kMouseLeft | platform::kMouseRight, false);
+  form.editor().EditInstrSequLBMouseDown(platform::kMouseLeft | platform::kMouseRight, false);
   EXPECT_EQ(shownLines(), (std::vector<std::string>{"None         -    -", "Pause        5    -"}));
-  ASSERT_EQ(form.editorLines().size(), 2u);
-  EXPECT_EQ(form.editorLines()[1].packed, 0x80050003u);
-  form.EditRealizeBtnClick();
+  ASSERT_EQ(form.editor().editorLines().size(), 2u);
+  EXPECT_EQ(form.editor().editorLines()[1].packed, 0x80050003u);
+  form.editor().EditRealizeBtnClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 5}));
 }
 
@@ -305,8 +305,8 @@ TEST_F(InstructionEditorTest, AnUnknownSpecialCannotBeTakenOver) {
   pick(0);
   EXPECT_EQ(choice()->currentIndex(), -1);
   EXPECT_FALSE(param()->isEnabled());
-  form.EditUpdateBtnClick();
-  EXPECT_EQ(form.editorLines().at(0).packed, 0x80040000u);
+  form.editor().EditUpdateBtnClick();
+  EXPECT_EQ(form.editor().editorLines().at(0).packed, 0x80040000u);
   EXPECT_EQ(shownLines().at(0), "None         4    -");
 }
 
@@ -348,14 +348,14 @@ TEST_F(InstructionEditorTest, WithoutARecordOrEditingNothingCanBeChanged) {
     EXPECT_TRUE(fullSized->isChecked());
     EXPECT_EQ(form.session().AnimRecord.FullSize, 1);
     // "Reali&ze" with nothing listed must not wipe the record's code.
-    form.EditRealizeBtnClick();
+    form.editor().EditRealizeBtnClick();
     EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{2, 0x0A, 0x00}));
   }
   // Without a record the handlers leave the buffer alone even when called.
   TAnimForm& form = open(1, {}, false, true);
   find<QComboBox>("EditInfoPanPosCB")->setCurrentIndex(1);
-  form.EditInfoPanPosCBChange();
-  form.EditFullSizedCBClick();
+  form.editor().EditInfoPanPosCBChange();
+  form.editor().EditFullSizedCBClick();
   EXPECT_EQ(form.session().AnimRecord.InfoCorner, 3);
   EXPECT_EQ(form.session().AnimRecord.FullSize, 1);
 }
@@ -371,7 +371,7 @@ TEST_F(InstructionEditorTest, CheckingEditingFillsTheSheetAndShadedRecordsKeepTh
   EXPECT_TRUE(find<QComboBox>("EditInfoPanPosCB")->isEnabled());
   clickBox(editing);
   EXPECT_EQ(list()->count(), 0);
-  EXPECT_FALSE(form.editorLines().size() > 0);
+  EXPECT_FALSE(form.editor().editorLines().size() > 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "animation/Animation.h"
 #include "animation/Composer.h"
+#include "animation/InfoPanel.h"
 #include "animation/InstructionEditor.h"
 #include "animation/TextPages.h"
 #include "numerics/Globals.h"
@@ -331,34 +332,18 @@ void TAnimForm::createInfoPanel() {
   layout->setContentsMargins(2, 2, 2, 2);
   InfoCaptionPanel = makeCaption(InfoPanel, "InfoCaptionPanel", "Information");
   layout->addWidget(InfoCaptionPanel, 0, 0, 1, 2);
-  const auto value = [this](const char* name) {
-    auto* label = new QLabel(InfoPanel);
-    label->setObjectName(name);
-    label->setMinimumWidth(120);
-    return label;
-  };
-  layout->addWidget(new QLabel("Iterations:", InfoPanel), 1, 0);
-  IterLab = value("IterLab");
-  layout->addWidget(IterLab, 1, 1);
-  layout->addWidget(new QLabel("Numeric type:", InfoPanel), 2, 0);
-  NumTypeLab = value("NumTypeLab");
-  layout->addWidget(NumTypeLab, 2, 1);
-  layout->addWidget(new QLabel("Frames / sec.:", InfoPanel), 3, 0);
-  FramesCntLab = value("FramesCntLab");
-  layout->addWidget(FramesCntLab, 3, 1);
-  layout->addWidget(new QLabel("Status:", InfoPanel), 4, 0);
-  StatusLab = value("StatusLab");
-  layout->addWidget(StatusLab, 4, 1);
-  InfoLab = new QLabel("SPC: pause, ESC: end", InfoPanel);
-  InfoLab->setObjectName("InfoLab");
-  QPalette green = InfoLab->palette();
-  green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
-  InfoLab->setPalette(green);
-  layout->addWidget(InfoLab, 5, 0, 1, 2);
+  info_ = std::make_unique<TInfoPanel>(*this, session(), InfoPanel, layout, host_.manualTimer);
+  StatusLab = InfoPanel->findChild<QLabel*>("StatusLab");
   InfoPanel->adjustSize();
   new CaptionPress(InfoCaptionPanel,
                    [this](std::int32_t b, std::int32_t x, std::int32_t y) { InfoCaptionPanelMouseDown(b, x, y); });
 }
+
+void TAnimForm::SetTimer(bool on) { info_->SetTimer(on); }
+
+void TAnimForm::ShowInfo(const QString& statusText) { info_->ShowInfo(statusText); }
+
+void TAnimForm::ShowStatus(const QString& text) { info_->ShowStatus(text); }
 
 void TAnimForm::createCtrlPanel() {
   CtrlPanel = makePanel(this, "CtrlPanel");

@@ -66,6 +66,7 @@ class TTransform;
 class TComposer;
 class TTextPages;
 class TInstructionEditor;
+class TInfoPanel;
 
 // The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
 // as rotations and scalings.
@@ -249,14 +250,14 @@ class TAnimForm : public QWidget, private TAnimSession {
   void StepsTBChange();
   void ZoomQualityTBChange();
 
-  // ---- Timer, information box, cycling (AnimTimer.cpp) ----
+  // ---- Timer and information box (InfoPanel.cpp), colour cycling (ColourCycling.cpp) ----
+  // The information panel's, for the frame steps and the player.
   void SetTimer(bool on);
-  // The body of the timer's callback; runs on the timer thread and touches only atomics, the
-  // rest it queues to the window's thread.
-  void AnimTimerTick();
   void ShowInfo(const QString& statusText);
   void ShowStatus(const QString& text);
   void CyclingTBChange();
+  // One step of colour cycling; the timer queues it to the window's thread.
+  void RotateShownPalette();
 
   // ---- Display modes, resolutions, layout (DisplayModes.cpp) ----
   bool SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffer);
@@ -307,6 +308,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] TComposer& composer() { return *composer_; }
   [[nodiscard]] TTextPages& textPages() { return *textPages_; }
   [[nodiscard]] TInstructionEditor& editor() { return *editor_; }
+  [[nodiscard]] TInfoPanel& infoPanel() { return *info_; }
   [[nodiscard]] TAnimSession& session() { return *this; }
   [[nodiscard]] const TAnimSession& session() const { return *this; }
   platform::FileDialogs& fileDialogs();
@@ -344,7 +346,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] std::int32_t zoomQuality() const { return ZoomQuality; }
   [[nodiscard]] std::int32_t zoomLines() const { return ZoomLines; }
   [[nodiscard]] std::uint8_t zoomMethod() const { return ZoomMethod; }
-  [[nodiscard]] bool timerRunning() const { return TimerOn; }
   [[nodiscard]] bool eraseEnabled() const { return EraseEnabled; }
   [[nodiscard]] std::int32_t navPanelCorner() const { return NavPanelCorner; }
   [[nodiscard]] std::int32_t infoPanelCorner() const { return InfoPanelCorner; }
@@ -396,7 +397,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   void SwapBuffers();
   void SetLineNumType(TNumericType type);
   void ApplyZoomLines();
-  void RotateShownPalette();
   void createOptionsSheet(QWidget* sheet);
   void createScoutGroup(QWidget* sheet);
   bool ScoutFrame(TNavFlags flags);
@@ -405,7 +405,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   void Release3D();
   void Replace3DPalette(const TPalette256* record);
   void Paint3D();
-  void ApplyInfo(const QString& status, std::int32_t frames);
 
   // Recorder, player and composer helpers.
   void createRecorderGroup(QWidget* sheet);
@@ -431,7 +430,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::int32_t NavPanelCorner = 2;
   std::int32_t InfoPanelCorner = 1;
   std::int32_t CtrlPanelCorner = 3;
-  bool TimerOn = false;
   bool EraseEnabled = true;
   std::int32_t ModalResult = 0;
 
@@ -477,23 +475,18 @@ class TAnimForm : public QWidget, private TAnimSession {
 
   bool ScoutStuck = false;  // the flight made a frame that did not move the view
 
-  std::optional<platform::PeriodicTimer> Timer;  // last of the timer's state: its thread reads the above
-
   // ---- Features ----
   std::unique_ptr<TComposer> composer_;
   std::unique_ptr<TTextPages> textPages_;
   std::unique_ptr<TInstructionEditor> editor_;
+  std::unique_ptr<TInfoPanel> info_;  // its timer thread reads the session
 
   // ---- Components ----
   platform::PaintBoxWidget* AnimPB = nullptr;
   platform::PaintBoxWidget* ScoutPB = nullptr;
   QFrame* InfoPanel = nullptr;
   QFrame* InfoCaptionPanel = nullptr;
-  QLabel* IterLab = nullptr;
-  QLabel* NumTypeLab = nullptr;
-  QLabel* FramesCntLab = nullptr;
-  QLabel* StatusLab = nullptr;
-  QLabel* InfoLab = nullptr;
+  QLabel* StatusLab = nullptr;  // the information panel's, until the player writes it through the panel
   QFrame* MainPanel = nullptr;
   QFrame* NavCaptionPanel = nullptr;
   QTabWidget* AnimationPC = nullptr;

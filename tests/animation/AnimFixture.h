@@ -11,6 +11,7 @@
 
 #include "animation/Animation.h"
 #include "animation/Composer.h"
+#include "animation/InfoPanel.h"
 #include "animation/InstructionEditor.h"
 #include "animation/TextPages.h"
 #include "engine/FracParams.h"

@@ -367,13 +367,13 @@ TEST_F(Frame3DTest, CyclingInPaletteModeTurnsTheRenderersColoursNotItsRecord) {
   const platform::ColorTable original = CreatePalette(renderer().GetLogPalette()).value();
   EXPECT_EQ(form.bitmap3D().colorTable(), original);
   form.setCyclingPosition(2);
-  form.AnimTimerTick();
+  form.infoPanel().AnimTimerTick();
   QCoreApplication::processEvents();
   EXPECT_EQ(form.session().CyclePosition.load(), n - 1);
   EXPECT_EQ(form.bitmap3D().colorTable()[0], original[std::size_t(n - 1)]);
   EXPECT_EQ(form.bitmap3D().colorTable()[1], original[0]);
   form.setCyclingPosition(-1);  // the other way, from the record's own colours again
-  form.AnimTimerTick();
+  form.infoPanel().AnimTimerTick();
   QCoreApplication::processEvents();
   EXPECT_EQ(form.session().CyclePosition.load(), 1);
   EXPECT_EQ(form.bitmap3D().colorTable()[0], original[1]);

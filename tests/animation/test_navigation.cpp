@@ -65,14 +65,14 @@ TEST_F(NavigationTest, BeginPlacesAndConfinesTheCursorAndEndGivesItBack) {
     EXPECT_EQ(zones[0], static_cast<int>(std::nearbyint(box.width() / 3.0)));
     EXPECT_EQ(zones[1], static_cast<int>(std::nearbyint(box.width() * 2 / 3.0)));
     EXPECT_FALSE(form.eraseEnabled());
-    EXPECT_TRUE(form.timerRunning());
+    EXPECT_TRUE(form.infoPanel().timerRunning());
     pump_.push({platform::InputKind::KeyDown, platform::kKeyEscape});
     EXPECT_EQ(loop.step(), NavigationLoop::Pass::Finished);
     loop.end();
   }
   EXPECT_FALSE(pump_.clip().has_value());
   EXPECT_TRUE(form.eraseEnabled());
-  EXPECT_FALSE(form.timerRunning());
+  EXPECT_FALSE(form.infoPanel().timerRunning());
 
   OptionFlags = 0;
   pump_.clipCursor(std::nullopt);
@@ -186,14 +186,14 @@ TEST_F(NavigationTest, IdlePassesCountIdleSecondsUntilTheNextInput) {
   pump_.setCursorPos(at(0.5, 0.5));
   EXPECT_EQ(loop.step(), NavigationLoop::Pass::Idle);
   // Two seconds of ticks at 500 ms while idle and recording.
-  for (int tick = 0; tick < 4; ++tick) form.AnimTimerTick();
+  for (int tick = 0; tick < 4; ++tick) form.infoPanel().AnimTimerTick();
   EXPECT_EQ(form.session().IdleSeconds.load(), 2);
   EXPECT_EQ(form.session().Seconds.load(), 2);
   pump_.setCursorPos(at(0.05, 0.5));
   EXPECT_EQ(loop.step(), NavigationLoop::Pass::Busy);
   EXPECT_EQ(form.session().IdleSeconds.load(), 0);
   // Not idle: the seconds go on, the idle count does not.
-  for (int tick = 0; tick < 2; ++tick) form.AnimTimerTick();
+  for (int tick = 0; tick < 2; ++tick) form.infoPanel().AnimTimerTick();
   EXPECT_EQ(form.session().IdleSeconds.load(), 0);
   loop.end();
 }
@@ -254,7 +254,7 @@ TEST_F(NavigationTest, TheWindowsOwnInputDrivesTheLoopUntilEscape) {
   EXPECT_EQ(form.zoomQuality(), quality - 1);
   EXPECT_FALSE(mainPanel->isHidden());
   EXPECT_TRUE(form.eraseEnabled());
-  EXPECT_FALSE(form.timerRunning());
+  EXPECT_FALSE(form.infoPanel().timerRunning());
 }
 
 }  // namespace

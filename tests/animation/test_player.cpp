@@ -102,7 +102,7 @@ TEST_F(Player, ThePauseKeyEndsTheReplayWithTwo) {
 TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
   open();
   TAnimObj& record = recordWith({2, 0x02, 0x00});
-  form_->SetTimer(true);
+  form_->infoPanel().SetTimer(true);
   const std::int32_t period = form_->session().TimerPeriod.load();
   QString whilePaused;
   onFrame_ = [&] {
@@ -116,7 +116,7 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
   EXPECT_EQ(shown_, 3);
   EXPECT_EQ(infoStatus(), "Paused   ");
   EXPECT_EQ(form_->session().TimerPeriod.load(), period);
-  form_->SetTimer(false);
+  form_->infoPanel().SetTimer(false);
 }
 
 TEST_F(Player, APauseSpecialCountsDownAndAddsItsSeconds) {

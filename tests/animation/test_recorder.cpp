@@ -225,12 +225,12 @@ TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     EXPECT_EQ(loop.step(), NavigationLoop::Pass::Idle);
-    for (int i = 0; i < 2; ++i) form.AnimTimerTick();  // one second: below the minimum
+    for (int i = 0; i < 2; ++i) form.infoPanel().AnimTimerTick();  // one second: below the minimum
     press(platform::kMouseLeft);
     loop.step();  // resumes without a pause
     release(platform::kMouseLeft);
     loop.step();  // the release: no button, centre, no frame
-    for (int i = 0; i < 6; ++i) form.AnimTimerTick();  // three seconds
+    for (int i = 0; i < 6; ++i) form.infoPanel().AnimTimerTick();  // three seconds
     press(platform::kMouseLeft);
     loop.step();
     loop.end();

@@ -29,20 +29,20 @@ TEST_F(TimerTest, PeriodFollowsTheCyclingSpeedInPaletteModeOnly) {
     form.setCyclingPosition(speed);
     EXPECT_EQ(form.session().CyclingSpeed.load(), speed);
     EXPECT_EQ(form.session().TimerPeriod.load(), 500 - 100 * std::abs(speed));
-    EXPECT_TRUE(form.timerRunning());
+    EXPECT_TRUE(form.infoPanel().timerRunning());
   }
   // Position 0 stops the turning; the timer keeps running.
   form.setCyclingPosition(0);
   EXPECT_EQ(form.session().CyclingSpeed.load(), 0);
-  EXPECT_TRUE(form.timerRunning());
+  EXPECT_TRUE(form.infoPanel().timerRunning());
   form_.reset();
 
   TAnimForm& trueColour = create(4);
   EXPECT_FALSE(find<QSlider>("CyclingTB")->isEnabled());
   trueColour.setCyclingPosition(3);
   EXPECT_EQ(trueColour.session().CyclingSpeed.load(), 0);
-  EXPECT_FALSE(trueColour.timerRunning());
-  trueColour.AnimTimerTick();
+  EXPECT_FALSE(trueColour.infoPanel().timerRunning());
+  trueColour.infoPanel().AnimTimerTick();
   settle();
   EXPECT_FALSE(trueColour.shownPalette().has_value());
 }
@@ -52,18 +52,18 @@ TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
   const std::int32_t n = form.view().GetColorCount();
   ASSERT_GT(n, 2);
   form.setCyclingPosition(3);
-  form.AnimTimerTick();
+  form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), n - 1);
   ASSERT_TRUE(form.shownPalette().has_value());
   for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.shownPalette())[i], turned(i, n - 1)) << i;
-  form.AnimTimerTick();
+  form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), n - 2);
   EXPECT_EQ((*form.shownPalette())[0], turned(0, n - 2));
   // The other way round starts again from the record's colours.
   form.setCyclingPosition(-2);
-  form.AnimTimerTick();
+  form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), 1);
   for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.shownPalette())[i], turned(i, 1)) << i;
@@ -72,7 +72,7 @@ TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
   EXPECT_EQ((*form.shownPalette())[255], record[255]);
   // Stopped: the colours stay as the last tick left them.
   form.setCyclingPosition(0);
-  form.AnimTimerTick();
+  form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), 1);
   EXPECT_EQ((*form.shownPalette())[0], turned(0, 1));
@@ -85,9 +85,9 @@ TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
   const std::int32_t framesAtStart = form.session().FrameCount.load();
   for (int frame = 0; frame < 12 - framesAtStart; ++frame) form.Frame2D(kNavSetSteps, 1);
   ASSERT_EQ(form.session().FrameCount.load(), 12);
-  for (int tick = 0; tick < 4; ++tick) form.AnimTimerTick();
+  for (int tick = 0; tick < 4; ++tick) form.infoPanel().AnimTimerTick();
   EXPECT_EQ(form.session().Seconds.load(), 0);
-  form.AnimTimerTick();  // 1000 ms
+  form.infoPanel().AnimTimerTick();  // 1000 ms
   settle();
   EXPECT_EQ(form.session().Seconds.load(), 1);
   EXPECT_EQ(label("FramesCntLab").toStdString(), "12   ");
@@ -98,7 +98,7 @@ TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
   // 300 ms a tick: the second is passed at 1200 ms and the overshoot keeps its share.
   form.setCyclingPosition(-2);
   for (int frame = 0; frame < 12; ++frame) form.Frame2D(kNavSetSteps, 1);
-  for (int tick = 0; tick < 4; ++tick) form.AnimTimerTick();
+  for (int tick = 0; tick < 4; ++tick) form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().Seconds.load(), 2);
   EXPECT_EQ(form.session().FrameCount.load(), 2);  // 12 - round(1000 / 1200 x 12)
@@ -108,19 +108,19 @@ TEST_F(TimerTest, IdleWhileRecordingShowsTheIdleSeconds) {
   TAnimForm& form = create(4);
   form.session().Recording.store(true);
   form.NoteIdle(true);
-  form.SetTimer(true);
+  form.infoPanel().SetTimer(true);
   ASSERT_EQ(form.session().TimerPeriod.load(), 500);
   while (form.session().FrameCount.load() < 7) form.Frame2D(kNavSetSteps, 1);
-  form.AnimTimerTick();
-  form.AnimTimerTick();  // 1000 ms: the clock shows the 7 frames, then they are taken off
+  form.infoPanel().AnimTimerTick();
+  form.infoPanel().AnimTimerTick();  // 1000 ms: the clock shows the 7 frames, then they are taken off
   settle();
   EXPECT_EQ(label("StatusLab").toStdString(), "Idle 1 sec     ");
   // The idle refresh comes after that and shows the frames left over.
   EXPECT_EQ(label("FramesCntLab").toStdString(), "0   ");
   EXPECT_EQ(form.session().FrameCount.load(), 0);
-  form.ShowStatus("Calculating ...");
+  form.infoPanel().ShowStatus("Calculating ...");
   EXPECT_EQ(label("StatusLab").toStdString(), "Calculating ...   ");
-  form.ShowStatus("");
+  form.infoPanel().ShowStatus("");
   EXPECT_EQ(label("StatusLab").toStdString(), std::string(20, ' '));
 }
 
@@ -138,7 +138,7 @@ TEST_F(TimerTest, TheTimerThreadTurnsThePalette) {
   while (form.session().CyclePosition.load() != n - 3 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(form.session().CyclePosition.load(), n - 3);
   EXPECT_GE(clock.elapsed(), 250);  // three ticks of 100 ms
-  form.SetTimer(false);
+  form.infoPanel().SetTimer(false);
   settle();
   const std::int32_t stopped = form.session().CyclePosition.load();
   QElapsedTimer wait;

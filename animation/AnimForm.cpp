@@ -9,10 +9,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,11 +23,13 @@
 
 #include "animation/Animation.h"
 #include "animation/Composer.h"
+#include "animation/Recorder.h"
 #include "animation/InfoPanel.h"
 #include "animation/InstructionEditor.h"
 #include "animation/TextPages.h"
 #include "numerics/Globals.h"
 #include "platform/Bitmap.h"
+#include "platform/ByteIO.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/Screen.h"
 #include "render3d/Transformation.h"
@@ -215,7 +219,7 @@ void TAnimForm::createControls() {
   mainLayout->addWidget(AnimationPC);
   createNavigatorSheet(navigator);
   createOptionsSheet(navigator);
-  createRecorderGroup(navigator);
+  recorder_ = std::make_unique<TRecorder>(*this, session(), navigator);
   composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) {
     textPages_ = std::make_unique<TTextPages>(*this, page);
   });
@@ -603,6 +607,63 @@ void TAnimForm::setAnimStatus(const QString& text) { AnimStatusLab->setText(text
 void TAnimForm::ClearWindow(bool repaintPicture) {
   update();
   if (repaintPicture) AnimPBPaint();
+}
+
+// ---- The start of a record ----
+
+void TAnimForm::FillStartRecord(TAnimObj& r, bool cache) {
+  r.Kind = DisplayMode;
+  r.SubMode = SubMode3D;
+  r.FullSize = FullSized;
+  r.Aspect43 = Is4x3;
+  r.InfoCorner = static_cast<std::int8_t>(InfoPanelCorner * InfoBoxed);
+  r.ResolIndex = static_cast<std::int8_t>(ResolCB->currentIndex());
+  r.CyclingSpeed = static_cast<std::int8_t>(CyclingTB->value());
+  View->GetParams(r.Pars.Params);
+  if (r.Pars.Params.Palette != nullptr) r.Pars.Palette = *r.Pars.Params.Palette;
+  // The record carries its own palette from the start: a replay before saving must not see
+  // colours the view took on after the recording began.
+  r.RepointPalette();
+  r.Pars.Steps = Steps;
+  r.Pars.Pause = 0;
+  r.Pars.Image.clear();
+  if (cache && r.Kind == ak2D && View->GetState() >= fsCalculated && View->GetBuffer() != nullptr) {
+    r.Pars.Image.assign(View->GetBuffer(), View->GetBuffer() + View->GetBufferSize());
+  } else if (cache && r.Kind == ak3DRelief && Source3D && Source3D->GetBuffer() != nullptr) {
+    r.Pars.Image.assign(Source3D->GetBuffer(), Source3D->GetBuffer() + Source3D->GetBufferSize());
+  }
+  if (r.Kind == ak3DShaded && Transform) {
+    platform::ByteWriter stream;
+    if (Transform->SaveToStream(stream)) r.Pars.Image = stream.bytes();
+  }
+  r.Pars.ZoomQuality = ZoomQualityTB->value();
+  if (SolidCB != nullptr) r.Pars.Solid = SolidCB->isChecked() ? 1 : 0;
+  if (SolidStyleCB != nullptr) r.Pars.SolidStyle = static_cast<std::uint8_t>(std::max(SolidStyleCB->currentIndex(), 0));
+  if (PerspectCB != nullptr) r.Pars.Perspective = PerspectCB->isChecked() ? 1 : 0;
+  if (InsideCB != nullptr) r.Pars.InsideColor = InsideCB->currentIndex();
+  if (OutsideCB != nullptr) r.Pars.OutsideColor = OutsideCB->currentIndex();
+  r.Pars.Relief = 0.125F;
+  if (ReliefME != nullptr) {
+    bool ok = false;
+    const float relief = QString(ReliefME->text()).remove(' ').toFloat(&ok);
+    if (ok) r.Pars.Relief = relief;
+  }
+  if (SrcDstUD != nullptr) r.Pars.Ratio = SrcDstUD->value();
+  if (Transform) {
+    r.Pars.Rotation = Transform->GetAngles();
+    r.Pars.Scale = Transform->GetViewStep();
+  } else {
+    r.Pars.Rotation = TVector4{};
+    r.Pars.Scale = TVector4{1.0F, 1.0F, 1.0F, 0.0F};
+  }
+}
+
+void TAnimForm::setDisplayChoiceEnabled(bool enabled) { DisplayAsCB->setEnabled(enabled); }
+
+platform::FileDialogs& TAnimForm::fileDialogs() {
+  if (host_.dialogs != nullptr) return *host_.dialogs;
+  if (!ownDialogs_) ownDialogs_ = std::make_unique<platform::QtFileDialogs>(this);
+  return *ownDialogs_;
 }
 
 // ---- Bookmark, exit, modal run ----

@@ -10,9 +10,23 @@
 namespace qv32 {
 
 struct TAnimSession {
+  // While recording, the frame steps and the special events append their raw instructions;
+  // otherwise these do nothing. `flags` is the navigation flag word of the frame.
+  void RecordFrame2D(std::uint16_t flags, std::int32_t param) {
+    if (Recording.load()) AnimRecord.AppendFrame2D(flags, static_cast<std::uint8_t>(param));
+  }
+  void RecordFrame3D(std::uint16_t flags, std::int32_t param) {
+    if (Recording.load()) AnimRecord.AppendFrame3D(flags, static_cast<std::uint8_t>(param));
+  }
+  void RecordSpecial(std::uint8_t type, std::uint8_t param) {
+    if (Recording.load()) AnimRecord.AppendSpecial(type, param);
+  }
+
   TAnimObj AnimRecord;
   bool RecordAvailable = false;
   std::atomic<bool> Recording{false};
+  // "Idle record minim.:": idle seconds below it are not recorded as a pause.
+  std::int32_t IdleMinimum = 5;
 
   // Shared with the timer thread.
   std::atomic<std::int32_t> FrameCount{0};

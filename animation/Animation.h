@@ -67,6 +67,7 @@ class TComposer;
 class TTextPages;
 class TInstructionEditor;
 class TInfoPanel;
+class TRecorder;
 
 // The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
 // as rotations and scalings.
@@ -285,18 +286,12 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] const platform::Bitmap& bitmap3D() const { return *Bitmap3D; }
   [[nodiscard]] std::uint8_t subMode3D() const { return SubMode3D; }
 
-  // ---- Recorder and animation file (Recorder.cpp) ----
-  void RecAnimSBClick();
-  void StopAnimSBClick();
-  void IdleMinimCBChange();
-  void SaveAnimBtnClick();
-  void LoadAnimBtnClick();
-  // Reads a ".QVA" file into `record`; true when a record was read.
-  bool LoadAnimation(const std::filesystem::path& path, TAnimObj& record);
-  // The hooks of the frame steps and of the special events while recording.
-  void RecordFrame2D(TNavFlags flags, std::int32_t param);
-  void RecordFrame3D(TNavFlags flags, std::int32_t param);
-  void RecordSpecial(std::uint8_t type, std::uint8_t param);
+  // ---- For the recorder ----
+  // The window's state at the start of a record: display, view, steps, options and, with
+  // `cache`, the initial image.
+  void FillStartRecord(TAnimObj& record, bool cache);
+  // "Dimension:" cannot change while recording.
+  void setDisplayChoiceEnabled(bool enabled);
 
   // ---- Player (Player.cpp) ----
   // 0: ran to its end, 1: Escape ended it, 2: the Pause key ended it.
@@ -309,6 +304,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] TTextPages& textPages() { return *textPages_; }
   [[nodiscard]] TInstructionEditor& editor() { return *editor_; }
   [[nodiscard]] TInfoPanel& infoPanel() { return *info_; }
+  [[nodiscard]] TRecorder& recorder() { return *recorder_; }
   [[nodiscard]] TAnimSession& session() { return *this; }
   [[nodiscard]] const TAnimSession& session() const { return *this; }
   platform::FileDialogs& fileDialogs();
@@ -357,7 +353,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] platform::InputPump* hostInput() const { return host_.input; }
   // The colours the picture is shown with in palette mode (the cycled palette).
   [[nodiscard]] const std::optional<platform::ColorTable>& shownPalette() const { return ShownPalette; }
-  void setIdleMinimum(std::int32_t seconds) { IdleMinimum = seconds; }
   // Position of the trackbars as the user would set them (fires their change handlers).
   void setStepsPosition(std::int32_t position);
   void setZoomQualityPosition(std::int32_t position);
@@ -407,7 +402,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   void Paint3D();
 
   // Recorder, player and composer helpers.
-  void createRecorderGroup(QWidget* sheet);
   platform::InputPump& playInput();
   void PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& pos);
   std::int32_t CheckPlayKeys();
@@ -423,7 +417,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::int32_t Steps = 1;
   std::int32_t ZoomQuality = 4;
   std::uint8_t DisplayMode = 1;
-  std::int32_t IdleMinimum = 5;
   std::uint8_t Is4x3 = 0;
   std::uint8_t FullSized = 1;
   std::uint8_t InfoBoxed = 1;
@@ -479,6 +472,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::unique_ptr<TComposer> composer_;
   std::unique_ptr<TTextPages> textPages_;
   std::unique_ptr<TInstructionEditor> editor_;
+  std::unique_ptr<TRecorder> recorder_;
   std::unique_ptr<TInfoPanel> info_;  // its timer thread reads the session
 
   // ---- Components ----
@@ -515,15 +509,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   QSpinBox* SrcDstUD = nullptr;
   QComboBox* InsideCB = nullptr;
   QComboBox* OutsideCB = nullptr;
-  // Recorder group and composer.
-  QPushButton* RecAnimSB = nullptr;
-  QPushButton* StopAnimSB = nullptr;
-  QPushButton* PlayAnimSB = nullptr;
-  QPushButton* RepeatAnimSB = nullptr;
-  QPushButton* SaveAnimBtn = nullptr;
-  QPushButton* LoadAnimBtn = nullptr;
-  QComboBox* IdleMinimCB = nullptr;
-  QCheckBox* CacheInitialImageCB = nullptr;
   // Special navigation.
   QGroupBox* NavigationGB = nullptr;
   QGroupBox* ScoutGB = nullptr;

@@ -117,7 +117,7 @@ TEST_F(Composer, EmptyListsAndRecordingAreRefused) {
   form_->composer().PlayPlayListBtnClick();
   form_->composer().RepeatPlayListBtnClick();
   add(write("a.qva", AnimationFileBytes(animation(1, "a"))));
-  form_->RecAnimSBClick();
+  form_->recorder().RecAnimSBClick();
   form_->composer().PlayPlayListBtnClick();
   EXPECT_EQ(messages(), (std::vector<std::string>{"Nothing in play list to be saved.", "Nothing in play list to be played.",
                                                   "Nothing in play list to be played.",

@@ -14,8 +14,8 @@ class Player : public RecorderTest {
  public:
   // The window's record buffer with a start captured by "Re&c" and the given code.
   TAnimObj& recordWith(const Bytes& code, std::int32_t pause = 0) {
-    form_->RecAnimSBClick();
-    form_->StopAnimSBClick();
+    form_->recorder().RecAnimSBClick();
+    form_->recorder().StopAnimSBClick();
     TAnimObj& record = form_->session().AnimRecord;
     record.Instructions = code;
     record.Pars.Pause = pause;

@@ -51,7 +51,7 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
   form.view().GetParams(startParams);
   const Bytes startPixels = Pixels(form.view());
 
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   EXPECT_EQ(status(), "Recording     ");
   {
     NavigationLoop loop(form, pump_, 1);
@@ -77,7 +77,7 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
     pass(loop);
     loop.end();
   }
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   EXPECT_TRUE(form.session().RecordAvailable);
   EXPECT_EQ(status(), "Recorded     ");
 
@@ -117,13 +117,13 @@ TEST_F(Recording, ACachedStartImageIsThePictureAtRecAndReplaysTheSameFrames) {
   TAnimForm& form = open();
   find<QCheckBox>("CacheInitialImageCB")->setChecked(true);
   const Bytes start = Pixels(form.view());
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Pars.Image, start);
   for (int i = 0; i < 4; ++i) {
     form.NavButtonClick(0);  // "&7": left and up
     recorded_.push_back(Pixels(form.view()));
   }
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions, FrameRun(3, kNavLeft | kNavUp));
   form.SetStartParams(WithArea(form.view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
   form.PlayAnimSBClick();
@@ -132,9 +132,9 @@ TEST_F(Recording, ACachedStartImageIsThePictureAtRecAndReplaysTheSameFrames) {
 
 TEST_F(Recording, ANewDisplayModeDiscardsTheRecording) {
   TAnimForm& form = open();
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   form.NavButtonClick(0);
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   ASSERT_TRUE(form.session().RecordAvailable);
   ASSERT_FALSE(form.session().AnimRecord.Instructions.empty());
   find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);  // "3D plateau"
@@ -160,14 +160,14 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
     return rows;
   };
   form.setStepsPosition(6);
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Kind, ak3DRelief);
   EXPECT_EQ(form.session().AnimRecord.SubMode, 1);
   for (const std::int32_t button : {0, 0, 4, 2}) {
     form.NavButtonClick(button);
     recorded_.push_back(shown());
   }
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   ASSERT_TRUE(form.session().RecordAvailable);
   EXPECT_NE(recorded_[0], recorded_[1]);
   for (int i = 0; i < 3; ++i) form.NavButtonClick(7);  // turned elsewhere
@@ -183,13 +183,13 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
 // Runs of equal frames: chunks of 128, parameters never merged, specials end a run.
 TEST_F(Recording, RunsAreCutAt128FramesAndEqualParametersMerge) {
   TAnimForm& form = open();
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   for (int i = 0; i < 300; ++i) form.Frame2D(kNavZoomIn, 1);
   form.Frame2D(kNavSetSteps, 5);
   form.Frame2D(kNavSetSteps, 6);
   form.Frame2D(kNavSetQuality, 3);
   form.Frame2D(kNavSetQuality, 3);
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({FrameRun(127, kNavZoomIn), FrameRun(127, kNavZoomIn), FrameRun(43, kNavZoomIn), FrameRun(0, kNavSetSteps, 5),
                     FrameRun(0, kNavSetSteps, 6), FrameRun(1, kNavSetQuality, 3)}));
@@ -200,7 +200,7 @@ TEST_F(Recording, RunsAreCutAt128FramesAndEqualParametersMerge) {
 TEST_F(Recording, AWheelNotchRecordsTwoStepsFrames) {
   TAnimForm& form = open();
   form.setStepsPosition(1);
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   {
     NavigationLoop loop(form, pump_, 1);
     loop.begin();
@@ -209,7 +209,7 @@ TEST_F(Recording, AWheelNotchRecordsTwoStepsFrames) {
     loop.step();
     loop.end();
   }
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions, FrameRun(1, kNavSetSteps, 2));
 }
 
@@ -218,8 +218,8 @@ TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
   auto* idle = find<QComboBox>("IdleMinimCB");
   EXPECT_EQ(idle->currentIndex(), 5);
   idle->setCurrentIndex(2);
-  form.IdleMinimCBChange();
-  form.RecAnimSBClick();
+  form.recorder().IdleMinimCBChange();
+  form.recorder().RecAnimSBClick();
   {
     NavigationLoop loop(form, pump_, 1);
     loop.begin();
@@ -235,46 +235,46 @@ TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
     loop.step();
     loop.end();
   }
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions, Concat({FrameRun(0, kNavZoomIn), Special(kPause, 3), FrameRun(0, kNavZoomIn)}));
 }
 
 TEST_F(Recording, CyclingChangesAndTheirStopAreRecorded) {
   TAnimForm& form = open(1);
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   form.setCyclingPosition(-3);
   form.Frame2D(kNavZoomIn, 1);
   form.setCyclingPosition(0);
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({Special(kCycling, 253), FrameRun(0, kNavZoomIn), Special(kCycling, 0)}));
 }
 
 TEST_F(Recording, AResolutionChangeIsRecordedAfterItsQualityFrame) {
   TAnimForm& form = open();
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   auto* resolutions = find<QComboBox>("ResolCB");
   resolutions->setCurrentIndex(4);  // 128 * 128
   form.ResolCBChange();
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({FrameRun(0, kNavSetQuality, static_cast<std::uint8_t>(form.zoomQuality())), Special(kResolution, 4)}));
 }
 
 TEST_F(Recording, MisuseOfRecAndStopIsRefused) {
   TAnimForm& form = open();
-  form.StopAnimSBClick();
-  form.RecAnimSBClick();
-  form.RecAnimSBClick();
+  form.recorder().StopAnimSBClick();
+  form.recorder().RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   EXPECT_TRUE(form.session().Recording.load());
   EXPECT_EQ(messages(), (std::vector<std::string>{"You are not recording.\nClick `Rec\xC2\xB4 to start a new record.",
                                                   "You are already recording.\nClick `Stop\xC2\xB4 before starting a new record."}));
   // Nothing recorded: nothing to replay or save.
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   EXPECT_FALSE(form.session().RecordAvailable);
   EXPECT_EQ(status(), QString(12, ' '));
   form.PlayAnimSBClick();
-  form.SaveAnimBtnClick();
+  form.recorder().SaveAnimBtnClick();
   EXPECT_EQ(messages().at(2), "Please record an animation\nor stop recording first.");
   EXPECT_EQ(messages().at(3), "Please record an animation first.");
   EXPECT_EQ(dialogs_.calls(), 0);
@@ -282,13 +282,13 @@ TEST_F(Recording, MisuseOfRecAndStopIsRefused) {
 
 TEST_F(Recording, SavedAndLoadedThroughTheDialogsTheRecordIsTheSame) {
   TAnimForm& form = open();
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   form.NavButtonClick(1);
   form.NavButtonClick(1);
-  form.StopAnimSBClick();
+  form.recorder().StopAnimSBClick();
   const QString path = dir_.filePath("walk.qva");
   dialogs_.answer(path);
-  form.SaveAnimBtnClick();
+  form.recorder().SaveAnimBtnClick();
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
   EXPECT_EQ(dialogs_.lastRequest()->title, "Save animation");
   EXPECT_EQ(dialogs_.lastRequest()->defaultSuffix, "QVA");
@@ -302,15 +302,15 @@ TEST_F(Recording, SavedAndLoadedThroughTheDialogsTheRecordIsTheSame) {
 
   form.session().AnimRecord.Clear();
   form.session().RecordAvailable = false;
-  form.LoadAnimBtnClick();
+  form.recorder().LoadAnimBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Load animation");
   EXPECT_TRUE(form.session().RecordAvailable);
   EXPECT_EQ(status(), "Loaded       ");
   EXPECT_EQ(AnimationFileBytes(form.session().AnimRecord), saved);
 
   // Not while recording.
-  form.RecAnimSBClick();
-  form.LoadAnimBtnClick();
+  form.recorder().RecAnimSBClick();
+  form.recorder().LoadAnimBtnClick();
   EXPECT_EQ(messages().back(), "Please finish recording before\nloading a new animation.");
 }
 

@@ -315,7 +315,10 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   layout->addLayout(form);
 
   for (std::int32_t size : AnimResolutions) ResolCB->addItem(QString("%1 * %1").arg(size));
+  connectNavigatorSheet();
+}
 
+void TAnimForm::connectNavigatorSheet() {
   connect(NavigateBtn, &QPushButton::clicked, this, [this] { NavigateBtnClick(); });
   connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
   connect(BookmarkOnSB, &QToolButton::clicked, this, [this] { BookmarkOnSBClick(); });

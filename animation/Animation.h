@@ -371,6 +371,7 @@ class TAnimForm : public QWidget, private TAnimSession {
 
   void createControls();
   void createNavigatorSheet(QWidget* sheet);
+  void connectNavigatorSheet();
   void createInfoPanel();
   void createCtrlPanel();
   void setControlDefaults();

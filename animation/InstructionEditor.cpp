@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "animation/AnimSession.h"
@@ -203,15 +204,15 @@ void TInstructionEditor::SelectInstruction(TInstrPacked packed) {
   if (PackedIsSpecial(packed)) {
     switch (PackedSpecialType(packed)) {
       case stPause:
-        EditInstrCB->setCurrentIndex(1);
+        EditInstrCB->setCurrentIndex(kEditorPauseChoice);
         SetParamRange(0, kMaxPauseSeconds, true, false);
         break;
       case stCycling:
-        EditInstrCB->setCurrentIndex(2);
+        EditInstrCB->setCurrentIndex(kEditorCyclingChoice);
         SetParamRange(-kMaxCyclingSpeed, kMaxCyclingSpeed, true, false);
         break;
       case stResolution:
-        EditInstrCB->setCurrentIndex(3);
+        EditInstrCB->setCurrentIndex(kEditorResolutionChoice);
         SetParamRange(0, static_cast<std::int32_t>(AnimResolutions.size()) - 1, true, false);
         break;
       default:
@@ -226,13 +227,13 @@ void TInstructionEditor::SelectInstruction(TInstrPacked packed) {
     const std::span<const std::uint16_t> choices = EditorFrameChoices(kind);
     const auto found = std::find(choices.begin(), choices.end(), flags);
     if (flags == kNoneFrameFlags) {
-      EditInstrCB->setCurrentIndex(0);
+      EditInstrCB->setCurrentIndex(kEditorNoneChoice);
       SetParamRange(0, 0, false, false);
     } else if (found == choices.end()) {
       EditInstrCB->setCurrentIndex(-1);
       SetParamRange(0, 0, false, true);
     } else {
-      EditInstrCB->setCurrentIndex(static_cast<int>(found - choices.begin()) + 4);
+      EditInstrCB->setCurrentIndex(static_cast<int>(found - choices.begin()) + kEditorFirstFrameChoice);
       if (kind == ak2D && flags == kNavSetSteps) {
         SetParamRange(kMinSteps, kMaxSteps, true, false);
       } else if (kind == ak2D && flags == kNavSetQuality) {
@@ -250,20 +251,19 @@ void TInstructionEditor::SelectInstruction(TInstrPacked packed) {
   EditCountSE->setValue(PackedCount(packed) + 1);
 }
 
-void TInstructionEditor::EditInstrCBChange() {
+std::optional<TInstrPacked> TInstructionEditor::packChoice(std::uint8_t parameter, std::uint8_t count) const {
   const int index = EditInstrCB->currentIndex();
   const std::span<const std::uint16_t> choices = EditorFrameChoices(session_.AnimRecord.Kind);
-  TInstrPacked packed = 0;
-  if (index >= 1 && index <= 3) {
-    packed = PackInstr(kEditorSpecialChoices[index - 1], 0, kPackedSpecialCount);
-  } else if (index == 0) {
-    packed = PackInstr(kNoneFrameFlags, 0, 0);
-  } else if (index >= 4 && static_cast<std::size_t>(index - 4) < choices.size()) {
-    packed = PackInstr(choices[static_cast<std::size_t>(index - 4)], 0, 0);
-  } else {
-    return;
-  }
-  SelectInstruction(packed);
+  const auto frame = static_cast<std::size_t>(index - kEditorFirstFrameChoice);
+  if (index >= kEditorPauseChoice && index <= kEditorResolutionChoice)
+    return PackInstr(kEditorSpecialChoices[index - kEditorPauseChoice], parameter, kPackedSpecialCount);
+  if (index == kEditorNoneChoice) return PackInstr(kNoneFrameFlags, parameter, count);
+  if (index >= kEditorFirstFrameChoice && frame < choices.size()) return PackInstr(choices[frame], parameter, count);
+  return std::nullopt;
+}
+
+void TInstructionEditor::EditInstrCBChange() {
+  if (const std::optional<TInstrPacked> packed = packChoice(0, 0)) SelectInstruction(*packed);
 }
 
 std::int32_t TInstructionEditor::selectedEditorLine() const {
@@ -307,20 +307,11 @@ void TInstructionEditor::EditInstrSequLBMouseDown(std::int32_t buttons, bool dou
 void TInstructionEditor::EditUpdateBtnClick() {
   const std::int32_t row = selectedEditorLine();
   if (row < 0) return;
-  const int index = EditInstrCB->currentIndex();
-  const std::span<const std::uint16_t> choices = EditorFrameChoices(session_.AnimRecord.Kind);
   const auto parameter = static_cast<std::uint8_t>(EditParamSE->value());
   const auto count = static_cast<std::uint8_t>(EditCountSE->value() - 1);
-  TInstrPacked packed = 0;
-  if (index >= 1 && index <= 3) {
-    packed = PackInstr(kEditorSpecialChoices[index - 1], parameter, kPackedSpecialCount);
-  } else if (index == 0) {
-    packed = PackInstr(kNoneFrameFlags, parameter, count);
-  } else if (index >= 4 && static_cast<std::size_t>(index - 4) < choices.size()) {
-    packed = PackInstr(choices[static_cast<std::size_t>(index - 4)], parameter, count);
-  } else {
-    return;  // no instruction chosen
-  }
+  const std::optional<TInstrPacked> chosen = packChoice(parameter, count);
+  if (!chosen) return;  // no instruction chosen
+  const TInstrPacked packed = *chosen;
   TEditorLine& line = EditorLines[static_cast<std::size_t>(row)];
   line = {InstructionLineText(session_.AnimRecord.Kind, packed), packed};
   QListWidgetItem* item = EditInstrSequLB->item(row);

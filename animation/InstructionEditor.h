@@ -3,6 +3,7 @@
 // and written back with "Reali&ze", and the record options changed in place.
 #include <QObject>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "animation/core/InstructionLines.h"
@@ -50,6 +51,8 @@ class TInstructionEditor final : public QObject {
   void createRecordOptions(QWidget* sheet, QVBoxLayout* layout);
   [[nodiscard]] bool EditorEditing() const;
   [[nodiscard]] std::int32_t selectedEditorLine() const;
+  // The instruction of the choice list's entry with these values; none when nothing is chosen.
+  [[nodiscard]] std::optional<TInstrPacked> packChoice(std::uint8_t parameter, std::uint8_t count) const;
 
   TAnimSession& session_;
   std::vector<TEditorLine> EditorLines;

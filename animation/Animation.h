@@ -4,19 +4,27 @@
 // control. The main window hands it a 2D view, shows it modally and, when the user left a
 // bookmark, takes the view back as its own.
 //
+// The window keeps creation, layout, display and the names the main window uses; each feature is
+// a class of its own with its controls and handlers (see the class comment below).
+//
 // Where the members are defined:
 //   AnimForm.cpp       creation, entry methods, view preparation, painting, bookmark and exit
 //   Frame2D.cpp        the 2D frame step (incremental zoom and pan)
 //   Navigation.cpp     the navigation loop, the navigator buttons and the trackbars
-//   AnimTimer.cpp      the animation timer, the information box and colour cycling
+//   ColourCycling.cpp  colour cycling of the shown picture
 //   DisplayModes.cpp   display modes, resolutions, picture placement and panels
-//   InstructionEditor.cpp  the "Editor" sheet: instruction lines and record options
 //   ScoutNavigation.cpp    the scout preview and the flight to the place it shows
-//   Recorder.cpp       the record buffer: recording, the animation file buttons
 //   Player.cpp         replaying records: animations, pictures, text pages
-//   Composer.cpp       the composer sheet, play lists and the play control panel
+//   TextPageShow.cpp   showing a text page in a play
 //   Display3D.cpp      the relief and shaded display modes with their renderer and options
 //   Frame3D.cpp        the 3D frame step (turning, scaling and raising the relief)
+// The feature classes:
+//   Composer.h           TComposer: the composer sheet, play lists and the play control panel
+//   TextPages.h          TTextPages: the page "Text to display"
+//   InstructionEditor.h  TInstructionEditor: the "Editor" sheet
+//   InfoPanel.h          TInfoPanel: the information box and the animation timer
+//   Recorder.h           TRecorder: the recorder group and the animation file buttons
+//   AnimSession.h        TAnimSession: the record buffer and the timer's counters they share
 #include <QSize>
 #include <QWidget>
 #include <array>

@@ -25,6 +25,7 @@
 #include "animation/Composer.h"
 #include "animation/Recorder.h"
 #include "animation/InfoPanel.h"
+#include "animation/Player.h"
 #include "animation/InstructionEditor.h"
 #include "animation/TextPages.h"
 #include "numerics/Globals.h"
@@ -145,6 +146,8 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
   // 1, 2: the defaults of the fields are their initialisers; ZoomMethod 2, no renderer.
   Bitmap3D = std::make_unique<platform::Bitmap>(1, 1, std::max(ScreenColorMode, 1) * 8);
   createControls();
+
+  player_ = std::make_unique<TPlayer>(*this, session(), host_.input, host_.frameShown);
 
   // 3: the fractals; the view draws on AnimPB without progress text.
   View = std::make_unique<TFractal>(&AnimPB->paintBox(), false);
@@ -340,7 +343,6 @@ void TAnimForm::createInfoPanel() {
   InfoCaptionPanel = makeCaption(InfoPanel, "InfoCaptionPanel", "Information");
   layout->addWidget(InfoCaptionPanel, 0, 0, 1, 2);
   info_ = std::make_unique<TInfoPanel>(*this, session(), InfoPanel, layout, host_.manualTimer);
-  StatusLab = InfoPanel->findChild<QLabel*>("StatusLab");
   InfoPanel->adjustSize();
   new CaptionPress(InfoCaptionPanel,
                    [this](std::int32_t b, std::int32_t x, std::int32_t y) { InfoCaptionPanelMouseDown(b, x, y); });
@@ -601,6 +603,12 @@ void TAnimForm::closeEvent(QCloseEvent* e) {
 void TAnimForm::AnimationPCChange() {
   QWidget* page = AnimationPC->currentWidget();
   if (page != nullptr && page->objectName() == QLatin1String("EditorSheet")) editor_->FillEditorSheet();
+}
+
+void TAnimForm::TakeViewParams() {
+  View->GetParams(CurParams);
+  CurPalette = View->GetLogPalette();
+  CurParams.Palette = &CurPalette;
 }
 
 void TAnimForm::showMainPanel(bool shown) { MainPanel->setVisible(shown); }

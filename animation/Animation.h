@@ -14,8 +14,7 @@
 //   ColourCycling.cpp  colour cycling of the shown picture
 //   DisplayModes.cpp   display modes, resolutions, picture placement and panels
 //   ScoutNavigation.cpp    the scout preview and the flight to the place it shows
-//   Player.cpp         replaying records: animations, pictures, text pages
-//   TextPageShow.cpp   showing a text page in a play
+//   PlayDisplay.cpp    a play's display: restoring a record, pictures, text pages
 //   Display3D.cpp      the relief and shaded display modes with their renderer and options
 //   Frame3D.cpp        the 3D frame step (turning, scaling and raising the relief)
 // The feature classes:
@@ -24,6 +23,7 @@
 //   InstructionEditor.h  TInstructionEditor: the "Editor" sheet
 //   InfoPanel.h          TInfoPanel: the information box and the animation timer
 //   Recorder.h           TRecorder: the recorder group and the animation file buttons
+//   Player.h             TPlayer: replaying records, the play keys and "&Play", "&Rep"
 //   AnimSession.h        TAnimSession: the record buffer and the timer's counters they share
 #include <QSize>
 #include <QWidget>
@@ -76,6 +76,7 @@ class TTextPages;
 class TInstructionEditor;
 class TInfoPanel;
 class TRecorder;
+class TPlayer;
 
 // The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
 // as rotations and scalings.
@@ -301,11 +302,18 @@ class TAnimForm : public QWidget, private TAnimSession {
   // "Dimension:" cannot change while recording.
   void setDisplayChoiceEnabled(bool enabled);
 
-  // ---- Player (Player.cpp) ----
-  // 0: ran to its end, 1: Escape ended it, 2: the Pause key ended it.
-  std::int32_t PlayRecord(TAnimObj& record);
-  void PlayAnimSBClick();
-  void RepeatAnimSBClick();
+  // ---- For the player (PlayDisplay.cpp) ----
+  // Restores an animation record's settings, display mode and starting image (cached or
+  // calculated) and shows it; false when its display mode could not be set up.
+  bool RestoreRecord(TAnimObj& record);
+  void PlayPicture(TAnimObj& record);
+  void ShowTextPage(const TAnimObj& record);
+  // The picture is hidden and the background kept while a record plays.
+  void setPlaying(bool playing);
+  // A recorded change of resolution; an item beyond the list is left out.
+  void PlayResolution(std::uint8_t item);
+  // The view's record becomes the window's current one.
+  void TakeViewParams();
 
   // ---- Features ----
   [[nodiscard]] TComposer& composer() { return *composer_; }
@@ -313,6 +321,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] TInstructionEditor& editor() { return *editor_; }
   [[nodiscard]] TInfoPanel& infoPanel() { return *info_; }
   [[nodiscard]] TRecorder& recorder() { return *recorder_; }
+  [[nodiscard]] TPlayer& player() { return *player_; }
   [[nodiscard]] TAnimSession& session() { return *this; }
   [[nodiscard]] const TAnimSession& session() const { return *this; }
   platform::FileDialogs& fileDialogs();
@@ -411,12 +420,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   void Paint3D();
 
   // Recorder, player and composer helpers.
-  platform::InputPump& playInput();
-  void PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& pos);
-  std::int32_t CheckPlayKeys();
-  bool WaitPlay(std::int32_t ms);
-  void PlayPicture(TAnimObj& record);
-  void ShowTextPage(const TAnimObj& record);
 
   AnimFormHost host_;
 
@@ -469,9 +472,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::unique_ptr<platform::Bitmap> Bitmap3D;  // 1 x 1 in mode 1
   PaletteHandle HPalette3D;
 
-  bool PlayPaused = false;
   std::unique_ptr<platform::FileDialogs> ownDialogs_;
-  std::unique_ptr<platform::InputPump> playPump_;  // the window's input while the player runs
   std::optional<platform::ColorTable> PictureColors;
   std::unique_ptr<TFractal> PictureFractal;  // the picture item shown in display mode 4
 
@@ -482,6 +483,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::unique_ptr<TTextPages> textPages_;
   std::unique_ptr<TInstructionEditor> editor_;
   std::unique_ptr<TRecorder> recorder_;
+  std::unique_ptr<TPlayer> player_;
   std::unique_ptr<TInfoPanel> info_;  // its timer thread reads the session
 
   // ---- Components ----
@@ -489,7 +491,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   platform::PaintBoxWidget* ScoutPB = nullptr;
   QFrame* InfoPanel = nullptr;
   QFrame* InfoCaptionPanel = nullptr;
-  QLabel* StatusLab = nullptr;  // the information panel's, until the player writes it through the panel
   QFrame* MainPanel = nullptr;
   QFrame* NavCaptionPanel = nullptr;
   QTabWidget* AnimationPC = nullptr;

@@ -21,6 +21,7 @@
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
 #include "animation/Composer.h"
+#include "animation/Player.h"
 #include "animation/TextPages.h"
 #include "numerics/Globals.h"
 #include "platform/ByteIO.h"
@@ -415,7 +416,7 @@ void TComposer::PlayItems(std::int32_t first, std::int32_t last, bool once) {
     for (std::int32_t i = first; i <= last; ++i) {
       session_.AnimRecord = PlayList[static_cast<std::size_t>(i)];
       session_.AnimRecord.RepointPalette();
-      if (form_.PlayRecord(PlayList[static_cast<std::size_t>(i)]) == 2) {
+      if (form_.player().PlayRecord(PlayList[static_cast<std::size_t>(i)]) == 2) {
         stop = true;
         break;
       }

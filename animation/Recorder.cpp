@@ -15,6 +15,7 @@
 #include "animation/AnimDialogs.h"
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/Player.h"
 #include "animation/Recorder.h"
 #include "animation/core/AnimFile.h"
 #include "animation/core/InstructionCode.h"
@@ -79,8 +80,8 @@ TRecorder::TRecorder(TAnimForm& form, TAnimSession& session, QWidget* sheet) : f
 
   connect(RecAnimSB, &QPushButton::clicked, this, [this] { RecAnimSBClick(); });
   connect(StopAnimSB, &QPushButton::clicked, this, [this] { StopAnimSBClick(); });
-  connect(PlayAnimSB, &QPushButton::clicked, this, [this] { form_.PlayAnimSBClick(); });
-  connect(RepeatAnimSB, &QPushButton::clicked, this, [this] { form_.RepeatAnimSBClick(); });
+  connect(PlayAnimSB, &QPushButton::clicked, this, [this] { form_.player().PlayAnimSBClick(); });
+  connect(RepeatAnimSB, &QPushButton::clicked, this, [this] { form_.player().RepeatAnimSBClick(); });
   connect(SaveAnimBtn, &QPushButton::clicked, this, [this] { SaveAnimBtnClick(); });
   connect(LoadAnimBtn, &QPushButton::clicked, this, [this] { LoadAnimBtnClick(); });
   connect(IdleMinimCB, &QComboBox::activated, this, [this] { IdleMinimCBChange(); });

@@ -101,7 +101,7 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
   form.SetStartParams(WithArea(form.view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
   ASSERT_NE(Pixels(form.view()), startPixels);
 
-  form.PlayAnimSBClick();
+  form.player().PlayAnimSBClick();
   ASSERT_EQ(played_.size(), recorded_.size());
   for (std::size_t i = 0; i < recorded_.size(); ++i) EXPECT_EQ(played_[i], recorded_[i]) << "frame " << i;
   TFracParams replayed;
@@ -126,7 +126,7 @@ TEST_F(Recording, ACachedStartImageIsThePictureAtRecAndReplaysTheSameFrames) {
   form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions, FrameRun(3, kNavLeft | kNavUp));
   form.SetStartParams(WithArea(form.view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
-  form.PlayAnimSBClick();
+  form.player().PlayAnimSBClick();
   EXPECT_EQ(played_, recorded_);
 }
 
@@ -174,7 +174,7 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
   EXPECT_NE(shown(), recorded_.back());
   keepFrames_ = false;
   onFrame_ = [&] { played_.push_back(shown()); };
-  form.PlayAnimSBClick();
+  form.player().PlayAnimSBClick();
   EXPECT_EQ(form.displayMode(), 2);
   ASSERT_EQ(played_.size(), recorded_.size());
   for (std::size_t i = 0; i < recorded_.size(); ++i) EXPECT_EQ(played_[i], recorded_[i]) << "frame " << i;
@@ -273,7 +273,7 @@ TEST_F(Recording, MisuseOfRecAndStopIsRefused) {
   form.recorder().StopAnimSBClick();
   EXPECT_FALSE(form.session().RecordAvailable);
   EXPECT_EQ(status(), QString(12, ' '));
-  form.PlayAnimSBClick();
+  form.player().PlayAnimSBClick();
   form.recorder().SaveAnimBtnClick();
   EXPECT_EQ(messages().at(2), "Please record an animation\nor stop recording first.");
   EXPECT_EQ(messages().at(3), "Please record an animation first.");

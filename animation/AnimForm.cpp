@@ -24,6 +24,7 @@
 #include "animation/Animation.h"
 #include "animation/Composer.h"
 #include "animation/Recorder.h"
+#include "animation/Scout.h"
 #include "animation/InfoPanel.h"
 #include "animation/Player.h"
 #include "animation/InstructionEditor.h"
@@ -151,7 +152,7 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
 
   // 3: the fractals; the view draws on AnimPB without progress text.
   View = std::make_unique<TFractal>(&AnimPB->paintBox(), false);
-  Scout = std::make_unique<TFractal>(&ScoutPB->paintBox(), false);
+  scout_->createFractal();
   RowFractal = std::make_unique<TFractal>(TFractalKind::OffScreen);
   ColumnFractal = std::make_unique<TFractal>(TFractalKind::OffScreen);
 
@@ -163,8 +164,6 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
   View->GetParams(CurParams);
 
   // 6, 7
-  Scout->SetSize(100, 100);
-  ScoutPB->setBoxSize(98, 98);
   for (TFractal* line : {RowFractal.get(), ColumnFractal.get()}) {
     line->SetNumericType(NumType);
     line->SetPrecisionMode(1);
@@ -234,10 +233,7 @@ void TAnimForm::createControls() {
   createCtrlPanel();
   composer_->createCtrlButtons(CtrlPanel);
 
-  ScoutPB = new platform::PaintBoxWidget(this, 0x000000);
-  ScoutPB->setObjectName("ScoutPB");
-  ScoutPB->hide();
-  createScoutGroup(navigator);
+  scout_ = std::make_unique<TScout>(*this, navigator, NavigationGB);
 }
 
 void TAnimForm::createNavigatorSheet(QWidget* sheet) {
@@ -610,6 +606,8 @@ void TAnimForm::TakeViewParams() {
   CurPalette = View->GetLogPalette();
   CurParams.Palette = &CurPalette;
 }
+
+void TAnimForm::keepBackground(bool keep) { EraseEnabled = !keep; }
 
 void TAnimForm::showMainPanel(bool shown) { MainPanel->setVisible(shown); }
 

@@ -13,7 +13,6 @@
 //   Navigation.cpp     the navigation loop, the navigator buttons and the trackbars
 //   ColourCycling.cpp  colour cycling of the shown picture
 //   DisplayModes.cpp   display modes, resolutions, picture placement and panels
-//   ScoutNavigation.cpp    the scout preview and the flight to the place it shows
 //   PlayDisplay.cpp    a play's display: restoring a record, pictures, text pages
 //   Display3D.cpp      the relief and shaded display modes with their renderer and options
 //   Frame3D.cpp        the 3D frame step (turning, scaling and raising the relief)
@@ -24,6 +23,7 @@
 //   InfoPanel.h          TInfoPanel: the information box and the animation timer
 //   Recorder.h           TRecorder: the recorder group and the animation file buttons
 //   Player.h             TPlayer: replaying records, the play keys and "&Play", "&Rep"
+//   Scout.h              TScout: the special navigation (ScoutNavigation.cpp)
 //   AnimSession.h        TAnimSession: the record buffer and the timer's counters they share
 #include <QSize>
 #include <QWidget>
@@ -77,6 +77,7 @@ class TInstructionEditor;
 class TInfoPanel;
 class TRecorder;
 class TPlayer;
+class TScout;
 
 // The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
 // as rotations and scalings.
@@ -171,45 +172,6 @@ class NavigationLoop {
   platform::ScreenPoint origin_{};  // the picture's client origin on the screen
   TNavFlags flags2D_ = 0;
   TNavFlags flags3D_ = 0;
-};
-
-// The scout preview's loop: one pass takes at most one input event of the window, pans the
-// scout by one of its pixels toward the edge the cursor is near and draws it. Both buttons or
-// Escape end it; Space flies the view to the scout's place.
-class ScoutLoop {
- public:
-  enum class Pass { Busy, Idle, Finished };
-
-  ScoutLoop(TAnimForm& form, platform::InputPump& pump);
-  ~ScoutLoop();  // end()
-  ScoutLoop(const ScoutLoop&) = delete;
-  ScoutLoop& operator=(const ScoutLoop&) = delete;
-
-  void begin();
-  Pass step();
-  void end();
-
-  // The thresholds X1..X5 and Y1..Y5 in scout paint box coordinates.
-  [[nodiscard]] const std::array<std::int32_t, 5>& xZones() const { return xZones_; }
-  [[nodiscard]] const std::array<std::int32_t, 5>& yZones() const { return yZones_; }
-  // The scout picture's place inside the paint box.
-  [[nodiscard]] const platform::ScreenRect& pictureRect() const { return picture_; }
-  // What the last pass did: the pan directions given to the scout and the wait after it (ms).
-  [[nodiscard]] std::uint32_t lastDirections() const { return directions_; }
-  [[nodiscard]] std::int32_t lastDelay() const { return delay_; }
-
- private:
-  static std::int32_t delayOf(std::int32_t at, std::int32_t size, const std::array<std::int32_t, 5>& zones, bool low);
-
-  TAnimForm& form_;
-  platform::InputPump& pump_;
-  platform::ScreenPoint origin_{};
-  std::int32_t width_ = 0, height_ = 0;
-  platform::ScreenRect picture_{};
-  std::array<std::int32_t, 5> xZones_{}, yZones_{};
-  bool left_ = false, right_ = false, began_ = false;
-  std::uint32_t directions_ = 0;
-  std::int32_t delay_ = 0;
 };
 
 // The window keeps creation, layout and the names the main window and the tests use; each feature
@@ -314,6 +276,8 @@ class TAnimForm : public QWidget, private TAnimSession {
   void PlayResolution(std::uint8_t item);
   // The view's record becomes the window's current one.
   void TakeViewParams();
+  // While a loop or the player runs the background stays as it is, so frames do not flicker.
+  void keepBackground(bool keep);
 
   // ---- Features ----
   [[nodiscard]] TComposer& composer() { return *composer_; }
@@ -322,6 +286,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] TInfoPanel& infoPanel() { return *info_; }
   [[nodiscard]] TRecorder& recorder() { return *recorder_; }
   [[nodiscard]] TPlayer& player() { return *player_; }
+  [[nodiscard]] TScout& specialNavigation() { return *scout_; }
   [[nodiscard]] TAnimSession& session() { return *this; }
   [[nodiscard]] const TAnimSession& session() const { return *this; }
   platform::FileDialogs& fileDialogs();
@@ -332,23 +297,6 @@ class TAnimForm : public QWidget, private TAnimSession {
 
   // The sheets' tabs: the "Editor" sheet is filled from the record buffer when it comes up.
   void AnimationPCChange();
-
-  // ---- Special navigation (ScoutNavigation.cpp) ----
-  void NavigationGBClick();
-  void ScoutGBClick();
-  void ScoutModeRGClick();
-  void ScoutPBMouseDown();
-  // Confines the cursor to the scout and calculates it from the view; false (nothing done) for
-  // a view that is not calculated or has a fixed-point numeric type.
-  bool ScoutPrepare(platform::InputPump& pump);
-  void ScoutNavigate(platform::InputPump& pump);
-  void ScoutApply();
-  bool ScoutStepX(bool left, bool once);
-  bool ScoutStepY(bool up, bool once);
-  std::pair<bool, bool> ScoutStepXY(bool left, bool up, bool once);
-  void ScoutPBPaint();
-  [[nodiscard]] TFractal& scout() { return *Scout; }
-  [[nodiscard]] platform::PaintBoxWidget& scoutPaintBox() { return *ScoutPB; }
 
   // ---- Read access for the main window and tests ----
   [[nodiscard]] TFractal& view() { return *View; }
@@ -384,7 +332,6 @@ class TAnimForm : public QWidget, private TAnimSession {
 
  private:
   friend class NavigationLoop;
-  friend class ScoutLoop;
 
   void createControls();
   void createNavigatorSheet(QWidget* sheet);
@@ -411,8 +358,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   void SetLineNumType(TNumericType type);
   void ApplyZoomLines();
   void createOptionsSheet(QWidget* sheet);
-  void createScoutGroup(QWidget* sheet);
-  bool ScoutFrame(TNavFlags flags);
   void SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
   void SetUpShaded(bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
   void Release3D();
@@ -439,7 +384,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::int32_t ModalResult = 0;
 
   std::unique_ptr<TFractal> View;
-  std::unique_ptr<TFractal> Scout;
   std::unique_ptr<TFractal> RowFractal;
   std::unique_ptr<TFractal> ColumnFractal;
   std::unique_ptr<TFractal> ColumnStrip;
@@ -476,7 +420,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::optional<platform::ColorTable> PictureColors;
   std::unique_ptr<TFractal> PictureFractal;  // the picture item shown in display mode 4
 
-  bool ScoutStuck = false;  // the flight made a frame that did not move the view
 
   // ---- Features ----
   std::unique_ptr<TComposer> composer_;
@@ -484,11 +427,11 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::unique_ptr<TInstructionEditor> editor_;
   std::unique_ptr<TRecorder> recorder_;
   std::unique_ptr<TPlayer> player_;
+  std::unique_ptr<TScout> scout_;
   std::unique_ptr<TInfoPanel> info_;  // its timer thread reads the session
 
   // ---- Components ----
   platform::PaintBoxWidget* AnimPB = nullptr;
-  platform::PaintBoxWidget* ScoutPB = nullptr;
   QFrame* InfoPanel = nullptr;
   QFrame* InfoCaptionPanel = nullptr;
   QFrame* MainPanel = nullptr;
@@ -519,16 +462,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   QSpinBox* SrcDstUD = nullptr;
   QComboBox* InsideCB = nullptr;
   QComboBox* OutsideCB = nullptr;
-  // Special navigation.
-  QGroupBox* NavigationGB = nullptr;
-  QGroupBox* ScoutGB = nullptr;
-  QFrame* ScoutPanel = nullptr;
-  QGroupBox* ScoutModeRG = nullptr;
-  QRadioButton* ScoutSimultRB = nullptr;
-  QRadioButton* ScoutSeparRB = nullptr;
-  QGroupBox* ScoutOrderRG = nullptr;
-  QRadioButton* ScoutXYRB = nullptr;
-  QRadioButton* ScoutYXRB = nullptr;
+  QGroupBox* NavigationGB = nullptr;  // the navigator pad
 };
 
 }  // namespace qv32

@@ -14,6 +14,7 @@
 #include "animation/InfoPanel.h"
 #include "animation/Player.h"
 #include "animation/Recorder.h"
+#include "animation/Scout.h"
 #include "animation/InstructionEditor.h"
 #include "animation/TextPages.h"
 #include "engine/FracParams.h"

@@ -26,6 +26,7 @@
 #include "animation/Recorder.h"
 #include "animation/Scout.h"
 #include "animation/InfoPanel.h"
+#include "animation/Navigator.h"
 #include "animation/Player.h"
 #include "animation/InstructionEditor.h"
 #include "animation/TextPages.h"
@@ -111,22 +112,6 @@ class CaptionPress final : public QObject {
 
  private:
   std::function<void(std::int32_t, std::int32_t, std::int32_t)> onPress_;
-};
-
-// "&5" tells the buttons apart: left zooms in, right zooms out.
-class ZoomButtonPress final : public QObject {
- public:
-  ZoomButtonPress(QWidget* button, TAnimForm& form) : QObject(button), form_(form) { button->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonPress) return false;
-    form_.NavZoomSBMouseDown(static_cast<QMouseEvent*>(event)->button());
-    return true;
-  }
-
- private:
-  TAnimForm& form_;
 };
 
 }  // namespace
@@ -241,8 +226,8 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   layout->setContentsMargins(4, 4, 4, 4);
 
   auto* top = new QHBoxLayout;
-  NavigateBtn = new QPushButton("&Navigate", sheet);
-  NavigateBtn->setObjectName("NavigateBtn");
+  auto* navigate = new QPushButton("&Navigate", sheet);
+  navigate->setObjectName("NavigateBtn");
   ExitBtn = new QPushButton("E&xit", sheet);
   ExitBtn->setObjectName("ExitBtn");
   ExitBtn->setToolTip("Exit full screen zooming mode");
@@ -250,29 +235,15 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   BookmarkOnSB->setToolTip("Remove bookmark");
   BookmarkOffSB = makeSpeedButton(sheet, "BookmarkOffSB", "Of&f");
   BookmarkOffSB->setToolTip("Set bookmark");
-  top->addWidget(NavigateBtn);
+  top->addWidget(navigate);
   top->addWidget(BookmarkOnSB);
   top->addWidget(BookmarkOffSB);
   top->addWidget(ExitBtn);
   layout->addLayout(top);
 
-  auto* pad = new QGridLayout;
-  static constexpr std::array<const char*, 8> names{"NavUpLeftSB", "NavUpSB",       "NavUpRightSB", "NavLeftSB",
-                                                    "NavRightSB",  "NavDownLeftSB", "NavDownSB",    "NavDownRightSB"};
-  static constexpr std::array<const char*, 8> captions{"&7", "&8", "&9", "&4", "&6", "&1", "&2", "&3"};
-  static constexpr std::array<std::array<int, 2>, 8> cells{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}};
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    NavSB[i] = makeSpeedButton(sheet, names[i], captions[i]);
-    pad->addWidget(NavSB[i], cells[i][0], cells[i][1]);
-    connect(NavSB[i], &QToolButton::clicked, this, [this, i] { NavButtonClick(static_cast<std::int32_t>(i)); });
-  }
-  NavZoomSB = makeSpeedButton(sheet, "NavZoomSB", "&5");
-  pad->addWidget(NavZoomSB, 1, 1);
-  new ZoomButtonPress(NavZoomSB, *this);
-  // The navigator pad shares its place with the scout preview (ScoutGB).
-  NavigationGB = new QGroupBox("Special navigation", sheet);
-  NavigationGB->setObjectName("NavigationGB");
-  NavigationGB->setLayout(pad);
+  TNavigatorControls controls;
+  controls.navigate = navigate;
+  QGridLayout* pad = createNavigatorPad(sheet, controls);
   layout->addWidget(NavigationGB);
 
   auto* form = new QGridLayout;
@@ -288,8 +259,8 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   form->addWidget(ResolCB, row++, 1);
   // The steps belong to the navigator pad: the scout group covers both.
   pad->addWidget(new QLabel("Steps", sheet), 3, 0);
-  StepsTB = makeTrackBar(sheet, "StepsTB", kMinSteps, kMaxSteps);
-  pad->addWidget(StepsTB, 3, 1, 1, 2);
+  controls.steps = makeTrackBar(sheet, "StepsTB", kMinSteps, kMaxSteps);
+  pad->addWidget(controls.steps, 3, 1, 1, 2);
   // Each trackbar is labelled at its two ends.
   const auto ends = [sheet](const char* low, QSlider* bar, const char* high) {
     auto* line = new QHBoxLayout;
@@ -298,11 +269,11 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
     line->addWidget(new QLabel(high, sheet));
     return line;
   };
-  ZoomQualityTB = makeTrackBar(sheet, "ZoomQualityTB", 0, kMaxZoomQuality);
-  form->addLayout(ends("Speed", ZoomQualityTB, "Details"), row++, 0, 1, 2);
+  controls.zoomQuality = makeTrackBar(sheet, "ZoomQualityTB", 0, kMaxZoomQuality);
+  form->addLayout(ends("Speed", controls.zoomQuality, "Details"), row++, 0, 1, 2);
   form->addWidget(new QLabel("Color cycling", sheet), row, 0);
-  CyclingTB = makeTrackBar(sheet, "CyclingTB", -kMaxCyclingSpeed, kMaxCyclingSpeed);
-  form->addLayout(ends("Left", CyclingTB, "Right"), row++, 1);
+  controls.cycling = makeTrackBar(sheet, "CyclingTB", -kMaxCyclingSpeed, kMaxCyclingSpeed);
+  form->addLayout(ends("Left", controls.cycling, "Right"), row++, 1);
   // Both check boxes live on the "Options I" sheet (createOptionsSheet).
   FullSizedCB = new QCheckBox("Maximum size image", sheet);
   FullSizedCB->setObjectName("FullSizedCB");
@@ -314,17 +285,33 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   layout->addLayout(form);
 
   for (std::int32_t size : AnimResolutions) ResolCB->addItem(QString("%1 * %1").arg(size));
+  navigator_ = std::make_unique<TNavigator>(*this, session(), controls);
   connectNavigatorSheet();
 }
 
+QGridLayout* TAnimForm::createNavigatorPad(QWidget* sheet, TNavigatorControls& controls) {
+  auto* pad = new QGridLayout;
+  static constexpr std::array<const char*, 8> names{"NavUpLeftSB", "NavUpSB",       "NavUpRightSB", "NavLeftSB",
+                                                    "NavRightSB",  "NavDownLeftSB", "NavDownSB",    "NavDownRightSB"};
+  static constexpr std::array<const char*, 8> captions{"&7", "&8", "&9", "&4", "&6", "&1", "&2", "&3"};
+  static constexpr std::array<std::array<int, 2>, 8> cells{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    controls.pad[i] = makeSpeedButton(sheet, names[i], captions[i]);
+    pad->addWidget(controls.pad[i], cells[i][0], cells[i][1]);
+  }
+  controls.zoom = makeSpeedButton(sheet, "NavZoomSB", "&5");
+  pad->addWidget(controls.zoom, 1, 1);
+  // The navigator pad shares its place with the scout preview (ScoutGB).
+  NavigationGB = new QGroupBox("Special navigation", sheet);
+  NavigationGB->setObjectName("NavigationGB");
+  NavigationGB->setLayout(pad);
+  return pad;
+}
+
 void TAnimForm::connectNavigatorSheet() {
-  connect(NavigateBtn, &QPushButton::clicked, this, [this] { NavigateBtnClick(); });
   connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
   connect(BookmarkOnSB, &QToolButton::clicked, this, [this] { BookmarkOnSBClick(); });
   connect(BookmarkOffSB, &QToolButton::clicked, this, [this] { BookmarkOffSBClick(); });
-  connect(StepsTB, &QSlider::valueChanged, this, [this] { StepsTBChange(); });
-  connect(ZoomQualityTB, &QSlider::valueChanged, this, [this] { ZoomQualityTBChange(); });
-  connect(CyclingTB, &QSlider::valueChanged, this, [this] { CyclingTBChange(); });
   // A combo set from code runs no handler: only the user's choice does.
   connect(ResolCB, &QComboBox::activated, this, [this] { ResolCBChange(); });
   connect(DisplayAsCB, &QComboBox::activated, this, [this] { DisplayAsCBChange(); });
@@ -369,22 +356,7 @@ void TAnimForm::setControlDefaults() {
   DisplayAsCB->setCurrentIndex(0);
   FullSizedCB->setChecked(FullSized != 0);
   InfoBoxedCB->setChecked(InfoBoxed != 0);
-  {
-    const QSignalBlocker quiet(ZoomQualityTB);
-    ZoomQualityTB->setValue(ZoomQuality);
-  }
-  ZoomQualityTBChange();
-  {
-    const QSignalBlocker quiet(CyclingTB);
-    CyclingTB->setValue(0);
-  }
-  CyclingTBChange();
-  CyclingTB->setEnabled(ScreenColorMode == 1);
-  {
-    const QSignalBlocker quiet(StepsTB);
-    StepsTB->setValue(Steps);
-  }
-  StepsTBChange();
+  navigator_->setDefaults(ZoomQuality, Steps);
   ResolCB->setCurrentIndex(kDefaultResolutionItem);
   ApplyResolution(false);
   BookmarkOffSB->show();
@@ -627,7 +599,7 @@ void TAnimForm::FillStartRecord(TAnimObj& r, bool cache) {
   r.Aspect43 = Is4x3;
   r.InfoCorner = static_cast<std::int8_t>(InfoPanelCorner * InfoBoxed);
   r.ResolIndex = static_cast<std::int8_t>(ResolCB->currentIndex());
-  r.CyclingSpeed = static_cast<std::int8_t>(CyclingTB->value());
+  r.CyclingSpeed = static_cast<std::int8_t>(navigator_->cyclingPosition());
   View->GetParams(r.Pars.Params);
   if (r.Pars.Params.Palette != nullptr) r.Pars.Palette = *r.Pars.Params.Palette;
   // The record carries its own palette from the start: a replay before saving must not see
@@ -645,7 +617,7 @@ void TAnimForm::FillStartRecord(TAnimObj& r, bool cache) {
     platform::ByteWriter stream;
     if (Transform->SaveToStream(stream)) r.Pars.Image = stream.bytes();
   }
-  r.Pars.ZoomQuality = ZoomQualityTB->value();
+  r.Pars.ZoomQuality = navigator_->zoomQualityPosition();
   if (SolidCB != nullptr) r.Pars.Solid = SolidCB->isChecked() ? 1 : 0;
   if (SolidStyleCB != nullptr) r.Pars.SolidStyle = static_cast<std::uint8_t>(std::max(SolidStyleCB->currentIndex(), 0));
   if (PerspectCB != nullptr) r.Pars.Perspective = PerspectCB->isChecked() ? 1 : 0;

@@ -10,7 +10,6 @@
 // Where the members are defined:
 //   AnimForm.cpp       creation, entry methods, view preparation, painting, bookmark and exit
 //   Frame2D.cpp        the 2D frame step (incremental zoom and pan)
-//   Navigation.cpp     the navigation loop, the navigator buttons and the trackbars
 //   ColourCycling.cpp  colour cycling of the shown picture
 //   DisplayModes.cpp   display modes, resolutions, picture placement and panels
 //   PlayDisplay.cpp    a play's display: restoring a record, pictures, text pages
@@ -24,6 +23,7 @@
 //   Recorder.h           TRecorder: the recorder group and the animation file buttons
 //   Player.h             TPlayer: replaying records, the play keys and "&Play", "&Rep"
 //   Scout.h              TScout: the special navigation (ScoutNavigation.cpp)
+//   Navigator.h          TNavigator: the navigation loop, the pad and the trackbars (Navigation.cpp)
 //   AnimSession.h        TAnimSession: the record buffer and the timer's counters they share
 #include <QSize>
 #include <QWidget>
@@ -52,6 +52,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -78,6 +79,8 @@ class TInfoPanel;
 class TRecorder;
 class TPlayer;
 class TScout;
+class TNavigator;
+struct TNavigatorControls;
 
 // The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
 // as rotations and scalings.
@@ -211,23 +214,11 @@ class TAnimForm : public QWidget, private TAnimSession {
   void SetZoomQuality(std::int32_t quality);
   void BuildCoordTables();
 
-  // ---- Navigation (Navigation.cpp) ----
-  void NavigateBtnClick();
-  // Runs the loop on the window's input until it ends.
-  void Navigate(std::uint8_t mode);
-  void NoteIdle(bool idle);
-  // The navigator buttons: index 0..7 = "&7" "&8" "&9" "&4" "&6" "&1" "&2" "&3".
-  void NavButtonClick(std::int32_t index);
-  void NavZoomSBMouseDown(Qt::MouseButton button);
-  void StepsTBChange();
-  void ZoomQualityTBChange();
-
   // ---- Timer and information box (InfoPanel.cpp), colour cycling (ColourCycling.cpp) ----
   // The information panel's, for the frame steps and the player.
   void SetTimer(bool on);
   void ShowInfo(const QString& statusText);
   void ShowStatus(const QString& text);
-  void CyclingTBChange();
   // One step of colour cycling; the timer queues it to the window's thread.
   void RotateShownPalette();
 
@@ -287,6 +278,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] TRecorder& recorder() { return *recorder_; }
   [[nodiscard]] TPlayer& player() { return *player_; }
   [[nodiscard]] TScout& specialNavigation() { return *scout_; }
+  [[nodiscard]] TNavigator& navigator() { return *navigator_; }
   [[nodiscard]] TAnimSession& session() { return *this; }
   [[nodiscard]] const TAnimSession& session() const { return *this; }
   platform::FileDialogs& fileDialogs();
@@ -318,12 +310,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] platform::InputPump* hostInput() const { return host_.input; }
   // The colours the picture is shown with in palette mode (the cycled palette).
   [[nodiscard]] const std::optional<platform::ColorTable>& shownPalette() const { return ShownPalette; }
-  // Position of the trackbars as the user would set them (fires their change handlers).
-  void setStepsPosition(std::int32_t position);
-  void setZoomQualityPosition(std::int32_t position);
-  void setCyclingPosition(std::int32_t position);
-  [[nodiscard]] std::int32_t stepsPosition() const;
-  [[nodiscard]] std::int32_t zoomQualityPosition() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -331,11 +317,12 @@ class TAnimForm : public QWidget, private TAnimSession {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  friend class NavigationLoop;
 
   void createControls();
   void createNavigatorSheet(QWidget* sheet);
   void connectNavigatorSheet();
+  // The navigator's pad of direction buttons and "&5" in its group box.
+  QGridLayout* createNavigatorPad(QWidget* sheet, TNavigatorControls& controls);
   void createInfoPanel();
   void createCtrlPanel();
   void setControlDefaults();
@@ -428,6 +415,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::unique_ptr<TRecorder> recorder_;
   std::unique_ptr<TPlayer> player_;
   std::unique_ptr<TScout> scout_;
+  std::unique_ptr<TNavigator> navigator_;
   std::unique_ptr<TInfoPanel> info_;  // its timer thread reads the session
 
   // ---- Components ----
@@ -439,15 +427,9 @@ class TAnimForm : public QWidget, private TAnimSession {
   QTabWidget* AnimationPC = nullptr;
   QFrame* CtrlPanel = nullptr;
   QFrame* CtrlCaptionPanel = nullptr;
-  QPushButton* NavigateBtn = nullptr;
   QPushButton* ExitBtn = nullptr;
   QToolButton* BookmarkOnSB = nullptr;
   QToolButton* BookmarkOffSB = nullptr;
-  std::array<QToolButton*, 8> NavSB{};
-  QToolButton* NavZoomSB = nullptr;
-  QSlider* StepsTB = nullptr;
-  QSlider* ZoomQualityTB = nullptr;
-  QSlider* CyclingTB = nullptr;
   QComboBox* ResolCB = nullptr;
   QComboBox* DisplayAsCB = nullptr;
   QCheckBox* FullSizedCB = nullptr;

@@ -50,16 +50,4 @@ void TAnimForm::RotateShownPalette() {
   AnimPB->update();
 }
 
-void TAnimForm::CyclingTBChange() {
-  CyclingSpeed.store(0);
-  if (ScreenColorMode != 1) return;
-  const std::int32_t position = CyclingTB->value();
-  // Stopping is a change of speed too: a replay must stop cycling where the recording did.
-  RecordSpecial(stCycling, static_cast<std::uint8_t>(position));
-  if (position == 0) return;
-  CyclingSpeed.store(position);
-  CyclePosition.store(0);
-  SetTimer(true);
-}
-
 }  // namespace qv32

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "animation/Animation.h"
+#include "animation/Navigator.h"
 #include "engine/ZoomPan.h"
 #include "numerics/PixelFormats.h"
 
@@ -53,7 +54,7 @@ void TAnimForm::SetSteps(std::int32_t n) {
     ColumnStripStride = StrideOf(*ColumnStrip);
     RowStripStride = StrideOf(*RowStrip);
   }
-  SetZoomQuality(ZoomQualityTB != nullptr ? ZoomQualityTB->value() : ZoomQuality);
+  SetZoomQuality(navigator_ ? navigator_->zoomQualityPosition() : ZoomQuality);
 }
 
 void TAnimForm::SetZoomQuality(std::int32_t quality) {

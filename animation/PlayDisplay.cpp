@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "animation/Animation.h"
+#include "animation/Navigator.h"
 #include "animation/Player.h"
 #include "animation/core/TextPage.h"
 #include "numerics/Globals.h"
@@ -128,7 +129,7 @@ void TAnimForm::PlayResolution(std::uint8_t item) {
 bool TAnimForm::RestoreRecord(TAnimObj& record) {
   ClearWindow(false);
   const std::int32_t index = DisplayIndexOf(record);
-  StepsTB->setValue(record.Pars.Steps);
+  navigator_->setStepsPosition(record.Pars.Steps);
   if (record.InfoCorner >= 0) {
     InfoBoxed = record.InfoCorner > 0 ? 1 : 0;
     InfoBoxedCB->setChecked(InfoBoxed != 0);
@@ -145,7 +146,7 @@ bool TAnimForm::RestoreRecord(TAnimObj& record) {
     ResolCB->setCurrentIndex(record.ResolIndex);
     ApplyResolution(false);
   }
-  CyclingTB->setValue(record.CyclingSpeed);
+  navigator_->setCyclingPosition(record.CyclingSpeed);
   // The record's own palette, whatever its reference held when it was made.
   TFracParams params = record.Pars.Params;
   params.Palette = &record.Pars.Palette;
@@ -166,7 +167,7 @@ bool TAnimForm::RestoreRecord(TAnimObj& record) {
   bool ready = true;
   if (record.Kind == ak2D) {
     SetStartParams(params, false);
-    ZoomQualityTB->setValue(record.Pars.ZoomQuality);
+    navigator_->setZoomQualityPosition(record.Pars.ZoomQuality);
     ready = SwitchDisplay(0, false, false) || DisplayMode == 1;
   } else if (record.Kind == ak3DRelief) {
     SetStartParams(params, false);

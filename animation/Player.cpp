@@ -7,6 +7,7 @@
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
 #include "animation/InfoPanel.h"
+#include "animation/Navigator.h"
 #include "animation/Player.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Utilities.h"
@@ -125,7 +126,7 @@ void TPlayer::PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& po
   pos += 4;
   switch (type) {
     case stCycling:
-      form_.setCyclingPosition(static_cast<std::int8_t>(param));
+      form_.navigator().setCyclingPosition(static_cast<std::int8_t>(param));
       break;
     case stResolution:
       form_.PlayResolution(param);
@@ -184,9 +185,9 @@ std::int32_t TPlayer::PlayCode(const TAnimObj& record) {
       if (pos >= code.size()) break;  // cut off inside the record
       param = code[pos++];
       if (record.Kind == ak2D && (flags & kNavSetSteps) == 0) {
-        form_.setZoomQualityPosition(param);
+        form_.navigator().setZoomQualityPosition(param);
       } else {
-        form_.setStepsPosition(param);
+        form_.navigator().setStepsPosition(param);
       }
     }
     for (std::int32_t i = 0; i <= count && result == 0; ++i) {

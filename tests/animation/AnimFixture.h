@@ -12,6 +12,7 @@
 #include "animation/Animation.h"
 #include "animation/Composer.h"
 #include "animation/InfoPanel.h"
+#include "animation/Navigator.h"
 #include "animation/Player.h"
 #include "animation/Recorder.h"
 #include "animation/Scout.h"

@@ -93,7 +93,7 @@ TEST_F(Frame2DTest, DetailsZoomEqualsACalculationOfTheZoomedWindow) {
   };
   for (const auto& c : cases) {
     TAnimForm& form = startOnGrid();
-    form.setZoomQualityPosition(kMaxZoomQuality);
+    form.navigator().setZoomQualityPosition(kMaxZoomQuality);
     ASSERT_EQ(form.zoomMethod(), 1);
     form.Frame2D(c.flags, c.steps);
     const long double e = c.grow * kStep;
@@ -125,8 +125,8 @@ TEST_F(Frame2DTest, ReuseZoomShowsTheLinesItsTablesName) {
   };
   for (const auto& c : cases) {
     TAnimForm& form = startOnGrid();
-    form.setStepsPosition(c.steps);
-    form.setZoomQualityPosition(c.quality);
+    form.navigator().setStepsPosition(c.steps);
+    form.navigator().setZoomQualityPosition(c.quality);
     ASSERT_EQ(form.steps(), c.steps);
     ASSERT_EQ(form.zoomMethod(), 2);
     const std::int32_t p = c.param;
@@ -230,7 +230,7 @@ TEST_F(Frame2DTest, ViewsWiderThanTheLargestResolutionKeepInsideTheTables) {
   ASSERT_TRUE(form.SetStartParams(records_.make(-2, 2, 2, -2, size, size), true));
   ASSERT_EQ(form.view().GetWidth(), size);
   EXPECT_GT(form.columnTable().size(), static_cast<std::size_t>(size));
-  form.setStepsPosition(2);
+  form.navigator().setStepsPosition(2);
   form.Frame2D(kNavZoomIn | kNavRight, 2);
   form.Frame2D(kNavZoomOut | kNavDown, 2);
   TFracArea area;
@@ -243,10 +243,10 @@ TEST_F(Frame2DTest, ViewsWiderThanTheLargestResolutionKeepInsideTheTables) {
 
 TEST_F(Frame2DTest, DetailsBackToReuseRebuildsTheTablesFromTheView) {
   TAnimForm& form = startOnGrid();
-  form.setZoomQualityPosition(kMaxZoomQuality);
+  form.navigator().setZoomQualityPosition(kMaxZoomQuality);
   form.Frame2D(kNavZoomIn, 1);
   form.Frame2D(kNavLeft, 1);
-  form.setZoomQualityPosition(7);
+  form.navigator().setZoomQualityPosition(7);
   TFracArea area;
   form.view().GetArea(area);
   TFracNumber stepX, stepY;
@@ -263,7 +263,7 @@ TEST_F(Frame2DTest, ZoomingIntoDoubleConvertsTheTables) {
   const long double half = step * kSize / 2;
   ASSERT_TRUE(form.SetStartParams(records_.make(x0 - half, x0 + half, y0 + half, y0 - half, kSize, kSize), true));
   ASSERT_EQ(form.view().GetNumericType(), ntSingle);
-  form.setZoomQualityPosition(4);
+  form.navigator().setZoomQualityPosition(4);
   form.Frame2D(kNavZoomIn, 2);
   ASSERT_EQ(form.view().GetNumericType(), ntDouble);
   ASSERT_EQ(form.numType(), ntDouble);
@@ -316,7 +316,7 @@ TEST_F(Frame2DTest, ResolutionChangesKeepTheFrameStepWorking) {
     EXPECT_EQ(current.Width, size) << item;
     EXPECT_GT(form.columnTable().size(), static_cast<std::size_t>(size));
     EXPECT_EQ(form.zoomLines(), ZoomLineCount(form.zoomQuality(), form.steps(), size, size)) << item;
-    form.setStepsPosition(3);
+    form.navigator().setStepsPosition(3);
     form.Frame2D(kNavZoomIn | kNavLeft | kNavDown, 3);
     form.Frame2D(kNavZoomOut | kNavRight | kNavUp, 3);
     EXPECT_EQ(form.view().GetState(), fsCalculated) << item;

@@ -153,8 +153,8 @@ TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
     EXPECT_EQ(shownPixels(), first);
 
     // "&7" at 12 steps turns Z and X forward by 12^1.5 x pi/1024 each.
-    form.setStepsPosition(12);
-    form.NavButtonClick(0);
+    form.navigator().setStepsPosition(12);
+    form.navigator().NavButtonClick(0);
     TVector4 turned = StartOf(item);
     turned.Z += TurnOf(12);
     turned.X += TurnOf(12);
@@ -366,13 +366,13 @@ TEST_F(Frame3DTest, CyclingInPaletteModeTurnsTheRenderersColoursNotItsRecord) {
   ASSERT_GT(n, 2);
   const platform::ColorTable original = CreatePalette(renderer().GetLogPalette()).value();
   EXPECT_EQ(form.bitmap3D().colorTable(), original);
-  form.setCyclingPosition(2);
+  form.navigator().setCyclingPosition(2);
   form.infoPanel().AnimTimerTick();
   QCoreApplication::processEvents();
   EXPECT_EQ(form.session().CyclePosition.load(), n - 1);
   EXPECT_EQ(form.bitmap3D().colorTable()[0], original[std::size_t(n - 1)]);
   EXPECT_EQ(form.bitmap3D().colorTable()[1], original[0]);
-  form.setCyclingPosition(-1);  // the other way, from the record's own colours again
+  form.navigator().setCyclingPosition(-1);  // the other way, from the record's own colours again
   form.infoPanel().AnimTimerTick();
   QCoreApplication::processEvents();
   EXPECT_EQ(form.session().CyclePosition.load(), 1);
@@ -421,7 +421,7 @@ TEST_F(Navigation3DTest, CursorZonesButtonsAndKeysTurnScaleAndRaise) {
       {"shaded: corner and button", 3, 0.95, 0.95, true, 0, 0, 1, -1, 1.05f, 1},
   };
   TAnimForm& form = start(1);
-  form.setStepsPosition(6);
+  form.navigator().setStepsPosition(6);
   const float s = TurnOf(6);
   for (const ZoneCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -460,10 +460,10 @@ TEST_F(Navigation3DTest, TheWheelSetsTheStepsAndTheNavigatorButtonsTurnAndScaleT
   }
   // On the relief "&8" turns X forward as the top edge does, at the new step count.
   renderer().SetRotation(Vector4(0, 0, 0));
-  form.NavButtonClick(1);
+  form.navigator().NavButtonClick(1);
   EXPECT_FLOAT_EQ(renderer().GetAngles().X, TurnOf(2));
   EXPECT_FLOAT_EQ(renderer().GetAngles().Z, 0.0f);
-  form.NavZoomSBMouseDown(Qt::RightButton);
+  form.navigator().NavZoomSBMouseDown(Qt::RightButton);
   EXPECT_FLOAT_EQ(renderer().GetViewStep().X, 0.95f);
 }
 
@@ -569,8 +569,8 @@ TEST_F(ShadedTest, ALoadedBufferIsShownAndTurnedAsItsOwnRendererShowsIt) {
   EXPECT_EQ(shownPixels(), first);
 
   // "&4" in the shaded view turns Y back; the frame only redisplays the lists.
-  form.setStepsPosition(8);
-  form.NavButtonClick(3);
+  form.navigator().setStepsPosition(8);
+  form.navigator().NavButtonClick(3);
   TVector4 turned = stored;
   turned.Y -= TurnOf(8);
   EXPECT_FLOAT_EQ(renderer().GetAngles().Y, turned.Y);

@@ -22,7 +22,7 @@ class NavigationTest : public AnimFormTest {
     TFracParams record = records_.make(-2, 2, 2, -2, kSize, kSize);
     record.PrecisionMode = 1;
     EXPECT_TRUE(form.SetStartParams(record, true));
-    form.setZoomQualityPosition(kMaxZoomQuality);  // every zoom is a full calculation
+    form.navigator().setZoomQualityPosition(kMaxZoomQuality);  // every zoom is a full calculation
     return form;
   }
   // The screen point of a place in the picture, given as a share of its width and height.
@@ -154,7 +154,7 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, 1});
   loop.step();
   EXPECT_EQ(form.steps(), 2);
-  EXPECT_EQ(form.stepsPosition(), 2);
+  EXPECT_EQ(form.navigator().stepsPosition(), 2);
   // One frame from the trackbar's handler, one from the loop.
   EXPECT_EQ(form.session().FrameCount.load(), frames + 2);
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, -1});
@@ -166,7 +166,7 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
 
   pump_.push({platform::InputKind::KeyDown, 0x25});  // left arrow
   loop.step();
-  EXPECT_EQ(form.zoomQualityPosition(), kMaxZoomQuality - 1);
+  EXPECT_EQ(form.navigator().zoomQualityPosition(), kMaxZoomQuality - 1);
   EXPECT_EQ(form.zoomQuality(), kMaxZoomQuality - 1);
   EXPECT_EQ(form.zoomMethod(), 2);
   pump_.push({platform::InputKind::KeyDown, 0x27});  // right arrow
@@ -209,9 +209,9 @@ TEST_F(NavigationTest, NavigatorButtonsSendTheirFlags) {
   };
   for (const auto& c : cases) {
     TAnimForm& form = start();
-    form.setStepsPosition(3);
+    form.navigator().setStepsPosition(3);
     const long double l0 = left(), t0 = top();
-    form.NavButtonClick(c.index);
+    form.navigator().NavButtonClick(c.index);
     EXPECT_EQ(left(), l0 + 3 * c.dx * kStep) << c.name;
     EXPECT_EQ(top(), t0 + 3 * c.dy * kStep) << c.name;
     TFracParams current;
@@ -221,12 +221,12 @@ TEST_F(NavigationTest, NavigatorButtonsSendTheirFlags) {
   }
   TAnimForm& form = start();
   const long double w0 = width();
-  form.NavZoomSBMouseDown(Qt::MiddleButton);
+  form.navigator().NavZoomSBMouseDown(Qt::MiddleButton);
   EXPECT_EQ(width(), w0);
-  form.NavZoomSBMouseDown(Qt::LeftButton);
+  form.navigator().NavZoomSBMouseDown(Qt::LeftButton);
   EXPECT_LT(width(), w0);
-  form.NavZoomSBMouseDown(Qt::RightButton);
-  form.NavZoomSBMouseDown(Qt::RightButton);
+  form.navigator().NavZoomSBMouseDown(Qt::RightButton);
+  form.navigator().NavZoomSBMouseDown(Qt::RightButton);
   EXPECT_GT(width(), w0);
 }
 
@@ -248,7 +248,7 @@ TEST_F(NavigationTest, TheWindowsOwnInputDrivesTheLoopUntilEscape) {
     QTest::keyClick(&form, Qt::Key_Escape);
   });
   const std::int32_t quality = form.zoomQuality();
-  form.NavigateBtnClick();
+  form.navigator().NavigateBtnClick();
   EXPECT_TRUE(panelHidden);
   EXPECT_FALSE(erasing);
   EXPECT_EQ(form.zoomQuality(), quality - 1);

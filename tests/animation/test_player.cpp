@@ -42,7 +42,7 @@ TEST_F(Player, CountAndParameterBytesDriveTheFrames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     open();
-    form_->setStepsPosition(1);
+    form_->navigator().setStepsPosition(1);
     TAnimObj& record = recordWith(c.code);
     shown_ = 0;
     EXPECT_EQ(form_->player().PlayRecord(record), 0);

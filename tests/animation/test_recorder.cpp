@@ -45,8 +45,8 @@ class Recording : public RecorderTest {
 // after each of them are the frames the replay must show in the same order.
 TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
   TAnimForm& form = open();
-  form.setZoomQualityPosition(4);
-  form.setStepsPosition(2);
+  form.navigator().setZoomQualityPosition(4);
+  form.navigator().setStepsPosition(2);
   TFracParams startParams;
   form.view().GetParams(startParams);
   const Bytes startPixels = Pixels(form.view());
@@ -66,10 +66,10 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
     release(platform::kMouseLeft);
     pump_.setCursorPos(at(0.95, 0.05));
     pass(loop);  // right and up
-    form.setStepsPosition(3);
+    form.navigator().setStepsPosition(3);
     recorded_.push_back(Pixels(form.view()));
     pass(loop);  // right and up by three pixels
-    form.setZoomQualityPosition(2);
+    form.navigator().setZoomQualityPosition(2);
     recorded_.push_back(Pixels(form.view()));
     press(platform::kMouseRight);
     pump_.setCursorPos(at(0.5, 0.95));
@@ -96,8 +96,8 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
   form.view().GetParams(endParams);
 
   // Somewhere else with other settings: the replay must bring back the start on its own.
-  form.setStepsPosition(7);
-  form.setZoomQualityPosition(8);
+  form.navigator().setStepsPosition(7);
+  form.navigator().setZoomQualityPosition(8);
   form.SetStartParams(WithArea(form.view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
   ASSERT_NE(Pixels(form.view()), startPixels);
 
@@ -120,7 +120,7 @@ TEST_F(Recording, ACachedStartImageIsThePictureAtRecAndReplaysTheSameFrames) {
   form.recorder().RecAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Pars.Image, start);
   for (int i = 0; i < 4; ++i) {
-    form.NavButtonClick(0);  // "&7": left and up
+    form.navigator().NavButtonClick(0);  // "&7": left and up
     recorded_.push_back(Pixels(form.view()));
   }
   form.recorder().StopAnimSBClick();
@@ -133,7 +133,7 @@ TEST_F(Recording, ACachedStartImageIsThePictureAtRecAndReplaysTheSameFrames) {
 TEST_F(Recording, ANewDisplayModeDiscardsTheRecording) {
   TAnimForm& form = open();
   form.recorder().RecAnimSBClick();
-  form.NavButtonClick(0);
+  form.navigator().NavButtonClick(0);
   form.recorder().StopAnimSBClick();
   ASSERT_TRUE(form.session().RecordAvailable);
   ASSERT_FALSE(form.session().AnimRecord.Instructions.empty());
@@ -159,18 +159,18 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
       rows.insert(rows.end(), b.scanLine(y), b.scanLine(y) + std::size_t(b.width()) * 4);
     return rows;
   };
-  form.setStepsPosition(6);
+  form.navigator().setStepsPosition(6);
   form.recorder().RecAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Kind, ak3DRelief);
   EXPECT_EQ(form.session().AnimRecord.SubMode, 1);
   for (const std::int32_t button : {0, 0, 4, 2}) {
-    form.NavButtonClick(button);
+    form.navigator().NavButtonClick(button);
     recorded_.push_back(shown());
   }
   form.recorder().StopAnimSBClick();
   ASSERT_TRUE(form.session().RecordAvailable);
   EXPECT_NE(recorded_[0], recorded_[1]);
-  for (int i = 0; i < 3; ++i) form.NavButtonClick(7);  // turned elsewhere
+  for (int i = 0; i < 3; ++i) form.navigator().NavButtonClick(7);  // turned elsewhere
   EXPECT_NE(shown(), recorded_.back());
   keepFrames_ = false;
   onFrame_ = [&] { played_.push_back(shown()); };
@@ -199,7 +199,7 @@ TEST_F(Recording, RunsAreCutAt128FramesAndEqualParametersMerge) {
 // equal, so one run of two.
 TEST_F(Recording, AWheelNotchRecordsTwoStepsFrames) {
   TAnimForm& form = open();
-  form.setStepsPosition(1);
+  form.navigator().setStepsPosition(1);
   form.recorder().RecAnimSBClick();
   {
     NavigationLoop loop(form, pump_, 1);
@@ -242,9 +242,9 @@ TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
 TEST_F(Recording, CyclingChangesAndTheirStopAreRecorded) {
   TAnimForm& form = open(1);
   form.recorder().RecAnimSBClick();
-  form.setCyclingPosition(-3);
+  form.navigator().setCyclingPosition(-3);
   form.Frame2D(kNavZoomIn, 1);
-  form.setCyclingPosition(0);
+  form.navigator().setCyclingPosition(0);
   form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({Special(kCycling, 253), FrameRun(0, kNavZoomIn), Special(kCycling, 0)}));
@@ -283,8 +283,8 @@ TEST_F(Recording, MisuseOfRecAndStopIsRefused) {
 TEST_F(Recording, SavedAndLoadedThroughTheDialogsTheRecordIsTheSame) {
   TAnimForm& form = open();
   form.recorder().RecAnimSBClick();
-  form.NavButtonClick(1);
-  form.NavButtonClick(1);
+  form.navigator().NavButtonClick(1);
+  form.navigator().NavButtonClick(1);
   form.recorder().StopAnimSBClick();
   const QString path = dir_.filePath("walk.qva");
   dialogs_.answer(path);

@@ -61,7 +61,7 @@ class SpecialNavigationTest : public AnimFormTest {
   }
   // Steps set before recording starts, so only the flight's frames are recorded.
   void recordFlight(std::int32_t steps) {
-    form_->setStepsPosition(steps);
+    form_->navigator().setStepsPosition(steps);
     form_->session().AnimRecord.Kind = 1;
     form_->session().AnimRecord.Instructions.clear();
     form_->session().Recording.store(true);
@@ -311,7 +311,7 @@ TEST_F(SpecialNavigationTest, AFlightWhoseFramesCannotMoveTheViewGivesUp) {
     TAnimForm& form = start(ntDouble, true, 16);
     ASSERT_TRUE(form.specialNavigation().ScoutPrepare(pump_));
     if (separate) find<QRadioButton>("ScoutSeparRB")->click();
-    form.setStepsPosition(8);
+    form.navigator().setStepsPosition(8);
     const Area before = AreaOf(form.view());
     moveScout(3.5L, 1.5L);
     form.specialNavigation().ScoutApply();

@@ -26,20 +26,20 @@ TEST_F(TimerTest, PeriodFollowsTheCyclingSpeedInPaletteModeOnly) {
   TAnimForm& form = create(1);
   EXPECT_TRUE(find<QSlider>("CyclingTB")->isEnabled());
   for (const std::int32_t speed : {1, -2, 3, -4}) {
-    form.setCyclingPosition(speed);
+    form.navigator().setCyclingPosition(speed);
     EXPECT_EQ(form.session().CyclingSpeed.load(), speed);
     EXPECT_EQ(form.session().TimerPeriod.load(), 500 - 100 * std::abs(speed));
     EXPECT_TRUE(form.infoPanel().timerRunning());
   }
   // Position 0 stops the turning; the timer keeps running.
-  form.setCyclingPosition(0);
+  form.navigator().setCyclingPosition(0);
   EXPECT_EQ(form.session().CyclingSpeed.load(), 0);
   EXPECT_TRUE(form.infoPanel().timerRunning());
   form_.reset();
 
   TAnimForm& trueColour = create(4);
   EXPECT_FALSE(find<QSlider>("CyclingTB")->isEnabled());
-  trueColour.setCyclingPosition(3);
+  trueColour.navigator().setCyclingPosition(3);
   EXPECT_EQ(trueColour.session().CyclingSpeed.load(), 0);
   EXPECT_FALSE(trueColour.infoPanel().timerRunning());
   trueColour.infoPanel().AnimTimerTick();
@@ -51,7 +51,7 @@ TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
   TAnimForm& form = create(1);
   const std::int32_t n = form.view().GetColorCount();
   ASSERT_GT(n, 2);
-  form.setCyclingPosition(3);
+  form.navigator().setCyclingPosition(3);
   form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), n - 1);
@@ -62,7 +62,7 @@ TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
   EXPECT_EQ(form.session().CyclePosition.load(), n - 2);
   EXPECT_EQ((*form.shownPalette())[0], turned(0, n - 2));
   // The other way round starts again from the record's colours.
-  form.setCyclingPosition(-2);
+  form.navigator().setCyclingPosition(-2);
   form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), 1);
@@ -71,7 +71,7 @@ TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
   const platform::ColorTable record = *CreatePalette(form.view().GetLogPalette());
   EXPECT_EQ((*form.shownPalette())[255], record[255]);
   // Stopped: the colours stay as the last tick left them.
-  form.setCyclingPosition(0);
+  form.navigator().setCyclingPosition(0);
   form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), 1);
@@ -80,7 +80,7 @@ TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
 
 TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
   TAnimForm& form = create(1);
-  form.setCyclingPosition(3);  // 200 ms
+  form.navigator().setCyclingPosition(3);  // 200 ms
   ASSERT_EQ(form.session().TimerPeriod.load(), 200);
   const std::int32_t framesAtStart = form.session().FrameCount.load();
   for (int frame = 0; frame < 12 - framesAtStart; ++frame) form.Frame2D(kNavSetSteps, 1);
@@ -96,7 +96,7 @@ TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
   EXPECT_EQ(form.session().FrameCount.load(), 0);
 
   // 300 ms a tick: the second is passed at 1200 ms and the overshoot keeps its share.
-  form.setCyclingPosition(-2);
+  form.navigator().setCyclingPosition(-2);
   for (int frame = 0; frame < 12; ++frame) form.Frame2D(kNavSetSteps, 1);
   for (int tick = 0; tick < 4; ++tick) form.infoPanel().AnimTimerTick();
   settle();
@@ -107,7 +107,7 @@ TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
 TEST_F(TimerTest, IdleWhileRecordingShowsTheIdleSeconds) {
   TAnimForm& form = create(4);
   form.session().Recording.store(true);
-  form.NoteIdle(true);
+  form.navigator().NoteIdle(true);
   form.infoPanel().SetTimer(true);
   ASSERT_EQ(form.session().TimerPeriod.load(), 500);
   while (form.session().FrameCount.load() < 7) form.Frame2D(kNavSetSteps, 1);
@@ -132,7 +132,7 @@ TEST_F(TimerTest, TheTimerThreadTurnsThePalette) {
   form_ = std::make_unique<TAnimForm>(host);
   TAnimForm& form = *form_;
   const std::int32_t n = form.view().GetColorCount();
-  form.setCyclingPosition(4);  // 100 ms
+  form.navigator().setCyclingPosition(4);  // 100 ms
   QElapsedTimer clock;
   clock.start();
   while (form.session().CyclePosition.load() != n - 3 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

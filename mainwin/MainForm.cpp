@@ -30,6 +30,7 @@
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/Screen.h"
+#include "platform/qt/TextFit.h"
 
 namespace qv32 {
 
@@ -624,6 +625,7 @@ void TMainForm::fillTables() {
   FTInfoLB->clear();
   FTInfoLB->addItems(kFractalTypeNames);
   FTInfoLB->setCurrentRow(0);
+  platform::fitText(FTInfoLB);
 
   ResolutionSG->setGridSize(3, 5);
   for (int c = 0; c < 3; ++c)

@@ -1,0 +1,56 @@
+// Every caption of the main window, its 4D panel and the options dialog is readable whole in
+// each window-size mode, at the platform's default font.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "mainwin/OptsDialog.h"
+#include "mainwin/WindowLayout.h"
+#include "tests/mainwin/MainFormFixture.h"
+#include "tests/support/CutTexts.h"
+
+namespace qv32 {
+namespace {
+
+using testing::cutTexts;
+
+class CaptionRoomTest : public testing::MainFormTest, public ::testing::WithParamInterface<std::int32_t> {
+ protected:
+  TMainForm& showInMode(std::int32_t mode) {
+    const SizeModeSpec* spec = sizeModeSpec(mode);
+    TMainForm& form = create(32, QSize(spec->screenWidth, spec->screenHeight), mode);
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    return form;
+  }
+};
+
+TEST_P(CaptionRoomTest, MainWindowCutsNoCaption) {
+  TMainForm& form = showInMode(GetParam());
+  ASSERT_EQ(form.sizeMode(), GetParam());
+  for (const auto& cut : cutTexts(&form)) ADD_FAILURE() << cut;
+}
+
+TEST_P(CaptionRoomTest, FourDPanelCutsNoCaption) {
+  TMainForm& form = showInMode(GetParam());
+  QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
+  ASSERT_TRUE(form.findChild<QWidget*>("QuatPanel")->isVisible());
+  for (const auto& cut : cutTexts(&form)) ADD_FAILURE() << cut;
+}
+
+TEST_P(CaptionRoomTest, OptionsDialogCutsNoCaption) {
+  TMainForm& form = showInMode(GetParam());
+  TOptsDlg& dialog = form.optsDlg();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  // The directory browser lists whatever the file system holds.
+  for (const auto& cut : cutTexts(&dialog, {"OptsDirLB", "OptsDriveCB"})) ADD_FAILURE() << cut;
+  dialog.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(SizeModes, CaptionRoomTest, ::testing::Range(kMinSizeMode, kMaxSizeMode + 1),
+                         [](const auto& mode) { return "Mode" + std::to_string(mode.param); });
+
+}  // namespace
+}  // namespace qv32

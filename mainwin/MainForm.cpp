@@ -242,7 +242,12 @@ void TMainForm::createControls() {
   RightPanel = make<QFrame>(Ctl::RightPanel, this);
   QuatPanel = make<QFrame>(Ctl::QuatPanel, this);
   QuatPanel->hide();
-  for (QFrame* panel : {BottomPanel, RightPanel, QuatPanel}) panel->setFrameShape(QFrame::StyledPanel);
+  // The wide view lays the bottom panel over the right panel's lower end: a panel paints its
+  // own background rather than letting what lies beneath show through.
+  for (QFrame* panel : {BottomPanel, RightPanel, QuatPanel}) {
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
+  }
   createButtons();
   createViewPages();
   createParameterSheets();

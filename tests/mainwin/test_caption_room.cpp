@@ -2,6 +2,8 @@
 // each window-size mode, at the platform's default font.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -51,6 +53,27 @@ TEST_P(CaptionRoomTest, OptionsDialogCutsNoCaption) {
 
 INSTANTIATE_TEST_SUITE_P(SizeModes, CaptionRoomTest, ::testing::Range(kMinSizeMode, kMaxSizeMode + 1),
                          [](const auto& mode) { return "Mode" + std::to_string(mode.param); });
+
+// In the wide view the bottom panel lies over the lower end of the right panel: that end must not
+// show through the panel's empty part.
+TEST_F(CaptionRoomTest, WideViewBottomPanelHidesTheRightPanel) {
+  TMainForm& form = showInMode(1);
+  form.SetWideView(true);
+  QApplication::processEvents();
+  auto* bottom = find<QWidget>("BottomPanel");
+  ASSERT_EQ(bottom->width(), form.width() - 8);
+  const QImage picture = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb background = bottom->palette().window().color().rgb();
+  constexpr int kFrameInset = 4;
+  // Right of the buttons, where the right panel lay before the bottom panel grew over it.
+  const QRect empty(find<QWidget>("RightPanel")->x() + kFrameInset, bottom->y() + kFrameInset,
+                    bottom->width() - find<QWidget>("RightPanel")->x() - 2 * kFrameInset,
+                    bottom->height() - 2 * kFrameInset);
+  int foreign = 0;
+  for (int y = empty.top(); y <= empty.bottom(); ++y)
+    for (int x = empty.left(); x <= empty.right(); ++x) foreign += picture.pixel(x, y) != background ? 1 : 0;
+  EXPECT_EQ(foreign, 0) << "of " << empty.width() * empty.height() << " pixels";
+}
 
 }  // namespace
 }  // namespace qv32

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "mainwin/OptsDialog.h"
 #include "mainwin/WindowLayout.h"
@@ -49,6 +53,41 @@ TEST_P(CaptionRoomTest, OptionsDialogCutsNoCaption) {
   // The directory browser lists whatever the file system holds.
   for (const auto& cut : cutTexts(&dialog, {"OptsDirLB", "OptsDriveCB"})) ADD_FAILURE() << cut;
   dialog.hide();
+}
+
+// The font size of every control by its name and its parent's; raising a widget reorders its
+// siblings, so the list is sorted.
+std::vector<std::pair<std::string, int>> fontSizes(const QWidget& window) {
+  std::vector<std::pair<std::string, int>> sizes;
+  for (const QWidget* w : window.findChildren<QWidget*>()) {
+    const QWidget* parent = w->parentWidget();
+    const QString place = w->objectName() + " in " + (parent != nullptr ? parent->objectName() : QString());
+    sizes.emplace_back(place.toStdString(), w->font().pixelSize());
+  }
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
+
+// A window stepped up through the modes fits each mode's captions anew: what one mode shrank,
+// the next does not keep, so it ends as a window started in the largest mode.
+TEST_F(CaptionRoomTest, StepsThroughTheModesEndAsAWindowStartedInTheLast) {
+  const SizeModeSpec* largest = sizeModeSpec(kMaxSizeMode);
+  const QSize screen(largest->screenWidth, largest->screenHeight);
+  create(32, screen, kMaxSizeMode).show();
+  const auto startedLargest = fontSizes(*form_);
+
+  TMainForm& form = create(32, screen, kMinSizeMode);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (std::int32_t mode = kMinSizeMode + 1; mode <= kMaxSizeMode; ++mode) {
+    form.WMSysCommand(TMainForm::SystemCommand::Maximize);
+    ASSERT_EQ(form.sizeMode(), mode);
+    for (const auto& cut : cutTexts(&form)) ADD_FAILURE() << "mode " << mode << ": " << cut;
+  }
+  const auto stepped = fontSizes(form);
+  ASSERT_EQ(stepped.size(), startedLargest.size());
+  for (std::size_t i = 0; i < stepped.size(); ++i)
+    EXPECT_EQ(stepped[i], startedLargest[i]) << "control " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(SizeModes, CaptionRoomTest, ::testing::Range(kMinSizeMode, kMaxSizeMode + 1),

@@ -109,18 +109,21 @@ void TMainForm::HelpBtnClick() {
   const auto launch = host_.launchBrowser ? host_.launchBrowser : &startDetached;
   const auto find = host_.findProgram ? host_.findProgram : &findOnPath;
   const std::filesystem::path document = std::filesystem::absolute(helpFile);
-  const auto tryBrowser = [&] { return !BrowserExe.empty() && launch(BrowserDir + BrowserExe, document, BrowserDir); };
-  if (tryBrowser()) return;
-  // The search's result stays in the options, so the environment file keeps a browser that works.
+  const auto tryBrowser = [&](const std::string& dir, const std::string& exe) {
+    return !exe.empty() && launch(dir + exe, document, dir);
+  };
+  if (tryBrowser(BrowserDir, BrowserExe)) return;
+  // A fallback that starts is kept in the options, so the environment file holds a browser that
+  // works; one that does not start leaves the user's setting alone.
   for (const char* name : kFallbackBrowsers) {
     const std::filesystem::path found = find(name);
-    if (found.empty()) {
-      BrowserDir.clear();
-      BrowserExe = name;
-    } else {
-      std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(found.string());
+    const auto [dir, exe] = found.empty() ? std::pair<std::string, std::string>{std::string(), name}
+                                          : SplitBrowserPath(found.string());
+    if (tryBrowser(dir, exe)) {
+      BrowserDir = dir;
+      BrowserExe = exe;
+      return;
     }
-    if (tryBrowser()) return;
   }
   platform::messages().show(platform::MessageKind::Information, kNoBrowserText);
 }

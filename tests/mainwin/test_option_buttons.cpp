@@ -223,8 +223,9 @@ TEST_F(OptionButtonsTest, HelpOpensTheIndexWithTheFirstBrowserThatStarts) {
       {"desktop opener found", true, true, 2, {configured, "/usr/bin/xdg-open"}, nullptr, {"/usr/bin/", "xdg-open"}},
       {"opener not found, default browser starts", true, false, 3,
        {configured, "xdg-open", "/usr/bin/x-www-browser"}, nullptr, {"/usr/bin/", "x-www-browser"}},
+      // A browser that never started must not replace the user's setting.
       {"nothing starts", true, true, 0, {configured, "/usr/bin/xdg-open", "/usr/bin/x-www-browser"}, noBrowser.c_str(),
-       {"/usr/bin/", "x-www-browser"}},
+       {"C:\\Programme\\Internet Explorer\\", "IExplore.Exe"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

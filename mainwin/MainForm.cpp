@@ -163,9 +163,10 @@ TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host
   created_ = true;
 
   SaveEnvOnExit = 1;
-  if (host_.environment != nullptr) host_.environment->load(*this);
-  // The options dialog's directory fields default to the program's directory.
+  // The options dialog's directory fields default to the program's directory; a stored list
+  // replaces them.
   if (DirectoryList.empty()) DirectoryList = OptsDlg->GetDirectories();
+  if (host_.environment != nullptr) host_.environment->load(*this);
   ApplyThreadCount();
 }
 

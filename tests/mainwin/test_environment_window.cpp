@@ -80,6 +80,7 @@ class EnvironmentWindowTest : public MainFormTest {
 
   void writeFile(const Bytes& bytes) { ASSERT_TRUE(platform::writeFileAtomically(file_, bytes)); }
   Bytes readFile() { return platform::readWholeFile(file_).value_or(Bytes{}); }
+  fs::path backup() const { return dir_ / "QV32.QVE.bak"; }
 
   fs::path dir_;
   fs::path file_;
@@ -201,6 +202,7 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesLeaveTheDefaults) {
   changed.zoomFactor = 60;
   changed.threads = 2;
   changed.previewSize = 0;
+  changed.userPalettes = {{"Mine", "// Mine|1 2 3|4 5 6"}};
   changed.directories = {"/x/"};
   const Bytes good = EncodeEnvironment(changed);
   const std::size_t dirCount = good.size() - 4 - 3 - 4;
@@ -215,11 +217,13 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesLeaveTheDefaults) {
       {"fractal file", [&] { Bytes b = good; std::memcpy(&b[4], "F002", 4); return b; }, true},
       {"cut after the header", [&] { return Bytes(good.begin(), good.begin() + 30); }, true},
       {"cut before the last byte", [&] { return Bytes(good.begin(), good.end() - 1); }, true},
+      {"cut by 14 bytes", [&] { return Bytes(good.begin(), good.end() - 14); }, true},
       {"absurd directory count", [&] { Bytes b = good; putI32(b, dirCount, 0x7FFFFFFF); return b; }, true},
       {"garbage", [&] { Bytes b = good; std::fill(b.begin() + 8, b.end(), std::uint8_t{0xA5}); return b; }, true},
   };
   for (const auto& c : cases) {
-    writeFile(c.bytes());
+    const Bytes damaged = c.bytes();
+    writeFile(damaged);
     recorder_->clear();
     createWithFile();
     EXPECT_EQ(recorder_->count(), c.message ? 1u : 0u) << c.name;
@@ -230,7 +234,42 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesLeaveTheDefaults) {
     EXPECT_EQ(now, defaults) << c.name;
     EXPECT_EQ(form_->mainFractal().ThreadCount, 0) << c.name;
     form_.reset();
+    // A file reported damaged is not wiped with defaults by a run that changed nothing.
+    if (c.message) {
+      EXPECT_EQ(readFile(), damaged) << c.name;
+      EXPECT_FALSE(fs::exists(backup())) << c.name;
+    }
     resetGlobals();
+  }
+}
+
+// A run that changes a setting writes its settings, but only after the damaged file was put
+// aside: what it held may still be rescued by hand.
+TEST_F(EnvironmentWindowTest, ADamagedFileIsKeptAsBackupBeforeChangedSettingsAreWritten) {
+  createWithFile();
+  EnvironmentRecord e = form_->environmentRecord();
+  form_.reset();
+  e.userPalettes = {{"Mine", "// Mine|1 2 3|4 5 6"}};
+  const Bytes good = EncodeEnvironment(e);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"cut by 14 bytes", Bytes(good.begin(), good.end() - 14)},
+      {"fractal file tag", [&] { Bytes b = good; std::memcpy(&b[4], "F002", 4); return b; }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(backup());
+    resetGlobals();
+    writeFile(c.bytes);
+    createWithFile();
+    form_->SetZoomFactor(40);
+    form_.reset();
+    EXPECT_EQ(platform::readWholeFile(backup()).value_or(Bytes{}), c.bytes);
+    const EnvReadResult written = DecodeEnvironment(readFile(), EnvironmentRecord{});
+    ASSERT_EQ(written.status, EnvReadStatus::Restored);
+    EXPECT_EQ(written.record.zoomFactor, 40);
   }
 }
 

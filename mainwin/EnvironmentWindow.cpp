@@ -126,7 +126,8 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   JPEGQuality = std::clamp(e.jpegQuality, 1, 100);
   if (e.memoryMode == 1 || e.memoryMode == 2) MemoryMode = e.memoryMode;
   OptionFlags = e.optionFlags;
-  if (!e.browserPath.empty()) std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
+  if (!e.browserPath.empty() && !IsWindowsPath(e.browserPath))
+    std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
   FourDMode = e.fourDMode != 0;
   QuatBtnClick(QuatSender::Restore);
   if (e.viewsPage >= 1 && e.viewsPage <= kViewsPageSheets.size())

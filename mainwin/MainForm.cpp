@@ -155,8 +155,8 @@ TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host
   WideView = false;
   MatchRatio = true;
   KeepAnimWindow = false;
-  BrowserExe = "IExplore.Exe";
-  BrowserDir = "C:\\Programme\\Internet Explorer\\";
+  BrowserExe = TOptsDlg::kDefaultBrowser;
+  BrowserDir.clear();
 
   calculateStartImage();
   setSheetDefaults();

@@ -135,12 +135,41 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   ASSERT_EQ(names->count(), 12);
   EXPECT_EQ(names->item(11)->text(), QString::fromUtf8("Mine \u00E4"));
   EXPECT_EQ(second.paletteDefs()[11], "// Mine|1 2 3|4 5 6");
-  // The default browser comes back as it was, blank and backslashes included.
-  EXPECT_EQ(second.browserDir(), "C:\\Programme\\Internet Explorer\\");
-  EXPECT_EQ(second.browserExe(), "IExplore.Exe");
+  // The default browser is the desktop's opener, found on the PATH.
+  EXPECT_EQ(second.browserDir(), "");
+  EXPECT_EQ(second.browserExe(), "xdg-open");
   // What no control changed is written back unchanged.
   form_.reset();
   EXPECT_EQ(readFile(), saved);
+}
+
+// A browser stored by the Windows program cannot start here: it counts as no setting.
+TEST_F(EnvironmentWindowTest, AStoredWindowsBrowserGivesWayToTheOpener) {
+  createWithFile();
+  EnvironmentRecord e = form_->environmentRecord();
+  form_.reset();
+  const struct {
+    const char* stored;
+    const char* dir;
+    const char* exe;
+  } cases[] = {
+      {"C:\\Programme\\Internet Explorer\\IExplore.Exe", "", "xdg-open"},
+      {"d:/Tools/browser.exe", "", "xdg-open"},
+      {"tools\\browser.exe", "", "xdg-open"},
+      {"", "", "xdg-open"},
+      {"/usr/bin/firefox", "/usr/bin/", "firefox"},
+      {"firefox", "", "firefox"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    e.browserPath = c.stored;
+    writeFile(EncodeEnvironment(e));
+    resetGlobals();
+    createWithFile();
+    EXPECT_EQ(form_->browserDir(), c.dir);
+    EXPECT_EQ(form_->browserExe(), c.exe);
+    form_.reset();
+  }
 }
 
 TEST_F(EnvironmentWindowTest, TheEndWritesTheFileEvenWithRestoreOff) {

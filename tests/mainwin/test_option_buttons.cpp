@@ -206,7 +206,7 @@ TEST_F(OptionButtonsTest, HelpOpensTheIndexWithTheFirstBrowserThatStarts) {
     fs::path program, document, workingDir;
   };
   const fs::path index = dir / "QV32Help" / "Index.htm";
-  const fs::path configured = "C:\\Programme\\Internet Explorer\\IExplore.Exe";
+  const fs::path configured = "xdg-open";
   const struct {
     const char* name;
     bool helpExists;
@@ -217,15 +217,15 @@ TEST_F(OptionButtonsTest, HelpOpensTheIndexWithTheFirstBrowserThatStarts) {
     std::pair<std::string, std::string> browserAfter;
   } cases[] = {
       {"no help files", false, true, 1, {}, "The help files directory and help index file does not exist.",
-       {"C:\\Programme\\Internet Explorer\\", "IExplore.Exe"}},
+       {"", "xdg-open"}},
       {"configured browser", true, true, 1, {configured}, nullptr,
-       {"C:\\Programme\\Internet Explorer\\", "IExplore.Exe"}},
+       {"", "xdg-open"}},
       {"desktop opener found", true, true, 2, {configured, "/usr/bin/xdg-open"}, nullptr, {"/usr/bin/", "xdg-open"}},
       {"opener not found, default browser starts", true, false, 3,
        {configured, "xdg-open", "/usr/bin/x-www-browser"}, nullptr, {"/usr/bin/", "x-www-browser"}},
       // A browser that never started must not replace the user's setting.
       {"nothing starts", true, true, 0, {configured, "/usr/bin/xdg-open", "/usr/bin/x-www-browser"}, noBrowser.c_str(),
-       {"C:\\Programme\\Internet Explorer\\", "IExplore.Exe"}},
+       {"", "xdg-open"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

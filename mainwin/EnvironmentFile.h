@@ -23,3 +23,15 @@ class EnvironmentFile final : public EnvironmentStore {
 };
 
 }  // namespace qv32
+
+namespace qv32 {
+
+// "$XDG_CONFIG_HOME/qv32/QV32.QVE", its folder made when missing; where that folder cannot be
+// made or written, the file in `programDirectory`, as on a system without a home.
+[[nodiscard]] std::filesystem::path EnvironmentFilePath(const std::filesystem::path& programDirectory);
+
+// The one folder the default directories name on a first start: "qv32" in the documents folder
+// where the desktop names a real one of its own, otherwise "$XDG_DATA_HOME/qv32". Not made here.
+[[nodiscard]] std::filesystem::path FirstStartFolder();
+
+}  // namespace qv32

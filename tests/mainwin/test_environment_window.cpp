@@ -4,11 +4,16 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QTabWidget>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "MainFormFixture.h"
@@ -33,6 +38,33 @@ void putI32(Bytes& b, std::size_t at, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
 }
+
+// Sets environment variables for one scope; a null value unsets one.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+      set(name, value);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) set(name.c_str(), value ? value->c_str() : nullptr);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  static void set(const char* name, const char* value) {
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 class EnvironmentWindowTest : public MainFormTest {
  public:
@@ -82,10 +114,95 @@ class EnvironmentWindowTest : public MainFormTest {
   Bytes readFile() { return platform::readWholeFile(file_).value_or(Bytes{}); }
   fs::path backup() const { return dir_ / "QV32.QVE.bak"; }
 
+  // A window that keeps its settings where the program keeps them.
+  TMainForm& createWithOwnFile(const fs::path& programDirectory) {
+    screen_ = QSize(800, 600);
+    MainFormHost host;
+    host.displayBitsPerPixel = [this] { return bitsPerPixel_; };
+    host.screenSize = [this] { return screen_; };
+    host.programDirectory = programDirectory;
+    form_ = std::make_unique<TMainForm>(host);
+    return *form_;
+  }
+
   fs::path dir_;
   fs::path file_;
   std::unique_ptr<EnvironmentFile> store_;
 };
+
+// The settings live in the user's configuration folder, made when missing; where it cannot be
+// made, in the program's folder.
+TEST_F(EnvironmentWindowTest, SettingsLiveInTheConfigurationFolderOrBesideTheProgram) {
+  const fs::path program = dir_ / "program";
+  fs::create_directories(program);
+  std::ofstream(dir_ / "plain-file") << "not a folder";
+  const struct {
+    const char* name;
+    fs::path configHome;
+    fs::path expected;
+  } cases[] = {
+      {"configuration folder", dir_ / "config", dir_ / "config" / "qv32" / "QV32.QVE"},
+      {"configuration folder cannot be made", dir_ / "plain-file" / "config", program / "QV32.QVE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedEnvironment env{{"XDG_CONFIG_HOME", c.configHome.c_str()}};
+    EXPECT_EQ(EnvironmentFilePath(program), c.expected);
+    createWithOwnFile(program);
+    form_->SetZoomFactor(40);
+    form_.reset();
+    ASSERT_TRUE(fs::exists(c.expected));
+    EXPECT_EQ(fs::exists(program / "QV32.QVE"), c.expected.parent_path() == program);
+
+    resetGlobals();
+    createWithOwnFile(program);
+    EXPECT_EQ(form_->zoomFactor(), 40);
+    form_.reset();
+    fs::remove(c.expected);
+    resetGlobals();
+  }
+}
+
+// A first start sets all seven default directories to one folder the user owns and makes it.
+TEST_F(EnvironmentWindowTest, AFirstStartDirectsEveryDefaultDirectoryToTheUsersFolder) {
+  const fs::path home = dir_ / "home";
+  const fs::path config = dir_ / "config";
+  const fs::path data = dir_ / "data";
+  const auto userDirs = [&](const std::string& documents) {
+    fs::create_directories(config);
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents << "\"\n";
+  };
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    bool dataHomeSet;
+    fs::path expected;
+  } cases[] = {
+      {"no documents folder", [] {}, true, data / "qv32"},
+      {"no documents folder, data home unset", [] {}, false, home / ".local" / "share" / "qv32"},
+      {"documents folder of the desktop", [&] { fs::create_directories(home / "Papers"); userDirs("$HOME/Papers"); },
+       true, home / "Papers" / "qv32"},
+      {"usual documents folder", [&] { fs::create_directories(home / "Documents"); }, true,
+       home / "Documents" / "qv32"},
+      {"documents are the home folder", [&] { userDirs("$HOME/"); }, true, data / "qv32"},
+      {"named documents folder missing", [&] { userDirs("$HOME/Gone"); }, true, data / "qv32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& p : {home, config, data}) fs::remove_all(p);
+    fs::create_directories(home);
+    c.prepare();
+    const ScopedEnvironment env{{"HOME", home.c_str()},
+                                {"XDG_CONFIG_HOME", config.c_str()},
+                                {"XDG_DATA_HOME", c.dataHomeSet ? data.c_str() : nullptr}};
+    resetGlobals();
+    create();
+    EXPECT_EQ(DirectoryList, std::vector<std::string>(7, c.expected.string() + "/"));
+    EXPECT_TRUE(fs::is_directory(c.expected));
+    form_.reset();
+  }
+  resetGlobals();
+}
 
 TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   TMainForm& first = create();  // counts its environment calls and touches no file

@@ -267,6 +267,47 @@ TEST_F(OptionButtonsTest, HelpOpensTheIndexWithTheFirstBrowserThatStarts) {
   fs::remove_all(dir);
 }
 
+// An installed program keeps its help under share/qv32 beside its bin folder; the build tree
+// keeps it beside the program. Both are found, the one beside the program first.
+TEST_F(OptionButtonsTest, HelpIsFoundBesideTheProgramOrWhereItIsInstalled) {
+  const fs::path prefix = fs::temp_directory_path() / ("qv32_help_prefix_" + std::to_string(::getpid()));
+  const fs::path bin = prefix / "bin";
+  const fs::path beside = bin / "QV32Help" / "Index.htm";
+  const fs::path installed = prefix / "share" / "qv32" / "QV32Help" / "Index.htm";
+  const struct {
+    const char* name;
+    std::vector<fs::path> present;
+    fs::path opened;
+  } cases[] = {
+      {"installed", {installed}, installed},
+      {"build tree", {beside}, beside},
+      {"both", {beside, installed}, beside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(prefix);
+    fs::create_directories(bin);
+    for (const fs::path& index : c.present) {
+      fs::create_directories(index.parent_path());
+      std::ofstream(index) << "<html></html>";
+    }
+    std::vector<fs::path> documents;
+    createWith([&](MainFormHost& host) {
+      host.programDirectory = bin;
+      host.launchBrowser = [&](const fs::path&, const fs::path& document, const fs::path&) {
+        documents.push_back(document);
+        return true;
+      };
+    });
+    recorder_->clear();
+    QTest::mouseClick(find<QPushButton>("HelpBtn"), Qt::LeftButton);
+    EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+    EXPECT_EQ(documents, std::vector<fs::path>{c.opened});
+    form_.reset();
+  }
+  fs::remove_all(prefix);
+}
+
 TEST_F(OptionButtonsTest, AnimationButtonRefusesWhatCannotBeAnimated) {
   const std::string notAvailable = "The animation window is not available in this version of QV32.";
   const struct {

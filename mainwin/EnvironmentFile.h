@@ -22,10 +22,6 @@ class EnvironmentFile final : public EnvironmentStore {
   std::optional<EnvironmentRecord> settingsBesideDamagedFile_;  // the settings the run started with
 };
 
-}  // namespace qv32
-
-namespace qv32 {
-
 // "$XDG_CONFIG_HOME/qv32/QV32.QVE", its folder made when missing; where that folder cannot be
 // made or written, the file in `programDirectory`, as on a system without a home.
 [[nodiscard]] std::filesystem::path EnvironmentFilePath(const std::filesystem::path& programDirectory);

@@ -1,16 +1,18 @@
 # qv32: `make run` builds and starts the program, `make test` builds and runs every test,
-# `make bench` runs the benchmarks. Each first installs what is missing (scripts/install-deps.sh).
+# `make bench` runs the benchmarks, `make install` installs under PREFIX (default /usr/local).
+# Each first installs what is missing (scripts/install-deps.sh).
 
 BUILD      ?= build
 SAN_BUILD  ?= build-san
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 CMAKE_ARGS ?=
 # Warnings fail the build everywhere, so a clean clone in CI builds exactly as here.
 WERROR     ?= ON
 CMAKE_ARGS += -DQV32_WERROR=$(WERROR)
 
-.PHONY: all deps build run test test-main test-san test-tsan bench clean
+.PHONY: all deps build run install test test-main test-san test-tsan bench clean
 
 all: build
 
@@ -25,6 +27,10 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	./$(BUILD)/qv32
+
+# The program, its help pages, a desktop entry and its icon under $(PREFIX); DESTDIR stages them.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	$(MAKE) --no-print-directory test-tsan test-san test-main

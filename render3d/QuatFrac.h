@@ -35,6 +35,8 @@ inline constexpr std::int32_t kQuatErrPictureMemory = 14;
 // file, say) are refused rather than tried.
 inline constexpr std::int32_t kQuatMaxResolution = 4096;
 inline constexpr std::int64_t kQuatMaxVoxels = std::int64_t{1} << 28;
+// The first iteration count SetIterations refuses; a file holding one is refused whole.
+inline constexpr std::int32_t kQuatIterationLimit = 1000000;
 
 // The colour of a button face, the background of an object without paint box.
 inline constexpr std::uint32_t kQuatButtonFace = 0x00F0F0F0;

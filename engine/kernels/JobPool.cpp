@@ -19,6 +19,9 @@ std::int32_t MachineThreads() {
 
 // 0: no limit set on this thread.
 thread_local std::int32_t threadLimit = 0;
+// Set while the thread runs a job of RunJobs: a run started inside a job runs on its thread,
+// since the pool's threads are busy with the outer run anyway.
+thread_local bool insideJob = false;
 
 }  // namespace
 
@@ -94,13 +97,17 @@ ThreadLimit::ThreadLimit(std::int32_t threads) : previous_(threadLimit) { thread
 ThreadLimit::~ThreadLimit() { threadLimit = previous_; }
 
 void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job) {
-  if (threads <= 1 || count <= 1) {  // the pool's threads are made only when they are wanted
+  // The pool's threads are made only when they are wanted.
+  if (threads <= 1 || count <= 1 || insideJob) {
     for (std::int32_t i = 0; i < count; ++i) job(i);
     return;
   }
   JobPool::Shared().Run(count, threads - 1, [&job](std::int32_t i) {
     const platform::X87CalcScope x87;
+    const bool outer = insideJob;
+    insideJob = true;
     job(i);
+    insideJob = outer;
   });
 }
 

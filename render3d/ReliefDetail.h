@@ -1,6 +1,9 @@
 #pragma once
 // Working pieces shared by the renderer's passes; not part of its interface.
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "render3d/Mem.h"
@@ -74,5 +77,29 @@ class Occupancy {
 constexpr std::uint32_t VoxelClassOf(std::uint32_t v, bool byteVoxels) {
   return byteVoxels ? (v & 0xC0u) : ((v << 4) & 0xC0u);
 }
+
+// Counts the rows a pass has finished while its bands run on several threads. Only the thread
+// that started the pass reports progress (the progress box is drawn on its paint box); run on
+// that thread alone, it reports every row in order as the single-threaded pass did.
+class RowCounter {
+ public:
+  RowCounter() : owner_(std::this_thread::get_id()) {}
+  // Counts one row; calls report(rows finished before this one) on the starting thread.
+  template <typename Report>
+  void Finish(const Report& report) {
+    const std::int32_t before = done_.fetch_add(1, std::memory_order_relaxed);
+    if (std::this_thread::get_id() == owner_) report(before);
+  }
+
+ private:
+  std::thread::id owner_;
+  std::atomic<std::int32_t> done_{0};
+};
+
+// Splits rows first .. end - 1 of a resampling pass into bands whose target rows do not meet: a
+// band owns every source row that lands on the same target row as its first one. target(y) must
+// be monotonic. Runs band(bandFirst, bandEnd) on the shared pool.
+void RunTargetRowBands(std::int32_t first, std::int32_t end, const std::function<std::int32_t(std::int32_t)>& target,
+                       const std::function<void(std::int32_t, std::int32_t)>& band);
 
 }  // namespace qv32::relief

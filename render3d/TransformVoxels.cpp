@@ -40,25 +40,31 @@ void ShrinkTo(double& x, double& y, double& z, double limit) {
 
 // ---- resampling ------------------------------------------------------------------------------
 
+// Several source rows may land on one target row, where the last one written wins: the bands
+// keep every target row to one band, which writes it in source order (RunTargetRowBands).
+
 void TTransform::ResampleVolume(const TMem& source, TMem& target, const TVector4& step) const {
   const std::uint32_t maxValue = target.ElemSize() == 1 ? 255u : 65535u;
   const std::int32_t ty1 = target.Y() - 1, tx1 = target.X() - 1, tz1 = target.Z() - 1;
   if (ty1 < 0 || tx1 < 0 || tz1 < 0) return;
-  VoxelRows out(target);
-  for (std::int32_t y = 0; y < source.Y(); ++y) {
-    const std::int32_t ty = ClampInt(RoundSat(y * double{step.Y}), 0, ty1);
-    for (std::int32_t x = 0; x < source.X(); ++x) {
-      const std::int32_t tx = ClampInt(RoundSat(x * double{step.X}), 0, tx1);
-      const TByteString cell = source.GetCell(y, x);
-      for (std::int32_t z = 0; z < source.Z(); ++z) {
-        const std::int32_t tz = ClampInt(RoundSat(z * double{step.Z}), 0, tz1);
-        out.Set(ty, tx, tz, std::min(SourceElement(cell, z, source.ElemSize()), maxValue));
+  const auto targetRow = [&](std::int32_t y) { return ClampInt(RoundSat(y * double{step.Y}), 0, ty1); };
+  relief::RunTargetRowBands(0, source.Y(), targetRow, [&](std::int32_t first, std::int32_t end) {
+    VoxelRows out(target);
+    for (std::int32_t y = first; y < end; ++y) {
+      const std::int32_t ty = targetRow(y);
+      for (std::int32_t x = 0; x < source.X(); ++x) {
+        const std::int32_t tx = ClampInt(RoundSat(x * double{step.X}), 0, tx1);
+        const TByteString cell = source.GetCell(y, x);
+        for (std::int32_t z = 0; z < source.Z(); ++z) {
+          const std::int32_t tz = ClampInt(RoundSat(z * double{step.Z}), 0, tz1);
+          out.Set(ty, tx, tz, std::min(SourceElement(cell, z, source.ElemSize()), maxValue));
+        }
       }
+      // Target rows follow the source rows; those left behind are finished.
+      if (step.Y > 0.0f) out.ReleaseBelow(ty);
     }
-    // Target rows follow the source rows; those left behind are finished.
-    if (step.Y > 0.0f) out.ReleaseBelow(ty);
-  }
-  out.Flush();
+    out.Flush();
+  });
 }
 
 void TTransform::ResampleBits(const TMem& source, T3DBits& target, const TVector4& step) const {
@@ -66,18 +72,21 @@ void TTransform::ResampleBits(const TMem& source, T3DBits& target, const TVector
   const auto ty1 = static_cast<std::int32_t>(target.size()) - 1;
   const auto tx1 = static_cast<std::int32_t>(target[0].size()) - 1;
   const auto tz1 = static_cast<std::int32_t>(target[0][0].size()) - 1;
-  for (std::int32_t y = 0; y < source.Y(); ++y) {
-    const auto ty = static_cast<std::size_t>(ClampInt(RoundSat(y * double{step.Y}), 0, ty1));
-    for (std::int32_t x = 0; x < source.X(); ++x) {
-      const auto tx = static_cast<std::size_t>(ClampInt(RoundSat(x * double{step.X}), 0, tx1));
-      const TByteString cell = source.GetCell(y, x);
-      auto& bits = target[ty][tx];
-      for (std::int32_t z = 0; z < source.Z(); ++z) {
-        const auto tz = static_cast<std::size_t>(ClampInt(RoundSat(z * double{step.Z}), 0, tz1));
-        bits[tz] = SourceElement(cell, z, source.ElemSize()) == 0x40u;
+  const auto targetRow = [&](std::int32_t y) { return ClampInt(RoundSat(y * double{step.Y}), 0, ty1); };
+  relief::RunTargetRowBands(0, source.Y(), targetRow, [&](std::int32_t first, std::int32_t end) {
+    for (std::int32_t y = first; y < end; ++y) {
+      const auto ty = static_cast<std::size_t>(targetRow(y));
+      for (std::int32_t x = 0; x < source.X(); ++x) {
+        const auto tx = static_cast<std::size_t>(ClampInt(RoundSat(x * double{step.X}), 0, tx1));
+        const TByteString cell = source.GetCell(y, x);
+        auto& bits = target[ty][tx];
+        for (std::int32_t z = 0; z < source.Z(); ++z) {
+          const auto tz = static_cast<std::size_t>(ClampInt(RoundSat(z * double{step.Z}), 0, tz1));
+          bits[tz] = SourceElement(cell, z, source.ElemSize()) == 0x40u;
+        }
       }
     }
-  }
+  });
 }
 
 // ---- marking ---------------------------------------------------------------------------------

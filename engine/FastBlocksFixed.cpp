@@ -187,9 +187,8 @@ bool FixedBlockDriver::Run() {
   const TFracNumber BX = Stepped(TFracNumber{}, false, B, false);
   const TFracNumber BY = Stepped(TFracNumber{}, true, B, false);
 
-  // Coarse image: one sample per block on a grid two pixels wider, with fewer iterations. It is
-  // one kernel call (the check and the colour carry from pixel to pixel), computed beside the
-  // border strips.
+  // Coarse image: one sample per block on a grid two pixels wider, with fewer iterations. Its
+  // kernel call runs its rows in bands on the pool itself.
   Prepare(*a1, CoarseIterations(s_.MaxIter));
   a1->SetSizeNoCheck(TSize{W / B, H / B});
   const TFracNumber cxl = Stepped(s_.XL, false, h - 1, false);
@@ -197,7 +196,14 @@ bool FixedBlockDriver::Run() {
   const TFracNumber cxr = Stepped(s_.XR, false, h + 1, false);
   const TFracNumber cyb = Stepped(s_.YB, true, h + 1, true);
   a1->SetArea(Area(cxl, cxr, cyt, cyb));
+  {
+    const ThreadLimit coarseThreads(threads_);
+    a1->Calculate();
+  }
+  if (a1->Width != W / B || a1->Height != H / B) return false;
 
+  // The border strips and the rows of inner blocks are kernel calls of their own, each on a
+  // helper fractal: they run together.
   Prepare(*a2, s_.MaxIter);
   const TFracNumber ytInner = Difference(s_.YT, BY);
   const TFracNumber ybInner = Sum(s_.YB, BY);
@@ -210,15 +216,6 @@ bool FixedBlockDriver::Run() {
   HelperSet helpers(*a2);
   const auto setUp = [&](TFractal& helper) { SetUpLike(helper, *a2); };
   std::atomic<bool> whole{true};
-  RunJobs(1 + static_cast<std::int32_t>(strips.size()), threads_, [&](std::int32_t i) {
-    if (i == 0) {
-      a1->Calculate();
-      return;
-    }
-    const HelperLease helper(helpers, setUp);
-    if (!Strip(*helper, strips[static_cast<std::size_t>(i - 1)])) whole = false;
-  });
-  if (a1->Width != W / B || a1->Height != H / B || !whole) return false;
 
   // Inner blocks: the first block's steps serve all; the edges add up block by block.
   const std::int32_t columns = W / B - 2, rows = H / B - 2;
@@ -237,13 +234,19 @@ bool FixedBlockDriver::Run() {
     rowYB_.push_back(Difference(rowYB_.back(), BY));
   }
   std::atomic<bool> stopped{false};
-  RunJobs(rows, threads_, [&](std::int32_t r) {
+  const auto stripCount = static_cast<std::int32_t>(strips.size());
+  RunJobs(stripCount + rows, threads_, [&](std::int32_t i) {
+    if (i < stripCount) {
+      const HelperLease helper(helpers, setUp);
+      if (!Strip(*helper, strips[static_cast<std::size_t>(i)])) whole = false;
+      return;
+    }
     if (Stopped()) {
       stopped = true;
       return;
     }
     const HelperLease helper(helpers, setUp);
-    if (!BlockRow(*helper, r + 1, *a1)) whole = false;
+    if (!BlockRow(*helper, i - stripCount + 1, *a1)) whole = false;
   });
   return whole && !stopped;
 }

@@ -88,6 +88,7 @@ void JobPool::Run(std::int32_t count, std::int32_t helpers, const std::function<
 
 
 std::int32_t AvailableThreads() {
+  if (insideJob) return 1;
   const std::int32_t all = MachineThreads();
   return threadLimit > 0 ? std::min(all, threadLimit) : all;
 }

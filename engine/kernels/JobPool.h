@@ -48,7 +48,8 @@ class JobPool {
 };
 
 // The threads a calculation started on the calling thread may use: one per core (at most 64),
-// or fewer inside a ThreadLimit scope. 1 means the calling thread alone.
+// fewer inside a ThreadLimit scope, and 1 inside a job of the pool (the pool is busy with the run
+// the job belongs to). 1 means the calling thread alone.
 std::int32_t AvailableThreads();
 
 // Limits the threads that calculations started on the calling thread use, for the scope's

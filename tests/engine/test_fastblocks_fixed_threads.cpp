@@ -48,10 +48,11 @@ struct Outcome {
   bool done = false;
 };
 
-Outcome Render(const View& v, const Shape& s, TNumericType type, bool sequential) {
+// Precision mode 0 is the fast block driver, 1 the kernel over the whole image (in bands of rows).
+Outcome Render(const View& v, const Shape& s, TNumericType type, std::uint8_t precision, bool sequential) {
   TFractal f(TFractalKind::OffScreen);
   f.SetColorMode(s.colorMode);
-  f.SetPrecisionMode(0);
+  f.SetPrecisionMode(precision);
   f.SetJulia(v.julia ? 1 : 0);
   if (v.julia) {
     EXPECT_TRUE(f.SetJuliaStr("-0.75", "0.125"));
@@ -85,8 +86,8 @@ TEST_F(FixedFastBlockThreads, ParallelImageEqualsTheSequentialOne) {
       for (const Shape& s : kShapes) {
         SCOPED_TRACE(std::string(type == ntInt128 ? "Int128 " : "Int256 ") + v.name + " " + std::to_string(s.width) +
                      "x" + std::to_string(s.height) + " blocks " + std::to_string(s.blockSize));
-        const Outcome sequential = Render(v, s, type, true);
-        const Outcome parallel = Render(v, s, type, false);
+        const Outcome sequential = Render(v, s, type, 0, true);
+        const Outcome parallel = Render(v, s, type, 0, false);
         ASSERT_TRUE(sequential.done);
         // A view of one colour would let a driver that mixed up its blocks pass.
         EXPECT_GT(std::set<std::uint8_t>(sequential.image.begin(), sequential.image.end()).size(), 4u);
@@ -97,6 +98,28 @@ TEST_F(FixedFastBlockThreads, ParallelImageEqualsTheSequentialOne) {
         EXPECT_EQ(parallel.contextOptimCount, sequential.contextOptimCount);
         EXPECT_EQ(parallel.coarseOptimCount, sequential.coarseOptimCount);
       }
+    }
+  }
+}
+
+// A kernel call over a large enough image runs its rows in bands. Where the set reaches the right
+// edge, a band follows a row that ends inside the set, whose check stays on into the next row:
+// such bands must start with it on, as the single call does.
+TEST_F(FixedFastBlockThreads, KernelInBandsEqualsTheSingleCall) {
+  ASSERT_GT(kernels::AvailableThreads(), 1) << "the comparison needs a second core";
+  const View views[] = {{"set at the right edge", "-1.3", "0.2", "0.6", "-0.6", false, 120}, kViews[0]};
+  const Shape shape{150, 122, 4, -1};
+  for (TNumericType type : {ntInt128, ntInt256}) {
+    for (const View& v : views) {
+      SCOPED_TRACE(std::string(type == ntInt128 ? "Int128 " : "Int256 ") + v.name);
+      const Outcome sequential = Render(v, shape, type, 1, true);
+      const Outcome parallel = Render(v, shape, type, 1, false);
+      ASSERT_TRUE(sequential.done);
+      EXPECT_TRUE(parallel.done);
+      EXPECT_GT(sequential.optimCount, 0);
+      EXPECT_TRUE(parallel.image == sequential.image);
+      EXPECT_EQ(parallel.optimCount, sequential.optimCount);
+      EXPECT_EQ(parallel.contextOptimCount, sequential.contextOptimCount);
     }
   }
 }

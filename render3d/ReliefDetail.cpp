@@ -82,6 +82,26 @@ void VoxelRows::Flush() {
   for (std::int32_t r = 0; r < y_; ++r) WriteBack(r);
 }
 
+void RunAlternateRowBands(std::int32_t first, std::int32_t end, std::int32_t minRows,
+                          const std::function<void(std::int32_t, std::int32_t)>& band) {
+  const std::int32_t rows = end - first;
+  if (rows <= 0) return;
+  constexpr std::int32_t kBandsPerThread = 4;
+  const std::int32_t threads = kernels::AvailableThreads();
+  const std::int32_t count =
+      threads <= 1 ? 1 : std::max(1, std::min(threads * kBandsPerThread, rows / std::max(minRows, 1)));
+  const auto bandFirst = [&](std::int32_t k) {
+    return static_cast<std::int32_t>(first + static_cast<std::int64_t>(rows) * k / count);
+  };
+  for (const std::int32_t parity : {0, 1}) {
+    const std::int32_t bands = (count - parity + 1) / 2;
+    kernels::RunJobs(bands, threads, [&](std::int32_t i) {
+      const std::int32_t k = 2 * i + parity;
+      band(bandFirst(k), bandFirst(k + 1));
+    });
+  }
+}
+
 void RunTargetRowBands(std::int32_t first, std::int32_t end, const std::function<std::int32_t(std::int32_t)>& target,
                        const std::function<void(std::int32_t, std::int32_t)>& band) {
   if (end <= first) return;

@@ -77,12 +77,14 @@ void TTransform::ShadowPassVolume() {
   // What casts shadows never changes during the pass (a darkened voxel is still there), so it
   // is read once instead of decoding a cell at every step of every ray.
   relief::Occupancy occupied(X, Y, Z);
-  for (std::int32_t y = 0; y < Y; ++y)
-    for (std::int32_t x = 0; x < X; ++x) {
-      const TByteString cell = volume.GetCell(y, x);
-      for (std::int32_t z = 0; z < Z; ++z)
-        if (valueOf(cell, static_cast<std::size_t>(z)) != 0xFEu) occupied.Set(y, x, z);
-    }
+  kernels::RunRowBands(0, Y, [&](std::int32_t first, std::int32_t end) {
+    for (std::int32_t y = first; y < end; ++y)
+      for (std::int32_t x = 0; x < X; ++x) {
+        const TByteString cell = volume.GetCell(y, x);
+        for (std::int32_t z = 0; z < Z; ++z)
+          if (valueOf(cell, static_cast<std::size_t>(z)) != 0xFEu) occupied.Set(y, x, z);
+      }
+  });
   // Percent of the brightness kept: more than all of it is all of it.
   const double factor = std::clamp(ShadowLevel / 100.0, 0.0, 1.0);
   const double hx = VolumeDesc.HalfX, hy = VolumeDesc.HalfY, hz = VolumeDesc.HalfZ;

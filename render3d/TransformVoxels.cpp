@@ -97,26 +97,32 @@ void TTransform::Marking(TMem& volume, bool halo) {
   const std::int32_t X = volume.X(), Y = volume.Y(), Z = volume.Z();
   const std::int32_t r = Smoothing;
   auto cls = [bytes](std::uint32_t v) { return VoxelClassOf(v, bytes); };
+  // A solid voxel becomes interior when no neighbour is empty; interior and solid count alike, so
+  // a neighbour marked before or after does not change the decision, and the rows run in bands
+  // (alternate ones at a time, so no band reads a row another is writing).
   {
-    VoxelRows rows(volume);
-    for (std::int32_t y = 1; y <= Y - 2; ++y) {
-      for (std::int32_t x = 1; x <= X - 2; ++x) {
-        for (std::int32_t z = 1; z <= Z - 2; ++z) {
-          const std::uint32_t v = rows.Get(y, x, z);
-          if (cls(v) != 0x40u) continue;
-          bool inner = true;
-          for (std::int32_t dy = -1; dy <= 1 && inner; ++dy)
-            for (std::int32_t dx = -1; dx <= 1 && inner; ++dx)
-              for (std::int32_t dz = -1; dz <= 1 && inner; ++dz) {
-                const std::uint32_t c = cls(rows.Get(y + dy, x + dx, z + dz));
-                inner = c == 0x40u || c == 0x80u;
-              }
-          if (inner) rows.Set(y, x, z, bytes ? 0x80u : ((v & ~0xCu) | 0x8u));
+    relief::RowCounter finished;
+    relief::RunAlternateRowBands(1, Y - 1, 1, [&](std::int32_t first, std::int32_t end) {
+      VoxelRows rows(volume);
+      for (std::int32_t y = first; y < end; ++y) {
+        for (std::int32_t x = 1; x <= X - 2; ++x) {
+          for (std::int32_t z = 1; z <= Z - 2; ++z) {
+            const std::uint32_t v = rows.Get(y, x, z);
+            if (cls(v) != 0x40u) continue;
+            bool inner = true;
+            for (std::int32_t dy = -1; dy <= 1 && inner; ++dy)
+              for (std::int32_t dx = -1; dx <= 1 && inner; ++dx)
+                for (std::int32_t dz = -1; dz <= 1 && inner; ++dz) {
+                  const std::uint32_t c = cls(rows.Get(y + dy, x + dx, z + dz));
+                  inner = c == 0x40u || c == 0x80u;
+                }
+            if (inner) rows.Set(y, x, z, bytes ? 0x80u : ((v & ~0xCu) | 0x8u));
+          }
         }
+        rows.ReleaseBelow(y - 1);
+        finished.Finish([&](std::int32_t done) { ReportProgress("Marking I (", done, Y - 2); });
       }
-      rows.ReleaseBelow(y - 1);
-      ReportProgress("Marking I (", y - 1, Y - 2);
-    }
+    });
   }
   if (halo) {
     VoxelRows rows(volume);
@@ -136,18 +142,22 @@ void TTransform::Marking(TMem& volume, bool halo) {
     }
   }
   if (!bytes) {
-    VoxelRows rows(volume);
-    for (std::int32_t y = r; y <= Y - r - 1; ++y) {
-      for (std::int32_t x = r; x <= X - r - 1; ++x) {
-        for (std::int32_t z = r; z <= Z - r - 1; ++z) {
-          const std::uint32_t w = rows.Get(y, x, z);
-          if (w != 4u && w != 8u) continue;
-          rows.Set(y, x, z, DirectionCode(NormalBySpace(rows, y, x, z)) | w);
+    // The normal counts the empty neighbours, and a code never empties a voxel: the same bands.
+    relief::RowCounter finished;
+    relief::RunAlternateRowBands(r, Y - r, r, [&](std::int32_t first, std::int32_t end) {
+      VoxelRows rows(volume);
+      for (std::int32_t y = first; y < end; ++y) {
+        for (std::int32_t x = r; x <= X - r - 1; ++x) {
+          for (std::int32_t z = r; z <= Z - r - 1; ++z) {
+            const std::uint32_t w = rows.Get(y, x, z);
+            if (w != 4u && w != 8u) continue;
+            rows.Set(y, x, z, DirectionCode(NormalBySpace(rows, y, x, z)) | w);
+          }
         }
+        rows.ReleaseBelow(y - r);
+        finished.Finish([&](std::int32_t done) { ReportProgress("Marking III (", done, Y - 2 * r); });
       }
-      rows.ReleaseBelow(y - r);
-      ReportProgress("Marking III (", y - r, Y - 2 * r);
-    }
+    });
   }
 }
 

@@ -2,6 +2,7 @@
 // rounding, refused saves and hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -491,6 +492,52 @@ TEST_F(FractalFileTest, TheStoredSizeIsRoundedToTheReadersBlocks) {
     } else {
       EXPECT_EQ(f.GetState(), fsCalculated);  // rows of another width would not fit: calculated
     }
+  }
+}
+
+// Loading into a fractal that already has the stored size: the pixel steps must still follow
+// the stored window, whatever the steps stored beside it say.
+TEST_F(FractalFileTest, StepsFollowTheStoredWindowAlsoWhenTheSizeStaysTheSame) {
+  for (TNumericType numeric = ntSingle; numeric <= ntInt256; ++numeric) {
+    SCOPED_TRACE(numeric);
+    // A parameter file of a 32 x 16 Mandelbrot image: the window is 2 wide and 1 high, so the
+    // steps are 1/16 across and down; the stored steps deliberately say otherwise.
+    FileFields fields;
+    fields.numeric = numeric;
+    fields.stepX = 0.125;
+    fields.stepY = 0.25;
+    fields.juliaRe = fields.juliaIm = 0;
+    fields.xl = -1;
+    fields.xr = 1;
+    fields.yt = 0.5;
+    fields.yb = -0.5;
+    fields.maxIter = 100;
+    fields.optimStart = 33;
+    fields.julia = 0;
+    fields.colorSetMode = 0;
+    fields.colorMode = 1;
+    fields.fractalType = 1;
+    fields.bufferSize = 0;
+    fields.state = 0;
+    fields.calcTime = 0;
+    fields.paletteVersion = 0x300;
+    fields.imageFlag = 0;
+    TFractal f(TFractalKind::OffScreen);
+    f.SetPrecisionMode(1);
+    f.SetSize(32, 16);  // already the stored size, with the default window's steps (1/8, 1/4)
+    ASSERT_EQ(f.Width, 32);
+    ASSERT_EQ(f.Height, 16);
+    std::int32_t marker = 0;
+    ASSERT_TRUE(f.LoadFromFileEx(WriteFile("same-size.QVR", BuildFile(fields)), marker, false));
+    ASSERT_EQ(f.NumericType, numeric);
+    const std::vector<std::uint8_t> sixteenth = CellBytes(0.0625, numeric);
+    const std::size_t valueBytes = numeric == ntSingle ? 4 : numeric == ntDouble ? 8 : numeric == ntExtended ? 10
+                                                                                   : numeric == ntInt128  ? 16
+                                                                                                          : 32;
+    EXPECT_TRUE(std::equal(sixteenth.begin(), sixteenth.begin() + static_cast<std::ptrdiff_t>(valueBytes),
+                           f.StepX.Bytes));
+    EXPECT_TRUE(std::equal(sixteenth.begin(), sixteenth.begin() + static_cast<std::ptrdiff_t>(valueBytes),
+                           f.StepY.Bytes));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/kernels/FastBlocks.h"
 #include "engine/kernels/KernelInput.h"
+#include "tests/engine/KernelViewInput.h"
 #include "test_kernel_reference.h"
 
 namespace qv32 {
@@ -62,29 +63,11 @@ struct Result {
 FastBlockInput InputOf(const Scene& s, std::int8_t colorMode, const std::uint32_t* table = nullptr) {
   FastBlockInput in;
   kernels::KernelInput& k = in.Image;
-  const View& v = s.view;
-  k.FractalType = v.type;
-  k.NumericType = static_cast<std::int32_t>(v.width);
-  k.Julia = v.julia;
-  k.StepX = v.stepX;
-  k.StepY = v.stepY;
-  k.LimitSqr = v.limitSqr;
-  k.OptimTolerance = v.tolerance;
-  k.JuliaRe = v.juliaRe;
-  k.JuliaIm = v.juliaIm;
-  k.XL = v.xl;
-  k.YT = v.yt;
-  k.MaxIter = v.maxIter;
+  k = testref::KernelInputOf(s.view, colorMode);
   k.OptimStart = 0;    // the driver derives the parts' start from the percentage
   k.OptimEnabled = 0;  // and switches the check on for its parts
-  k.Width = v.w;
-  k.Height = v.h;
-  k.ColorCount = 235;
   k.ColorSetMode = 5;
-  k.ColorMode = colorMode;
   k.ColorTable = table;
-  k.PixelBytes = kernels::KernelPixelBytes(colorMode);
-  k.RowPadding = kernels::KernelRowPadding(k.PixelBytes, v.w);
   in.XR = s.xr;
   in.YB = s.yb;
   in.BlockSize = s.block;

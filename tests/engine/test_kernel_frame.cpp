@@ -10,6 +10,7 @@
 
 #include "engine/kernels/ColorSet.h"
 #include "engine/kernels/KernelInput.h"
+#include "tests/engine/KernelViewInput.h"
 #include "test_kernel_reference.h"
 
 namespace qv32 {
@@ -28,30 +29,7 @@ struct KernelRun {
   bool ok = false;
 };
 
-KernelInput InputOf(const View& v, std::int8_t colorMode) {
-  KernelInput in;
-  in.FractalType = v.type;
-  in.NumericType = static_cast<std::int32_t>(v.width);
-  in.Julia = v.julia;
-  in.StepX = v.stepX;
-  in.StepY = v.stepY;
-  in.LimitSqr = v.limitSqr;
-  in.OptimTolerance = v.tolerance;
-  in.JuliaRe = v.juliaRe;
-  in.JuliaIm = v.juliaIm;
-  in.XL = v.xl;
-  in.YT = v.yt;
-  in.MaxIter = v.maxIter;
-  in.OptimStart = v.optimStart;
-  in.OptimEnabled = v.optim ? -1 : 0;
-  in.Width = v.w;
-  in.Height = v.h;
-  in.ColorCount = 235;
-  in.ColorMode = colorMode;
-  in.PixelBytes = kernels::KernelPixelBytes(colorMode);
-  in.RowPadding = kernels::KernelRowPadding(in.PixelBytes, v.w);
-  return in;
-}
+using testref::KernelInputOf;
 
 KernelRun RunKernelOn(KernelInput in, std::uint8_t fill = 0xA5) {
   KernelRun r;
@@ -88,7 +66,7 @@ View MakeView(int type, Width w, bool julia, E xl, E yt, E step, std::int32_t wi
 }
 
 void ExpectSameCounts(const View& v, const std::string& what) {
-  const KernelRun r = RunKernelOn(InputOf(v, -1));
+  const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
   ASSERT_TRUE(r.ok) << what;
   const testref::Image ref = testref::Compute(v);
   int mismatches = 0;
@@ -147,7 +125,7 @@ TEST(KernelFrame, SingleCoordinatesDriftAsARoundedRunningSum) {
     v.maxIter = 1;
     v.w = 101;
     v.h = 1;
-    const KernelRun r = RunKernelOn(InputOf(v, -1));
+    const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(Raw16(r, 100, 0), w == Width::Single ? 0 : 0xFFFF);
     EXPECT_EQ(Raw16(r, 99, 0), 0);  // -1.01 escapes in both
@@ -162,23 +140,23 @@ TEST(KernelFrame, EscapeTestBoundaries) {
   // p = (-2, 0) has R = 4, not below 4: escapes with 0; the origin is inside; no pixel escapes
   // with MaxIter.
   View v = MakeView(1, Width::Single, false, -2, 0, 2, 2, 1, 7);
-  const KernelRun r = RunKernelOn(InputOf(v, -1));
+  const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
   EXPECT_EQ(Raw16(r, 0, 0), 0);
   EXPECT_EQ(Raw16(r, 1, 0), 0xFFFF);
   // Type 5, p = (0.5, 0): z0 = c = (2, -0), escapes at the first test.
   View inv = MakeView(5, Width::Single, false, 0.5L, 0, 1, 1, 1, 50);
-  EXPECT_EQ(Raw16(RunKernelOn(InputOf(inv, -1)), 0, 0), 0);
+  EXPECT_EQ(Raw16(RunKernelOn(KernelInputOf(inv, -1)), 0, 0), 0);
   // Types 5..8 at the origin: r is raised to 0.001, z stays 0, inside.
   for (int type = 5; type <= 8; ++type) {
     View origin = MakeView(type, Width::Double, false, 0, 0, 1, 1, 1, 50);
-    EXPECT_EQ(Raw16(RunKernelOn(InputOf(origin, -1)), 0, 0), 0xFFFF) << type;
+    EXPECT_EQ(Raw16(RunKernelOn(KernelInputOf(origin, -1)), 0, 0), 0xFFFF) << type;
   }
 }
 
 TEST(KernelFrame, WidthAndHeightZeroWriteNothing) {
   for (auto [w, h] : {std::pair{0, 3}, std::pair{3, 0}}) {
     View v = MakeView(1, Width::Double, false, -2, 2, 0.1L, w, h, 10);
-    KernelInput in = InputOf(v, 1);
+    KernelInput in = KernelInputOf(v, 1);
     std::vector<std::uint8_t> guard(16, 0x5A);
     in.Buffer = guard.data();
     KernelOutput out;
@@ -213,7 +191,7 @@ TEST(KernelFrame, PeriodicityCheckEndsPixelsAfterAnInsidePixel) {
     v.tolerance = c.tolerance;
     v.optimStart = c.optimStart;
     v.optim = c.optim;
-    const KernelRun r = RunKernelOn(InputOf(v, -1));
+    const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
     EXPECT_EQ(Raw16(r, 0, 0), 0xFFFF) << c.what;
     EXPECT_EQ(Raw16(r, 1, 0) == 0xFFFF, c.endsInside) << c.what;
     EXPECT_EQ(r.out.OptimCount, c.endsInside ? 1 : 0) << c.what;
@@ -224,7 +202,7 @@ TEST(KernelFrame, PeriodicityCheckEndsPixelsAfterAnInsidePixel) {
   first.juliaRe = first.juliaIm = 0;
   first.tolerance = 0.5L;
   first.optim = true;
-  const KernelRun r = RunKernelOn(InputOf(first, -1));
+  const KernelRun r = RunKernelOn(KernelInputOf(first, -1));
   EXPECT_NE(Raw16(r, 0, 0), 0xFFFF);
   EXPECT_EQ(r.out.OptimCount, 0);
 }
@@ -240,7 +218,7 @@ TEST(KernelFrame, PeriodicityCheckConfirmsAtTwiceTheMatchMinusTheStart) {
   v.tolerance = 1e-9L;
   v.optimStart = 10;
   v.optim = true;
-  const KernelRun r = RunKernelOn(InputOf(v, -1));
+  const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
   EXPECT_EQ(r.out.OptimCount, 11);
   ExpectSameCounts(v, "unit circle");
 }
@@ -323,8 +301,8 @@ TEST(KernelFrame, CountsWrapAt65536) {
   const std::int32_t n = ref.at(0, 0).n;
   ASSERT_GE(n, 65536) << "the fixture must escape late";
   ASSERT_LT(n, 200000);
-  EXPECT_EQ(Raw16(RunKernelOn(InputOf(v, -1)), 0, 0), n & 0xFFFF);
-  const KernelRun indexed = RunKernelOn(InputOf(v, 1));
+  EXPECT_EQ(Raw16(RunKernelOn(KernelInputOf(v, -1)), 0, 0), n & 0xFFFF);
+  const KernelRun indexed = RunKernelOn(KernelInputOf(v, 1));
   EXPECT_EQ(indexed.buffer[0], static_cast<std::uint8_t>((n & 0xFFFF) % 235));
 }
 
@@ -347,7 +325,7 @@ TEST(KernelFrame, PixelValuesOfEveryColorMode) {
                                    {3, 3, 0xB2C300, 0},
                                    {4, 4, 0xA1B2C300, 0}}};
   for (const Mode& m : modes) {
-    KernelInput in = InputOf(v, m.mode);
+    KernelInput in = KernelInputOf(v, m.mode);
     in.ColorTable = table.data();
     const KernelRun r = RunKernelOn(in, 0xEE);
     const std::int32_t rowBytes = m.bytes * 3 + in.RowPadding;
@@ -377,7 +355,7 @@ TEST(KernelFrame, ColourIndexUsesTheEscapingIterate) {
   View v = MakeView(3, Width::Double, true, -1.5L, 1.5L, 3.0L / 16, 16, 16, 40);
   v.limitSqr = 50;  // squares large enough for Parquet to tell iterates apart
   for (std::uint8_t mode : {std::uint8_t{4}, std::uint8_t{28}, std::uint8_t{29}}) {
-    KernelInput in = InputOf(v, 1);
+    KernelInput in = KernelInputOf(v, 1);
     in.ColorSetMode = mode;
     in.ColorCount = 100;
     const KernelRun r = RunKernelOn(in);

@@ -8,7 +8,8 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_ARGS ?=
-# Warnings fail the build everywhere, so a clean clone in CI builds exactly as here.
+# Warnings fail the build everywhere (CMake's QV32_WERROR is ON by default as well), so a clean
+# clone in CI builds exactly as here; `make WERROR=OFF` looks past them.
 WERROR     ?= ON
 CMAKE_ARGS += -DQV32_WERROR=$(WERROR)
 

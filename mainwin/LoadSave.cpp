@@ -140,7 +140,7 @@ void TMainForm::LoadBtnClick() {
   TFractal& fractal = *MainFractal;
   const bool recorded = History.add(fractal, PalNamesLB->currentRow());
   std::int32_t marker = -1;
-  const bool loaded = fractal.LoadFromFile(answer->path.toStdString(), marker);
+  const bool loaded = fractal.LoadFromFile(answer->path.toStdString(), marker, ScreenColorMode);
   if (loaded) {
     SelectPaletteMarker(marker);
   } else if (recorded) {

@@ -330,7 +330,7 @@ TEST_F(FractalFileTest, EveryPercentageTheOptionsAcceptSurvivesTheFile) {
 
       TFractal loaded(TFractalKind::OffScreen);
       std::int32_t marker = 0;
-      EXPECT_TRUE(loaded.LoadFromFileEx(path, marker, false));
+      EXPECT_TRUE(loaded.LoadFromFileEx(path, marker, false, kTrueColourScreen));
       EXPECT_EQ(loaded.GetError(), 0);
       EXPECT_EQ(loaded.OptimPercentage, percentage);
       EXPECT_EQ(loaded.OptimStart, source.OptimStart);

@@ -190,5 +190,35 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
   }
 }
 
+// A flight recorded down to Extended and played back: the start is Single again, while the line
+// fractals still hold the deep area. Nothing valid may be refused on the way, and the replay
+// ends on the recorded picture.
+TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
+  open();
+  // Outside the set every pixel escapes at once, so a deep flight costs little.
+  ASSERT_TRUE(form_->SetStartParams(records_.make(-2.6L, -2.4L, 0.1L, -0.1L, kSize, kSize, ntSingle, 48), true));
+  form_->setStepsPosition(12);
+  form_->RecAnimSBClick();
+  {
+    NavigationLoop loop(*form_, pump_, 1);
+    loop.begin();
+    pump_.setCursorPos(at(0.5, 0.5));
+    press(platform::kMouseLeft);
+    for (std::int32_t frame = 0; frame < 400 && form_->numType() != ntExtended; ++frame) loop.step();
+    loop.end();
+  }
+  ASSERT_EQ(form_->numType(), ntExtended);
+  const Bytes recorded = Pixels(form_->view());
+  form_->StopAnimSBClick();
+  recorder_->clear();
+
+  played_.clear();
+  form_->PlayAnimSBClick();
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  ASSERT_FALSE(played_.empty());
+  EXPECT_EQ(played_.back(), recorded);
+  EXPECT_EQ(form_->numType(), ntExtended);
+}
+
 }  // namespace
 }  // namespace qv32::testing

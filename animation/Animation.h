@@ -244,6 +244,8 @@ class TAnimForm : public QWidget {
 
   // ---- 3D display modes and the 3D frame step (Display3D.cpp, Frame3D.cpp) ----
   void Frame3D(TNavFlags flags, std::int32_t param);
+  // A relief, or a shaded view with a loaded buffer: something a 3D frame can turn.
+  [[nodiscard]] bool Has3DPicture() const;
   void SetViewScale(std::uint8_t mode);
   void FitBitmapToTransform();
   void SrcDstMEExit();

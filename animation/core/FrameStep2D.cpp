@@ -4,6 +4,7 @@
 #include "animation/core/FrameStep2D.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -170,7 +171,7 @@ void FrameStep2D::Prepare() {
   for (auto* table : {&columnTable_, &columnTableNext_, &rowTable_, &rowTableNext_}) table->assign(lines, TFracArea{});
   lineErrors_.assign(lines, TFracNumber{});
   recomputeList_.assign(lines, LinePair{});
-  matchList_.assign(lines, LinePair{});
+  for (auto& matchList : matchList_) matchList.assign(lines, LinePair{});
   BuildCoordTables();
   // The line count depends on the view's size, known only now.
   if (method_ == ZoomMethod::ReuseLines) ApplyZoomLines();
@@ -439,9 +440,19 @@ void FrameStep2D::PanRows(bool up, std::int32_t p, const TFracArea& a, const TFr
 
 void FrameStep2D::ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before) {
   ConvertTables(before);
+  TFracArea now;
+  view_.GetArea(now);
+  view_.GetSteps(stepX_, stepY_);
+  SetLineNumType(numType_);
+  // The lines a pass recalculates depend only on the tables of their own axis and on the new
+  // area, not on the pixels of the other pass: both passes' lines are computed in one batch.
+  std::vector<LineJob> lines;
+  const std::int32_t columnMatches = PlanPass(kColumns, zoomOut, p, now, before, lines);
+  const std::int32_t rowMatches = PlanPass(kRows, zoomOut, p, now, before, lines);
+  CalculateLines(lines);
   // Columns first: they are recalculated over the old rows, which the row pass then replaces.
-  LinePass(kColumns, zoomOut, p, before);
-  LinePass(kRows, zoomOut, p, before);
+  ApplyPass(kColumns, columnMatches, lines);
+  ApplyPass(kRows, rowMatches, lines);
 }
 
 void FrameStep2D::ConvertTables(TFracArea& before) {
@@ -467,21 +478,37 @@ void FrameStep2D::InsertRecompute(std::int32_t oldIndex, std::int32_t newIndex, 
       LinePair{static_cast<std::uint16_t>(oldIndex), static_cast<std::uint16_t>(newIndex)};
 }
 
-void FrameStep2D::LinePass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& before) {
+// Matches the new lines of one axis and chooses those to recalculate, appending them with their
+// areas to `lines`; returns the number of matches.
+std::int32_t FrameStep2D::PlanPass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now,
+                                   const TFracArea& before, std::vector<LineJob>& lines) {
   std::fill(lineErrors_.begin(), lineErrors_.end(), TFracNumber{});
   std::fill(recomputeList_.begin(), recomputeList_.end(), LinePair{});
-  std::fill(matchList_.begin(), matchList_.end(), LinePair{});
-  TFracArea now;
-  view_.GetArea(now);
-  view_.GetSteps(stepX_, stepY_);
+  std::vector<LinePair>& matchList = matchList_[axis];
+  std::fill(matchList.begin(), matchList.end(), LinePair{});
   std::int32_t matches = 0;
   const std::int32_t count = MatchLines(axis, zoomOut, p, now, matches);
-
-  SetLineNumType(numType_);
-  CopyMatchedRuns(axis, matches);
   // The border lines of a zoom-out have no old counterpart: they are always recalculated,
   // whatever the zoom line count says.
-  RecalculateLines(axis, std::min(count, std::max(zoomLines_, zoomOut ? 2 * p : 0)), now, before);
+  const std::int32_t recalculate = std::min(count, std::max(zoomLines_, zoomOut ? 2 * p : 0));
+  for (std::int32_t e = 0; e < recalculate; ++e) {
+    const std::int32_t index = recomputeList_[static_cast<std::size_t>(e)].newIndex;
+    lines.push_back(LineJob{axis, index, LineArea(axis, index, now, before), 0});
+    recalculated_[axis].push_back(index);
+  }
+  return matches;
+}
+
+// Builds the new picture of one axis in the other buffer: the matched runs, then the
+// recalculated lines in the order they were chosen.
+void FrameStep2D::ApplyPass(Axis axis, std::int32_t matches, const std::vector<LineJob>& lines) {
+  CopyMatchedRuns(axis, matches);
+  std::vector<TFracArea>& next = axis == kColumns ? columnTableNext_ : rowTableNext_;
+  for (const LineJob& line : lines) {
+    if (line.axis != axis) continue;
+    next[static_cast<std::size_t>(line.index)] = line.area;
+    CopyLineInto(axis, lineSlots_.data() + line.slot, line.index);
+  }
   if (axis == kColumns) {
     std::swap(columnTable_, columnTableNext_);
   } else {
@@ -550,7 +577,7 @@ std::int32_t FrameStep2D::MatchLines(Axis axis, bool zoomOut, std::int32_t p, co
       i = n;
       d = &d2;
     }
-    matchList_[static_cast<std::size_t>(matches++)] =
+    matchList_[axis][static_cast<std::size_t>(matches++)] =
         LinePair{static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(j)};
     InsertRecompute(i, j, *d, count++);
     advance(at);
@@ -560,7 +587,7 @@ std::int32_t FrameStep2D::MatchLines(Axis axis, bool zoomOut, std::int32_t p, co
 
 void FrameStep2D::CopyMatchedRuns(Axis axis, std::int32_t matches) {
   if (axis == kColumns) {
-    ForEachMatchedRun(matchList_, matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
+    ForEachMatchedRun(matchList_[axis], matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
       const auto bytes = static_cast<std::size_t>(run) * static_cast<std::size_t>(pixelBytes_);
       for (std::int32_t r = 0; r < height_; ++r) {
         const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r) * stride_;
@@ -570,7 +597,7 @@ void FrameStep2D::CopyMatchedRuns(Axis axis, std::int32_t matches) {
       std::copy_n(columnTable_.begin() + oldFirst, run, columnTableNext_.begin() + newFirst);
     });
   } else {
-    ForEachMatchedRun(matchList_, matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
+    ForEachMatchedRun(matchList_[axis], matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
       std::memcpy(nextBuffer_ + static_cast<std::ptrdiff_t>(newFirst) * stride_,
                   curBuffer_ + static_cast<std::ptrdiff_t>(oldFirst) * stride_,
                   static_cast<std::size_t>(run) * static_cast<std::size_t>(stride_));
@@ -606,23 +633,6 @@ TFracArea FrameStep2D::LineArea(Axis axis, std::int32_t index, const TFracArea& 
   return area;
 }
 
-void FrameStep2D::RecalculateLines(Axis axis, std::int32_t count, const TFracArea& now, const TFracArea& before) {
-  std::vector<TFracArea>& next = axis == kColumns ? columnTableNext_ : rowTableNext_;
-  std::vector<std::int32_t>& chosen = recalculated_[axis];
-  std::vector<TFracArea> areas;
-  areas.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (std::int32_t e = 0; e < count; ++e) {
-    const std::int32_t index = recomputeList_[static_cast<std::size_t>(e)].newIndex;
-    areas.push_back(LineArea(axis, index, now, before));
-    next[static_cast<std::size_t>(index)] = areas.back();
-    chosen.push_back(index);
-  }
-  CalculateLines(axis, areas);
-  const auto slotBytes = static_cast<std::size_t>(lines_[axis][0]->GetBufferSize());
-  for (std::int32_t e = 0; e < count; ++e)
-    CopyLineInto(axis, lineSlots_.data() + static_cast<std::size_t>(e) * slotBytes, chosen[static_cast<std::size_t>(e)]);
-}
-
 // The line fractal of one job, with the parameters of the first line fractal of its axis.
 TFractal& FrameStep2D::JobLine(Axis axis, std::int32_t job) {
   auto& lines = lines_[axis];
@@ -643,25 +653,30 @@ TFractal& FrameStep2D::JobLine(Axis axis, std::int32_t job) {
   return line;
 }
 
-// Each job takes the next line not yet taken and calculates it with its own line fractal into
-// the line's own slot; the slots are copied into the picture afterwards in the list's order.
-void FrameStep2D::CalculateLines(Axis axis, const std::vector<TFracArea>& areas) {
-  const auto count = static_cast<std::int32_t>(areas.size());
+// Each job takes the next line not yet taken and calculates it with its own line fractal of the
+// line's axis into the line's own slot; the slots are copied into the picture afterwards in the
+// order the lines were chosen.
+void FrameStep2D::CalculateLines(std::vector<LineJob>& lines) {
+  const auto count = static_cast<std::int32_t>(lines.size());
   if (count == 0) return;
-  const auto slotBytes = static_cast<std::size_t>(lines_[axis][0]->GetBufferSize());
-  if (lineSlots_.size() < slotBytes * static_cast<std::size_t>(count))
-    lineSlots_.resize(slotBytes * static_cast<std::size_t>(count));
+  std::size_t slots = 0;
+  for (LineJob& line : lines) {
+    line.slot = slots;
+    slots += static_cast<std::size_t>(lines_[line.axis][0]->GetBufferSize());
+  }
+  if (lineSlots_.size() < slots) lineSlots_.resize(slots);
   const std::int32_t jobs = std::min(count, lineThreads_);
-  std::vector<TFractal*> jobLines;
-  for (std::int32_t j = 0; j < jobs; ++j) jobLines.push_back(&JobLine(axis, j));
+  std::vector<std::array<TFractal*, 2>> jobLines;
+  for (std::int32_t j = 0; j < jobs; ++j) jobLines.push_back({&JobLine(kColumns, j), &JobLine(kRows, j)});
 
   std::atomic<std::int32_t> nextLine{0};
   const auto job = [&](std::int32_t j) {
-    TFractal& line = *jobLines[static_cast<std::size_t>(j)];
     for (std::int32_t e = nextLine.fetch_add(1); e < count; e = nextLine.fetch_add(1)) {
-      line.SetArea(areas[static_cast<std::size_t>(e)]);
-      line.Calculate();
-      std::memcpy(lineSlots_.data() + static_cast<std::size_t>(e) * slotBytes, line.GetBuffer(), slotBytes);
+      const LineJob& line = lines[static_cast<std::size_t>(e)];
+      TFractal& fractal = *jobLines[static_cast<std::size_t>(j)][line.axis];
+      fractal.SetArea(line.area);
+      fractal.Calculate();
+      std::memcpy(lineSlots_.data() + line.slot, fractal.GetBuffer(), static_cast<std::size_t>(fractal.GetBufferSize()));
     }
   };
   kernels::JobPool::Shared().Run(jobs, jobs - 1, job);

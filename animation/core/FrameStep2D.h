@@ -63,20 +63,27 @@ class FrameStep2D {
     std::uint16_t newIndex = 0;
   };
   enum Axis : std::uint8_t { kColumns = 0, kRows = 1 };
-  struct AxisLines;
+  // A line to recalculate: its axis, index and area, and where its pixels go meanwhile.
+  struct LineJob {
+    Axis axis;
+    std::int32_t index;
+    TFracArea area;
+    std::size_t slot;
+  };
 
   void Pan(bool left, bool right, bool up, bool down, std::int32_t p);
   void PanColumns(bool left, std::int32_t p, const TFracArea& a, const TFracNumber& dX);
   void PanRows(bool up, std::int32_t p, const TFracArea& a, const TFracNumber& dY);
   void ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before);
   void ConvertTables(TFracArea& before);
-  void LinePass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& before);
+  std::int32_t PlanPass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now, const TFracArea& before,
+                        std::vector<LineJob>& lines);
+  void ApplyPass(Axis axis, std::int32_t matches, const std::vector<LineJob>& lines);
   std::int32_t MatchLines(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now, std::int32_t& matches);
   void InsertRecompute(std::int32_t oldIndex, std::int32_t newIndex, const TFracNumber& error, std::int32_t count);
   void CopyMatchedRuns(Axis axis, std::int32_t matches);
-  void RecalculateLines(Axis axis, std::int32_t count, const TFracArea& now, const TFracArea& before);
   [[nodiscard]] TFracArea LineArea(Axis axis, std::int32_t index, const TFracArea& now, const TFracArea& before) const;
-  void CalculateLines(Axis axis, const std::vector<TFracArea>& areas);
+  void CalculateLines(std::vector<LineJob>& lines);
   void CopyLineInto(Axis axis, const std::uint8_t* line, std::int32_t index);
   void MovePixelBlock(std::int32_t srcCol, std::int32_t srcRow, std::int32_t dstCol, std::int32_t dstRow);
   void CopyStripInto(const TFractal& strip, std::int32_t col, std::int32_t row, std::int32_t rows, std::int32_t cols);
@@ -101,7 +108,7 @@ class FrameStep2D {
   std::vector<std::uint32_t> jobLineVersion_[2];
   std::unique_ptr<TFractal> columnStrip_;
   std::unique_ptr<TFractal> rowStrip_;
-  std::vector<std::uint8_t> lineSlots_;  // one line buffer per recalculated line of a pass
+  std::vector<std::uint8_t> lineSlots_;  // one line buffer per recalculated line of a frame
 
   std::unique_ptr<std::uint8_t[]> scratchRaw_;  // scratch_ lies inside, 16-byte aligned
   std::uint8_t* scratch_ = nullptr;
@@ -114,7 +121,8 @@ class FrameStep2D {
   // Sized by Prepare for the view's larger side + 1, so no frame can index past them.
   std::vector<TFracArea> columnTable_, columnTableNext_, rowTable_, rowTableNext_;
   std::vector<TFracNumber> lineErrors_;
-  std::vector<LinePair> recomputeList_, matchList_;
+  std::vector<LinePair> recomputeList_;
+  std::vector<LinePair> matchList_[2];
   std::vector<std::int32_t> recalculated_[2];
   TNumericType numType_ = ntSingle, prevNumType_ = ntSingle;
   TFracNumber stepX_, stepY_;

@@ -446,7 +446,8 @@ void FrameStep2D::ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before) {
   SetLineNumType(numType_);
   // The lines a pass recalculates depend only on the tables of their own axis and on the new
   // area, not on the pixels of the other pass: both passes' lines are computed in one batch.
-  std::vector<LineJob> lines;
+  std::vector<LineJob>& lines = lineJobs_;  // kept between frames: a frame allocates nothing
+  lines.clear();
   const std::int32_t columnMatches = PlanPass(kColumns, zoomOut, p, now, before, lines);
   const std::int32_t rowMatches = PlanPass(kRows, zoomOut, p, now, before, lines);
   CalculateLines(lines);
@@ -666,7 +667,8 @@ void FrameStep2D::CalculateLines(std::vector<LineJob>& lines) {
   }
   if (lineSlots_.size() < slots) lineSlots_.resize(slots);
   const std::int32_t jobs = std::min(count, lineThreads_);
-  std::vector<std::array<TFractal*, 2>> jobLines;
+  std::vector<std::array<TFractal*, 2>>& jobLines = jobFractals_;
+  jobLines.clear();
   for (std::int32_t j = 0; j < jobs; ++j) jobLines.push_back({&JobLine(kColumns, j), &JobLine(kRows, j)});
 
   std::atomic<std::int32_t> nextLine{0};

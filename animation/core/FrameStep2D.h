@@ -3,6 +3,7 @@
 // fractal incrementally, with the coordinate tables, line lists, buffers and line fractals it
 // owns. The window, its navigation loop and its player drive one object of it; tests and the
 // zoom benchmark drive it headless. How it works and why in that order: animation/Frame2D.md.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -109,6 +110,8 @@ class FrameStep2D {
   std::unique_ptr<TFractal> columnStrip_;
   std::unique_ptr<TFractal> rowStrip_;
   std::vector<std::uint8_t> lineSlots_;  // one line buffer per recalculated line of a frame
+  std::vector<LineJob> lineJobs_;
+  std::vector<std::array<TFractal*, 2>> jobFractals_;  // a column and a row fractal per job
 
   std::unique_ptr<std::uint8_t[]> scratchRaw_;  // scratch_ lies inside, 16-byte aligned
   std::uint8_t* scratch_ = nullptr;

@@ -48,7 +48,9 @@ test-san: deps
 	cd $(SAN_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 900 --label-exclude slow
 
 # The programs that run threads once more under ThreadSanitizer.
-TSAN_TESTS := engine/engine_test_threads engine/engine_test_fastblocks engine/engine_test_job_pool gif/gif_test_painter engine/engine_test_fastblocks_fixed_threads render3d/render3d_test_relief_threads render3d/render3d_test_quat_frac
+TSAN_TESTS := engine/engine_test_threads engine/engine_test_fastblocks engine/engine_test_job_pool gif/gif_test_painter \
+              engine/engine_test_fastblocks_fixed_threads render3d/render3d_test_relief_threads \
+              render3d/render3d_test_quat_frac animation_core/animation_core_test_frame_step2d
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV32_SANITIZE=thread \
 	      -DQV32_BUILD_GUI=OFF -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)

@@ -19,6 +19,7 @@
 #include "platform/qt/FileDialogs.h"
 #include "mainwin/FourD.h"
 #include "mainwin/MainHistory.h"
+#include "mainwin/ViewSync.h"
 #include "mainwin/WindowLayout.h"
 #include "platform/Bitmap.h"
 
@@ -191,7 +192,7 @@ class TMainForm : public QWidget {
   // ---- View sizes, view synchronisation and the fractal-types preview (Views.cpp) ----
   // Bits: 1 clear the view boxes, 2 palette, 4 fractal type, 8 numeric type, 16 colour set mode,
   // 32 Julia constant and flag, 64 iterations, 256 limit, 128 view box.
-  void SyncViews(std::int32_t mask);
+  void SyncViews(TViewSyncMask mask);  // kSync* bits (ViewSync.h)
   void PreviewSizeCBChange();
   void SearchSizeCBChange();
   void JuliaSizeCBChange();
@@ -220,7 +221,8 @@ class TMainForm : public QWidget {
   void YSizeMEEnter();
 
   // ---- Environment file, options, help and animation buttons (Environment*.cpp, OptionButtons.cpp) ----
-  void LoadEnvironment(const std::filesystem::path& file);
+  // True when the file was reported damaged (message 18).
+  bool LoadEnvironment(const std::filesystem::path& file);
   // False (message 18 shown, any old file kept) when the file cannot be written.
   bool SaveEnvironment(const std::filesystem::path& file);
   [[nodiscard]] EnvironmentRecord environmentRecord() const;

@@ -1,7 +1,6 @@
 // Picture export: the export copy, the BMP writer and the JPEG writer, each read back by a reader
 // written here (header fields parsed by hand, JPEG decoded by libjpeg's decompressor).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -14,12 +13,14 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "mainwin/files/ImageExport.h"
 #include "platform/Bitmap.h"
+#include "tests/mainwin_files/DiskTestSupport.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ ParsedBmp parseBmp(const Bytes& file) {
 
 struct DecodedJpeg {
   int width = 0, height = 0, components = 0;
+  std::vector<std::pair<int, int>> sampling;  // horizontal, vertical factor of each component
   std::vector<std::uint8_t> rgb;  // rows top-down, 3 bytes per pixel
   Rgb at(int x, int y) const {
     const std::size_t p = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
@@ -189,6 +191,8 @@ bool decodeInto(const Bytes& file, DecodedJpeg& out, jpeg_decompress_struct& cin
   out.width = static_cast<int>(cinfo.output_width);
   out.height = static_cast<int>(cinfo.output_height);
   out.components = cinfo.num_components;
+  for (int c = 0; c < cinfo.num_components; ++c)
+    out.sampling.emplace_back(cinfo.comp_info[c].h_samp_factor, cinfo.comp_info[c].v_samp_factor);
   out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = out.rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) * static_cast<std::size_t>(out.width) * 3;
@@ -466,6 +470,26 @@ TEST(JpegExport, ColoursArriveInRedGreenBlueOrder) {
   }
 }
 
+// High qualities keep the colour at full resolution: thin colour bands would smear at 2 x 2.
+TEST(JpegExport, ChromaIsSubsampledOnlyBelowQuality90) {
+  const Bitmap source = gradientPicture(32, 32);
+  using Sampling = std::vector<std::pair<int, int>>;
+  const Sampling full{{1, 1}, {1, 1}, {1, 1}};
+  const Sampling halved{{2, 2}, {1, 1}, {1, 1}};
+  const struct {
+    std::int32_t quality;
+    Sampling sampling;
+  } cases[] = {{100, full}, {95, full}, {90, full}, {89, halved}, {75, halved}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    const std::optional<Bytes> file = qv32::EncodeJpeg(source, c.quality);
+    ASSERT_TRUE(file.has_value());
+    const std::optional<DecodedJpeg> decoded = decodeJpeg(*file);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->sampling, c.sampling);
+  }
+}
+
 TEST(JpegExport, LowerQualityGivesASmallerFile) {
   const Bitmap detailed = trueColorPicture(64, 64);
   const std::optional<Bitmap> copy = qv32::MakeExportBitmap(detailed, 4);
@@ -506,26 +530,7 @@ TEST(JpegExport, RefusesWhatTheCompressorCannotTake) {
 
 // ---- saving to disk ----
 
-class ExportToDisk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qv32-export-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static Bytes contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::size_t entriesInDir() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-  }
-
-  fs::path dir_;
-};
+class ExportToDisk : public qv32::test::DiskTest {};
 
 TEST_F(ExportToDisk, WritesBmpAndJpegOfEachDisplayDepth) {
   for (const DepthCase& c : depthCases()) {

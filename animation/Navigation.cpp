@@ -31,14 +31,16 @@ std::int32_t Zone(std::int32_t size, std::int32_t sixths) {
 }
 
 // Flags of the navigator buttons "&7" "&8" "&9" "&4" "&6" "&1" "&2" "&3": 2D/3D relief, 3D/4D shaded.
-constexpr std::array<std::array<TNavFlags, 2>, 8> kNavButtonFlags{{{0x28, 0x90},
-                                                                   {0x20, 0x10},
-                                                                   {0x30, 0x110},
-                                                                   {0x08, 0x80},
-                                                                   {0x10, 0x100},
-                                                                   {0x48, 0x88},
-                                                                   {0x40, 0x08},
-                                                                   {0x50, 0x108}}};
+constexpr std::array<std::array<TNavFlags, 2>, 8> kNavButtonFlags{{
+    {kNavLeft | kNavUp, kTurnZBack | kTurnYBack},
+    {kNavUp, kTurnZBack},
+    {kNavRight | kNavUp, kTurnZBack | kTurnYForward},
+    {kNavLeft, kTurnYBack},
+    {kNavRight, kTurnYForward},
+    {kNavLeft | kNavDown, kTurnZForward | kTurnYBack},
+    {kNavDown, kTurnZForward},
+    {kNavRight | kNavDown, kTurnZForward | kTurnYForward},
+}};
 
 // "&5" tells the buttons apart: left zooms in, right zooms out.
 class ZoomButtonPress final : public QObject {
@@ -135,10 +137,10 @@ void NavigationLoop::take(const platform::InputEvent& e) {
           }
           break;
         case kKeyPageUp:
-          flags3D_ |= mode_ == 3 ? 0x20 : 0x100;
+          flags3D_ |= mode_ == 3 ? kTurnXForward : kTurnYForward;
           break;
         case kKeyPageDown:
-          flags3D_ |= mode_ == 3 ? 0x40 : 0x80;
+          flags3D_ |= mode_ == 3 ? kTurnXBack : kTurnYBack;
           break;
         case platform::kKeyPlus:
           flags3D_ |= kNavReliefUp;
@@ -175,19 +177,19 @@ NavigationLoop::Pass NavigationLoop::step() {
   const bool shaded = mode_ == 3;
   if (x < x2_) {
     flags2D_ |= kNavLeft;
-    flags3D_ |= shaded ? 0x80 : 0x08;
+    flags3D_ |= shaded ? kTurnYBack : kTurnZForward;
   }
   if (x > x4_) {
     flags2D_ |= kNavRight;
-    flags3D_ |= shaded ? 0x100 : 0x10;
+    flags3D_ |= shaded ? kTurnYForward : kTurnZBack;
   }
   if (y < y2_) {
     flags2D_ |= kNavUp;
-    flags3D_ |= shaded ? 0x08 : 0x20;
+    flags3D_ |= shaded ? kTurnZForward : kTurnXForward;
   }
   if (y > y4_) {
     flags2D_ |= kNavDown;
-    flags3D_ |= shaded ? 0x10 : 0x40;
+    flags3D_ |= shaded ? kTurnZBack : kTurnXBack;
   }
 
   const bool frame = (mode_ == 1 && flags2D_ != 0) || ((mode_ == 2 || mode_ == 3) && flags3D_ != 0);

@@ -159,7 +159,7 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
 
 TAnimForm::~TAnimForm() {
   // The timer thread reads the window's fields: it ends first.
-  SetTimer(false);
+  info_->SetTimer(false);
 }
 
 QSize TAnimForm::screenSize() const {
@@ -316,12 +316,6 @@ void TAnimForm::createInfoPanel() {
                    [this](std::int32_t b, std::int32_t x, std::int32_t y) { InfoCaptionPanelMouseDown(b, x, y); });
 }
 
-void TAnimForm::SetTimer(bool on) { info_->SetTimer(on); }
-
-void TAnimForm::ShowInfo(const QString& statusText) { info_->ShowInfo(statusText); }
-
-void TAnimForm::ShowStatus(const QString& text) { info_->ShowStatus(text); }
-
 void TAnimForm::createCtrlPanel() {
   CtrlPanel = makePanel(this, "CtrlPanel");
   auto* layout = new QVBoxLayout(CtrlPanel);
@@ -413,9 +407,9 @@ void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
     // The view owns its buffer again and is calculated into it before the step is sized for it.
     Frames->Prepare();
     if (calculate) {
-      ShowStatus("Calculating ...");
+      info_->ShowStatus("Calculating ...");
       View->Calculate();
-      ShowStatus("");
+      info_->ShowStatus("");
     }
     ShownPalette.reset();
     Bitmap3D->setSize(1, 1);
@@ -467,7 +461,7 @@ void TAnimForm::paintEvent(QPaintEvent*) {
 }
 
 void TAnimForm::closeEvent(QCloseEvent* e) {
-  SetTimer(false);
+  info_->SetTimer(false);
   if (ModalResult == 0) ModalResult = 2;
   e->accept();
 }
@@ -579,7 +573,7 @@ std::int32_t TAnimForm::ShowModal() {
   QEventLoop loop;
   while (!self.isNull() && ModalResult == 0 && isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
   if (self.isNull()) return 2;
-  SetTimer(false);
+  info_->SetTimer(false);
   hide();
   return ModalResult;
 }

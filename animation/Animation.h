@@ -191,11 +191,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   void SetZoomQuality(std::int32_t quality);
   void BuildCoordTables();
 
-  // ---- Timer and information box (InfoPanel.cpp), colour cycling (ColourCycling.cpp) ----
-  // The information panel's, for the frame steps and the player.
-  void SetTimer(bool on);
-  void ShowInfo(const QString& statusText);
-  void ShowStatus(const QString& text);
+  // ---- Colour cycling (ColourCycling.cpp) ----
   // One step of colour cycling; the timer queues it to the window's thread.
   void RotateShownPalette();
 

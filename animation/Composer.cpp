@@ -20,6 +20,7 @@
 #include "animation/AnimDialogs.h"
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/InfoPanel.h"
 #include "animation/Composer.h"
 #include "animation/Player.h"
 #include "animation/TextPages.h"
@@ -386,7 +387,7 @@ void TComposer::PlayItems(std::int32_t first, std::int32_t last, bool once) {
   last = std::clamp(last, first, count - 1);
   session_.AnimRecord.Clear();
   session_.Seconds.store(0);
-  form_.SetTimer(true);
+  form_.infoPanel().SetTimer(true);
   // Only animations can meet the Pause key: a repeated play without one would never end, so it
   // runs once.
   bool hasAnimation = false;
@@ -406,10 +407,10 @@ void TComposer::PlayItems(std::int32_t first, std::int32_t last, bool once) {
     }
     if (once || !hasAnimation) stop = true;
   }
-  form_.SetTimer(false);
+  form_.infoPanel().SetTimer(false);
   session_.AnimRecord.Clear();
   form_.setAnimStatus(QString(12, ' '));
-  form_.ShowInfo(QString("Total %1 sec").arg(session_.Seconds.load()));
+  form_.infoPanel().ShowInfo(QString("Total %1 sec").arg(session_.Seconds.load()));
   session_.RecordAvailable = false;
   form_.ClearWindow(true);
 }

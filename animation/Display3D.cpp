@@ -17,6 +17,7 @@
 
 #include "animation/AnimDialogs.h"
 #include "animation/Animation.h"
+#include "animation/InfoPanel.h"
 #include "numerics/Globals.h"
 #include "numerics/NumberText.h"
 #include "platform/Bitmap.h"
@@ -201,9 +202,9 @@ void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t old
   p.ColorMode = 0;  // the renderer reads 16-bit colour indexes
   Source3D->SetParams(p);
   if (calculate) {
-    ShowStatus("Calculating ...");
+    info_->ShowStatus("Calculating ...");
     Source3D->Calculate();
-    ShowStatus("");
+    info_->ShowStatus("");
   }
 
   TFractal& source = *Source3D;

@@ -11,6 +11,7 @@
 
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/InfoPanel.h"
 #include "animation/Navigator.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
@@ -86,14 +87,14 @@ void NavigationLoop::begin() {
   form_.session().FrameCount.store(0);
   left_ = right_ = false;
   began_ = true;
-  form_.SetTimer(true);
+  form_.infoPanel().SetTimer(true);
 }
 
 void NavigationLoop::end() {
   if (!began_) return;
   began_ = false;
   form_.navigator().NoteIdle(false);
-  form_.SetTimer(false);
+  form_.infoPanel().SetTimer(false);
   if ((OptionFlags & kOptionCaptureMouse) != 0) pump_.clipCursor(std::nullopt);
   form_.TakeViewParams();
   form_.keepBackground(false);
@@ -348,7 +349,7 @@ void TNavigator::CyclingTBChange() {
   if (position == 0) return;
   session_.CyclingSpeed.store(position);
   session_.CyclePosition.store(0);
-  form_.SetTimer(true);
+  form_.infoPanel().SetTimer(true);
 }
 
 void TNavigator::setStepsPosition(std::int32_t position) { StepsTB->setValue(position); }

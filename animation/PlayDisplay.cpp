@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "animation/Animation.h"
+#include "animation/InfoPanel.h"
 #include "animation/Navigator.h"
 #include "animation/Player.h"
 #include "animation/core/TextPage.h"
@@ -186,9 +187,9 @@ bool TAnimForm::RestoreRecord(TAnimObj& record) {
       std::memcpy(start->GetBuffer(), record.Pars.Image.data(), record.Pars.Image.size());
       start->SetState(fsCalculated);
     } else {
-      ShowStatus("Calculating ...");
+      info_->ShowStatus("Calculating ...");
       start->Calculate();
-      ShowStatus("");
+      info_->ShowStatus("");
     }
   }
   AnimPBPaint();

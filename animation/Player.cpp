@@ -107,7 +107,7 @@ std::int32_t TPlayer::CheckPlayKeys() {
     if (key != platform::kKeySpace) return 0;
     const std::int32_t period = session_.TimerPeriod.load();
     session_.TimerPeriod.store(0);  // the paused time is not counted
-    form_.ShowStatus("Paused");
+    form_.infoPanel().ShowStatus("Paused");
     PlayPaused = true;
     while (CheckPlayKeys() != 3) {
     }
@@ -136,10 +136,10 @@ void TPlayer::PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& po
       session_.TimerPeriod.store(0);
       session_.Seconds.fetch_add(param);
       for (std::int32_t n = param; n >= 1; --n) {
-        form_.ShowInfo(QString("Pause %1 sec").arg(n));
+        form_.infoPanel().ShowInfo(QString("Pause %1 sec").arg(n));
         WaitPlay(1000);  // Escape ends only this second
       }
-      form_.ShowInfo("Pause 0 sec");
+      form_.infoPanel().ShowInfo("Pause 0 sec");
       session_.TimerPeriod.store(period);
       break;
     }
@@ -213,9 +213,9 @@ void TPlayer::PlayAnimSBClick() {
   }
   form_.showMainPanel(false);
   session_.Seconds.store(0);
-  form_.SetTimer(true);
+  form_.infoPanel().SetTimer(true);
   PlayRecord(session_.AnimRecord);
-  form_.SetTimer(false);
+  form_.infoPanel().SetTimer(false);
   form_.TakeViewParams();
   form_.setAnimStatus(QString("Replayed (%1 sec)   ").arg(session_.Seconds.load()));
   form_.showMainPanel(true);
@@ -227,7 +227,7 @@ void TPlayer::RepeatAnimSBClick() {
     return;
   }
   form_.showMainPanel(false);
-  form_.SetTimer(true);
+  form_.infoPanel().SetTimer(true);
   // A record without frames never meets a key: one pass is all it can give.
   bool hasFrames = false;
   const TAnimObj& record = session_.AnimRecord;
@@ -235,7 +235,7 @@ void TPlayer::RepeatAnimSBClick() {
     hasFrames = hasFrames || !step.special;
   while (PlayRecord(session_.AnimRecord) == 0 && hasFrames) {
   }
-  form_.SetTimer(false);
+  form_.infoPanel().SetTimer(false);
   form_.TakeViewParams();
   form_.setAnimStatus("Replayed     ");
   form_.showMainPanel(true);

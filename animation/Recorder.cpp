@@ -15,6 +15,7 @@
 #include "animation/AnimDialogs.h"
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/InfoPanel.h"
 #include "animation/Player.h"
 #include "animation/Recorder.h"
 #include "animation/core/AnimFile.h"
@@ -122,7 +123,7 @@ void TRecorder::StopAnimSBClick() {
   } else {
     form_.setAnimStatus(QString(12, ' '));
   }
-  form_.SetTimer(false);
+  form_.infoPanel().SetTimer(false);
 }
 
 // ---- "&Save" and "&Load" ----

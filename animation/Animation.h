@@ -155,10 +155,10 @@ class NavigationLoop {
   TNavFlags flags3D_ = 0;
 };
 
-// The window keeps creation, layout and the names the main window and the tests use; each feature
-// (composer, text pages, instruction editor, information panel, recorder) is a class of its own
-// that owns its controls and reaches the window through its public members and the shared
-// session.
+// The window keeps creation, layout, the 2D and 3D display and the names the main window uses;
+// each feature (navigator, special navigation, recorder, player, composer, text pages,
+// instruction editor, information panel) is a class of its own that owns its controls and
+// handlers and reaches the window through its public members and the shared session.
 class TAnimForm : public QWidget, private TAnimSession {
   Q_OBJECT
 

@@ -114,47 +114,6 @@ struct AnimFormHost {
   std::function<void()> frameShown;
 };
 
-class TAnimForm;
-
-// The live navigation: one pass takes at most one input event of the window, turns buttons,
-// cursor zones, wheel and keys into a flag word and makes one frame. It ends when both mouse
-// buttons are down or Escape is pressed.
-class NavigationLoop {
- public:
-  enum class Pass { Busy, Idle, Finished };
-
-  NavigationLoop(TAnimForm& form, platform::InputPump& pump, std::uint8_t mode);
-  ~NavigationLoop();  // end()
-  NavigationLoop(const NavigationLoop&) = delete;
-  NavigationLoop& operator=(const NavigationLoop&) = delete;
-
-  void begin();
-  Pass step();
-  void end();
-
-  // The zone thresholds X2, X4, Y2, Y4 in picture coordinates.
-  [[nodiscard]] std::array<std::int32_t, 4> zones() const { return {x2_, x4_, y2_, y4_}; }
-  [[nodiscard]] bool leftDown() const { return left_; }
-  [[nodiscard]] bool rightDown() const { return right_; }
-  // The flag words the last pass made (before the frames split them).
-  [[nodiscard]] TNavFlags lastFlags2D() const { return flags2D_; }
-  [[nodiscard]] TNavFlags lastFlags3D() const { return flags3D_; }
-
- private:
-  void take(const platform::InputEvent& event);
-
-  TAnimForm& form_;
-  platform::InputPump& pump_;
-  const std::uint8_t mode_;
-  bool left_ = false;
-  bool right_ = false;
-  bool began_ = false;
-  std::int32_t x2_ = 0, x4_ = 0, y2_ = 0, y4_ = 0;
-  platform::ScreenPoint origin_{};  // the picture's client origin on the screen
-  TNavFlags flags2D_ = 0;
-  TNavFlags flags3D_ = 0;
-};
-
 // The window keeps creation, layout, the 2D and 3D display and the names the main window uses;
 // each feature (navigator, special navigation, recorder, player, composer, text pages,
 // instruction editor, information panel) is a class of its own that owns its controls and

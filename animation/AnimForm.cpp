@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "animation/Animation.h"
+#include "animation/Display3D.h"
 #include "animation/Composer.h"
 #include "animation/Recorder.h"
 #include "animation/Scout.h"
@@ -128,7 +129,6 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
   setPalette(colours);
 
   // 1, 2: the defaults of the fields are their initialisers; ZoomMethod 2, no renderer.
-  Bitmap3D = std::make_unique<platform::Bitmap>(1, 1, std::max(ScreenColorMode, 1) * 8);
   createControls();
 
   player_ = std::make_unique<TPlayer>(*this, session(), host_.input, host_.frameShown);
@@ -190,7 +190,10 @@ void TAnimForm::createControls() {
   AnimationPC->addTab(composer, "Composer");
   mainLayout->addWidget(AnimationPC);
   createNavigatorSheet(navigator);
-  createOptionsSheet(navigator);
+  display3D_ = std::make_unique<TDisplay3D>(*this, session(), navigator, FullSizedCB, InfoBoxedCB, [this](bool is4x3) {
+    Is4x3 = is4x3 ? 1 : 0;
+    PlacePicture(true);
+  });
   recorder_ = std::make_unique<TRecorder>(*this, session(), navigator);
   composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) {
     textPages_ = std::make_unique<TTextPages>(*this, page);
@@ -412,13 +415,13 @@ void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
       info_->ShowStatus("");
     }
     ShownPalette.reset();
-    Bitmap3D->setSize(1, 1);
-  } else if (DisplayMode == 3 && Transform) {
+    display3D_->bitmap3D().setSize(1, 1);
+  } else if (DisplayMode == 3 && display3D_->transform() != nullptr) {
     // The shaded picture has the size of the loaded buffer, whatever the view's resolution.
-    const TBufferDesc& dest = Transform->GetDestDesc();
-    Bitmap3D->setSize(std::max(dest.X, 1), std::max(dest.Y, 1));
+    const TBufferDesc& dest = display3D_->transform()->GetDestDesc();
+    display3D_->bitmap3D().setSize(std::max(dest.X, 1), std::max(dest.Y, 1));
   } else {
-    Bitmap3D->setSize(View->GetWidth(), View->GetHeight());
+    display3D_->bitmap3D().setSize(View->GetWidth(), View->GetHeight());
   }
   View->GetParams(CurParams);
   CurPalette = View->GetLogPalette();
@@ -440,8 +443,8 @@ void TAnimForm::AnimPBPaint() {
           box.stretchBitmap({0, 0, AnimPB->width(), AnimPB->height()}, *bitmap);
       }
     }
-  } else if ((DisplayMode == 2 || DisplayMode == 3) && Transform) {
-    Paint3D();
+  } else if ((DisplayMode == 2 || DisplayMode == 3) && display3D_->transform() != nullptr) {
+    display3D_->Paint3D();
   } else if (DisplayMode == 4 && PictureFractal && PictureFractal->GetState() >= fsCalculated) {
     PictureFractal->DisplayStretched(0, 0, AnimPB->width(), AnimPB->height());
   }
@@ -492,7 +495,7 @@ void TAnimForm::ClearWindow(bool repaintPicture) {
 
 void TAnimForm::FillStartRecord(TAnimObj& r, bool cache) {
   r.Kind = DisplayMode;
-  r.SubMode = SubMode3D;
+  r.SubMode = display3D_->subMode3D();
   r.FullSize = FullSized;
   r.Aspect43 = Is4x3;
   r.InfoCorner = static_cast<std::int8_t>(InfoPanelCorner * InfoBoxed);
@@ -508,33 +511,14 @@ void TAnimForm::FillStartRecord(TAnimObj& r, bool cache) {
   r.Pars.Image.clear();
   if (cache && r.Kind == ak2D && View->GetState() >= fsCalculated && View->GetBuffer() != nullptr) {
     r.Pars.Image.assign(View->GetBuffer(), View->GetBuffer() + View->GetBufferSize());
-  } else if (cache && r.Kind == ak3DRelief && Source3D && Source3D->GetBuffer() != nullptr) {
-    r.Pars.Image.assign(Source3D->GetBuffer(), Source3D->GetBuffer() + Source3D->GetBufferSize());
   }
-  if (r.Kind == ak3DShaded && Transform) {
+  // The relief's cached image, its options and its view.
+  display3D_->FillRecord(r.Pars, cache && r.Kind == ak3DRelief);
+  if (r.Kind == ak3DShaded && display3D_->transform() != nullptr) {
     platform::ByteWriter stream;
-    if (Transform->SaveToStream(stream)) r.Pars.Image = stream.bytes();
+    if (display3D_->transform()->SaveToStream(stream)) r.Pars.Image = stream.bytes();
   }
   r.Pars.ZoomQuality = navigator_->zoomQualityPosition();
-  if (SolidCB != nullptr) r.Pars.Solid = SolidCB->isChecked() ? 1 : 0;
-  if (SolidStyleCB != nullptr) r.Pars.SolidStyle = static_cast<std::uint8_t>(std::max(SolidStyleCB->currentIndex(), 0));
-  if (PerspectCB != nullptr) r.Pars.Perspective = PerspectCB->isChecked() ? 1 : 0;
-  if (InsideCB != nullptr) r.Pars.InsideColor = InsideCB->currentIndex();
-  if (OutsideCB != nullptr) r.Pars.OutsideColor = OutsideCB->currentIndex();
-  r.Pars.Relief = 0.125F;
-  if (ReliefME != nullptr) {
-    bool ok = false;
-    const float relief = QString(ReliefME->text()).remove(' ').toFloat(&ok);
-    if (ok) r.Pars.Relief = relief;
-  }
-  if (SrcDstUD != nullptr) r.Pars.Ratio = SrcDstUD->value();
-  if (Transform) {
-    r.Pars.Rotation = Transform->GetAngles();
-    r.Pars.Scale = Transform->GetViewStep();
-  } else {
-    r.Pars.Rotation = TVector4{};
-    r.Pars.Scale = TVector4{1.0F, 1.0F, 1.0F, 0.0F};
-  }
 }
 
 void TAnimForm::setDisplayChoiceEnabled(bool enabled) { DisplayAsCB->setEnabled(enabled); }

@@ -13,13 +13,13 @@
 //   ColourCycling.cpp  colour cycling of the shown picture
 //   DisplayModes.cpp   display modes, resolutions, picture placement and panels
 //   PlayDisplay.cpp    a play's display: restoring a record, pictures, text pages
-//   Display3D.cpp      the relief and shaded display modes with their renderer and options
-//   Frame3D.cpp        the 3D frame step's relief field and frame count (the step: core/FrameStep3D)
+//   Frame3D.cpp        the 3D frame step's recording and frame count (the step: core/FrameStep3D)
 // The feature classes:
 //   Composer.h           TComposer: the composer sheet, play lists and the play control panel
 //   TextPages.h          TTextPages: the page "Text to display"
 //   InstructionEditor.h  TInstructionEditor: the "Editor" sheet
 //   InfoPanel.h          TInfoPanel: the information box and the animation timer
+//   Display3D.h          TDisplay3D: the relief and shaded displays, their renderer and options
 //   Recorder.h           TRecorder: the recorder group and the animation file buttons
 //   Player.h             TPlayer: replaying records, the play keys and "&Play", "&Rep"
 //   Scout.h              TScout: the special navigation (ScoutNavigation.cpp)
@@ -82,6 +82,7 @@ class TRecorder;
 class TPlayer;
 class TScout;
 class TNavigator;
+class TDisplay3D;
 struct TNavigatorControls;
 
 inline constexpr std::int32_t kMaxCyclingSpeed = 4;
@@ -114,9 +115,9 @@ struct AnimFormHost {
   std::function<void()> frameShown;
 };
 
-// The window keeps creation, layout, the 2D and 3D display and the names the main window uses;
+// The window keeps creation, layout, the 2D display and the names the main window uses;
 // each feature (navigator, special navigation, recorder, player, composer, text pages,
-// instruction editor, information panel) is a class of its own that owns its controls and
+// instruction editor, information panel, 3D display) is a class of its own that owns its controls and
 // handlers and reaches the window through its public members and the shared session.
 class TAnimForm : public QWidget, private TAnimSession {
   Q_OBJECT
@@ -169,18 +170,8 @@ class TAnimForm : public QWidget, private TAnimSession {
   void InfoBoxedCBClick();
   void ClearWindow(bool repaintPicture);
 
-  // ---- 3D display modes and the 3D frame step (Display3D.cpp, Frame3D.cpp) ----
+  // ---- The 3D frame step (Frame3D.cpp; the display: TDisplay3D) ----
   void Frame3D(TNavFlags flags, std::int32_t param);
-  // A relief, or a shaded view with a loaded buffer: something a 3D frame can turn.
-  [[nodiscard]] bool Has3DPicture() const;
-  void SetViewScale(std::uint8_t mode);
-  void FitBitmapToTransform();
-  void SrcDstMEExit();
-  void SrcDstUDClick();
-  [[nodiscard]] TTransform* transform() { return Transform.get(); }
-  [[nodiscard]] TFractal* source3D() { return Source3D.get(); }
-  [[nodiscard]] const platform::Bitmap& bitmap3D() const { return *Bitmap3D; }
-  [[nodiscard]] std::uint8_t subMode3D() const { return SubMode3D; }
 
   // ---- For the recorder ----
   // The window's state at the start of a record: display, view, steps, options and, with
@@ -213,6 +204,8 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] TPlayer& player() { return *player_; }
   [[nodiscard]] TScout& specialNavigation() { return *scout_; }
   [[nodiscard]] TNavigator& navigator() { return *navigator_; }
+  [[nodiscard]] TDisplay3D& display3D() { return *display3D_; }
+  [[nodiscard]] const TDisplay3D& display3D() const { return *display3D_; }
   [[nodiscard]] TAnimSession& session() { return *this; }
   [[nodiscard]] const TAnimSession& session() const { return *this; }
   platform::FileDialogs& fileDialogs();
@@ -262,12 +255,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   void createCtrlPanel();
   void setControlDefaults();
 
-  void createOptionsSheet(QWidget* sheet);
-  void SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
-  void SetUpShaded(bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
-  void Release3D();
-  void Replace3DPalette(const TPalette256* record);
-  void Paint3D();
 
   // Recorder, player and composer helpers.
 
@@ -292,12 +279,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   // The 2D frame step with its tables, buffers and line fractals; goes before the view it lends
   // a buffer to.
   std::unique_ptr<FrameStep2D> Frames;
-  std::uint8_t SubMode3D = 0;
   std::optional<platform::ColorTable> ShownPalette;
-  std::unique_ptr<TTransform> Transform;       // modes 2 and 3 only
-  std::unique_ptr<TFractal> Source3D;          // mode 2 only
-  std::unique_ptr<platform::Bitmap> Bitmap3D;  // 1 x 1 in mode 1
-  PaletteHandle HPalette3D;
 
   std::unique_ptr<platform::FileDialogs> ownDialogs_;
   std::optional<platform::ColorTable> PictureColors;
@@ -313,6 +295,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::unique_ptr<TScout> scout_;
   std::unique_ptr<TNavigator> navigator_;
   std::unique_ptr<TInfoPanel> info_;  // its timer thread reads the session
+  std::unique_ptr<TDisplay3D> display3D_;
 
   // ---- Components ----
   platform::PaintBoxWidget* AnimPB = nullptr;
@@ -331,15 +314,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   QCheckBox* FullSizedCB = nullptr;
   QCheckBox* InfoBoxedCB = nullptr;
   QLabel* AnimStatusLab = nullptr;
-  QTabWidget* OptionsPC = nullptr;
-  QCheckBox* SolidCB = nullptr;
-  QCheckBox* PerspectCB = nullptr;
-  QComboBox* SolidStyleCB = nullptr;
-  QLineEdit* ReliefME = nullptr;
-  QLineEdit* SrcDstME = nullptr;
-  QSpinBox* SrcDstUD = nullptr;
-  QComboBox* InsideCB = nullptr;
-  QComboBox* OutsideCB = nullptr;
   QGroupBox* NavigationGB = nullptr;  // the navigator pad
 };
 

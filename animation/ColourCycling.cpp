@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "animation/Animation.h"
+#include "animation/Display3D.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
 #include "platform/Bitmap.h"
@@ -17,9 +18,10 @@ void TAnimForm::RotateShownPalette() {
   const std::int32_t speed = CyclingSpeed.load();
   // The relief modes cycle the renderer's colours, the plane those of the view.
   const bool relief = DisplayMode == 2 || DisplayMode == 3;
-  if (speed == 0 || !View || (relief ? !Transform : DisplayMode != 1)) return;
-  const std::int32_t n = std::min(relief ? Transform->GetColorCount() : View->GetColorCount(), 256);
-  const TPalette256& record = relief ? Transform->GetLogPalette() : View->GetLogPalette();
+  const TTransform* renderer = display3D_->transform();
+  if (speed == 0 || !View || (relief ? renderer == nullptr : DisplayMode != 1)) return;
+  const std::int32_t n = std::min(relief ? renderer->GetColorCount() : View->GetColorCount(), 256);
+  const TPalette256& record = relief ? renderer->GetLogPalette() : View->GetLogPalette();
   if (n < 1) return;
   std::int32_t position = CyclePosition.load();
   if (speed > 0) {
@@ -32,16 +34,11 @@ void TAnimForm::RotateShownPalette() {
   platform::ColorTable table = CreatePalette(record).value_or(platform::ColorTable{});
   const platform::ColorTable original = table;
   for (std::int32_t i = 0; i < n; ++i) table[static_cast<std::size_t>(i)] = original[static_cast<std::size_t>((i + position) % n)];
-  platform::PaintBox& box = AnimPB->paintBox();
   if (relief) {
-    HPalette3D = table;
-    Bitmap3D->colorTable() = table;
-    box.realizePalette(table);
-    if (Bitmap3D->bitsPerPixel() == 8 && Bitmap3D->width() > 1)
-      box.stretchBitmap({0, 0, AnimPB->width(), AnimPB->height()}, *Bitmap3D);
-    AnimPB->update();
+    display3D_->ShowCycledColours(table);
     return;
   }
+  platform::PaintBox& box = AnimPB->paintBox();
   ShownPalette = table;
   if (View->GetState() < fsCalculated) return;
   box.realizePalette(table);

@@ -1,6 +1,5 @@
-// The relief display (plateau and spheres rendered from the 2D view) and the shaded display (a
-// stored ".QVB" buffer redisplayed with new angles): setting up the renderer for them, the
-// sampling scales, the bitmap they are drawn through and the "Options II" sheet.
+// TDisplay3D: setting up the renderer for the relief and shaded displays, the sampling scales,
+// the bitmap they are drawn through and the "Options II" sheet.
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +16,8 @@
 
 #include "animation/AnimDialogs.h"
 #include "animation/Animation.h"
+#include "animation/Display3D.h"
+#include "animation/core/FrameStep3D.h"
 #include "animation/InfoPanel.h"
 #include "numerics/Globals.h"
 #include "numerics/NumberText.h"
@@ -80,7 +81,16 @@ void SetRenderColours(TTransform& t, std::int32_t outsideItem, std::int32_t insi
 
 }  // namespace
 
-void TAnimForm::createOptionsSheet(QWidget* sheet) {
+TDisplay3D::TDisplay3D(TAnimForm& form, const TAnimSession& session, QWidget* sheet, QCheckBox* fullSized,
+                       QCheckBox* infoBoxed, std::function<void(bool is4x3)> fitPicture)
+    : form_(form), session_(session), fitPicture_(std::move(fitPicture)) {
+  Bitmap3D = std::make_unique<platform::Bitmap>(1, 1, std::max(ScreenColorMode, 1) * 8);
+  createOptionsSheet(sheet, fullSized, infoBoxed);
+}
+
+TDisplay3D::~TDisplay3D() = default;
+
+void TDisplay3D::createOptionsSheet(QWidget* sheet, QCheckBox* fullSized, QCheckBox* infoBoxed) {
   OptionsPC = new QTabWidget(sheet);
   OptionsPC->setObjectName("OptionsPC");
   auto* picture = new QWidget;
@@ -88,8 +98,8 @@ void TAnimForm::createOptionsSheet(QWidget* sheet) {
   OptionsPC->addTab(picture, "Options I");
   auto* pictureColumn = new QVBoxLayout(picture);
   pictureColumn->setContentsMargins(4, 4, 4, 4);
-  if (FullSizedCB != nullptr) pictureColumn->addWidget(FullSizedCB);
-  if (InfoBoxedCB != nullptr) pictureColumn->addWidget(InfoBoxedCB);
+  if (fullSized != nullptr) pictureColumn->addWidget(fullSized);
+  if (infoBoxed != nullptr) pictureColumn->addWidget(infoBoxed);
   pictureColumn->addStretch();
   auto* options = new QWidget;
   options->setObjectName("Options2Sheet");
@@ -141,7 +151,7 @@ void TAnimForm::createOptionsSheet(QWidget* sheet) {
   connect(SrcDstUD, &QSpinBox::valueChanged, this, [this] { SrcDstUDClick(); });
 }
 
-void TAnimForm::SrcDstMEExit() {
+void TDisplay3D::SrcDstMEExit() {
   const std::int32_t read = std::abs(StrToIntBeforePercent(SrcDstME->text().toStdString(), 125));
   const std::int32_t v = std::clamp(read, 25, 999);
   if (v != read) SrcDstME->setText(QString("%1%").arg(v));
@@ -149,9 +159,9 @@ void TAnimForm::SrcDstMEExit() {
   SrcDstUD->setValue(v);
 }
 
-void TAnimForm::SrcDstUDClick() { SrcDstME->setText(QString("%1%").arg(SrcDstUD->value())); }
+void TDisplay3D::SrcDstUDClick() { SrcDstME->setText(QString("%1%").arg(SrcDstUD->value())); }
 
-void TAnimForm::Release3D() {
+void TDisplay3D::Release3D() {
   Transform.reset();
   Source3D.reset();
   Bitmap3D->setSize(1, 1);
@@ -159,15 +169,14 @@ void TAnimForm::Release3D() {
   HPalette3D.reset();
 }
 
-void TAnimForm::Replace3DPalette(const TPalette256* record) {
+void TDisplay3D::Replace3DPalette(const TPalette256* record) {
   HPalette3D.reset();
   Bitmap3D->colorTable().fill(0);
-  ReplacePalette(&AnimPB->paintBox(), HPalette3D, record);
+  ReplacePalette(&form_.animPaintBox().paintBox(), HPalette3D, record);
   if (HPalette3D) Bitmap3D->colorTable() = *HPalette3D;
 }
 
-void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode) {
-  SetStartParams(CurParams, false);
+void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode) {
   std::optional<TVector4> keptAngles, keptStep;
   if (Transform) {
     keptAngles = Transform->GetAngles();
@@ -177,12 +186,12 @@ void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t old
   Source3D = std::make_unique<TFractal>(TFractalKind::OffScreen);
   TTransform& t = *Transform;
 
-  std::int32_t bitmapWidth = View->GetWidth();
-  if (Is4x3 != 0) bitmapWidth = static_cast<std::int32_t>(std::nearbyint(bitmapWidth * 4.0 / 3.0));
-  Bitmap3D->setSize(bitmapWidth, View->GetHeight());
+  TFractal& view = form_.view();
+  std::int32_t bitmapWidth = view.GetWidth();
+  if (form_.is4x3()) bitmapWidth = static_cast<std::int32_t>(std::nearbyint(bitmapWidth * 4.0 / 3.0));
+  Bitmap3D->setSize(bitmapWidth, view.GetHeight());
 
   SrcDstMEExit();
-  if (index < 0) index = DisplayAsCB->currentIndex();
   TSourceKind kind = kKindPlane;
   TSphereMode sphere = kSphereNone;
   if (index >= 2 && index <= 4) {
@@ -196,15 +205,15 @@ void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t old
   const float r = percent == INT_MIN ? 1.0f : std::fabs(static_cast<float>(percent * 0.01));
 
   TFracParams p;
-  View->GetParams(p);
+  view.GetParams(p);
   p.Width = static_cast<std::int32_t>(std::nearbyint(p.Width * r));
   p.Height = static_cast<std::int32_t>(std::nearbyint(p.Height * r));
   p.ColorMode = 0;  // the renderer reads 16-bit colour indexes
   Source3D->SetParams(p);
   if (calculate) {
-    info_->ShowStatus("Calculating ...");
+    form_.infoPanel().ShowStatus("Calculating ...");
     Source3D->Calculate();
-    info_->ShowStatus("");
+    form_.infoPanel().ShowStatus("");
   }
 
   TFractal& source = *Source3D;
@@ -220,16 +229,17 @@ void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t old
   t.SolidStyle = kind == kKindSphere ? 0 : (SolidStyleCB->currentText() == "Colored" ? 1 : 0);
   t.Perspective = PerspectCB->isChecked();
   t.Relief = static_cast<float>(StrToFloatNoBlanks(ReliefME->text().toStdString(), 0.125L));
-  if (kind == kKindPlane) t.Relief = ScreenRelief(t, AnimPB->width(), AnimPB->height());
+  const platform::PaintBoxWidget& box = form_.animPaintBox();
+  if (kind == kKindPlane) t.Relief = ScreenRelief(t, box.width(), box.height());
 
-  const std::int32_t colourCount = View->GetColorCount();
+  const std::int32_t colourCount = view.GetColorCount();
   SetRenderColours(t, OutsideCB->currentIndex(), InsideCB->currentIndex(), colourCount);
-  t.SetColorTable(View->GetColorTable());
-  t.SetLogPalette(View->GetLogPalette());
+  t.SetColorTable(view.GetColorTable());
+  t.SetLogPalette(view.GetLogPalette());
   t.SetColorCount(colourCount);
-  Replace3DPalette(&View->GetLogPalette());
+  Replace3DPalette(&view.GetLogPalette());
 
-  if (oldMode == DisplayMode && oldSubMode == SubMode3D && keptAngles) {
+  if (oldMode == form_.displayMode() && oldSubMode == SubMode3D && keptAngles) {
     t.SetRotation(*keptAngles);
     t.SetViewStep(*keptStep);
   } else {
@@ -238,26 +248,20 @@ void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t old
   }
   if (calculate) {
     t.Calculate();
-    AnimPBPaint();
+    form_.AnimPBPaint();
   }
 }
 
-void TAnimForm::SetUpShaded(bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode) {
+bool TDisplay3D::SetUpShaded(bool calculate) {
   std::optional<std::filesystem::path> file;
   if (calculate) {
     platform::FileDialogRequest request;
     request.title = "Load 3D/4D buffer";
     request.filters = {{"3D/4D buffer", "*.QVB"}, {"All files", "*.*"}};
     request.initialDirectory = AnimDirectoryEntry(kBuffersDirectory);
-    const std::optional<platform::FileDialogAnswer> answer = fileDialogs().open(request);
+    const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().open(request);
     if (answer && !answer->path.isEmpty()) file = std::filesystem::path(answer->path.toStdString());
-    if (!file) {
-      DisplayMode = oldMode;
-      SubMode3D = oldSubMode;
-      // The picture mode has no item.
-      DisplayAsCB->setCurrentIndex(oldMode == 1 ? 0 : oldMode == 2 ? oldSubMode : oldMode == 3 ? kShadedItem : -1);
-      return;
-    }
+    if (!file) return false;
   }
 
   Transform.reset();
@@ -269,7 +273,7 @@ void TAnimForm::SetUpShaded(bool calculate, std::uint8_t oldMode, std::uint8_t o
     loaded = t.LoadFromFile(*file);
   } else {
     // A replay sets the mode up from the record buffer: its cached image is the buffer stream.
-    const std::vector<std::uint8_t>& stream = AnimRecord.Pars.Image;
+    const std::vector<std::uint8_t>& stream = session_.AnimRecord.Pars.Image;
     platform::ByteReader reader(stream);
     loaded = !stream.empty() && t.LoadFromStream(reader);
   }
@@ -289,18 +293,18 @@ void TAnimForm::SetUpShaded(bool calculate, std::uint8_t oldMode, std::uint8_t o
     SetViewScale(3);
     t.RedisplayBuffer(true);
   }
-  AnimPBPaint();
+  form_.AnimPBPaint();
+  return true;
 }
 
-void TAnimForm::FitBitmapToTransform() {
+void TDisplay3D::FitBitmapToTransform() {
   const TBufferDesc& dest = Transform->GetDestDesc();
   Bitmap3D->setSize(std::max(dest.X, 1), std::max(dest.Y, 1));
   const double ratio = dest.X > 0 ? static_cast<double>(dest.Y) / dest.X : 0.0;
-  Is4x3 = ratio >= 0.7 && ratio <= 0.8 ? 1 : 0;
-  PlacePicture(true);
+  fitPicture_(ratio >= 0.7 && ratio <= 0.8);
 }
 
-void TAnimForm::SetViewScale(std::uint8_t mode) {
+void TDisplay3D::SetViewScale(std::uint8_t mode) {
   if (!Transform) return;
   TTransform& t = *Transform;
   const bool perspective = t.Perspective;
@@ -332,9 +336,10 @@ void TAnimForm::SetViewScale(std::uint8_t mode) {
   }
 }
 
-void TAnimForm::Paint3D() {
-  platform::PaintBox& box = AnimPB->paintBox();
-  const platform::Rect target{0, 0, AnimPB->width(), AnimPB->height()};
+void TDisplay3D::Paint3D() {
+  platform::PaintBoxWidget& widget = form_.animPaintBox();
+  platform::PaintBox& box = widget.paintBox();
+  const platform::Rect target{0, 0, widget.width(), widget.height()};
   const TBufferDesc& dest = Transform->GetDestDesc();
   // A renderer with nothing to show (a rejected buffer) shows nothing, not the last picture.
   if (!CopyToBitmap(Bitmap3D.get(), Transform->GetDestData(), Transform->GetDestDataSize(), dest.Y)) {
@@ -344,6 +349,74 @@ void TAnimForm::Paint3D() {
   SelectAndRealizePalette(&box, HPalette3D);
   if (HPalette3D) Bitmap3D->colorTable() = *HPalette3D;
   box.stretchBitmap(target, *Bitmap3D);
+}
+
+bool TDisplay3D::Has3DPicture() const {
+  if (!Transform) return false;
+  if (form_.displayMode() == 2) return true;
+  // A shaded view whose buffer could not be loaded keeps an empty renderer: nothing to turn.
+  return form_.displayMode() == 3 && Transform->GetDestDataSize() > 0;
+}
+
+void TDisplay3D::Step(TNavFlags flags, std::int32_t param) {
+  if (!Has3DPicture()) return;
+  const Frame3DKind kind = form_.displayMode() == 2 ? Frame3DKind::Relief : Frame3DKind::Shaded;
+  if (FrameStep3D(*Transform, kind, flags, param)) {
+    ReliefME->setText(QString::fromStdString(FloatToPlainStr(Transform->Relief)));
+    ReliefME->update();
+  }
+}
+
+void TDisplay3D::ShowCycledColours(const platform::ColorTable& table) {
+  platform::PaintBoxWidget& widget = form_.animPaintBox();
+  platform::PaintBox& box = widget.paintBox();
+  HPalette3D = table;
+  Bitmap3D->colorTable() = table;
+  box.realizePalette(table);
+  if (Bitmap3D->bitsPerPixel() == 8 && Bitmap3D->width() > 1)
+    box.stretchBitmap({0, 0, widget.width(), widget.height()}, *Bitmap3D);
+  widget.update();
+}
+
+void TDisplay3D::FillRecord(TAnimPars& pars, bool cacheRelief) const {
+  if (cacheRelief && Source3D && Source3D->GetBuffer() != nullptr)
+    pars.Image.assign(Source3D->GetBuffer(), Source3D->GetBuffer() + Source3D->GetBufferSize());
+  if (SolidCB != nullptr) pars.Solid = SolidCB->isChecked() ? 1 : 0;
+  if (SolidStyleCB != nullptr) pars.SolidStyle = static_cast<std::uint8_t>(std::max(SolidStyleCB->currentIndex(), 0));
+  if (PerspectCB != nullptr) pars.Perspective = PerspectCB->isChecked() ? 1 : 0;
+  if (InsideCB != nullptr) pars.InsideColor = InsideCB->currentIndex();
+  if (OutsideCB != nullptr) pars.OutsideColor = OutsideCB->currentIndex();
+  pars.Relief = 0.125F;
+  if (ReliefME != nullptr) {
+    bool ok = false;
+    const float relief = QString(ReliefME->text()).remove(' ').toFloat(&ok);
+    if (ok) pars.Relief = relief;
+  }
+  if (SrcDstUD != nullptr) pars.Ratio = SrcDstUD->value();
+  if (Transform) {
+    pars.Rotation = Transform->GetAngles();
+    pars.Scale = Transform->GetViewStep();
+  } else {
+    pars.Rotation = TVector4{};
+    pars.Scale = TVector4{1.0F, 1.0F, 1.0F, 0.0F};
+  }
+}
+
+void TDisplay3D::RestoreOptions(const TAnimPars& pars) {
+  if (SolidCB != nullptr) SolidCB->setChecked(pars.Solid != 0);
+  if (SolidStyleCB != nullptr) SolidStyleCB->setCurrentIndex(pars.SolidStyle);
+  if (PerspectCB != nullptr) PerspectCB->setChecked(pars.Perspective != 0);
+  if (InsideCB != nullptr) InsideCB->setCurrentIndex(pars.InsideColor);
+  if (OutsideCB != nullptr) OutsideCB->setCurrentIndex(pars.OutsideColor);
+  if (ReliefME != nullptr) ReliefME->setText(QString::fromStdString(FloatToPlainStr(pars.Relief)));
+  if (SrcDstME != nullptr) SrcDstME->setText(QString::number(pars.Ratio));
+}
+
+void TDisplay3D::RestoreView(const TAnimPars& pars) {
+  if (Transform) {
+    Transform->SetRotation(pars.Rotation);
+    Transform->SetViewStep(pars.Scale);
+  }
 }
 
 }  // namespace qv32

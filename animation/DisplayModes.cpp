@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "animation/Animation.h"
+#include "animation/Display3D.h"
 #include "animation/Navigator.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
@@ -44,28 +45,32 @@ QPoint CornerPosition(const QWidget& window, const QWidget& panel, std::int32_t 
 
 bool TAnimForm::SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffer) {
   const std::uint8_t oldMode = DisplayMode;
-  const std::uint8_t oldSubMode = SubMode3D;
+  const std::uint8_t oldSubMode = display3D_->subMode3D();
   if (index >= 0) {
     if (index >= static_cast<std::int32_t>(kDisplayItems.size())) return false;
     DisplayMode = kDisplayItems[static_cast<std::size_t>(index)].mode;
-    SubMode3D = kDisplayItems[static_cast<std::size_t>(index)].subMode;
+    display3D_->setSubMode3D(kDisplayItems[static_cast<std::size_t>(index)].subMode);
     DisplayAsCB->setCurrentIndex(index);
   }
   if (oldMode == 3 && DisplayMode != 3) {
-    if (Transform) Transform->RedisplayBuffer(false);
+    if (TTransform* renderer = display3D_->transform(); renderer != nullptr) renderer->RedisplayBuffer(false);
     PlacePicture(false);
   }
   if (DisplayMode == 1) {
-    Release3D();
+    display3D_->Release3D();
     SetStartParams(CurParams, calculate);
     if (calculate) AnimPBPaint();
   } else if (DisplayMode == 2) {
-    SetUpRelief(index, calculate, oldMode, oldSubMode);
+    SetStartParams(CurParams, false);
+    display3D_->SetUpRelief(index < 0 ? DisplayAsCB->currentIndex() : index, calculate, oldMode, oldSubMode);
   } else if (DisplayMode == 3) {
-    if (loadBuffer) {
-      SetUpShaded(calculate, oldMode, oldSubMode);
-    } else {
+    if (!loadBuffer) {
       AnimPBPaint();
+    } else if (!display3D_->SetUpShaded(calculate)) {
+      DisplayMode = oldMode;
+      display3D_->setSubMode3D(oldSubMode);
+      // The picture mode has no item.
+      DisplayAsCB->setCurrentIndex(oldMode == 1 ? 0 : oldMode == 2 ? oldSubMode : oldMode == 3 ? kShadedItem : -1);
     }
   }
   // A cancelled buffer dialog has put the old mode back: nothing changed.

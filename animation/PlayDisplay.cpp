@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "animation/Animation.h"
+#include "animation/Display3D.h"
 #include "animation/InfoPanel.h"
 #include "animation/Navigator.h"
 #include "animation/Player.h"
@@ -152,18 +153,9 @@ bool TAnimForm::RestoreRecord(TAnimObj& record) {
   TFracParams params = record.Pars.Params;
   params.Palette = &record.Pars.Palette;
   const auto restore3D = [&] {
-    if (SolidCB != nullptr) SolidCB->setChecked(record.Pars.Solid != 0);
-    if (SolidStyleCB != nullptr) SolidStyleCB->setCurrentIndex(record.Pars.SolidStyle);
-    if (PerspectCB != nullptr) PerspectCB->setChecked(record.Pars.Perspective != 0);
-    if (InsideCB != nullptr) InsideCB->setCurrentIndex(record.Pars.InsideColor);
-    if (OutsideCB != nullptr) OutsideCB->setCurrentIndex(record.Pars.OutsideColor);
-    if (ReliefME != nullptr) ReliefME->setText(QString::fromStdString(FloatToPlainStr(record.Pars.Relief)));
-    if (SrcDstME != nullptr) SrcDstME->setText(QString::number(record.Pars.Ratio));
+    display3D_->RestoreOptions(record.Pars);
     SwitchDisplay(index, false, true);
-    if (Transform) {
-      Transform->SetRotation(record.Pars.Rotation);
-      Transform->SetViewStep(record.Pars.Scale);
-    }
+    display3D_->RestoreView(record.Pars);
   };
   bool ready = true;
   if (record.Kind == ak2D) {
@@ -179,7 +171,7 @@ bool TAnimForm::RestoreRecord(TAnimObj& record) {
     ready = DisplayMode == 3;
   }
 
-  TFractal* start = record.Kind == ak2D ? View.get() : record.Kind == ak3DRelief ? Source3D.get() : nullptr;
+  TFractal* start = record.Kind == ak2D ? View.get() : record.Kind == ak3DRelief ? display3D_->source3D() : nullptr;
   if (ready && start != nullptr) {
     // A cached image of another size (a damaged or foreign record) is not used: calculated instead.
     if (!record.Pars.Image.empty() && record.Pars.ImageSize() == start->GetBufferSize() &&

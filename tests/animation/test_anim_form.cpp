@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "animation/Display3D.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "tests/animation/AnimFixture.h"
 
@@ -200,7 +201,7 @@ TEST_F(AnimFormCreation, EveryReliefItemSetsItsModeAndThePlaneComesBackCalculate
     modes->setCurrentIndex(item);
     form.DisplayAsCBChange();
     EXPECT_EQ(form.displayMode(), 2) << item;
-    EXPECT_EQ(form.subMode3D(), item) << item;
+    EXPECT_EQ(form.display3D().subMode3D(), item) << item;
     EXPECT_EQ(modes->currentIndex(), item) << item;
     EXPECT_EQ(recorder_->count(), 0u) << item;
   }

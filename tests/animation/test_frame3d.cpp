@@ -12,6 +12,7 @@
 #include <set>
 #include <span>
 
+#include "animation/Display3D.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/Bitmap.h"
 #include "platform/FileIO.h"
@@ -125,12 +126,12 @@ class Frame3DTest : public AnimFormTest {
     form_->DisplayAsCBChange();
   }
   TTransform& renderer() {
-    EXPECT_NE(form_->transform(), nullptr);
-    return *form_->transform();
+    EXPECT_NE(form_->display3D().transform(), nullptr);
+    return *form_->display3D().transform();
   }
   // The bitmap the picture was painted through, row by row as the renderer's destination holds it.
   Bytes shownPixels() {
-    const platform::Bitmap& b = form_->bitmap3D();
+    const platform::Bitmap& b = form_->display3D().bitmap3D();
     Bytes rows;
     for (std::int32_t y = 0; y < b.height(); ++y)
       rows.insert(rows.end(), b.scanLine(y), b.scanLine(y) + std::size_t(b.width()) * 4);
@@ -146,10 +147,10 @@ TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
     SCOPED_TRACE(item);
     TAnimForm& form = start(item);
     ASSERT_EQ(form.displayMode(), 2);
-    ASSERT_EQ(form.subMode3D(), item);
+    ASSERT_EQ(form.display3D().subMode3D(), item);
     EXPECT_EQ(renderer().GetAngles(), StartOf(item));
-    EXPECT_EQ(form.source3D()->GetWidth(), kSourceSize);
-    EXPECT_EQ(form.source3D()->GetColorMode(), 0);
+    EXPECT_EQ(form.display3D().source3D()->GetWidth(), kSourceSize);
+    EXPECT_EQ(form.display3D().source3D()->GetColorMode(), 0);
 
     ReliefReference reference(record_, item, form.animPaintBox().width(), form.animPaintBox().height());
     EXPECT_FLOAT_EQ(renderer().Relief, reference.t.Relief);
@@ -367,27 +368,27 @@ TEST_F(Frame3DTest, TheOptionsSheetSetsUpTheRenderer) {
 
 TEST_F(Frame3DTest, CyclingInPaletteModeTurnsTheRenderersColoursNotItsRecord) {
   TAnimForm& form = start(2, 1);
-  ASSERT_EQ(form.bitmap3D().bitsPerPixel(), 8);
+  ASSERT_EQ(form.display3D().bitmap3D().bitsPerPixel(), 8);
   const std::int32_t n = renderer().GetColorCount();
   ASSERT_GT(n, 2);
   const platform::ColorTable original = CreatePalette(renderer().GetLogPalette()).value();
-  EXPECT_EQ(form.bitmap3D().colorTable(), original);
+  EXPECT_EQ(form.display3D().bitmap3D().colorTable(), original);
   form.navigator().setCyclingPosition(2);
   form.infoPanel().AnimTimerTick();
   QCoreApplication::processEvents();
   EXPECT_EQ(form.session().CyclePosition.load(), n - 1);
-  EXPECT_EQ(form.bitmap3D().colorTable()[0], original[std::size_t(n - 1)]);
-  EXPECT_EQ(form.bitmap3D().colorTable()[1], original[0]);
+  EXPECT_EQ(form.display3D().bitmap3D().colorTable()[0], original[std::size_t(n - 1)]);
+  EXPECT_EQ(form.display3D().bitmap3D().colorTable()[1], original[0]);
   form.navigator().setCyclingPosition(-1);  // the other way, from the record's own colours again
   form.infoPanel().AnimTimerTick();
   QCoreApplication::processEvents();
   EXPECT_EQ(form.session().CyclePosition.load(), 1);
-  EXPECT_EQ(form.bitmap3D().colorTable()[0], original[1]);
+  EXPECT_EQ(form.display3D().bitmap3D().colorTable()[0], original[1]);
   EXPECT_EQ(CreatePalette(renderer().GetLogPalette()).value(), original);
   // A frame keeps showing the turned colours.
   form.Frame3D(0x0008, 2);
   form.AnimPBPaint();
-  EXPECT_EQ(form.bitmap3D().colorTable()[0], original[1]);
+  EXPECT_EQ(form.display3D().bitmap3D().colorTable()[0], original[1]);
 }
 
 // ---- The navigation loop in the 3D modes ----
@@ -553,9 +554,9 @@ TEST_F(ShadedTest, ALoadedBufferIsShownAndTurnedAsItsOwnRendererShowsIt) {
   ASSERT_EQ(dialogs_.calls(), 1);
   EXPECT_EQ(dialogs_.lastRequest()->initialDirectory, QString::fromStdString(dir_.string()));
   EXPECT_EQ(dialogs_.lastRequest()->filters.front().patterns, "*.QVB");
-  EXPECT_EQ(form.source3D(), nullptr);
-  EXPECT_EQ(form.bitmap3D().width(), 32);
-  EXPECT_EQ(form.bitmap3D().height(), 24);
+  EXPECT_EQ(form.display3D().source3D(), nullptr);
+  EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
+  EXPECT_EQ(form.display3D().bitmap3D().height(), 24);
   EXPECT_TRUE(form.is4x3());
   EXPECT_EQ(form.animPaintBox().width(), 800);  // 4:3 at maximum size: the whole screen
 
@@ -588,7 +589,7 @@ TEST_F(ShadedTest, AReplayLoadsTheRecordsStreamAndAResolutionChangeKeepsTheBuffe
   EXPECT_TRUE(form.SwitchDisplay(kShadedItem, false, true));
   EXPECT_EQ(dialogs_.calls(), 0);  // no dialog: the record buffer holds the buffer
   ASSERT_EQ(form.displayMode(), 3);
-  EXPECT_EQ(form.bitmap3D().width(), 32);
+  EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
 
   // The replay's first frame draws it, turned from the angles of the renderer that wrote it.
   // Set up without the dialog the renderer keeps the stored scale, not the shaded view's.
@@ -609,8 +610,8 @@ TEST_F(ShadedTest, AReplayLoadsTheRecordsStreamAndAResolutionChangeKeepsTheBuffe
   form.ResolCBChange();
   EXPECT_EQ(form.displayMode(), 3);
   EXPECT_EQ(form.view().GetWidth(), 300);
-  EXPECT_EQ(form.bitmap3D().width(), 32);
-  EXPECT_EQ(form.bitmap3D().height(), 24);
+  EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
+  EXPECT_EQ(form.display3D().bitmap3D().height(), 24);
   EXPECT_EQ(shownPixels(), DestOf(stored));
 }
 
@@ -620,17 +621,17 @@ TEST_F(ShadedTest, ACancelledDialogKeepsTheModeAndARejectedFileShowsNothing) {
   auto* modes = form_->findChild<QComboBox*>("DisplayAsCB");
   EXPECT_EQ(form.displayMode(), 1);
   EXPECT_EQ(modes->currentIndex(), 0);
-  EXPECT_EQ(form.transform(), nullptr);
+  EXPECT_EQ(form.display3D().transform(), nullptr);
   EXPECT_EQ(recorder_->count(), 0u);
 
   // From a relief, a cancel keeps the relief and its renderer.
   choose(3);
-  TTransform* relief = form.transform();
+  TTransform* relief = form.display3D().transform();
   ASSERT_NE(relief, nullptr);
   choose(kShadedItem);
   EXPECT_EQ(form.displayMode(), 2);
   EXPECT_EQ(modes->currentIndex(), 3);
-  EXPECT_EQ(form.transform(), relief);
+  EXPECT_EQ(form.display3D().transform(), relief);
   const QImage& shown = form.animPaintBox().surface();
   const QPoint middle(shown.width() / 2, shown.height() / 2);
   ASSERT_NE(shown.pixel(middle) & 0xFFFFFFu, 0u);  // the sphere is in the middle
@@ -642,7 +643,7 @@ TEST_F(ShadedTest, ACancelledDialogKeepsTheModeAndARejectedFileShowsNothing) {
   recorder_->clear();
   choose(kShadedItem);
   EXPECT_EQ(form.displayMode(), 3);
-  ASSERT_NE(form.transform(), nullptr);
+  ASSERT_NE(form.display3D().transform(), nullptr);
   ASSERT_EQ(recorder_->count(), 1u);
   EXPECT_EQ(recorder_->lastText(), TransformErrorMessages[kTransformErrNotQV32]);
   form.Frame3D(0x0188, 4);  // nothing to turn: no crash
@@ -685,24 +686,24 @@ TEST_F(ShadedTest, SwitchingModesBackAndForthLeavesNothingBehind) {
     choose(item);
     if (item == 0) {
       EXPECT_EQ(form.displayMode(), 1);
-      EXPECT_EQ(form.transform(), nullptr);
-      EXPECT_EQ(form.source3D(), nullptr);
-      EXPECT_EQ(form.bitmap3D().width(), 1);
+      EXPECT_EQ(form.display3D().transform(), nullptr);
+      EXPECT_EQ(form.display3D().source3D(), nullptr);
+      EXPECT_EQ(form.display3D().bitmap3D().width(), 1);
       EXPECT_EQ(form.view().GetWidth(), kSize);
       EXPECT_EQ(Pixels(form.view()), plane);
       EXPECT_FALSE(form.is4x3());
     } else if (item == kShadedItem) {
       EXPECT_EQ(form.displayMode(), 3);
-      EXPECT_EQ(form.source3D(), nullptr);
-      EXPECT_EQ(form.bitmap3D().width(), 32);
+      EXPECT_EQ(form.display3D().source3D(), nullptr);
+      EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
       EXPECT_TRUE(form.is4x3());
     } else {
       EXPECT_EQ(form.displayMode(), 2);
-      EXPECT_EQ(form.subMode3D(), item);
-      ASSERT_NE(form.source3D(), nullptr);
+      EXPECT_EQ(form.display3D().subMode3D(), item);
+      ASSERT_NE(form.display3D().source3D(), nullptr);
       // Each relief starts at its own angles, never at those the previous mode left.
       EXPECT_EQ(renderer().GetAngles(), StartOf(item));
-      EXPECT_EQ(form.bitmap3D().width(), kSize);
+      EXPECT_EQ(form.display3D().bitmap3D().width(), kSize);
       EXPECT_FALSE(form.is4x3());
       ReliefReference reference(record_, item, form.animPaintBox().width(), form.animPaintBox().height());
       EXPECT_EQ(DestOf(renderer()), reference.render(StartOf(item)));
@@ -720,7 +721,7 @@ TEST_F(Frame3DTest, AResolutionChangeKeepsTheUsersTurnAndRatioSetsTheSourceSize)
   form.ResolCBChange();
   EXPECT_EQ(form.displayMode(), 2);
   EXPECT_EQ(form.view().GetWidth(), 200);
-  EXPECT_EQ(form.source3D()->GetWidth(), 250);
+  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 250);
   EXPECT_EQ(renderer().GetDestDesc().X, 200);
   EXPECT_EQ(renderer().GetAngles(), Vector4(0.3f, 0.2f, 0.1f));
   EXPECT_EQ(renderer().GetViewStep().X, 1.5f);
@@ -730,7 +731,7 @@ TEST_F(Frame3DTest, AResolutionChangeKeepsTheUsersTurnAndRatioSetsTheSourceSize)
   ratio->setText("5%");
   choose(4);
   EXPECT_EQ(ratio->text(), "25%");
-  EXPECT_EQ(form.source3D()->GetWidth(), 50);
+  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 50);
   EXPECT_EQ(renderer().GetAngles(), StartOf(4));
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSlider>
 
+#include "animation/Display3D.h"
 #include "animation/core/AnimFile.h"
 #include "platform/Bitmap.h"
 #include "platform/FileIO.h"
@@ -154,7 +155,7 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
   form.DisplayAsCBChange();
   ASSERT_EQ(form.displayMode(), 2);
   const auto shown = [&form] {
-    const platform::Bitmap& b = form.bitmap3D();
+    const platform::Bitmap& b = form.display3D().bitmap3D();
     Bytes rows;
     for (std::int32_t y = 0; y < b.height(); ++y)
       rows.insert(rows.end(), b.scanLine(y), b.scanLine(y) + std::size_t(b.width()) * 4);

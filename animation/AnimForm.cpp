@@ -23,6 +23,7 @@
 
 #include "animation/Animation.h"
 #include "animation/Display3D.h"
+#include "animation/Panels.h"
 #include "animation/Composer.h"
 #include "animation/Recorder.h"
 #include "animation/Scout.h"
@@ -130,6 +131,8 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
 
   // 1, 2: the defaults of the fields are their initialisers; ZoomMethod 2, no renderer.
   createControls();
+  panels_ = std::make_unique<TPanels>(*this, TPanelWidgets{MainPanel, NavCaptionPanel, InfoPanel, InfoCaptionPanel,
+                                                           CtrlPanel, CtrlCaptionPanel, InfoBoxedCB});
 
   player_ = std::make_unique<TPlayer>(*this, session(), host_.input, host_.frameShown);
 
@@ -146,15 +149,15 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
   // 11: full screen; the navigator panel moves on to corner 3, the picture is a centred square.
   const QSize screen = screenSize();
   setGeometry(0, 0, screen.width(), screen.height());
-  NavCaptionPanelMouseDown(0, 0, 0);
+  panels_->NavCaptionPanelMouseDown(0, 0, 0);
   AnimPB->setBoxSize(screen.height(), screen.height());
   AnimPB->move((screen.width() - screen.height()) / 2, 0);
 
   // 12 and 14
   setControlDefaults();
   SetStartParams(CurParams, true);
-  PlaceInfoPanel(InfoPanelCorner);
-  PlaceCtrlPanel();
+  panels_->PlaceInfoPanel(panels_->infoPanelCorner());
+  panels_->PlaceCtrlPanel();
 }
 
 TAnimForm::~TAnimForm() {
@@ -304,7 +307,7 @@ void TAnimForm::connectNavigatorSheet() {
   connect(ResolCB, &QComboBox::activated, this, [this] { ResolCBChange(); });
   connect(DisplayAsCB, &QComboBox::activated, this, [this] { DisplayAsCBChange(); });
   connect(FullSizedCB, &QCheckBox::clicked, this, [this] { FullSizedCBClick(); });
-  connect(InfoBoxedCB, &QCheckBox::clicked, this, [this] { InfoBoxedCBClick(); });
+  connect(InfoBoxedCB, &QCheckBox::clicked, this, [this] { panels_->InfoBoxedCBClick(); });
 }
 
 void TAnimForm::createInfoPanel() {
@@ -316,7 +319,7 @@ void TAnimForm::createInfoPanel() {
   info_ = std::make_unique<TInfoPanel>(*this, session(), InfoPanel, layout, host_.manualTimer);
   InfoPanel->adjustSize();
   new CaptionPress(InfoCaptionPanel,
-                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { InfoCaptionPanelMouseDown(b, x, y); });
+                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { panels_->InfoCaptionPanelMouseDown(b, x, y); });
 }
 
 void TAnimForm::createCtrlPanel() {
@@ -329,15 +332,14 @@ void TAnimForm::createCtrlPanel() {
   CtrlPanel->adjustSize();
   CtrlPanel->hide();  // the player shows it
   new CaptionPress(CtrlCaptionPanel,
-                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { CtrlCaptionPanelMouseDown(b, x, y); });
+                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { panels_->CtrlCaptionPanelMouseDown(b, x, y); });
   new CaptionPress(NavCaptionPanel,
-                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { NavCaptionPanelMouseDown(b, x, y); });
+                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { panels_->NavCaptionPanelMouseDown(b, x, y); });
 }
 
 void TAnimForm::setControlDefaults() {
   DisplayAsCB->setCurrentIndex(0);
   FullSizedCB->setChecked(FullSized != 0);
-  InfoBoxedCB->setChecked(InfoBoxed != 0);
   navigator_->setDefaults(ZoomQuality, Steps);
   ResolCB->setCurrentIndex(kDefaultResolutionItem);
   ApplyResolution(false);
@@ -498,7 +500,7 @@ void TAnimForm::FillStartRecord(TAnimObj& r, bool cache) {
   r.SubMode = display3D_->subMode3D();
   r.FullSize = FullSized;
   r.Aspect43 = Is4x3;
-  r.InfoCorner = static_cast<std::int8_t>(InfoPanelCorner * InfoBoxed);
+  r.InfoCorner = panels_->recordedInfoCorner();
   r.ResolIndex = static_cast<std::int8_t>(ResolCB->currentIndex());
   r.CyclingSpeed = static_cast<std::int8_t>(navigator_->cyclingPosition());
   View->GetParams(r.Pars.Params);

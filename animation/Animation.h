@@ -11,7 +11,7 @@
 //   AnimForm.cpp       creation, entry methods, view preparation, painting, bookmark and exit
 //   Frame2D.cpp        the 2D frame step's steps, quality and frame count (the step: core/FrameStep2D)
 //   ColourCycling.cpp  colour cycling of the shown picture
-//   DisplayModes.cpp   display modes, resolutions, picture placement and panels
+//   DisplayModes.cpp   display modes, resolutions and picture placement
 //   PlayDisplay.cpp    a play's display: restoring a record, pictures, text pages
 //   Frame3D.cpp        the 3D frame step's recording and frame count (the step: core/FrameStep3D)
 // The feature classes:
@@ -20,6 +20,7 @@
 //   InstructionEditor.h  TInstructionEditor: the "Editor" sheet
 //   InfoPanel.h          TInfoPanel: the information box and the animation timer
 //   Display3D.h          TDisplay3D: the relief and shaded displays, their renderer and options
+//   Panels.h             TPanels: the floating panels' corners and caption clicks
 //   Recorder.h           TRecorder: the recorder group and the animation file buttons
 //   Player.h             TPlayer: replaying records, the play keys and "&Play", "&Rep"
 //   Scout.h              TScout: the special navigation (ScoutNavigation.cpp)
@@ -83,6 +84,7 @@ class TPlayer;
 class TScout;
 class TNavigator;
 class TDisplay3D;
+class TPanels;
 struct TNavigatorControls;
 
 inline constexpr std::int32_t kMaxCyclingSpeed = 4;
@@ -117,7 +119,7 @@ struct AnimFormHost {
 
 // The window keeps creation, layout, the 2D display and the names the main window uses;
 // each feature (navigator, special navigation, recorder, player, composer, text pages,
-// instruction editor, information panel, 3D display) is a class of its own that owns its controls and
+// instruction editor, information panel, 3D display, panels) is a class of its own that owns its controls and
 // handlers and reaches the window through its public members and the shared session.
 class TAnimForm : public QWidget, private TAnimSession {
   Q_OBJECT
@@ -161,13 +163,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   void ApplyResolution(bool calculate);
   void ResolCBChange();
   void PlacePicture(bool repaint);
-  void PlaceInfoPanel(std::int32_t corner);
-  void PlaceCtrlPanel();
-  void NavCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y);
-  void InfoCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y);
-  void CtrlCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y);
   void FullSizedCBClick();
-  void InfoBoxedCBClick();
   void ClearWindow(bool repaintPicture);
 
   // ---- The 3D frame step (Frame3D.cpp; the display: TDisplay3D) ----
@@ -206,6 +202,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] TNavigator& navigator() { return *navigator_; }
   [[nodiscard]] TDisplay3D& display3D() { return *display3D_; }
   [[nodiscard]] const TDisplay3D& display3D() const { return *display3D_; }
+  [[nodiscard]] TPanels& panels() { return *panels_; }
   [[nodiscard]] TAnimSession& session() { return *this; }
   [[nodiscard]] const TAnimSession& session() const { return *this; }
   platform::FileDialogs& fileDialogs();
@@ -228,9 +225,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] std::uint8_t zoomMethod() const { return static_cast<std::uint8_t>(Frames->zoomMethod()); }
   [[nodiscard]] FrameStep2D& frameStep() { return *Frames; }
   [[nodiscard]] bool eraseEnabled() const { return EraseEnabled; }
-  [[nodiscard]] std::int32_t navPanelCorner() const { return NavPanelCorner; }
-  [[nodiscard]] std::int32_t infoPanelCorner() const { return InfoPanelCorner; }
-  [[nodiscard]] std::int32_t ctrlPanelCorner() const { return CtrlPanelCorner; }
   [[nodiscard]] const std::vector<TFracArea>& columnTable() const { return Frames->columnTable(); }
   [[nodiscard]] const std::vector<TFracArea>& rowTable() const { return Frames->rowTable(); }
   [[nodiscard]] TNumericType numType() const { return Frames->numType(); }
@@ -268,10 +262,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::uint8_t DisplayMode = 1;
   std::uint8_t Is4x3 = 0;
   std::uint8_t FullSized = 1;
-  std::uint8_t InfoBoxed = 1;
-  std::int32_t NavPanelCorner = 2;
-  std::int32_t InfoPanelCorner = 1;
-  std::int32_t CtrlPanelCorner = 3;
   bool EraseEnabled = true;
   std::int32_t ModalResult = 0;
 
@@ -296,6 +286,7 @@ class TAnimForm : public QWidget, private TAnimSession {
   std::unique_ptr<TNavigator> navigator_;
   std::unique_ptr<TInfoPanel> info_;  // its timer thread reads the session
   std::unique_ptr<TDisplay3D> display3D_;
+  std::unique_ptr<TPanels> panels_;
 
   // ---- Components ----
   platform::PaintBoxWidget* AnimPB = nullptr;

@@ -21,6 +21,7 @@
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
 #include "animation/InfoPanel.h"
+#include "animation/Panels.h"
 #include "animation/Composer.h"
 #include "animation/Player.h"
 #include "animation/TextPages.h"
@@ -368,7 +369,7 @@ void TComposer::RepeatPlayListBtnClick() {
   }
   form_.showMainPanel(false);
   CtrlPanel->show();
-  form_.PlaceCtrlPanel();
+  form_.panels().PlaceCtrlPanel();
   CurrentItem = 0;
   ShowPlayItem();
 }

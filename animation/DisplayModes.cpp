@@ -2,7 +2,6 @@
 // panels. The relief and shaded modes set up their renderer in Display3D.cpp.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QFrame>
 #include <QLabel>
 #include <cmath>
@@ -25,21 +24,6 @@ struct ModePair {
   std::uint8_t subMode;
 };
 constexpr std::array<ModePair, 6> kDisplayItems{{{1, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}}};
-
-std::int32_t NextCorner(std::int32_t corner) { return corner >= 4 ? 1 : corner + 1; }
-
-QPoint CornerPosition(const QWidget& window, const QWidget& panel, std::int32_t corner) {
-  switch (corner) {
-    case 2:
-      return {window.width() - panel.width(), 0};
-    case 3:
-      return {window.width() - panel.width(), window.height() - panel.height()};
-    case 4:
-      return {0, window.height() - panel.height()};
-    default:
-      return {0, 0};
-  }
-}
 
 }  // namespace
 
@@ -144,57 +128,10 @@ void TAnimForm::PlacePicture(bool repaint) {
   if (repaint) AnimPBPaint();
 }
 
-void TAnimForm::PlaceInfoPanel(std::int32_t corner) { InfoPanel->move(CornerPosition(*this, *InfoPanel, corner)); }
-
-void TAnimForm::PlaceCtrlPanel() { CtrlPanel->move(CornerPosition(*this, *CtrlPanel, CtrlPanelCorner)); }
-
-namespace {
-
-// The cursor goes with a moved panel onto the same point of its caption.
-void FollowPanel(const TAnimForm& form, const QWidget& panel, const QWidget& caption, std::int32_t x, std::int32_t y) {
-  const QPoint local = panel.pos() + caption.pos() + QPoint(x, y);
-  const QPoint global = form.mapToGlobal(local);
-  if (platform::InputPump* input = form.hostInput(); input != nullptr) {
-    input->setCursorPos({global.x(), global.y()});
-  } else {
-    QCursor::setPos(global);
-  }
-}
-
-}  // namespace
-
-void TAnimForm::NavCaptionPanelMouseDown(std::int32_t, std::int32_t x, std::int32_t y) {
-  NavPanelCorner = NextCorner(NavPanelCorner);
-  MainPanel->move(CornerPosition(*this, *MainPanel, NavPanelCorner));
-  FollowPanel(*this, *MainPanel, *NavCaptionPanel, x, y);
-}
-
-void TAnimForm::InfoCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y) {
-  if (button == 0) {
-    InfoPanelCorner = NextCorner(InfoPanelCorner);
-    PlaceInfoPanel(InfoPanelCorner);
-    FollowPanel(*this, *InfoPanel, *InfoCaptionPanel, x, y);
-  } else if (button == 1) {
-    InfoBoxedCB->setChecked(false);
-    InfoBoxedCBClick();
-  }
-}
-
-void TAnimForm::CtrlCaptionPanelMouseDown(std::int32_t, std::int32_t x, std::int32_t y) {
-  CtrlPanelCorner = NextCorner(CtrlPanelCorner);
-  PlaceCtrlPanel();
-  FollowPanel(*this, *CtrlPanel, *CtrlCaptionPanel, x, y);
-}
-
 void TAnimForm::FullSizedCBClick() {
   FullSized = FullSizedCB->isChecked() ? 1 : 0;
   PlacePicture(true);
   ClearWindow(true);
-}
-
-void TAnimForm::InfoBoxedCBClick() {
-  InfoBoxed = InfoBoxedCB->isChecked() ? 1 : 0;
-  InfoPanel->setVisible(InfoBoxed != 0);
 }
 
 }  // namespace qv32

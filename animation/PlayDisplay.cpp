@@ -14,6 +14,7 @@
 
 #include "animation/Animation.h"
 #include "animation/Display3D.h"
+#include "animation/Panels.h"
 #include "animation/InfoPanel.h"
 #include "animation/Navigator.h"
 #include "animation/Player.h"
@@ -132,15 +133,7 @@ bool TAnimForm::RestoreRecord(TAnimObj& record) {
   ClearWindow(false);
   const std::int32_t index = DisplayIndexOf(record);
   navigator_->setStepsPosition(record.Pars.Steps);
-  if (record.InfoCorner >= 0) {
-    InfoBoxed = record.InfoCorner > 0 ? 1 : 0;
-    InfoBoxedCB->setChecked(InfoBoxed != 0);
-    InfoPanel->setVisible(InfoBoxed != 0);
-    if (record.InfoCorner > 0 && record.InfoCorner <= 4) {
-      InfoPanelCorner = record.InfoCorner;
-      PlaceInfoPanel(InfoPanelCorner);
-    }
-  }
+  panels_->RestoreInfoCorner(record.InfoCorner);
   FullSizedCB->setChecked(record.FullSize != 0);
   FullSizedCBClick();
   Is4x3 = record.Aspect43;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "animation/Display3D.h"
+#include "animation/Panels.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "tests/animation/AnimFixture.h"
 
@@ -33,8 +34,8 @@ TEST_F(AnimFormCreation, StartsWithACalculatedSquareViewAndItsDefaults) {
   EXPECT_EQ(form.zoomLines(), 14);
   EXPECT_EQ(form.displayMode(), 1);
   EXPECT_FALSE(form.IsBookmarkSet());
-  EXPECT_EQ(form.navPanelCorner(), 3);
-  EXPECT_EQ(form.infoPanelCorner(), 1);
+  EXPECT_EQ(form.panels().navPanelCorner(), 3);
+  EXPECT_EQ(form.panels().infoPanelCorner(), 1);
   auto* resolutions = find<QComboBox>("ResolCB");
   ASSERT_EQ(resolutions->count(), 25);
   EXPECT_EQ(resolutions->itemText(0).toStdString(), "64 * 64");
@@ -176,19 +177,19 @@ TEST_F(AnimFormCreation, CaptionPanelsMoveTheirPanelsRoundTheCorners) {
   const QPoint corners[] = {{0, 600 - size.height()}, {0, 0}, {800 - size.width(), 0},
                             {800 - size.width(), 600 - size.height()}};
   for (const QPoint& expected : corners) {
-    form.NavCaptionPanelMouseDown(0, 5, 3);
+    form.panels().NavCaptionPanelMouseDown(0, 5, 3);
     EXPECT_EQ(mainPanel->pos(), expected);
     // The cursor stays on the caption where it was pressed.
     const QPoint caption = form.mapToGlobal(mainPanel->pos() + find<QFrame>("NavCaptionPanel")->pos());
     EXPECT_EQ(pump_.cursorPos(), (platform::ScreenPoint{caption.x() + 5, caption.y() + 3}));
   }
   auto* infoPanel = find<QFrame>("InfoPanel");
-  form.InfoCaptionPanelMouseDown(0, 0, 0);
-  EXPECT_EQ(form.infoPanelCorner(), 2);
+  form.panels().InfoCaptionPanelMouseDown(0, 0, 0);
+  EXPECT_EQ(form.panels().infoPanelCorner(), 2);
   EXPECT_EQ(infoPanel->pos(), QPoint(800 - infoPanel->width(), 0));
-  form.InfoCaptionPanelMouseDown(2, 0, 0);  // middle button: nothing
+  form.panels().InfoCaptionPanelMouseDown(2, 0, 0);  // middle button: nothing
   EXPECT_FALSE(infoPanel->isHidden());
-  form.InfoCaptionPanelMouseDown(1, 0, 0);
+  form.panels().InfoCaptionPanelMouseDown(1, 0, 0);
   EXPECT_TRUE(infoPanel->isHidden());
   EXPECT_FALSE(find<QCheckBox>("InfoBoxedCB")->isChecked());
 }

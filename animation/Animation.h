@@ -221,13 +221,9 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] bool is4x3() const { return Is4x3 != 0; }
   [[nodiscard]] std::int32_t steps() const { return Steps; }
   [[nodiscard]] std::int32_t zoomQuality() const { return ZoomQuality; }
-  [[nodiscard]] std::int32_t zoomLines() const { return Frames->zoomLines(); }
   [[nodiscard]] std::uint8_t zoomMethod() const { return static_cast<std::uint8_t>(Frames->zoomMethod()); }
   [[nodiscard]] FrameStep2D& frameStep() { return *Frames; }
   [[nodiscard]] bool eraseEnabled() const { return EraseEnabled; }
-  [[nodiscard]] const std::vector<TFracArea>& columnTable() const { return Frames->columnTable(); }
-  [[nodiscard]] const std::vector<TFracArea>& rowTable() const { return Frames->rowTable(); }
-  [[nodiscard]] TNumericType numType() const { return Frames->numType(); }
   [[nodiscard]] QSize screenSize() const;
   [[nodiscard]] platform::InputPump* hostInput() const { return host_.input; }
   // The colours the picture is shown with in palette mode (the cycled palette).

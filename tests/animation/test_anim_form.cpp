@@ -31,7 +31,7 @@ TEST_F(AnimFormCreation, StartsWithACalculatedSquareViewAndItsDefaults) {
   EXPECT_EQ(form.steps(), 1);
   EXPECT_EQ(form.zoomQuality(), 4);
   EXPECT_EQ(form.zoomMethod(), 2);
-  EXPECT_EQ(form.zoomLines(), 14);
+  EXPECT_EQ(form.frameStep().zoomLines(), 14);
   EXPECT_EQ(form.displayMode(), 1);
   EXPECT_FALSE(form.IsBookmarkSet());
   EXPECT_EQ(form.panels().navPanelCorner(), 3);

@@ -73,8 +73,8 @@ TEST_F(Frame2DTest, PanEqualsACalculationOfTheMovedWindow) {
     EXPECT_EQ(Pixels(view), Calculated(WithArea(view, -2 + sx, 2 + sx, 2 + sy, -2 + sy))) << c.name;
     // The tables say where every displayed line was calculated.
     for (std::int32_t i = 0; i < kSize; ++i) {
-      ASSERT_EQ(cell(form.columnTable()[i].XL), -2 + sx + i * kStep) << c.name << " column " << i;
-      ASSERT_EQ(cell(form.rowTable()[i].YT), 2 + sy - i * kStep) << c.name << " row " << i;
+      ASSERT_EQ(cell(form.frameStep().columnTable()[i].XL), -2 + sx + i * kStep) << c.name << " column " << i;
+      ASSERT_EQ(cell(form.frameStep().rowTable()[i].YT), 2 + sy - i * kStep) << c.name << " row " << i;
     }
     form_.reset();
   }
@@ -148,20 +148,20 @@ TEST_F(Frame2DTest, ReuseZoomShowsTheLinesItsTablesName) {
     std::vector<std::int32_t> colSource(kSize), rowSource(kSize);  // old index, or -1 for recalculated
     std::int32_t recalculatedColumns = 0;
     for (std::int32_t j = 0; j < kSize; ++j) {
-      const long double x = cell(form.columnTable()[j].XL);
+      const long double x = cell(form.frameStep().columnTable()[j].XL);
       colSource[j] = oldIndex(x + 2);
       if (colSource[j] < 0) {
         ASSERT_EQ(x, newXL + j * newStep) << c.name << ": column " << j << " holds neither grid";
         ++recalculatedColumns;
       }
-      const long double y = cell(form.rowTable()[j].YT);
+      const long double y = cell(form.frameStep().rowTable()[j].YT);
       rowSource[j] = oldIndex(2 - y);
       if (rowSource[j] < 0) {
         ASSERT_EQ(y, newYT - j * newStep) << c.name << ": row " << j << " holds neither grid";
       }
     }
     if (c.zoomIn) {
-      EXPECT_EQ(recalculatedColumns, form.zoomLines()) << c.name;
+      EXPECT_EQ(recalculatedColumns, form.frameStep().zoomLines()) << c.name;
     } else {
       // The border columns have no old counterpart.
       for (std::int32_t k = 0; k < p; ++k) {
@@ -202,7 +202,7 @@ TEST_F(Frame2DTest, ParameterFramesLeaveThePictureAlone) {
   form.Frame2D(kNavSetQuality, 7);
   EXPECT_EQ(form.steps(), 6);
   EXPECT_EQ(form.zoomQuality(), 7);
-  EXPECT_EQ(form.zoomLines(), ZoomLineCount(7, 6, kSize, kSize));
+  EXPECT_EQ(form.frameStep().zoomLines(), ZoomLineCount(7, 6, kSize, kSize));
   EXPECT_EQ(form.session().FrameCount.load(), frames + 2);
   EXPECT_EQ(Pixels(form.view()), before);
   TFracParams after;
@@ -229,14 +229,14 @@ TEST_F(Frame2DTest, ViewsWiderThanTheLargestResolutionKeepInsideTheTables) {
   const std::int32_t size = 1100;
   ASSERT_TRUE(form.SetStartParams(records_.make(-2, 2, 2, -2, size, size), true));
   ASSERT_EQ(form.view().GetWidth(), size);
-  EXPECT_GT(form.columnTable().size(), static_cast<std::size_t>(size));
+  EXPECT_GT(form.frameStep().columnTable().size(), static_cast<std::size_t>(size));
   form.navigator().setStepsPosition(2);
   form.Frame2D(kNavZoomIn | kNavRight, 2);
   form.Frame2D(kNavZoomOut | kNavDown, 2);
   TFracArea area;
   form.view().GetArea(area);
   // The last column holds a coordinate inside the window, not one from past a table's end.
-  const long double last = cell(form.columnTable()[size - 1].XL);
+  const long double last = cell(form.frameStep().columnTable()[size - 1].XL);
   EXPECT_GT(last, cell(area.XL));
   EXPECT_LT(last, cell(area.XR));
 }
@@ -252,8 +252,8 @@ TEST_F(Frame2DTest, DetailsBackToReuseRebuildsTheTablesFromTheView) {
   TFracNumber stepX, stepY;
   form.view().GetSteps(stepX, stepY);
   for (std::int32_t i = 0; i < kSize; ++i) {
-    ASSERT_EQ(cell(form.columnTable()[i].XL), cell(area.XL) + i * cell(stepX)) << i;
-    ASSERT_EQ(cell(form.rowTable()[i].YT), cell(area.YT) - i * cell(stepY)) << i;
+    ASSERT_EQ(cell(form.frameStep().columnTable()[i].XL), cell(area.XL) + i * cell(stepX)) << i;
+    ASSERT_EQ(cell(form.frameStep().rowTable()[i].YT), cell(area.YT) - i * cell(stepY)) << i;
   }
 }
 
@@ -266,14 +266,14 @@ TEST_F(Frame2DTest, ZoomingIntoDoubleConvertsTheTables) {
   form.navigator().setZoomQualityPosition(4);
   form.Frame2D(kNavZoomIn, 2);
   ASSERT_EQ(form.view().GetNumericType(), ntDouble);
-  ASSERT_EQ(form.numType(), ntDouble);
+  ASSERT_EQ(form.frameStep().numType(), ntDouble);
   TFracArea area;
   form.view().GetArea(area);
   // Read in the new type, every coordinate lies in the picture, left to right, top to bottom.
   long double previousX = cell(area.XL) - step, previousY = cell(area.YT) + step;
   for (std::int32_t i = 0; i < kSize; ++i) {
-    const long double x = cell(form.columnTable()[i].XL);
-    const long double y = cell(form.rowTable()[i].YT);
+    const long double x = cell(form.frameStep().columnTable()[i].XL);
+    const long double y = cell(form.frameStep().rowTable()[i].YT);
     ASSERT_GE(x, previousX) << i;
     ASSERT_LT(x, cell(area.XR)) << i;
     ASSERT_LE(y, previousY) << i;
@@ -314,8 +314,8 @@ TEST_F(Frame2DTest, ResolutionChangesKeepTheFrameStepWorking) {
     TFracParams current;
     form.GetCurrentParams(current);
     EXPECT_EQ(current.Width, size) << item;
-    EXPECT_GT(form.columnTable().size(), static_cast<std::size_t>(size));
-    EXPECT_EQ(form.zoomLines(), ZoomLineCount(form.zoomQuality(), form.steps(), size, size)) << item;
+    EXPECT_GT(form.frameStep().columnTable().size(), static_cast<std::size_t>(size));
+    EXPECT_EQ(form.frameStep().zoomLines(), ZoomLineCount(form.zoomQuality(), form.steps(), size, size)) << item;
     form.navigator().setStepsPosition(3);
     form.Frame2D(kNavZoomIn | kNavLeft | kNavDown, 3);
     form.Frame2D(kNavZoomOut | kNavRight | kNavUp, 3);

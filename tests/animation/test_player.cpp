@@ -248,10 +248,10 @@ TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     press(platform::kMouseLeft);
-    for (std::int32_t frame = 0; frame < 400 && form_->numType() != ntExtended; ++frame) loop.step();
+    for (std::int32_t frame = 0; frame < 400 && form_->frameStep().numType() != ntExtended; ++frame) loop.step();
     loop.end();
   }
-  ASSERT_EQ(form_->numType(), ntExtended);
+  ASSERT_EQ(form_->frameStep().numType(), ntExtended);
   const Bytes recorded = Pixels(form_->view());
   form_->recorder().StopAnimSBClick();
   recorder_->clear();
@@ -261,7 +261,7 @@ TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
   ASSERT_FALSE(played_.empty());
   EXPECT_EQ(played_.back(), recorded);
-  EXPECT_EQ(form_->numType(), ntExtended);
+  EXPECT_EQ(form_->frameStep().numType(), ntExtended);
 }
 
 }  // namespace

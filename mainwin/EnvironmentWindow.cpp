@@ -11,6 +11,7 @@
 
 #include "mainwin/MainMessages.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDFeature.h"
 #include "mainwin/ThreeDOptions.h"
 #include "numerics/Globals.h"
 #include "platform/FileIO.h"
@@ -49,7 +50,7 @@ void bringRestoredControlsInLine(TMainForm& form) {
   form.PreviewSizeCBChange();
   form.SearchSizeCBChange();
   form.JuliaSizeCBChange();
-  form.ThreeDRestoreHandlers();
+  form.threeD().ThreeDRestoreHandlers();
   form.ThreeDSizeCBChange();
   form.quatSettingsRestored();
 }
@@ -86,8 +87,8 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.infosPage = pageOf(InfosPG);
   e.fourDMode = flag(FourDMode);
   e.fourD = quatSettings();
-  e.threeDOptionsPage = pageOf(ThreeD->OptsPC);
-  e.threeD = threeDSettings();
+  e.threeDOptionsPage = pageOf(threeD_->optionPages());
+  e.threeD = threeD_->threeDSettings();
   e.previewSize = itemOf(PreviewSizeCB);
   e.searchSize = itemOf(SearchSizeCB);
   e.juliaSize = itemOf(JuliaSizeCB);
@@ -146,8 +147,8 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   selectItem(SearchFactorCB, e.searchFactor);
   SearchSpeedTB->setValue(e.searchSpeed);  // track bars keep their own range
   SearchAccelTB->setValue(e.searchAccel);
-  showPage(ThreeD->OptsPC, e.threeDOptionsPage);
-  applyThreeDSettings(e.threeD);
+  showPage(threeD_->optionPages(), e.threeDOptionsPage);
+  threeD_->applyThreeDSettings(e.threeD);
   applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)
     if (!AppendUserPalette(name, definition)) break;

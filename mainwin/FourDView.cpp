@@ -74,81 +74,30 @@ std::string generalText(long double value) {
 
 // ---- QuatViewLoop ----
 
-QuatViewLoop::QuatViewLoop(platform::InputPump& pump, TTransform& renderer, QuatViewSettings settings,
-                           QuatViewActions actions)
-    : pump_(pump), renderer_(renderer), settings_(settings), actions_(std::move(actions)), angleStep_(kPi / 128.0f) {}
+namespace {
 
-void QuatViewLoop::begin() {
-  angles_ = renderer_.GetAngles();
-  offset_ = Vector4(0.0f, 0.0f, 0.0f);
-  held_ = {};
+// The cursor turns the volume about Z by its row and about Y by its column, in the thirds of the
+// box; the page keys turn it about X.
+TurnViewRules quatTurnRules(const QuatViewSettings& s) {
+  const std::int32_t x1 = s.boxWidth / 3;
+  const std::int32_t y1 = s.boxHeight / 3;
+  return {{x1, y1}, {2 * x1, 2 * y1}, &TVector4::Z, &TVector4::Y, false, &TVector4::X, false};
 }
 
-void QuatViewLoop::zoom(float factor) {
+}  // namespace
+
+QuatViewLoop::QuatViewLoop(platform::InputPump& pump, TTransform& renderer, QuatViewSettings settings,
+                           QuatViewActions actions)
+    : TurnViewLoop(pump, renderer, {settings.boxOrigin, settings.boxWidth, settings.boxHeight},
+                   quatTurnRules(settings), std::move(actions.render), std::move(actions.fullSize)) {}
+
+void QuatViewLoop::zoom(bool in) {
+  const float factor = in ? 1.05f : 0.95f;
   TVector4 v = renderer_.GetViewStep();
   v.X *= factor;
   v.Y *= factor;
   v.Z *= factor;
   renderer_.SetViewStep(v);
-}
-
-bool QuatViewLoop::handle(const platform::InputEvent& e) {
-  using platform::InputKind;
-  switch (e.kind) {
-    case InputKind::MouseDown:
-    case InputKind::MouseUp:
-      held_.follow(e);
-      return false;
-    case InputKind::KeyDown:
-      if (MoveByArrowKey(e.key, offset_)) return true;
-      switch (e.key) {
-        case platform::kKeyPageUp:
-          angles_.X = TurnAngleUp(angles_.X, angleStep_);  // the step of the previous pass
-          return true;
-        case platform::kKeyPageDown:
-          angles_.X = TurnAngleDown(angles_.X, angleStep_);
-          return true;
-        case platform::kKeySpace:
-          if (actions_.fullSize) actions_.fullSize();
-          return false;
-        default:
-          return false;
-      }
-    default:
-      return false;
-  }
-}
-
-QuatViewLoop::Pass QuatViewLoop::step() {
-  const std::optional<platform::InputEvent> event = pump_.nextEvent();
-  bool pending = event && handle(*event);
-  if (held_.both()) return Pass::Finished;
-  if (held_.left) {
-    zoom(1.05f);
-    pending = true;
-  } else if (held_.right) {
-    zoom(0.95f);
-    pending = true;
-  }
-
-  const platform::ScreenPoint cursor = pump_.cursorPos();
-  const std::int32_t x = cursor.x - settings_.boxOrigin.x;
-  const std::int32_t y = cursor.y - settings_.boxOrigin.y;
-  const std::int32_t x1 = settings_.boxWidth / 3;
-  const std::int32_t y1 = settings_.boxHeight / 3;
-  const bool edge = x < 3 || x > settings_.boxWidth - 3 || y < 3 || y > settings_.boxHeight - 3;
-  angleStep_ = edge ? kPi / 64.0f : kPi / 128.0f;
-  if (y < y1) angles_.Z = TurnAngle(angles_.Z, angleStep_);
-  if (y > 2 * y1) angles_.Z = TurnAngle(angles_.Z, -angleStep_);
-  if (x < x1) angles_.Y = TurnAngle(angles_.Y, -angleStep_);
-  if (x > 2 * x1) angles_.Y = TurnAngle(angles_.Y, angleStep_);
-  pending = pending || y < y1 || y > 2 * y1 || x < x1 || x > 2 * x1;
-
-  if (pending) {
-    if (actions_.render) actions_.render(angles_, offset_);
-    ++frames_;
-  }
-  return pending || event ? Pass::Busy : Pass::Idle;
 }
 
 // ---- The quaternion box's press ----
@@ -382,7 +331,7 @@ void TMainForm::renderFullSize(TTransform& view, const TVector4& offset, int pal
   mainBox.flush();
   if (paletteChoice > 0) {
     MainFractal->SetLogPalette(view.GetLogPalette());
-    PalNamesLB->setCurrentRow(-1);
+    selectNoPalette();
   }
   // The number before the edit's "x"; the magnification check has kept it within 1..16.
   QString digits = q.magn->text().left(2);

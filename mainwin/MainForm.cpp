@@ -24,7 +24,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/OptsDialog.h"
 #include "mainwin/QV32Main.h"
-#include "mainwin/ThreeDOptions.h"
+#include "mainwin/ThreeDFeature.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Display.h"
 #include "platform/Messages.h"
@@ -109,7 +109,8 @@ void QV32MainInitialization() {
 
 // ---- Construction: the form resource, then FormCreate ----
 
-TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host)) {
+TMainForm::TMainForm(MainFormHost host)
+    : QWidget(nullptr), host_(std::move(host)), threeD_(std::make_unique<ThreeDFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
@@ -308,7 +309,7 @@ void TMainForm::createViewPages() {
   PreviewPB = viewSheet(Ctl::PreviewSheet, Ctl::PreviewPanel, Ctl::PreviewPB, "Preview");
   SearchPB = viewSheet(Ctl::SearchSheet, Ctl::SearchPanel, Ctl::SearchPB, "Search");
   JuliaPB = viewSheet(Ctl::JuliaSheet, Ctl::JuliaPanel, Ctl::JuliaPB, "Julia");
-  createThreeDSheet(background);
+  threeD_->createSheet(ViewsPG, background);
 }
 
 void TMainForm::createParameterSheets() {
@@ -477,7 +478,7 @@ void TMainForm::createViewsSheet(QWidget* sheet) {
     slider->setOrientation(Qt::Horizontal);
     slider->setRange(0, 9);
   }
-  createThreeDOptions(sheet);
+  threeD_->createOptions(sheet);
 }
 
 void TMainForm::createInfoSheets() {
@@ -584,7 +585,7 @@ void TMainForm::setSheetDefaults() {
   ThreeDSizeCBChange();
   setTrackBarPosition(*SearchSpeedTB, 5);
   setTrackBarPosition(*SearchAccelTB, 5);
-  setThreeDDefaults();
+  threeD_->setDefaults();
 
   HistShowImageCB->setChecked(true);
   HistEntriesRG->setItemIndex(1);

@@ -140,6 +140,8 @@ void TMainForm::TestPalBtnClick() {
   PaletteTested = true;
 }
 
+void TMainForm::selectNoPalette() { PalNamesLB->setCurrentRow(-1); }
+
 void TMainForm::AddPalBtnClick() {
   if (!PaletteTested) return ShowError(10);
   if (PalNamesLB->count() >= kMaxPalettes) return ShowError(6);

@@ -42,8 +42,7 @@ class PaintBoxWidget;
 class TOptsDlg;
 class TColsDlg;
 class TTransform;
-struct ThreeDControls;
-struct ThreeDCheckRule;
+class ThreeDFeature;
 namespace platform {
 class InputPump;
 }
@@ -203,7 +202,7 @@ class TMainForm : public QWidget {
   enum class ViewFractal { Preview, Search, Julia, TypeInfo, History, ThreeDSource };
   [[nodiscard]] TFractal& viewFractal(ViewFractal which);
   [[nodiscard]] const std::array<std::int32_t, 4>& aspectBox() const { return AspectBox; }
-  [[nodiscard]] const platform::Bitmap& threeDBitmap() const { return *ThreeDBitmap; }
+  [[nodiscard]] platform::Bitmap& threeDBitmap() const { return *ThreeDBitmap; }
 
   // ---- History sheet (HistorySheet.cpp) ----
   // Records a view when the main fractal shows its picture; params' palette is copied.
@@ -250,49 +249,10 @@ class TMainForm : public QWidget {
   [[nodiscard]] std::int32_t searchThreshold() const { return SearchThresholdValue; }
   [[nodiscard]] bool searchTimerOn() const { return SearchTimerOn; }
 
-  // ---- 3D options (ThreeDOptions.cpp) ----
-  // Exit checks of the numeric fields: parse, make positive, clamp, move the companion up-down.
-  void ThreeDBufferMEExit();
-  void ThreeDSrcDstMEExit();
-  void ThreeDShadDisplMEExit();
-  void ThreeDLightnMEExit();
-  void ThreeDIntensMEExit();
-  void ThreeDAmbientMEExit();
-  void ThreeDSmoothMEExit();
-  void ThreeDAccuracyMEExit();
-  void ThreeDRedMEExit();
-  void ThreeDGreenMEExit();
-  void ThreeDBlueMEExit();
-  void ThreeDShadowingCBExit();
-  // The up-downs write their position into their edit.
-  void ThreeDBufferUDClick();
-  void ThreeDSrcDstUDClick();
-  void ThreeDShadDisplUDClick();
-  void ThreeDLightnUDClick();
-  void ThreeDIntensUDClick();
-  void ThreeDAmbientUDClick();
-  void ThreeDSmoothUDClick();
-  void ThreeDAccuracyUDClick();
-  // Interlocks: shading needs solid and buffered display; "Sphere Norm" takes neither solid with
-  // shading nor buffered display.
-  void ThreeDTypeCBChange();
-  void ThreeDSolidCBClick();
-  void ThreeDShadingCBChange();
-  void ThreeDDisplayCBChange();
-  void ThreeDPaletteCBChange();
-  [[nodiscard]] EnvThreeDSettings threeDSettings() const;
-  // Restores the controls as the environment reader does; runs no handler but the solid box's.
-  void applyThreeDSettings(const EnvThreeDSettings& settings);
-  // What the environment reader runs once every control is restored.
-  void ThreeDRestoreHandlers();
-
-  // ---- 3D view (ThreeDView.cpp) ----
-  // A press on the 3D paint box: left (or middle) runs the view until both buttons are held,
-  // right renders once and offers the buffer for saving. Without a pump the window's own input
-  // is taken.
-  void ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPump* pump = nullptr);
+  // ---- 3D sheet, 3D options and 3D view (ThreeDFeature.h) ----
+  [[nodiscard]] ThreeDFeature& threeD() { return *threeD_; }
+  // Offers a renderer's buffer for saving (3D and 4D views).
   void SaveViewBuffer(TTransform& renderer);
-  [[nodiscard]] QString threeDPanelCaption() const;
 
   // ---- 4D mode, slice views and 4D options (FourDMode.cpp, FourDOptions.cpp, FourDView.cpp) ----
   // None only shows the panel of the current mode (window-size modes); Restore builds or frees
@@ -361,6 +321,13 @@ class TMainForm : public QWidget {
   [[nodiscard]] bool fourDMode() const { return FourDMode; }
   void setMatchRatio(bool on) { MatchRatio = on; }
   [[nodiscard]] QWidget* control(Ctl c) const { return controls_[static_cast<std::size_t>(c)]; }
+  // Names a widget and files it under its control, for the layout and the tests.
+  void registerControl(Ctl c, QWidget* widget);
+  [[nodiscard]] std::uint32_t backgroundColor() const { return BackgroundColor; }
+  // The window's caption with a calculation time.
+  void showCaptionSeconds(double seconds);
+  // Selects no entry of the palette list: the main picture shows a palette of its own.
+  void selectNoPalette();
 
   static constexpr const char* kTitle = "QuivaView32 v4.01";
 
@@ -393,7 +360,6 @@ class TMainForm : public QWidget {
   void setHistCapacity(std::int32_t index);
   void followMainFractalSize();
   [[nodiscard]] QSize screenSize() const;
-  void registerControl(Ctl c, QWidget* widget);
 
   template <typename T>
   T* make(Ctl c, QWidget* parent);
@@ -487,15 +453,7 @@ class TMainForm : public QWidget {
   std::int32_t SearchThresholdValue = 40;
   bool SearchTimerOn = false;
 
-  // ---- 3D options and 3D view ----
-  void createThreeDSheet(std::uint32_t background);
-  void createThreeDOptions(QWidget* viewsSheet);
-  void setThreeDDefaults();
-  void threeDExitCheck(QLineEdit* edit, UpDown* upDown, const ThreeDCheckRule& rule);
-  void threeDUpDownClick(QLineEdit* edit, const UpDown* upDown, bool percent);
-  void Run3DView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void showCaptionSeconds(double seconds);
-  std::unique_ptr<ThreeDControls> ThreeD;
+  std::unique_ptr<ThreeDFeature> threeD_;
 
   // ---- 4D mode ----
   void createQuatPanel();

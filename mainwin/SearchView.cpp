@@ -78,7 +78,7 @@ std::int32_t SearchPace::takeMove(std::int32_t highestMultiplier) {
 // ---- SearchLoop ----
 
 SearchLoop::SearchLoop(platform::InputPump& pump, TFractal& fractal, SearchSettings settings, SearchActions actions)
-    : pump_(pump),
+    : ViewLoop(pump),
       fractal_(fractal),
       settings_(settings),
       actions_(std::move(actions)),
@@ -158,8 +158,8 @@ bool SearchLoop::handle(const platform::InputEvent& e) {
 }
 
 std::uint32_t SearchLoop::currentDirections() const {
-  const platform::ScreenPoint p = pump_.cursorPos();
-  return SearchDirections(p.x - settings_.boxOrigin.x, p.y - settings_.boxOrigin.y, held_.left, held_.right);
+  const platform::ScreenPoint p = cursorIn(settings_.boxOrigin);
+  return SearchDirections(p.x, p.y, held_.left, held_.right);
 }
 
 SearchLoop::Pass SearchLoop::step() {

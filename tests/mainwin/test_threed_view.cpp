@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "MainFormFixture.h"
+#include "mainwin/ThreeDFeature.h"
 #include "mainwin/ThreeDOptions.h"
 #include "mainwin/ThreeDView.h"
 #include "numerics/Globals.h"
@@ -471,12 +472,12 @@ TEST_F(ThreeDViewTest, TheViewShowsWhatARendererSetUpFromTheSameOptionsDraws) {
       {"buffered monochrome plateau, base colour",
        [this](TMainForm& form) {
          combo("ThreeDDisplayCB")->setCurrentIndex(1);
-         form.ThreeDDisplayCBChange();
+         form.threeD().ThreeDDisplayCBChange();
          edit("ThreeDBufferME")->setText("150%");
          find<QCheckBox>("ThreeDSolidCB")->setChecked(true);
          combo("ThreeDSolidStyleCB")->setCurrentIndex(1);
          combo("ThreeDPaletteCB")->setCurrentIndex(1);
-         form.ThreeDPaletteCBChange();
+         form.threeD().ThreeDPaletteCBChange();
          edit("ThreeDRedME")->setText("10");
          edit("ThreeDGreenME")->setText("20");
          edit("ThreeDBlueME")->setText("30");
@@ -491,7 +492,7 @@ TEST_F(ThreeDViewTest, TheViewShowsWhatARendererSetUpFromTheSameOptionsDraws) {
     if (expected.kind == kKindSphere) expected.outside = form.mainFractal().GetColorCount() - 1;
     SnapshotDialogs dialogs(form);
     form.setFileDialogs(&dialogs);
-    form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+    form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
     ASSERT_EQ(dialogs.calls_, 1) << c.what;
     ASSERT_TRUE(dialogs.bitmap_.has_value());
     const platform::Bitmap& shown = *dialogs.bitmap_;
@@ -528,13 +529,13 @@ TEST_F(ThreeDViewTest, RightClickSavesABufferFileTheRendererReadsBack) {
     TMainForm& form = create();
     // Shaded solid columns, which takes buffered display: the per-pixel lists travel in the file.
     combo("ThreeDShadingCB")->setCurrentIndex(1);
-    form.ThreeDShadingCBChange();
+    form.threeD().ThreeDShadingCBChange();
     ASSERT_EQ(combo("ThreeDDisplayCB")->currentIndex(), 1);
     MemoryMode = 2;  // a view would use the coded volume; saving takes the lists all the same
     SnapshotDialogs dialogs(form);
     dialogs.answer_ = QString::fromStdString((dir_ / c.chosen).string());
     form.setFileDialogs(&dialogs);
-    form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+    form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
     MemoryMode = 1;
     ASSERT_TRUE(dialogs.request_.has_value());
     EXPECT_EQ(dialogs.request_->title, "Save 4D buffer");
@@ -572,7 +573,7 @@ TEST_F(ThreeDViewTest, AWidePlateauNarrowsTheBitmapForTheRunOnly) {
   form.mainFractal().Calculate();
   SnapshotDialogs dialogs(form);
   form.setFileDialogs(&dialogs);
-  form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   ASSERT_TRUE(dialogs.bitmap_.has_value());
   EXPECT_EQ(dialogs.bitmap_->width(), 160);
   EXPECT_EQ(dialogs.bitmap_->height(), 80);
@@ -590,14 +591,14 @@ TEST_F(ThreeDViewTest, NothingRunsWithoutAPictureOrWithFixedPoint) {
   form.setFileDialogs(&dialogs);
   form.mainFractal().SetNumericType(ntInt128);
   form.mainFractal().SetState(fsDisplayed);  // as if calculated in fixed point
-  form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   EXPECT_EQ(recorder_->lastText(), "Use fractal with numeric type Single, Double, or Extended.");
   EXPECT_EQ(dialogs.calls_, 0);
   EXPECT_TRUE(pump_.clipCalls().empty());
   recorder_->clear();
   form.mainFractal().SetNumericType(ntDouble);
   form.mainFractal().Invalidate();  // changed: nothing calculated
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_EQ(dialogs.calls_, 0);
   form.setFileDialogs(nullptr);
@@ -610,7 +611,7 @@ TEST_F(ThreeDViewTest, SphereNormWithBufferedDisplayIsRefusedAtTheStart) {
   setComboItem(*combo("ThreeDDisplayCB"), 1);
   SnapshotDialogs dialogs(form);
   form.setFileDialogs(&dialogs);
-  form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   EXPECT_EQ(dialogs.calls_, 0);
   EXPECT_EQ(recorder_->lastText(),
             "The combination Sphere=`Norm\u00B4 and Displaying=`Buffered\u00B4 is not possible.\nChange Sphere mode "
@@ -623,7 +624,7 @@ TEST_F(ThreeDViewTest, TheLoopRunsUntilBothButtonsAndFreesTheCursor) {
   TMainForm& form = create();
   pump_.push({InputKind::KeyDown, platform::kKeyReturn, 0, 0, 0, 0});
   pushBothButtons();
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   EXPECT_EQ(pump_.pending(), 0u);
   // Confined to the box while it ran, freed at its end.
   ASSERT_EQ(pump_.clipCalls().size(), 2u);
@@ -644,7 +645,7 @@ TEST_F(ThreeDViewTest, SpaceRendersIntoTheMainPictureWhichThenRefusesZooming) {
   main.GetArea(before);
   pump_.push({InputKind::KeyDown, platform::kKeySpace, 0, 0, 0, 0});
   pushBothButtons();
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   ASSERT_TRUE(form.foreignPicture());
   const std::vector<std::uint8_t> relief(main.GetBuffer(), main.GetBuffer() + main.GetBufferSize());
   EXPECT_NE(relief, flat);
@@ -681,7 +682,7 @@ TEST_F(ThreeDViewTest, TheFullSizePictureIsTheViewAtTheMainSizeWithItsOffsetScal
   for (int i = 0; i < 3; ++i) pump_.push({InputKind::KeyDown, platform::kKeyRight, 0, 0, 0, 0});
   pump_.push({InputKind::KeyDown, platform::kKeySpace, 0, 0, 0, 0});
   pushBothButtons();
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   ASSERT_TRUE(form.foreignPicture());
 
   // The same relief rendered here at 512 x 512 from a 640 x 640 source (125 %).
@@ -740,7 +741,7 @@ TEST_F(ThreeDViewTest, InPaletteModeTheViewTakesThePaletteAndTheFullSizePictureS
   pushBothButtons();
   SnapshotDialogs dialogs(form);
   form.setFileDialogs(&dialogs);
-  form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   ASSERT_TRUE(dialogs.bitmap_.has_value());
   EXPECT_EQ(dialogs.bitmap_->bitsPerPixel(), 8);
   // The main palette, realised: entry i of the record as 0x00RRGGBB.
@@ -751,7 +752,7 @@ TEST_F(ThreeDViewTest, InPaletteModeTheViewTakesThePaletteAndTheFullSizePictureS
               (std::uint32_t{e.r} << 16) | (std::uint32_t{e.g} << 8) | e.b)
         << i;
   }
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   ASSERT_TRUE(form.foreignPicture());
   // The relief stands on the black of the palette (index 235), not on colour 0.
   EXPECT_EQ(main.GetBuffer()[0], 235);
@@ -767,7 +768,7 @@ TEST_F(ThreeDViewTest, AFullSizeSourceLargerThanAnyPictureRendersNothingAndSaysN
   edit("ThreeDSrcDstME")->setText("999%");
   pump_.push({InputKind::KeyDown, platform::kKeySpace, 0, 0, 0, 0});
   pushBothButtons();
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   EXPECT_FALSE(form.foreignPicture());
   const TFractal& source = form.viewFractal(TMainForm::ViewFractal::ThreeDSource);

@@ -62,7 +62,7 @@ std::string generalFormat(double value) {
 }  // namespace
 
 void TMainForm::CalcBtnClick() {
-  if (FourDMode || !created_) return;
+  if (fourDMode() || !created_) return;
   SetCycling(false);
   CancelZoomRect();
 

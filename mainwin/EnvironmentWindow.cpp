@@ -11,6 +11,7 @@
 
 #include "mainwin/MainMessages.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
 #include "mainwin/ThreeDOptions.h"
 #include "numerics/Globals.h"
@@ -52,7 +53,7 @@ void bringRestoredControlsInLine(TMainForm& form) {
   form.JuliaSizeCBChange();
   form.threeD().ThreeDRestoreHandlers();
   form.ThreeDSizeCBChange();
-  form.quatSettingsRestored();
+  form.fourD().quatSettingsRestored();
 }
 
 }  // namespace
@@ -85,8 +86,8 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.mainPage = pageOf(MainPG);
   e.paramsPage = pageOf(ParamsPG);
   e.infosPage = pageOf(InfosPG);
-  e.fourDMode = flag(FourDMode);
-  e.fourD = quatSettings();
+  e.fourDMode = flag(fourDMode());
+  e.fourD = fourD_->quatSettings();
   e.threeDOptionsPage = pageOf(threeD_->optionPages());
   e.threeD = threeD_->threeDSettings();
   e.previewSize = itemOf(PreviewSizeCB);
@@ -128,8 +129,8 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   if (e.memoryMode == 1 || e.memoryMode == 2) MemoryMode = e.memoryMode;
   OptionFlags = e.optionFlags;
   if (!e.browserPath.empty()) std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
-  FourDMode = e.fourDMode != 0;
-  QuatBtnClick(QuatSender::Restore);
+  fourD_->restoreMode(e.fourDMode != 0);
+  fourD_->QuatBtnClick(FourDFeature::QuatSender::Restore);
   if (e.viewsPage >= 1 && e.viewsPage <= kViewsPageSheets.size())
     ViewsPG->setCurrentWidget(control(kViewsPageSheets[e.viewsPage - 1u]));
   HistShowImageCB->setChecked(e.histShowImage != 0);
@@ -149,7 +150,7 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   SearchAccelTB->setValue(e.searchAccel);
   showPage(threeD_->optionPages(), e.threeDOptionsPage);
   threeD_->applyThreeDSettings(e.threeD);
-  applyQuatSettings(e.fourD);
+  fourD_->applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)
     if (!AppendUserPalette(name, definition)) break;
   if (!e.directories.empty()) DirectoryList = e.directories;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "gif/GifExport.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/files/ImageExport.h"
 #include "platform/Messages.h"
@@ -129,11 +130,11 @@ void TMainForm::LoadBtnClick() {
   platform::FileDialogRequest request;
   request.title = QStringLiteral("Load fractal");
   request.filters = {{QStringLiteral("*.QV? (Full or reduced information)"),
-                      FourDMode ? QStringLiteral("*.QVQ;*.QVO") : QStringLiteral("*.QVR;*.QVF")}};
-  request.initialDirectory = directoryEntry(FourDMode ? kQuaternionDirectory : k2DDirectory);
+                      fourDMode() ? QStringLiteral("*.QVQ;*.QVO") : QStringLiteral("*.QVR;*.QVF")}};
+  request.initialDirectory = directoryEntry(fourDMode() ? kQuaternionDirectory : k2DDirectory);
   const auto answer = fileDialogs().open(request);
   if (!answer) return;
-  if (FourDMode) return loadQuaternion(answer->path);
+  if (fourDMode()) return loadQuaternion(answer->path);
 
   SetCycling(false);
   CancelZoomRect();
@@ -161,9 +162,9 @@ void TMainForm::LoadBtnClick() {
 void TMainForm::SaveBtnClick() {
   platform::FileDialogRequest request;
   request.title = QStringLiteral("Save current fractal");
-  request.filters = dialogFilters(saveFilterItems(FourDMode, ForeignPicture));
-  request.filterIndex = preselectedFilterItem(SaveMainFracFileName, FourDMode, ForeignPicture);
-  request.initialDirectory = directoryEntry(FourDMode ? kQuaternionDirectory : k2DDirectory);
+  request.filters = dialogFilters(saveFilterItems(fourDMode(), ForeignPicture));
+  request.filterIndex = preselectedFilterItem(SaveMainFracFileName, fourDMode(), ForeignPicture);
+  request.initialDirectory = directoryEntry(fourDMode() ? kQuaternionDirectory : k2DDirectory);
   request.fileName = SaveMainFracFileName;
   const auto answer = fileDialogs().save(request);
   if (answer) {
@@ -175,7 +176,7 @@ void TMainForm::SaveBtnClick() {
 }
 
 void TMainForm::saveAs(const QString& chosen, int filterIndex) {
-  const std::span<const SaveFilterItem> items = saveFilterItems(FourDMode, ForeignPicture);
+  const std::span<const SaveFilterItem> items = saveFilterItems(fourDMode(), ForeignPicture);
   const QString typed = QFileInfo(chosen).suffix();
   SaveCode code = kNoCode;
   QString extension = typed;
@@ -190,10 +191,10 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
   const bool calculated = fractal.GetState() == fsCalculated || fractal.GetState() == fsDisplayed;
   const bool imageCode = code == kBmp || code == kJpg || code == kGif;
   bool allowed = false;
-  if (FourDMode) {
+  if (fourDMode()) {
     // Parameters need a calculated quaternion object; a picture also one on the main paint box
     // (rendered from the magnified volume or loaded with a file).
-    const bool quatCalculated = FourDObjects && Quat.quat && Quat.quat->GetState() == 2;
+    const bool quatCalculated = fourD_->fourDObjects() && fourD_->quatState().quat && fourD_->quatState().quat->GetState() == 2;
     allowed = code != kQvr && code != kQvf && quatCalculated && (code == kQvq || code == kNoCode || ForeignPicture);
   } else if (!typed.isEmpty()) {
     allowed = code != kQvq && code != kQvo && (calculated || (imageCode && ForeignPicture));
@@ -222,12 +223,12 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
       return exportPictureAsGif(fractal, file);
     case kQvq:
     case kQvo:
-      if (!FourDMode || !Quat.quat) break;
-      Quat.quat->SaveToFile(std::filesystem::path(file),
+      if (!fourDMode() || !fourD_->quatState().quat) break;
+      fourD_->quatState().quat->SaveToFile(std::filesystem::path(file),
                             std::span<const std::uint8_t>(fractal.GetBuffer(),
                                                           static_cast<std::size_t>(std::max(fractal.GetBufferSize(), 0))),
                             code == kQvo);
-      Quat.quat->SetError(0);  // the engine has shown its own message
+      fourD_->quatState().quat->SetError(0);  // the engine has shown its own message
       return;
     case kNoCode:
       break;
@@ -236,8 +237,8 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
 }
 
 void TMainForm::loadQuaternion(const QString& path) {
-  if (!FourDObjects || !Quat.quat) return;
-  TQuatFrac& quat = *Quat.quat;
+  if (!fourD_->fourDObjects() || !fourD_->quatState().quat) return;
+  TQuatFrac& quat = *fourD_->quatState().quat;
   std::vector<std::uint8_t> picture;
   TQuatPictureSize size;
   std::int32_t bytes = quat.LoadFromFile(std::filesystem::path(path.toStdString()), picture, size);
@@ -274,7 +275,7 @@ void TMainForm::loadQuaternion(const QString& path) {
     }
   }
   // A file refused at its tags applied nothing: the box keeps what the user had.
-  if (error != kQuatErrNotQuat && error != kQuatErrNotQV32) ShowQuatParams(bytes > 0);
+  if (error != kQuatErrNotQuat && error != kQuatErrNotQV32) fourD_->ShowQuatParams(bytes > 0);
 }
 
 }  // namespace qv32

@@ -24,6 +24,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/OptsDialog.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Display.h"
@@ -110,7 +111,8 @@ void QV32MainInitialization() {
 // ---- Construction: the form resource, then FormCreate ----
 
 TMainForm::TMainForm(MainFormHost host)
-    : QWidget(nullptr), host_(std::move(host)), threeD_(std::make_unique<ThreeDFeature>(*this)) {
+    : QWidget(nullptr), host_(std::move(host)), threeD_(std::make_unique<ThreeDFeature>(*this)),
+      fourD_(std::make_unique<FourDFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
@@ -197,6 +199,8 @@ bool TMainForm::readDisplayDepth() {
 
 QSize TMainForm::screenSize() const { return host_.screenSize(); }
 
+bool TMainForm::fourDMode() const { return fourD_->fourDMode(); }
+
 void TMainForm::registerControl(Ctl c, QWidget* widget) {
   widget->setObjectName(QString::fromUtf8(controlName(c).data(), static_cast<qsizetype>(controlName(c).size())));
   controls_[static_cast<std::size_t>(c)] = widget;
@@ -247,7 +251,7 @@ void TMainForm::createControls() {
   createViewPages();
   createParameterSheets();
   createInfoSheets();
-  createQuatPanel();
+  fourD_->createQuatPanel();
   attachPalettesAndFiles();
 }
 
@@ -608,9 +612,7 @@ void TMainForm::setSheetDefaults() {
   PalNamesLB->setCurrentRow(0);
   HistEntriesRG->setItems({"32", "64", "128", "256"});
   ForeignPicture = false;
-  FourDMode = false;
-  FourDObjects = false;
-  setQuatDefaults();
+  fourD_->setQuatDefaults();
   for (int i = 0; i <= 10; ++i) PaletteDefs.push_back("#" + std::to_string(i));
   fillTables();
   fillSystemSheet();

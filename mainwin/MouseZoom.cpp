@@ -127,7 +127,7 @@ void TMainForm::connectMouseZoom() {
 }
 
 bool TMainForm::mainImageDisplayed() const {
-  return MainFractal && MainFractal->GetState() == fsDisplayed && !ForeignPicture && !FourDMode;
+  return MainFractal && MainFractal->GetState() == fsDisplayed && !ForeignPicture && !fourDMode();
 }
 
 void TMainForm::SetZoomFactor(std::int32_t percent) {
@@ -158,7 +158,7 @@ void TMainForm::MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     }
     ShowParams();
   } else if (buttons.testFlag(Qt::RightButton)) {
-    if (alt && ZoomRectPhase == 0 && !ForeignPicture && !FourDMode) {
+    if (alt && ZoomRectPhase == 0 && !ForeignPicture && !fourDMode()) {
       ZoomByFactor(false, x, y);
     } else if (ZoomRectPhase != 0) {
       CancelZoomRect();

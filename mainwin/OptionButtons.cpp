@@ -127,7 +127,7 @@ void TMainForm::HelpBtnClick() {
 
 void TMainForm::AnimBtnMouseDown(Qt::MouseButton button) {
   if (!created_) return;
-  if (MainFractal->GetState() < fsCalculated || ForeignPicture || FourDMode) {
+  if (MainFractal->GetState() < fsCalculated || ForeignPicture || fourDMode()) {
     ShowError(kMsgCalculateFirst);
   } else if (const TNumericType type = MainFractal->GetNumericType(); type != ntSingle && type != ntDouble) {
     ShowError(kMsgSingleOrDouble);

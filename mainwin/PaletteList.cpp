@@ -240,7 +240,7 @@ void TMainForm::ColsBtnClick() {
     for (const std::string& line : ColsDlg->GetPaletteLines()) lines.append(QString::fromStdString(line));
     ColMemo->setPlainText(lines.join('\n'));
     PalNameED->setText(QString::fromStdString(ColsDlg->GetPaletteName()));
-    if (!FourDMode) {
+    if (!fourDMode()) {
       MainPG->setCurrentWidget(control(Ctl::ColorsSheet));
       TestPalBtnClick();
     }

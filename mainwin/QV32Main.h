@@ -43,6 +43,7 @@ class TOptsDlg;
 class TColsDlg;
 class TTransform;
 class ThreeDFeature;
+class FourDFeature;
 namespace platform {
 class InputPump;
 }
@@ -254,71 +255,16 @@ class TMainForm : public QWidget {
   // Offers a renderer's buffer for saving (3D and 4D views).
   void SaveViewBuffer(TTransform& renderer);
 
-  // ---- 4D mode, slice views and 4D options (FourDMode.cpp, FourDOptions.cpp, FourDView.cpp) ----
-  // None only shows the panel of the current mode (window-size modes); Restore builds or frees
-  // the 4D objects by the stored flag (environment file); User toggles the mode.
-  enum class QuatSender { None, Restore, User };
-  void QuatBtnClick(QuatSender sender = QuatSender::None);
-  void SetQuatResolution(std::int32_t width, std::int32_t height, bool keep);
-  void QuatMandPBPaint();
-  void QuatJuliaPBPaint();
-  void QuatPBPaint() {}
-  void PaintQuatViews();
-  void QuatMandPBClick();
-  void QuatJuliaPBClick();
-  // The slice boxes' clicks with the input taken from `pump` (tests script it).
-  void runMandSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
-  void runJuliaSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
-  void RunSliceView(bool julia, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void PickQuatJulia(platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void SyncQuatEdits(bool fromJulia);
-  // A user's choice also resets both slices and the quaternion box to the whole set.
-  void QuatTypeCBClick(bool userClick);
-  void QuatTypeRGClick();
-  void QuatResolCBChange();
-  void QuatSrcDstMEExit();
-  void QuatShadDisplMEExit();
-  void QuatLightnessMEExit();
-  void QuatIntensityMEExit();
-  void QuatAmbientMEExit();
-  void QuatSmoothnessMEExit();
-  void QuatAccuracyMEExit();
-  void QuatRedMEExit();
-  void QuatGreenMEExit();
-  void QuatBlueMEExit();
-  void QuatShadowingCBExit();
-  void QuatSrcDstUDClick();
-  void QuatShadDisplUDClick();
-  void QuatLightnessUDClick();
-  void QuatIntensityUDClick();
-  void QuatAmbientUDClick();
-  void QuatSmoothnessUDClick();
-  void QuatAccuracyUDClick();
-  void QuatMagnMEExit();
-  bool QuatMagnUDChanging();
-  void QuatMagnUDClick();
-  void QuatPaletteCBChange();
-  [[nodiscard]] EnvFourDSettings quatSettings() const;
-  // Restores the controls as the environment reader does; runs no handler.
-  void applyQuatSettings(const EnvFourDSettings& settings);
-  // What the environment reader runs once every control is restored.
-  void quatSettingsRestored();
-  // A loaded quaternion fractal's values into the quaternion box.
-  void ShowQuatParams(bool pictureLoaded);
-  // A press on the quaternion box: computes the volume and runs the 4D view (the right button
-  // renders once and offers the buffer for saving). Without a pump the window's input is taken.
-  void QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pump = nullptr);
-  [[nodiscard]] const QuatPanelState& quatState() const { return Quat; }
-  [[nodiscard]] QuatPanelState& quatState() { return Quat; }
+  // ---- 4D mode: slice views, options and the 4D view (FourDFeature.h) ----
+  [[nodiscard]] FourDFeature& fourD() { return *fourD_; }
   [[nodiscard]] platform::Bitmap& quatBitmap() { return *QuatBitmap; }
-  [[nodiscard]] bool fourDObjects() const { return FourDObjects; }
 
   // ---- Access for the other parts of the window and for tests ----
   [[nodiscard]] TFractal& mainFractal() { return *MainFractal; }
   [[nodiscard]] platform::PaintBoxWidget& mainPaintBox() { return *MainPB; }
   [[nodiscard]] const MainHistory& history() const { return History; }
   [[nodiscard]] bool foreignPicture() const { return ForeignPicture; }
-  [[nodiscard]] bool fourDMode() const { return FourDMode; }
+  [[nodiscard]] bool fourDMode() const;
   void setMatchRatio(bool on) { MatchRatio = on; }
   [[nodiscard]] QWidget* control(Ctl c) const { return controls_[static_cast<std::size_t>(c)]; }
   // Names a widget and files it under its control, for the layout and the tests.
@@ -326,6 +272,8 @@ class TMainForm : public QWidget {
   [[nodiscard]] std::uint32_t backgroundColor() const { return BackgroundColor; }
   // The window's caption with a calculation time.
   void showCaptionSeconds(double seconds);
+  // Sizes the main picture's box to the main fractal.
+  void followMainFractalSize();
   // Selects no entry of the palette list: the main picture shows a palette of its own.
   void selectNoPalette();
 
@@ -358,7 +306,6 @@ class TMainForm : public QWidget {
 
   void ApplyLayout(std::int32_t mode);
   void setHistCapacity(std::int32_t index);
-  void followMainFractalSize();
   [[nodiscard]] QSize screenSize() const;
 
   template <typename T>
@@ -399,8 +346,6 @@ class TMainForm : public QWidget {
   bool CycleDirection = false;
   std::vector<std::string> PaletteDefs;
   std::int32_t NewPaletteCounter = 0;
-  bool FourDObjects = false;
-  bool FourDMode = false;
   std::int32_t SizeMode = 1;
   std::int32_t appliedSizeMode_ = 0;  // the mode the window shows
   bool ForeignPicture = false;
@@ -455,17 +400,7 @@ class TMainForm : public QWidget {
 
   std::unique_ptr<ThreeDFeature> threeD_;
 
-  // ---- 4D mode ----
-  void createQuatPanel();
-  void createQuatOptions();
-  void setQuatDefaults();
-  void enterFourD();
-  void leaveFourD(bool restorePalette);
-  void paintSlice(TFractal* slice, platform::PaintBoxWidget* box, const QuatRect& view);
-  void RunQuatView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void renderFullSize(TTransform& view, const TVector4& offset, int paletteChoice, std::unique_ptr<T3DMem>& magnified,
-                      bool& magnifiedDone);
-  QuatPanelState Quat;
+  std::unique_ptr<FourDFeature> fourD_;
 
   // ---- Components ----
   QScrollArea* MainSB = nullptr;

@@ -224,7 +224,7 @@ void TMainForm::SearchAccelTBChange() { SearchThresholdValue = SearchThreshold(S
 void TMainForm::SearchPBClick() {
   if (!MainFractal || !SearchFractal || SearchTimerOn) return;
   if (MainFractal->GetState() < fsCalculated || !IsFloatType(MainFractal->GetNumericType()) || ForeignPicture ||
-      FourDMode)
+      fourDMode())
     return;
   SearchFractal->SetNumericType(MainFractal->GetNumericType());
   TFracArea area;

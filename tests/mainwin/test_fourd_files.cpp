@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/FourD.h"
 #include "mainwin/MainMessages.h"
 #include "numerics/Globals.h"
@@ -36,7 +37,7 @@ class FourDFilesTest : public MainFormTest {
     EXPECT_TRUE(form.fourDMode());
     return form;
   }
-  QuatPanelState& q() { return form_->quatState(); }
+  QuatPanelState& q() { return form_->fourD().quatState(); }
   QString path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
   // A small Julia volume, calculated.
@@ -120,18 +121,18 @@ TEST_F(FourDFilesTest, AParameterFileIsWrittenWithAnUpperCaseExtensionAndLoadsIn
     EXPECT_DOUBLE_EQ(shown.toDouble(), value) << edit;
   }
   EXPECT_EQ(find<QLineEdit>("QuatIterME")->text(), "12");
-  EXPECT_EQ(second.quatState().typeRG->itemIndex(), 1);
-  EXPECT_EQ(second.quatState().typeCB->currentIndex(), 2);
-  EXPECT_EQ(second.quatState().mandSlice->GetFractalType(), 3);
+  EXPECT_EQ(second.fourD().quatState().typeRG->itemIndex(), 1);
+  EXPECT_EQ(second.fourD().quatState().typeCB->currentIndex(), 2);
+  EXPECT_EQ(second.fourD().quatState().mandSlice->GetFractalType(), 3);
   // The file holds no magnification: the box shows the object's own.
   q().quat->SetMagnification(6);
-  second.ShowQuatParams(false);
+  second.fourD().ShowQuatParams(false);
   EXPECT_EQ(find<QLineEdit>("QuatMagnME")->text(), "6x");
-  EXPECT_EQ(second.quatState().magnUD->position(), 6);
+  EXPECT_EQ(second.fourD().quatState().magnUD->position(), 6);
   EXPECT_FALSE(second.foreignPicture());
   EXPECT_EQ(second.mainFractal().GetState(), fsChanged);
   // Without a picture the object still needs a calculation before it can be saved again.
-  EXPECT_EQ(second.quatState().quat->GetState(), 1);
+  EXPECT_EQ(second.fourD().quatState().quat->GetState(), 1);
 }
 
 TEST_F(FourDFilesTest, APictureFileShowsItsPictureAndCanBeExportedAtOnce) {
@@ -156,7 +157,7 @@ TEST_F(FourDFilesTest, APictureFileShowsItsPictureAndCanBeExportedAtOnce) {
   ASSERT_EQ(form.mainFractal().GetHeight(), 12);
   EXPECT_TRUE(std::equal(picture.begin(), picture.end(), form.mainFractal().GetBuffer()));
   EXPECT_TRUE(form.foreignPicture());
-  EXPECT_EQ(form.quatState().quat->GetState(), 2);
+  EXPECT_EQ(form.fourD().quatState().quat->GetState(), 2);
 
   dialogs_.answer(path("Pic.BMP"));
   form.SaveBtnClick();
@@ -202,7 +203,7 @@ TEST_F(FourDFilesTest, ABrokenFileKeepsTheBoxAndReportsOnce) {
   form.LoadBtnClick();
   EXPECT_EQ(recorder_->count(), 1u);
   EXPECT_EQ(recorder_->lastText(), "No quaternion fractal definition file.");
-  EXPECT_EQ(form.quatState().quat->GetError(), 0);
+  EXPECT_EQ(form.fourD().quatState().quat->GetError(), 0);
   EXPECT_EQ(find<QLineEdit>("QuatXLME")->text().toDouble(), before.toDouble());
 }
 

@@ -12,6 +12,7 @@
 #include "engine/TypeDefaults.h"
 #include "mainwin/FractalSnapshot.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/Conv256.h"
 #include "numerics/QV32Glob.h"
@@ -63,14 +64,14 @@ std::string generalFormat(double value) {
 
 void TMainForm::CalcBtnClick() {
   if (fourDMode() || !created_) return;
-  SetCycling(false);
+  palettes_->SetCycling(false);
   CancelZoomRect();
 
   TFractal& fractal = *MainFractal;
   // A bad value stops the road half way. Put back what the user saw: the parameters, the
   // picture and the history as they were before the click.
   const FractalSnapshot before = takeSnapshot(fractal, true);
-  const bool appended = History.add(fractal, PalNamesLB->currentRow());
+  const bool appended = History.add(fractal, palettes_->selectedIndex());
   const auto stop = [&](std::int32_t message, QLineEdit* focus) {
     if (focus != nullptr) {
       MainPG->setCurrentWidget(ParamsSheet);

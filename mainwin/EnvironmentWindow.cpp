@@ -10,6 +10,7 @@
 #include <array>
 
 #include "mainwin/MainMessages.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
@@ -98,11 +99,8 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.searchSpeed = static_cast<std::uint8_t>(SearchSpeedTB->value());
   e.searchAccel = static_cast<std::uint8_t>(SearchAccelTB->value());
   e.userPalettes.clear();
-  for (std::size_t i = kBuiltinPalettes; i < PaletteDefs.size(); ++i) {
-    const QListWidgetItem* item = PalNamesLB->item(static_cast<int>(i));
-    e.userPalettes.emplace_back(item != nullptr ? item->text().toStdString() : std::string(), PaletteDefs[i]);
-  }
-  e.paletteCount = kBuiltinPalettes + static_cast<std::int32_t>(e.userPalettes.size());
+  e.userPalettes = palettes_->userPalettes();
+  e.paletteCount = PaletteFeature::kBuiltinPalettes + static_cast<std::int32_t>(e.userPalettes.size());
   e.directories = DirectoryList;
   if (e.directories.size() > kEnvDirectoryCount) e.directories.resize(kEnvDirectoryCount);
   return e;
@@ -152,7 +150,7 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   threeD_->applyThreeDSettings(e.threeD);
   fourD_->applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)
-    if (!AppendUserPalette(name, definition)) break;
+    if (!palettes_->AppendUserPalette(name, definition)) break;
   if (!e.directories.empty()) DirectoryList = e.directories;
 
   bringRestoredControlsInLine(*this);

@@ -17,6 +17,7 @@
 
 #include "mainwin/FourD.h"
 #include "mainwin/FourDFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
@@ -178,7 +179,7 @@ void FourDFeature::QuatBtnClick(QuatSender sender) {
         form_.ShowError(kMsgNeedSingleOrDouble);
         return;
       }
-      if (FourDMode) form_.SetCycling(false);
+      if (FourDMode) form_.palettes().SetCycling(false);
     }
     if (FourDMode)
       enterFourD();

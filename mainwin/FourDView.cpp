@@ -18,6 +18,7 @@
 
 #include "mainwin/FourD.h"
 #include "mainwin/FourDFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDView.h"
 #include "numerics/Globals.h"
@@ -348,7 +349,7 @@ void FourDFeature::renderFullSize(TTransform& view, const TVector4& offset, int 
   mainBox.flush();
   if (paletteChoice > 0) {
     form_.mainFractal().SetLogPalette(view.GetLogPalette());
-    form_.selectNoPalette();
+    form_.palettes().showSelected(-1);
   }
   // The number before the edit's "x"; the magnification check has kept it within 1..16.
   QString digits = q.magn->text().left(2);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "platform/qt/PaintBoxWidget.h"
 
@@ -70,7 +71,7 @@ void TMainForm::AddHistory(const TFracParams& params) {
 }
 
 void TMainForm::appendHistory(const TFracParams& params) {
-  History.add(params, PalNamesLB->currentRow());
+  History.add(params, palettes_->selectedIndex());
 }
 
 void TMainForm::SetHistCapacity(std::int32_t index) { History.setCapacityIndex(index); }
@@ -143,13 +144,10 @@ void TMainForm::HistRecalcBtnClick() {
     MainFractal->Calculate();
     SyncViews(511);
     UpdateAll();
-    {
-      // Selecting the list line must not apply that palette over the recalled one.
-      const QSignalBlocker quiet(PalNamesLB);
-      PalNamesLB->setCurrentRow(listIndex);
-    }
+    // Selecting the list line must not apply that palette over the recalled one.
+    palettes_->showSelected(listIndex);
     MainPBPaint();
-    ColorsPBPaint();
+    palettes_->ColorsPBPaint();
     HistPBPaint();
     ForeignPicture = false;
   }

@@ -11,6 +11,7 @@
 
 #include "gif/GifExport.h"
 #include "mainwin/FourDFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/files/ImageExport.h"
 #include "platform/Messages.h"
@@ -136,14 +137,14 @@ void TMainForm::LoadBtnClick() {
   if (!answer) return;
   if (fourDMode()) return loadQuaternion(answer->path);
 
-  SetCycling(false);
+  palettes_->SetCycling(false);
   CancelZoomRect();
   TFractal& fractal = *MainFractal;
-  const bool recorded = History.add(fractal, PalNamesLB->currentRow());
+  const bool recorded = History.add(fractal, palettes_->selectedIndex());
   std::int32_t marker = -1;
   const bool loaded = fractal.LoadFromFile(answer->path.toStdString(), marker);
   if (loaded) {
-    SelectPaletteMarker(marker);
+    palettes_->SelectPaletteMarker(marker);
   } else if (recorded) {
     // The picture did not change: the history must not hold it twice.
     History.dropNewest();
@@ -156,7 +157,7 @@ void TMainForm::LoadBtnClick() {
     fractal.SetError(0);  // the engine has shown its own message
   }
   MainPBPaint();
-  ColorsPBPaint();
+  palettes_->ColorsPBPaint();
 }
 
 void TMainForm::SaveBtnClick() {
@@ -211,7 +212,7 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
   switch (code) {
     case kQvr:
     case kQvf: {
-      const auto marker = static_cast<std::uint16_t>(std::max(PalNamesLB->currentRow() + 1, 0));
+      const auto marker = static_cast<std::uint16_t>(std::max(palettes_->selectedIndex() + 1, 0));
       fractal.SaveToFile(file, marker, code == kQvf);
       fractal.SetError(0);  // the engine has shown its own message
       return;

@@ -23,6 +23,7 @@
 #include "mainwin/EnvironmentFile.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/OptsDialog.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
@@ -112,7 +113,8 @@ void QV32MainInitialization() {
 
 TMainForm::TMainForm(MainFormHost host)
     : QWidget(nullptr), host_(std::move(host)), threeD_(std::make_unique<ThreeDFeature>(*this)),
-      fourD_(std::make_unique<FourDFeature>(*this)) {
+      fourD_(std::make_unique<FourDFeature>(*this)),
+      palettes_(std::make_unique<PaletteFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
@@ -152,9 +154,6 @@ TMainForm::TMainForm(MainFormHost host)
     RequestProgramEnd(1);
     return;
   }
-  NewPaletteCounter = 0;
-  Cycling = false;
-  CycleDirection = false;
   WideView = false;
   MatchRatio = true;
   KeepAnimWindow = false;
@@ -179,11 +178,11 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormDestroy() {
-  SetCycling(false);
+  palettes_->SetCycling(false);
   // Written only by a window that was created completely: a half-made one holds no settings.
   if (host_.environment != nullptr) host_.environment->save(*this);
   History.clear();
-  PaletteDefs.clear();
+  palettes_->finish();
 }
 
 bool TMainForm::readDisplayDepth() {
@@ -252,7 +251,10 @@ void TMainForm::createControls() {
   createParameterSheets();
   createInfoSheets();
   fourD_->createQuatPanel();
-  attachPalettesAndFiles();
+  palettes_->attach();
+  connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
+  connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+  qtFileDialogs_ = std::make_unique<platform::QtFileDialogs>(this);
 }
 
 void TMainForm::createButtons() {
@@ -429,7 +431,7 @@ void TMainForm::createOptimSheet(QWidget* sheet) {
 
 void TMainForm::createColorsSheet(QWidget* sheet) {
   label(make<QLabel>(Ctl::PalNamesLab, sheet), "Palettes:");
-  PalNamesLB = make<QListWidget>(Ctl::PalNamesLB, sheet);
+  make<QListWidget>(Ctl::PalNamesLB, sheet);
   label(make<QLabel>(Ctl::ColLab, sheet), "Definition:");
   make<QPlainTextEdit>(Ctl::ColMemo, sheet);
   label(make<QLabel>(Ctl::PalNameLab, sheet), "Name:");
@@ -443,14 +445,13 @@ void TMainForm::createColorsSheet(QWidget* sheet) {
                                                             {Ctl::AddPalBtn, "Add"},
                                                             {Ctl::RmvPalBtn, "Rmv."}}};
   for (const auto& [c, caption] : buttons) make<QPushButton>(c, sheet)->setText(caption);
-  CycleBtn = make<QPushButton>(Ctl::CycleBtn, sheet);
-  CycleBtn->setText("Cycle");
-  CycleDirSpeedTB = make<QSlider>(Ctl::CycleDirSpeedTB, sheet);
-  CycleDirSpeedTB->setOrientation(Qt::Horizontal);
-  CycleDirSpeedTB->setRange(1, 10);
+  make<QPushButton>(Ctl::CycleBtn, sheet)->setText("Cycle");
+  auto* cycleSpeed = make<QSlider>(Ctl::CycleDirSpeedTB, sheet);
+  cycleSpeed->setOrientation(Qt::Horizontal);
+  cycleSpeed->setRange(1, 10);
   auto* colorsPanel = make<QFrame>(Ctl::ColorsPanel, sheet);
   colorsPanel->setFrameShape(QFrame::Box);
-  ColorsPB = make<platform::PaintBoxWidget>(Ctl::ColorsPB, colorsPanel);
+  make<platform::PaintBoxWidget>(Ctl::ColorsPB, colorsPanel);
 }
 
 void TMainForm::createViewsSheet(QWidget* sheet) {
@@ -554,9 +555,7 @@ bool TMainForm::createOwnedObjects() {
     ThreeDBitmap = std::make_unique<platform::Bitmap>(16, 16, ScreenColorMode * 8);
     QuatBitmap = std::make_unique<platform::Bitmap>(64, 64, ScreenColorMode * 8);
     History.setCapacityIndex(0);
-    CyclePaletteRecord = MainFractal->GetLogPalette();
-    CyclePalette = CreatePalette(CyclePaletteRecord);
-    PaletteDefs.clear();
+    palettes_->takeCyclePalette();
     return true;
   } catch (const std::bad_alloc&) {
     // Nothing set a number here; 0 says so.
@@ -593,10 +592,7 @@ void TMainForm::setSheetDefaults() {
 
   HistShowImageCB->setChecked(true);
   HistEntriesRG->setItemIndex(1);
-  if (ScreenColorMode > 1) {
-    CycleBtn->setEnabled(false);
-    CycleDirSpeedTB->setEnabled(false);
-  }
+  palettes_->setDefaults();
   AspectBox = {0, 0, 256, 256};
 
   for (TFractal* view : {PreviewFractal.get(), SearchFractal.get(), JuliaFractal.get(), ThreeDSourceFractal.get()}) {
@@ -609,11 +605,10 @@ void TMainForm::setSheetDefaults() {
 
   UpdateAll();
   FTInfoLB->setCurrentRow(0);
-  PalNamesLB->setCurrentRow(0);
+  palettes_->SelectPaletteMarker(1);
   HistEntriesRG->setItems({"32", "64", "128", "256"});
   ForeignPicture = false;
   fourD_->setQuatDefaults();
-  for (int i = 0; i <= 10; ++i) PaletteDefs.push_back("#" + std::to_string(i));
   fillTables();
   fillSystemSheet();
   BackgroundColor = rgbOf(palette().window().color());
@@ -673,7 +668,7 @@ void TMainForm::ShowError(std::int32_t number) {
   platform::ShowErrorMessage(MainErrorMessages[static_cast<std::size_t>(number)]);
   LastError = number;
   MainPBPaint();
-  ColorsPBPaint();
+  palettes_->ColorsPBPaint();
 }
 
 // ---- The end, activation, keys, frame commands ----
@@ -698,7 +693,7 @@ void TMainForm::AppOnActivate() {
     if (WideView) SetWideView(true);
   }
   MainPBPaint();
-  ColorsPBPaint();
+  palettes_->ColorsPBPaint();
   ShowSystemInfo();
 }
 

@@ -13,6 +13,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/files/Environment.h"
 #include "mainwin/OptsDialog.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
@@ -51,14 +52,14 @@ std::filesystem::path findOnPath(const std::string& name) {
 void TMainForm::connectOptionButtons() {
   connect(OptsBtn, &QPushButton::clicked, this, [this] { OptsBtnClick(); });
   connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
-  connect(ColsBtn, &QPushButton::clicked, this, [this] { ColsBtnClick(); });
+  connect(ColsBtn, &QPushButton::clicked, this, [this] { palettes_->ColsBtnClick(); });
   // Other mouse buttons reach AnimBtnMouseDown through the form's event filter.
   connect(AnimBtn, &QPushButton::clicked, this, [this] { AnimBtnMouseDown(Qt::LeftButton); });
 }
 
 void TMainForm::refreshAfterDialog() {
   MainPBPaint();
-  ColorsPBPaint();
+  palettes_->ColorsPBPaint();
 }
 
 void TMainForm::ApplyThreadCount() { MainFractal->SetThreadCount(ThreadCount); }

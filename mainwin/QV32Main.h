@@ -44,6 +44,7 @@ class TColsDlg;
 class TTransform;
 class ThreeDFeature;
 class FourDFeature;
+class PaletteFeature;
 namespace platform {
 class InputPump;
 }
@@ -138,32 +139,8 @@ class TMainForm : public QWidget {
   void AppOnActivate();
   void ExitBtnClick();
 
-  // ---- Palette list, palette files and colour cycling (PaletteList.cpp, ColorCycling.cpp) ----
-  void PalNamesLBClick();
-  void TestPalBtnClick();
-  void AddPalBtnClick();
-  void RmvPalBtnClick();
-  void NewPalBtnClick();
-  void LoadPalBtnClick();
-  void SavePalBtnClick();
-  void ColorsPBPaint();
-  [[nodiscard]] std::string GetMemoPaletteDef() const;
-  // For the environment reader: false (nothing added) when the list is full.
-  bool AppendUserPalette(const std::string& name, const std::string& definition);
-  // Selects list position marker - 1; a marker outside the list selects nothing.
-  void SelectPaletteMarker(std::int32_t marker);
-  void CycleBtnClick();
-  void SetCycling(bool on);
-  void CycleDirSpeedTBChange();
-  void PalTimerTimer();
-  [[nodiscard]] const std::vector<std::string>& paletteDefs() const { return PaletteDefs; }
-  [[nodiscard]] bool paletteTested() const { return PaletteTested; }
-  [[nodiscard]] bool cycling() const { return Cycling; }
-  [[nodiscard]] bool cycleDirection() const { return CycleDirection; }
-  [[nodiscard]] const TPalette256& cyclePalette() const { return CyclePaletteRecord; }
-  [[nodiscard]] QTimer& paletteTimer() const { return *PalTimer; }
-  static constexpr std::int32_t kMaxPalettes = 100;
-  static constexpr std::int32_t kBuiltinPalettes = 11;
+  // ---- Palette list, palette files, colour cycling and the designer (PaletteFeature.h) ----
+  [[nodiscard]] PaletteFeature& palettes() { return *palettes_; }
 
   // ---- Loading, saving and image export (LoadSave.cpp) ----
   void LoadBtnClick();
@@ -229,7 +206,6 @@ class TMainForm : public QWidget {
   void HelpBtnClick();
   void AnimBtnMouseDown(Qt::MouseButton button);
   void ApplyThreadCount();
-  void ColsBtnClick();
   [[nodiscard]] std::filesystem::path programDirectory() const;
   [[nodiscard]] TOptsDlg& optsDlg() { return *OptsDlg; }
   [[nodiscard]] TColsDlg& colsDlg() { return *ColsDlg; }
@@ -274,8 +250,11 @@ class TMainForm : public QWidget {
   void showCaptionSeconds(double seconds);
   // Sizes the main picture's box to the main fractal.
   void followMainFractalSize();
-  // Selects no entry of the palette list: the main picture shows a palette of its own.
-  void selectNoPalette();
+  // False only in a window whose creation was refused before its fractals were made.
+  [[nodiscard]] bool hasFractals() const { return MainFractal != nullptr; }
+  [[nodiscard]] platform::FileDialogs& fileDialogs();
+  // What a closed dialog may have changed: the palette strip and the system sheet.
+  void refreshAfterDialog();
 
   static constexpr const char* kTitle = "QuivaView32 v4.01";
 
@@ -314,8 +293,11 @@ class TMainForm : public QWidget {
   MainFormHost host_;
   bool created_ = false;
   std::unique_ptr<EnvironmentStore> ownEnvironment_;  // the program's file when the host names none
+  // The features of the window, each owning its widgets and handlers.
+  std::unique_ptr<ThreeDFeature> threeD_;
+  std::unique_ptr<FourDFeature> fourD_;
+  std::unique_ptr<PaletteFeature> palettes_;
   void connectOptionButtons();
-  void refreshAfterDialog();
   TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
   TColsDlg* ColsDlg = nullptr;
   // The record last read: the environment file is written over it, so a stored value no control
@@ -340,12 +322,6 @@ class TMainForm : public QWidget {
   std::array<std::int32_t, 2> ZoomRectOffset{-1, -1};
   std::array<std::int32_t, 4> ZoomRect{-1, -1, -1, -1};
   std::int32_t ZoomFactor = 25;
-  TPalette256 CyclePaletteRecord;
-  PaletteHandle CyclePalette;
-  bool Cycling = false;
-  bool CycleDirection = false;
-  std::vector<std::string> PaletteDefs;
-  std::int32_t NewPaletteCounter = 0;
   std::int32_t SizeMode = 1;
   std::int32_t appliedSizeMode_ = 0;  // the mode the window shows
   bool ForeignPicture = false;
@@ -358,15 +334,8 @@ class TMainForm : public QWidget {
   std::uint32_t BackgroundColor = 0;
 
   // ---- Palette list, palette files, colour cycling, loading and saving ----
-  void attachPalettesAndFiles();
-  [[nodiscard]] platform::FileDialogs& fileDialogs();
   void saveAs(const QString& chosen, int filterIndex);
   void loadQuaternion(const QString& path);
-  bool PaletteTested = false;
-  QTimer* PalTimer = nullptr;
-  QPlainTextEdit* ColMemo = nullptr;
-  QLineEdit* PalNameED = nullptr;
-  QLabel* ColCntLab = nullptr;
   std::unique_ptr<platform::QtFileDialogs> qtFileDialogs_;
   platform::FileDialogs* fileDialogs_ = nullptr;
   QString SaveMainFracFileName;  // the save dialog's name of its previous run
@@ -398,9 +367,7 @@ class TMainForm : public QWidget {
   std::int32_t SearchThresholdValue = 40;
   bool SearchTimerOn = false;
 
-  std::unique_ptr<ThreeDFeature> threeD_;
 
-  std::unique_ptr<FourDFeature> fourD_;
 
   // ---- Components ----
   QScrollArea* MainSB = nullptr;
@@ -428,7 +395,6 @@ class TMainForm : public QWidget {
   platform::PaintBoxWidget* JuliaPB = nullptr;
   platform::PaintBoxWidget* HistPB = nullptr;
   platform::PaintBoxWidget* FTInfoPB = nullptr;
-  platform::PaintBoxWidget* ColorsPB = nullptr;
   QListWidget* HistLB = nullptr;
   QCheckBox* HistShowImageCB = nullptr;
   RadioGroup* HistEntriesRG = nullptr;
@@ -463,9 +429,6 @@ class TMainForm : public QWidget {
   QLineEdit* IterPlusME = nullptr;
   QLabel* ResStepLab = nullptr;
   QLineEdit* ResStepME = nullptr;
-  QListWidget* PalNamesLB = nullptr;
-  QPushButton* CycleBtn = nullptr;
-  QSlider* CycleDirSpeedTB = nullptr;
   QComboBox* PreviewSizeCB = nullptr;
   QComboBox* SearchSizeCB = nullptr;
   QComboBox* JuliaSizeCB = nullptr;

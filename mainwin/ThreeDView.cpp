@@ -24,6 +24,7 @@
 #include <cstring>
 #include <optional>
 
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDOptions.h"
 #include "numerics/Globals.h"
@@ -205,7 +206,7 @@ std::span<std::uint8_t> ThreeDFeature::sourceBytes() const {
 }
 
 void ThreeDFeature::ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPump* pump) {
-  if (!form_.created()) return;  // a half-made window has no fractals
+  if (!form_.hasFractals()) return;
   TFractal& mainFractal = form_.mainFractal();
   if (mainFractal.GetState() < fsCalculated) return;
   if (mainFractal.GetNumericType() > ntExtended) {
@@ -476,7 +477,7 @@ void ThreeDFeature::renderFullSize(TTransform& view, int paletteChoice) {
   const double ratio = integerOf(t.SrcDstME, 125) * 0.01;
   if (paletteChoice > 0) {
     mainFractal.SetLogPalette(view.GetLogPalette());
-    form_.selectNoPalette();
+    form_.palettes().showSelected(-1);
   }
   const std::int32_t mainWidth = mainFractal.GetWidth();
   const std::int32_t mainHeight = mainFractal.GetHeight();

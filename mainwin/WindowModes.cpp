@@ -11,6 +11,7 @@
 
 #include "mainwin/MainMessages.h"
 #include "mainwin/FourDFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "platform/qt/PaintBoxWidget.h"
 
@@ -85,7 +86,8 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
     widget->setGeometry(r.left, r.top, r.width, r.height);
   }
   auto* threeDBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::ThreeDPB));
-  for (auto box : {PreviewPB, SearchPB, JuliaPB, HistPB, FTInfoPB, ColorsPB, threeDBox}) {
+  auto* colorsBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::ColorsPB));
+  for (auto box : {PreviewPB, SearchPB, JuliaPB, HistPB, FTInfoPB, colorsBox, threeDBox}) {
     if (box == nullptr) continue;
     const QRect g = box->geometry();
     box->setBoxSize(g.width(), g.height());

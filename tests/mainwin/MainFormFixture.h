@@ -12,7 +12,10 @@
 #include <string>
 
 #include "engine/Fractal.h"
+#include "mainwin/FourDFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDFeature.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "MainFormFixture.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/Controls.h"
 #include "mainwin/EnvironmentFile.h"
 #include "mainwin/MainMessages.h"
@@ -100,7 +101,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   find<QSlider>("SearchSpeedTB")->setValue(8);
   find<QTabWidget>("MainPG")->setCurrentIndex(1);
   find<RadioGroup>("HistEntriesRG")->setItemIndex(3);
-  ASSERT_TRUE(first.AppendUserPalette("Mine \u00E4", "// Mine|1 2 3|4 5 6"));
+  ASSERT_TRUE(first.palettes().AppendUserPalette("Mine \u00E4", "// Mine|1 2 3|4 5 6"));
   ASSERT_TRUE(first.SaveEnvironment(file_));
   form_.reset();
 
@@ -133,7 +134,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   auto* names = find<QListWidget>("PalNamesLB");
   ASSERT_EQ(names->count(), 12);
   EXPECT_EQ(names->item(11)->text(), QString::fromUtf8("Mine \u00E4"));
-  EXPECT_EQ(second.paletteDefs()[11], "// Mine|1 2 3|4 5 6");
+  EXPECT_EQ(second.palettes().paletteDefs()[11], "// Mine|1 2 3|4 5 6");
   // The default browser comes back as it was, blank and backslashes included.
   EXPECT_EQ(second.browserDir(), "C:\\Programme\\Internet Explorer\\");
   EXPECT_EQ(second.browserExe(), "IExplore.Exe");

@@ -150,7 +150,7 @@ class LoadSaveTest : public MainFormTest {
   // Another view than the start image: another palette and another area, calculated.
   void changeView(int paletteRow) {
     list_->setCurrentRow(paletteRow);
-    form_->PalNamesLBClick();
+    form_->palettes().PalNamesLBClick();
     type("XLeftME", "-0.75");
     type("XRightME", "-0.25");
     type("YTopME", "0.5");

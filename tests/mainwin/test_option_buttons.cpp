@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "MainFormFixture.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/Colors.h"
 #include "mainwin/Controls.h"
 #include "mainwin/MainMessages.h"
@@ -184,7 +185,7 @@ TEST_F(OptionButtonsTest, ColorsButtonPutsTheDesignersPaletteIntoTheMemo) {
       for (int i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].toStdString(), designed[std::size_t(i)]) << c.name;
       EXPECT_EQ(name->text().toStdString(), dialog.GetPaletteName()) << c.name;
       EXPECT_EQ(find<QTabWidget>("MainPG")->currentWidget(), form.control(Ctl::ColorsSheet)) << c.name;
-      EXPECT_TRUE(form.paletteTested()) << c.name;
+      EXPECT_TRUE(form.palettes().paletteTested()) << c.name;
       EXPECT_NE(std::memcmp(&form.mainFractal().GetLogPalette(), &paletteBefore, sizeof paletteBefore), 0) << c.name;
     } else {
       EXPECT_EQ(memo->toPlainText(), "before") << c.name;
@@ -323,7 +324,7 @@ TEST_F(OptionButtonsTest, ARefusedWindowsButtonsDoNothing) {
   ASSERT_FALSE(form.created());
   recorder_->clear();
   form.OptsBtnClick();
-  form.ColsBtnClick();
+  form.palettes().ColsBtnClick();
   form.AnimBtnMouseDown(Qt::LeftButton);
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }

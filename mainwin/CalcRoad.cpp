@@ -14,6 +14,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ZoomFeature.h"
 #include "numerics/Conv256.h"
 #include "numerics/QV32Glob.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -65,7 +66,7 @@ std::string generalFormat(double value) {
 void TMainForm::CalcBtnClick() {
   if (fourDMode() || !created_) return;
   palettes_->SetCycling(false);
-  CancelZoomRect();
+  zoom_->CancelZoomRect();
 
   TFractal& fractal = *MainFractal;
   // A bad value stops the road half way. Put back what the user saw: the parameters, the

@@ -12,6 +12,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ZoomFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
 #include "mainwin/ThreeDOptions.h"
@@ -73,7 +74,7 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.keepAnimWindow = flag(KeepAnimWindow);
   e.maxWidth = MaxResolutionX;
   e.maxHeight = MaxResolutionY;
-  e.zoomFactor = ZoomFactor;
+  e.zoomFactor = zoom_->zoomFactor();
   e.threads = ThreadCount;
   e.jpegQuality = JPEGQuality;
   e.memoryMode = MemoryMode;
@@ -121,7 +122,7 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   // A damaged file must not forbid every picture size or run absurd numbers of workers.
   if (e.maxWidth > 0) MaxResolutionX = e.maxWidth;
   if (e.maxHeight > 0) MaxResolutionY = e.maxHeight;
-  SetZoomFactor(e.zoomFactor);
+  zoom_->SetZoomFactor(e.zoomFactor);
   if (e.threads == 0 || e.threads == 1 || e.threads == 2 || e.threads == 4) ThreadCount = e.threads;
   JPEGQuality = std::clamp(e.jpegQuality, 1, 100);
   if (e.memoryMode == 1 || e.memoryMode == 2) MemoryMode = e.memoryMode;

@@ -13,6 +13,7 @@
 #include "mainwin/FourDFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ZoomFeature.h"
 #include "mainwin/files/ImageExport.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -138,7 +139,7 @@ void TMainForm::LoadBtnClick() {
   if (fourDMode()) return loadQuaternion(answer->path);
 
   palettes_->SetCycling(false);
-  CancelZoomRect();
+  zoom_->CancelZoomRect();
   TFractal& fractal = *MainFractal;
   const bool recorded = History.add(fractal, palettes_->selectedIndex());
   std::int32_t marker = -1;

@@ -25,6 +25,7 @@
 #include "mainwin/OptsDialog.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ZoomFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
 #include "numerics/QV32Glob.h"
@@ -114,7 +115,8 @@ void QV32MainInitialization() {
 TMainForm::TMainForm(MainFormHost host)
     : QWidget(nullptr), host_(std::move(host)), threeD_(std::make_unique<ThreeDFeature>(*this)),
       fourD_(std::make_unique<FourDFeature>(*this)),
-      palettes_(std::make_unique<PaletteFeature>(*this)) {
+      palettes_(std::make_unique<PaletteFeature>(*this)),
+      zoom_(std::make_unique<ZoomFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
@@ -129,7 +131,7 @@ TMainForm::TMainForm(MainFormHost host)
   setFont(formFont);
   createControls();
   // Mouse zoom, live views, view sizes and the history sheet hook into the controls above.
-  connectMouseZoom();
+  zoom_->attach();
   connectViews();
   connectHistorySheet();
   connectSearchView();
@@ -573,11 +575,7 @@ void TMainForm::calculateStartImage() {
 }
 
 void TMainForm::setSheetDefaults() {
-  ZoomRectPhase = 0;
-  ZoomRectAnchor = {-1, -1};
-  ZoomRectOffset = {-1, -1};
-  ZoomRect = {-1, -1, -1, -1};
-  ZoomFactor = 25;
+  zoom_->setDefaults();
 
   // Setting a combo runs no handler: the views take their start sizes explicitly.
   for (QComboBox* combo : {PreviewSizeCB, SearchSizeCB, JuliaSizeCB, ThreeDSizeCB, SearchFactorCB})

@@ -15,6 +15,7 @@
 #include "mainwin/OptsDialog.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ZoomFeature.h"
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
 #include "platform/Messages.h"
@@ -73,7 +74,7 @@ void TMainForm::OptsBtnClick() {
   OptsDlg->SetOptionFlags(OptionFlags);
   OptsDlg->SetMatchRatio(MatchRatio);
   OptsDlg->SetAnimWind(KeepAnimWindow);
-  OptsDlg->SetZoomInFac(ZoomFactor);
+  OptsDlg->SetZoomInFac(zoom_->zoomFactor());
   OptsDlg->SetFormSize(SizeMode);
   OptsDlg->SetThreads(ThreadCount);
   OptsDlg->SetJPGQuality(JPEGQuality);
@@ -90,7 +91,7 @@ void TMainForm::OptsBtnClick() {
     MatchRatio = OptsDlg->GetMatchRatio();
     KeepAnimWindow = OptsDlg->GetAnimWind();
     SetWideView(OptsDlg->GetWideScreen());
-    SetZoomFactor(OptsDlg->GetZoomInFac());
+    zoom_->SetZoomFactor(OptsDlg->GetZoomInFac());
     DirectoryList = OptsDlg->GetDirectories();
     ThreadCount = OptsDlg->GetThreads();
     JPEGQuality = OptsDlg->GetJPGQuality();

@@ -45,6 +45,7 @@ class TTransform;
 class ThreeDFeature;
 class FourDFeature;
 class PaletteFeature;
+class ZoomFeature;
 namespace platform {
 class InputPump;
 }
@@ -148,20 +149,8 @@ class TMainForm : public QWidget {
   // The dialogs the window asks for file names; nullptr restores the toolkit's dialogs.
   void setFileDialogs(platform::FileDialogs* dialogs);
 
-  // ---- Mouse zoom, Mandelbrot/Julia switch and live views (MouseZoom.cpp) ----
-  // The mouse handlers of MainPB; `buttons` holds every button down, the pressed one included.
-  void MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
-  void MainPBMouseMove(std::int32_t x, std::int32_t y);
-  void ZoomRectClick(std::int32_t x, std::int32_t y);
-  void ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y);
-  void CancelZoomRect();
-  // The Alt-click percentage, kept within 10..99 whatever a settings file holds.
-  void SetZoomFactor(std::int32_t percent);
-  [[nodiscard]] std::int32_t zoomFactor() const { return ZoomFactor; }
-  [[nodiscard]] std::int32_t zoomRectPhase() const { return ZoomRectPhase; }
-  [[nodiscard]] const std::array<std::int32_t, 4>& zoomRect() const { return ZoomRect; }
-  static constexpr std::int32_t kMinZoomFactor = 10;
-  static constexpr std::int32_t kMaxZoomFactor = 99;
+  // ---- Mouse zoom, Mandelbrot/Julia switch and live views (ZoomFeature.h) ----
+  [[nodiscard]] ZoomFeature& zoom() { return *zoom_; }
   // Set while the main picture shows something else than the main fractal (3D view, 4D mode).
   void setForeignPicture(bool on) { ForeignPicture = on; }
 
@@ -185,6 +174,9 @@ class TMainForm : public QWidget {
   // ---- History sheet (HistorySheet.cpp) ----
   // Records a view when the main fractal shows its picture; params' palette is copied.
   void AddHistory(const TFracParams& params);
+  // Records a view without asking whether the picture is still displayed: a zoom records the
+  // view it has just left.
+  void appendHistory(const TFracParams& params);
   void SetHistCapacity(std::int32_t index);
   [[nodiscard]] QString HistDescription(const HistoryEntry& entry) const;
   std::int32_t FillHistList();
@@ -297,6 +289,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<ThreeDFeature> threeD_;
   std::unique_ptr<FourDFeature> fourD_;
   std::unique_ptr<PaletteFeature> palettes_;
+  std::unique_ptr<ZoomFeature> zoom_;
   void connectOptionButtons();
   TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
   TColsDlg* ColsDlg = nullptr;
@@ -317,11 +310,6 @@ class TMainForm : public QWidget {
   std::unique_ptr<platform::Bitmap> ThreeDBitmap;
   std::unique_ptr<platform::Bitmap> QuatBitmap;
   std::array<std::int32_t, 4> AspectBox{};
-  std::int32_t ZoomRectPhase = 0;
-  std::array<std::int32_t, 2> ZoomRectAnchor{-1, -1};
-  std::array<std::int32_t, 2> ZoomRectOffset{-1, -1};
-  std::array<std::int32_t, 4> ZoomRect{-1, -1, -1, -1};
-  std::int32_t ZoomFactor = 25;
   std::int32_t SizeMode = 1;
   std::int32_t appliedSizeMode_ = 0;  // the mode the window shows
   bool ForeignPicture = false;
@@ -340,24 +328,10 @@ class TMainForm : public QWidget {
   platform::FileDialogs* fileDialogs_ = nullptr;
   QString SaveMainFracFileName;  // the save dialog's name of its previous run
 
-  // ---- Mouse zoom, live views, view sizes and history sheet ----
-  void connectMouseZoom();
+  // ---- View sizes and history sheet ----
   void connectViews();
   void connectHistorySheet();
-  // Records a view without asking whether the picture is still displayed: a zoom records the
-  // view it has just left.
-  void appendHistory(const TFracParams& params);
-  [[nodiscard]] bool mainImageDisplayed() const;
-  void drawZoomRect();
-  void MandelJuliaSwitch(std::int32_t x, std::int32_t y);
-  void finishMouseZoom();
-  void updateLivePreview(std::int32_t x, std::int32_t y);
-  void updateLiveJulia(std::int32_t x, std::int32_t y);
-  void runPendingLiveViews();
   void resizeViewFractal(QComboBox* combo, TFractal& fractal, platform::PaintBoxWidget* box);
-  QWidget* ZoomRectOverlay = nullptr;
-  QTimer* LiveViewTimer = nullptr;
-  std::array<std::int32_t, 2> LiveViewPos{-1, -1};  // the newest cursor position not yet shown
 
   // ---- Search view ----
   void connectSearchView();

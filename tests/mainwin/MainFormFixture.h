@@ -16,6 +16,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDFeature.h"
+#include "mainwin/ZoomFeature.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
 

@@ -89,7 +89,7 @@ class EnvironmentWindowTest : public MainFormTest {
 
 TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   TMainForm& first = create();  // counts its environment calls and touches no file
-  first.SetZoomFactor(40);
+  first.zoom().SetZoomFactor(40);
   first.setMatchRatio(false);
   ThreadCount = 2;
   JPEGQuality = 70;
@@ -117,7 +117,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   resetGlobals();
   TMainForm& second = createWithFile();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
-  EXPECT_EQ(second.zoomFactor(), 40);
+  EXPECT_EQ(second.zoom().zoomFactor(), 40);
   EXPECT_FALSE(second.matchRatio());
   EXPECT_EQ(ThreadCount, 2);
   EXPECT_EQ(second.mainFractal().ThreadCount, 2);
@@ -159,7 +159,7 @@ TEST_F(EnvironmentWindowTest, TheEndWritesTheFileEvenWithRestoreOff) {
   SaveEnvOnExit = 1;
   TMainForm& next = createWithFile();
   EXPECT_EQ(SaveEnvOnExit, 0);
-  EXPECT_EQ(next.zoomFactor(), 25);
+  EXPECT_EQ(next.zoom().zoomFactor(), 25);
 }
 
 TEST_F(EnvironmentWindowTest, AHalfCreatedWindowWritesNoFile) {
@@ -249,7 +249,7 @@ TEST_F(EnvironmentWindowTest, NumbersOutOfTheirRangesAreKeptSafe) {
   e.viewsPage = 99;
   writeFile(EncodeEnvironment(e));
   TMainForm& form = createWithFile();
-  EXPECT_EQ(form.zoomFactor(), 99);
+  EXPECT_EQ(form.zoom().zoomFactor(), 99);
   EXPECT_EQ(ThreadCount, 0);
   EXPECT_EQ(JPEGQuality, 1);
   EXPECT_EQ(MemoryMode, 1);

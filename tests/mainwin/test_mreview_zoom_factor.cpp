@@ -58,7 +58,7 @@ TEST_F(ZoomFactorRoundingTest, HalvesRoundToEvenFromTheExactQuotient) {
   TFractal& main = form.mainFractal();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factor);
-    form.SetZoomFactor(c.factor);
+    form.zoom().SetZoomFactor(c.factor);
     const Window before = windowOf(main);
     QTest::mousePress(&form.mainPaintBox(), Qt::LeftButton, Qt::AltModifier, QPoint(75, 45));
     QTest::mouseRelease(&form.mainPaintBox(), Qt::LeftButton, Qt::AltModifier, QPoint(75, 45));

@@ -103,7 +103,7 @@ TEST_F(OptionButtonsTest, OptionsOkAppliesEveryValue) {
   EXPECT_EQ(shownDirectory.toStdString(), DirectoryList[3]);
   EXPECT_TRUE(shownMatchRatio);
   // What the window took back.
-  EXPECT_EQ(form.zoomFactor(), 40);
+  EXPECT_EQ(form.zoom().zoomFactor(), 40);
   EXPECT_EQ(ThreadCount, 2);
   EXPECT_EQ(JPEGQuality, 80);
   EXPECT_EQ(MemoryMode, 2);
@@ -133,7 +133,7 @@ TEST_F(OptionButtonsTest, OptionsCancelChangesNothing) {
     dialog.CloseBtn->click();
   });
   form.OptsBtnClick();
-  EXPECT_EQ(form.zoomFactor(), 25);
+  EXPECT_EQ(form.zoom().zoomFactor(), 25);
   EXPECT_EQ(ThreadCount, 0);
   EXPECT_EQ(form.mainFractal().ThreadCount, 0);
   EXPECT_TRUE(form.matchRatio());

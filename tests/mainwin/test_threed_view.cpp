@@ -660,16 +660,16 @@ TEST_F(ThreeDViewTest, SpaceRendersIntoTheMainPictureWhichThenRefusesZooming) {
   EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::ThreeDSource).GetColorMode(), 0);
 
   // Zooming would change the area; on the relief it is refused.
-  form.MainPBMouseDown(Qt::LeftButton, Qt::AltModifier, 256, 256);
+  form.zoom().MainPBMouseDown(Qt::LeftButton, Qt::AltModifier, 256, 256);
   TFracArea after;
   main.GetArea(after);
   EXPECT_EQ(main.NumberToFloat(after.XL), main.NumberToFloat(before.XL));
   EXPECT_EQ(main.NumberToFloat(after.XR), main.NumberToFloat(before.XR));
-  EXPECT_EQ(form.zoomRectPhase(), 0);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
   // A calculation shows the fractal again, which zooms.
   clickCalculate();
   EXPECT_FALSE(form.foreignPicture());
-  form.MainPBMouseDown(Qt::LeftButton, Qt::AltModifier, 256, 256);
+  form.zoom().MainPBMouseDown(Qt::LeftButton, Qt::AltModifier, 256, 256);
   main.GetArea(after);
   EXPECT_NE(main.NumberToFloat(after.XR) - main.NumberToFloat(after.XL),
             main.NumberToFloat(before.XR) - main.NumberToFloat(before.XL));

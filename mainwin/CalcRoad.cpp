@@ -1,4 +1,5 @@
 // The Calculate road: sheets to main fractal, calculation, painting, and back to the sheets.
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include "engine/TypeDefaults.h"
 #include "mainwin/FractalSnapshot.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ZoomFeature.h"
@@ -22,6 +24,21 @@
 namespace qv32 {
 
 namespace {
+
+// Runs a handler when its widget receives the focus (the edits' enter handlers).
+class FocusInFilter final : public QObject {
+ public:
+  FocusInFilter(QObject* parent, std::function<void()> handler) : QObject(parent), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) handler_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> handler_;
+};
 
 std::string trimmed(const QLineEdit* edit) { return edit->text().trimmed().toStdString(); }
 
@@ -72,7 +89,7 @@ void TMainForm::CalcBtnClick() {
   // A bad value stops the road half way. Put back what the user saw: the parameters, the
   // picture and the history as they were before the click.
   const FractalSnapshot before = takeSnapshot(fractal, true);
-  const bool appended = History.add(fractal, palettes_->selectedIndex());
+  const bool appended = history_->history().add(fractal, palettes_->selectedIndex());
   const auto stop = [&](std::int32_t message, QLineEdit* focus) {
     if (focus != nullptr) {
       MainPG->setCurrentWidget(ParamsSheet);
@@ -81,7 +98,7 @@ void TMainForm::CalcBtnClick() {
     }
     restoreSnapshot(fractal, before);
     followMainFractalSize();
-    if (appended) History.dropNewest();
+    if (appended) history_->history().dropNewest();
     MainPBPaint();
     ShowError(message);
   };
@@ -299,5 +316,16 @@ void TMainForm::JuliaXMEChange() {
 }
 
 void TMainForm::JuliaYMEChange() { JuliaXMEChange(); }
+
+void TMainForm::connectSizeEdits() {
+  XSizeME->installEventFilter(new FocusInFilter(XSizeME, [this] { XSizeMEEnter(); }));
+  YSizeME->installEventFilter(new FocusInFilter(YSizeME, [this] { YSizeMEEnter(); }));
+}
+
+void TMainForm::XSizeMEEnter() {
+  if (ResolutionSG->selectedColumn() != 0 || ResolutionSG->selectedRow() != 0) ResolutionSG->selectCell(0, 0);
+}
+
+void TMainForm::YSizeMEEnter() { XSizeMEEnter(); }
 
 }  // namespace qv32

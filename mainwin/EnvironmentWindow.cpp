@@ -11,6 +11,7 @@
 
 #include "mainwin/MainMessages.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ZoomFeature.h"
 #include "mainwin/FourDFeature.h"
@@ -83,8 +84,8 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.viewsPage = 0;
   for (std::size_t i = 0; i < kViewsPageSheets.size(); ++i)
     if (ViewsPG->currentWidget() == control(kViewsPageSheets[i])) e.viewsPage = static_cast<std::uint8_t>(i + 1);
-  e.histShowImage = flag(HistShowImageCB->isChecked());
-  e.histEntries = static_cast<std::uint8_t>(std::max(0, HistEntriesRG->itemIndex()));
+  e.histShowImage = flag(history_->showImage());
+  e.histEntries = static_cast<std::uint8_t>(std::max(0, history_->entriesIndex()));
   e.mainPage = pageOf(MainPG);
   e.paramsPage = pageOf(ParamsPG);
   e.infosPage = pageOf(InfosPG);
@@ -132,11 +133,7 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   fourD_->QuatBtnClick(FourDFeature::QuatSender::Restore);
   if (e.viewsPage >= 1 && e.viewsPage <= kViewsPageSheets.size())
     ViewsPG->setCurrentWidget(control(kViewsPageSheets[e.viewsPage - 1u]));
-  HistShowImageCB->setChecked(e.histShowImage != 0);
-  if (e.histEntries < HistEntriesRG->count()) {
-    HistEntriesRG->setItemIndex(e.histEntries);
-    SetHistCapacity(e.histEntries);
-  }
+  history_->restoreOptions(e.histShowImage != 0, e.histEntries);
   showPage(MainPG, e.mainPage);
   showPage(ParamsPG, e.paramsPage);
   showPage(InfosPG, e.infosPage);

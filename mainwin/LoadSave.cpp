@@ -12,6 +12,7 @@
 #include "gif/GifExport.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ZoomFeature.h"
 #include "mainwin/files/ImageExport.h"
@@ -141,14 +142,14 @@ void TMainForm::LoadBtnClick() {
   palettes_->SetCycling(false);
   zoom_->CancelZoomRect();
   TFractal& fractal = *MainFractal;
-  const bool recorded = History.add(fractal, palettes_->selectedIndex());
+  const bool recorded = history_->history().add(fractal, palettes_->selectedIndex());
   std::int32_t marker = -1;
   const bool loaded = fractal.LoadFromFile(answer->path.toStdString(), marker);
   if (loaded) {
     palettes_->SelectPaletteMarker(marker);
   } else if (recorded) {
     // The picture did not change: the history must not hold it twice.
-    History.dropNewest();
+    history_->history().dropNewest();
   }
   UpdateAll();
   SyncViews(511);

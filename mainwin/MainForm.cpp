@@ -24,6 +24,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/OptsDialog.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ZoomFeature.h"
 #include "mainwin/FourDFeature.h"
@@ -116,7 +117,8 @@ TMainForm::TMainForm(MainFormHost host)
     : QWidget(nullptr), host_(std::move(host)), threeD_(std::make_unique<ThreeDFeature>(*this)),
       fourD_(std::make_unique<FourDFeature>(*this)),
       palettes_(std::make_unique<PaletteFeature>(*this)),
-      zoom_(std::make_unique<ZoomFeature>(*this)) {
+      zoom_(std::make_unique<ZoomFeature>(*this)),
+      history_(std::make_unique<HistoryFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
@@ -133,7 +135,8 @@ TMainForm::TMainForm(MainFormHost host)
   // Mouse zoom, live views, view sizes and the history sheet hook into the controls above.
   zoom_->attach();
   connectViews();
-  connectHistorySheet();
+  history_->attach();
+  connectSizeEdits();
   connectSearchView();
   connectOptionButtons();
   qApp->installEventFilter(this);
@@ -183,7 +186,7 @@ void TMainForm::FormDestroy() {
   palettes_->SetCycling(false);
   // Written only by a window that was created completely: a half-made one holds no settings.
   if (host_.environment != nullptr) host_.environment->save(*this);
-  History.clear();
+  history_->history().clear();
   palettes_->finish();
 }
 
@@ -287,22 +290,21 @@ void TMainForm::createViewPages() {
   registerControl(Ctl::HistorySheet, history);
   label(make<QLabel>(Ctl::HistDescrLab, history), "Description:");
   label(make<QLabel>(Ctl::HistImageLab, history), "Image:");
-  HistLB = make<QListWidget>(Ctl::HistLB, history);
+  make<QListWidget>(Ctl::HistLB, history);
   auto* histPanel = make<QFrame>(Ctl::HistPanel, history);
   histPanel->setFrameShape(QFrame::Box);
-  HistPB = make<platform::PaintBoxWidget>(Ctl::HistPB, histPanel);
-  HistPB->setBackgroundColor(background);
+  make<platform::PaintBoxWidget>(Ctl::HistPB, histPanel)->setBackgroundColor(background);
   auto* histOpts = make<QGroupBox>(Ctl::HistOptsGB, history);
   histOpts->setTitle("Options");
-  HistShowImageCB = new QCheckBox("Show image", histOpts);
-  HistShowImageCB->setObjectName("HistShowImageCB");
-  HistShowImageCB->setGeometry(6, 18, 120, 20);
-  HistEntriesRG = new RadioGroup(histOpts, "HistEntriesRG");
-  HistEntriesRG->setTitle("# of entries");
-  HistEntriesRG->setGeometry(130, 12, 130, 76);
-  HistEntriesRG->setColumns(2);
-  HistEntriesRG->setItems({"32", "64", "128", "256"});
-  HistEntriesRG->onChange = [this] { setHistCapacity(HistEntriesRG->itemIndex()); };
+  auto* showImage = new QCheckBox("Show image", histOpts);
+  showImage->setObjectName("HistShowImageCB");
+  showImage->setGeometry(6, 18, 120, 20);
+  auto* entries = new RadioGroup(histOpts, "HistEntriesRG");
+  entries->setTitle("# of entries");
+  entries->setGeometry(130, 12, 130, 76);
+  entries->setColumns(2);
+  entries->setItems({"32", "64", "128", "256"});
+  entries->onChange = [this, entries] { history_->SetHistCapacity(entries->itemIndex()); };
   make<QPushButton>(Ctl::HistRecalcBtn, history)->setText("Recalculate");
 
   const auto viewSheet = [&](Ctl sheetCtl, Ctl panelCtl, Ctl boxCtl, const QString& caption) {
@@ -552,11 +554,12 @@ bool TMainForm::createOwnedObjects() {
     SearchFractal = std::make_unique<TFractal>(&SearchPB->paintBox(), false);
     JuliaFractal = std::make_unique<TFractal>(&JuliaPB->paintBox(), false);
     TypeInfoFractal = std::make_unique<TFractal>(&FTInfoPB->paintBox(), false);
-    HistoryFractal = std::make_unique<TFractal>(&HistPB->paintBox(), false);
+    HistoryFractal = std::make_unique<TFractal>(
+        &static_cast<platform::PaintBoxWidget*>(control(Ctl::HistPB))->paintBox(), false);
     ThreeDSourceFractal = std::make_unique<TFractal>(TFractalKind::OffScreen, false);
     ThreeDBitmap = std::make_unique<platform::Bitmap>(16, 16, ScreenColorMode * 8);
     QuatBitmap = std::make_unique<platform::Bitmap>(64, 64, ScreenColorMode * 8);
-    History.setCapacityIndex(0);
+    history_->history().setCapacityIndex(0);
     palettes_->takeCyclePalette();
     return true;
   } catch (const std::bad_alloc&) {
@@ -588,8 +591,7 @@ void TMainForm::setSheetDefaults() {
   setTrackBarPosition(*SearchAccelTB, 5);
   threeD_->setDefaults();
 
-  HistShowImageCB->setChecked(true);
-  HistEntriesRG->setItemIndex(1);
+  history_->setDefaults();
   palettes_->setDefaults();
   AspectBox = {0, 0, 256, 256};
 
@@ -604,7 +606,6 @@ void TMainForm::setSheetDefaults() {
   UpdateAll();
   FTInfoLB->setCurrentRow(0);
   palettes_->SelectPaletteMarker(1);
-  HistEntriesRG->setItems({"32", "64", "128", "256"});
   ForeignPicture = false;
   fourD_->setQuatDefaults();
   fillTables();
@@ -657,7 +658,9 @@ void TMainForm::followMainFractalSize() {
   MainPB->setBoxSize(MainFractal->GetWidth(), MainFractal->GetHeight());
 }
 
-void TMainForm::setHistCapacity(std::int32_t index) { History.setCapacityIndex(index); }
+const MainHistory& TMainForm::history() const { return history_->history(); }
+
+void TMainForm::AddHistory(const TFracParams& params) { history_->AddHistory(params); }
 
 // ---- Messages ----
 

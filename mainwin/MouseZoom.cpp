@@ -9,6 +9,7 @@
 
 #include "engine/TypeDefaults.h"
 #include "engine/ZoomPan.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ZoomFeature.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -208,7 +209,7 @@ void ZoomFeature::ZoomRectClick(std::int32_t x, std::int32_t y) {
         CancelZoomRect();
         return;
       }
-      if (wasDisplayed) form_.appendHistory(before);
+      if (wasDisplayed) form_.historySheet().appendHistory(before);
       finishMouseZoom();
       ZoomRectPhase = 0;
       drawZoomRect();
@@ -228,7 +229,7 @@ void ZoomFeature::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
   fractal.GetParams(before);
   const bool wasDisplayed = fractal.GetState() == fsDisplayed;
   if (!zoomInto(fractal, {x - w / 2, y - h / 2, x + w / 2, y + h / 2})) return;
-  if (wasDisplayed) form_.appendHistory(before);
+  if (wasDisplayed) form_.historySheet().appendHistory(before);
   finishMouseZoom();
   form_.ShowParams();
 }

@@ -46,6 +46,7 @@ class ThreeDFeature;
 class FourDFeature;
 class PaletteFeature;
 class ZoomFeature;
+class HistoryFeature;
 namespace platform {
 class InputPump;
 }
@@ -171,20 +172,11 @@ class TMainForm : public QWidget {
   [[nodiscard]] const std::array<std::int32_t, 4>& aspectBox() const { return AspectBox; }
   [[nodiscard]] platform::Bitmap& threeDBitmap() const { return *ThreeDBitmap; }
 
-  // ---- History sheet (HistorySheet.cpp) ----
-  // Records a view when the main fractal shows its picture; params' palette is copied.
+  // ---- History sheet (HistoryFeature.h) ----
+  [[nodiscard]] HistoryFeature& historySheet() { return *history_; }
+  // Records a view when the main fractal shows its picture.
   void AddHistory(const TFracParams& params);
-  // Records a view without asking whether the picture is still displayed: a zoom records the
-  // view it has just left.
-  void appendHistory(const TFracParams& params);
-  void SetHistCapacity(std::int32_t index);
-  [[nodiscard]] QString HistDescription(const HistoryEntry& entry) const;
-  std::int32_t FillHistList();
-  void HistEntriesRGClick();
-  void HistLBClick();
-  void HistPBPaint();
-  void HistRecalcBtnClick();
-  void HistShowImageCBClick() {}
+  // The edits of a self-defined resolution choose its grid cell when entered.
   void XSizeMEEnter();
   void YSizeMEEnter();
 
@@ -230,7 +222,7 @@ class TMainForm : public QWidget {
   // ---- Access for the other parts of the window and for tests ----
   [[nodiscard]] TFractal& mainFractal() { return *MainFractal; }
   [[nodiscard]] platform::PaintBoxWidget& mainPaintBox() { return *MainPB; }
-  [[nodiscard]] const MainHistory& history() const { return History; }
+  [[nodiscard]] const MainHistory& history() const;
   [[nodiscard]] bool foreignPicture() const { return ForeignPicture; }
   [[nodiscard]] bool fourDMode() const;
   void setMatchRatio(bool on) { MatchRatio = on; }
@@ -276,7 +268,6 @@ class TMainForm : public QWidget {
   void FormDestroy();
 
   void ApplyLayout(std::int32_t mode);
-  void setHistCapacity(std::int32_t index);
   [[nodiscard]] QSize screenSize() const;
 
   template <typename T>
@@ -290,6 +281,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<FourDFeature> fourD_;
   std::unique_ptr<PaletteFeature> palettes_;
   std::unique_ptr<ZoomFeature> zoom_;
+  std::unique_ptr<HistoryFeature> history_;
   void connectOptionButtons();
   TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
   TColsDlg* ColsDlg = nullptr;
@@ -316,7 +308,6 @@ class TMainForm : public QWidget {
   bool WideView = false;
   bool MatchRatio = true;
   bool KeepAnimWindow = false;
-  MainHistory History;
   std::string BrowserExe;
   std::string BrowserDir;
   std::uint32_t BackgroundColor = 0;
@@ -330,7 +321,7 @@ class TMainForm : public QWidget {
 
   // ---- View sizes and history sheet ----
   void connectViews();
-  void connectHistorySheet();
+  void connectSizeEdits();
   void resizeViewFractal(QComboBox* combo, TFractal& fractal, platform::PaintBoxWidget* box);
 
   // ---- Search view ----
@@ -367,11 +358,7 @@ class TMainForm : public QWidget {
   platform::PaintBoxWidget* PreviewPB = nullptr;
   platform::PaintBoxWidget* SearchPB = nullptr;
   platform::PaintBoxWidget* JuliaPB = nullptr;
-  platform::PaintBoxWidget* HistPB = nullptr;
   platform::PaintBoxWidget* FTInfoPB = nullptr;
-  QListWidget* HistLB = nullptr;
-  QCheckBox* HistShowImageCB = nullptr;
-  RadioGroup* HistEntriesRG = nullptr;
 
   QLineEdit* XLeftME = nullptr;
   QLineEdit* XRightME = nullptr;

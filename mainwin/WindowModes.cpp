@@ -87,7 +87,8 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
   }
   auto* threeDBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::ThreeDPB));
   auto* colorsBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::ColorsPB));
-  for (auto box : {PreviewPB, SearchPB, JuliaPB, HistPB, FTInfoPB, colorsBox, threeDBox}) {
+  auto* historyBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::HistPB));
+  for (auto box : {PreviewPB, SearchPB, JuliaPB, historyBox, FTInfoPB, colorsBox, threeDBox}) {
     if (box == nullptr) continue;
     const QRect g = box->geometry();
     box->setBoxSize(g.width(), g.height());

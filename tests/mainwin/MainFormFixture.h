@@ -13,6 +13,7 @@
 
 #include "engine/Fractal.h"
 #include "mainwin/FourDFeature.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDFeature.h"

@@ -1,16 +1,18 @@
 # qv32: `make run` builds and starts the program, `make test` builds and runs every test,
-# `make bench` runs the benchmarks. Each first installs what is missing (scripts/install-deps.sh).
+# `make bench` runs the benchmarks, `make install` installs under PREFIX (default /usr/local).
+# Each first installs what is missing (scripts/install-deps.sh).
 
 BUILD      ?= build
 SAN_BUILD  ?= build-san
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 CMAKE_ARGS ?=
 # Warnings fail the build everywhere, so a clean clone in CI builds exactly as here.
 WERROR     ?= ON
 CMAKE_ARGS += -DQV32_WERROR=$(WERROR)
 
-.PHONY: all deps build run test test-main test-san test-tsan bench clean
+.PHONY: all deps build run install test test-main test-san test-tsan bench clean
 
 all: build
 
@@ -25,6 +27,10 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	./$(BUILD)/qv32
+
+# The program, its help pages, a desktop entry and its icon under $(PREFIX); DESTDIR stages them.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	$(MAKE) --no-print-directory test-tsan test-san test-main
@@ -41,7 +47,7 @@ test-san: deps
 	cd $(SAN_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 900 --label-exclude slow
 
 # The programs that run threads once more under ThreadSanitizer.
-TSAN_TESTS := engine/engine_test_threads engine/engine_test_fastblocks engine/engine_test_job_pool gif/gif_test_painter
+TSAN_TESTS := engine/engine_test_threads engine/engine_test_fastblocks engine/engine_test_job_pool gif/gif_test_painter engine/engine_test_fastblocks_fixed_threads render3d/render3d_test_relief_threads render3d/render3d_test_quat_frac
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV32_SANITIZE=thread \
 	      -DQV32_BUILD_GUI=OFF -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)

@@ -22,6 +22,7 @@
 #include "numerics/Globals.h"
 #include "platform/ByteIO.h"
 #include "platform/Messages.h"
+#include "platform/qt/BoxClickFilter.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "render3d/QuatFrac.h"
 
@@ -64,24 +65,6 @@ class ListPress final : public QObject {
 
  private:
   std::function<void(bool, bool)> onPress_;
-};
-
-class ButtonPress final : public QObject {
- public:
-  ButtonPress(QWidget* button, std::function<void(Qt::MouseButton)> onPress)
-      : QObject(button), onPress_(std::move(onPress)) {
-    button->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonPress) return false;
-    onPress_(static_cast<QMouseEvent*>(event)->button());
-    return true;
-  }
-
- private:
-  std::function<void(Qt::MouseButton)> onPress_;
 };
 
 void FillFileList(QListWidget* list, const QDir& dir) {
@@ -185,8 +168,8 @@ void TAnimForm::createCtrlButtons() {
     layout->addWidget(PlayFileLab);
     layout->addLayout(row);
   }
-  new ButtonPress(prev, [this](Qt::MouseButton b) { CtrlPrevBtnMouseDown(b); });
-  new ButtonPress(next, [this](Qt::MouseButton b) { CtrlNextBtnMouseDown(b); });
+  new platform::BoxClickFilter(prev, Qt::AllButtons, [this](Qt::MouseButton b) { CtrlPrevBtnMouseDown(b); });
+  new platform::BoxClickFilter(next, Qt::AllButtons, [this](Qt::MouseButton b) { CtrlNextBtnMouseDown(b); });
   connect(play, &QToolButton::clicked, this, [this] { CtrlPlayBtnClick(); });
   connect(repeat, &QToolButton::clicked, this, [this] { CtrlRepeatBtnClick(); });
   connect(run, &QToolButton::clicked, this, [this] { CtrlRunBtnClick(); });

@@ -2,6 +2,7 @@
 // The kernels' work record. Every fractal owns one (16-byte aligned); Calculate writes the inputs
 // before each calculation. The floating-point kernels keep their walk and periodicity state in
 // registers and report through KernelOutput; the slots remain for the kernels that use them.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/FracNumber.h"
@@ -28,7 +29,8 @@ struct alignas(16) TCalcContext {
   double Epsilon = 0.0;     // 1e-5
   std::int32_t PixelBytes = 0;
   std::int32_t RowPadding = 0;
-  bool StopRequest = false;
+  // Set from another thread to end a fast block calculation early; polled between block rows.
+  std::atomic<bool> StopRequest = false;
   // Pixels that the periodicity check ended in the last kernel call.
   std::int32_t OptimCount = 0;
 };

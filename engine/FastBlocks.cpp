@@ -6,12 +6,23 @@
 #include "engine/kernels/FractalInput.h"
 
 namespace qv32 {
+namespace {
+
+// Without worker threads the parts of the image run on the shared pool; the workers already
+// share the cores among themselves.
+std::int32_t FastBlockThreads(const TFractal& fractal) {
+  return fractal.ThreadCount == 0 ? kernels::AvailableThreads() : 1;
+}
+
+}  // namespace
 
 bool TFractal::CalcFastBlocks() {
   if (!IsFloatType(NumericType)) {
     // The fixed-point kernels run on fractals: the auxiliaries compute the parts one by one.
     // Without auxiliaries, or for an image too small for blocks, the kernel computes it whole.
-    if (Aux1 != nullptr && Aux2 != nullptr && kernels::CalcFastBlocksWithAuxiliaries(*this)) return true;
+    if (Aux1 != nullptr && Aux2 != nullptr && kernels::CalcFastBlocksWithAuxiliaries(*this, FastBlockThreads(*this))) {
+      return true;
+    }
     if (CalcContext != nullptr && CalcContext->StopRequest) return false;
     return CallKernel();
   }
@@ -29,9 +40,7 @@ bool TFractal::CalcFastBlocks() {
   in.OptimPercentage = OptimPercentage;
   in.StopRequest = CalcContext != nullptr ? &CalcContext->StopRequest : nullptr;
   kernels::KernelOutput out;
-  // Without worker threads the parts of the image run on one thread per core.
-  const std::int32_t threads = ThreadCount == 0 ? kernels::DefaultFastBlockThreads() : 1;
-  const bool done = kernels::CalcFastBlockImage(in, threads, out);
+  const bool done = kernels::CalcFastBlockImage(in, FastBlockThreads(*this), out);
   OptimCount = out.OptimCount;
   if (CalcContext != nullptr) CalcContext->OptimCount = out.OptimCount;
   return done;

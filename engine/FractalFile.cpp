@@ -133,12 +133,13 @@ StoredFields ReadFields(platform::ByteReader& in) {
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
 
 // Values that would index past the kernel and colour tables, size a buffer absurdly or overflow
-// the iteration arithmetic. Files the program writes always pass.
+// the iteration arithmetic. Files the program writes always pass: the optimisation percentage,
+// which the options take up to 999 and any calculation takes whole, is not checked.
 bool FieldsAreUsable(const StoredFields& s) {
   return InRange(s.FractalType, 1, 8) && IsValidNumericType(s.NumericType) && s.Julia <= 1 &&
          s.ColorSetMode < kColorSetModes && s.PrecisionMode <= 2 && InRange(s.ColorCount, 1, kMaxColors) &&
          InRange(s.Width, 1, MaxResolutionX) && InRange(s.Height, 1, MaxResolutionY) && InRange(s.IterMode, 0, 1) &&
-         InRange(s.OptimMode, 0, 1) && InRange(s.MaxIter, 1, kMaxIterations) && InRange(s.OptimPercentage, 0, 100);
+         InRange(s.OptimMode, 0, 1) && InRange(s.MaxIter, 1, kMaxIterations);
 }
 
 bool CellsAreUsable(const LoadedFractal& l) {

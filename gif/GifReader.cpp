@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "gif/GifError.h"
 #include "gif/GifExtensions.h"
@@ -100,7 +101,7 @@ void LoadHeader(TGifHeader& header, TGifInput& stream) {
   }
 }
 
-void LoadFrame(TGifFrame& frame, TGifInput& stream) {
+void LoadFrame(TGifFrame& frame, TGifInput& stream, std::size_t pixelBudget) {
   frame.Clear();
   LoadExtensions(frame, stream);
 
@@ -127,8 +128,9 @@ void LoadFrame(TGifFrame& frame, TGifInput& stream) {
     frame.Warning(1, "Image exceeds Logical Screen size");
   }
   // A few bytes of descriptor must not buy gigabytes of pixels.
-  if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > MaxFramePixels)
-    throw EGifError("Image dimensions too large");
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (pixels > MaxFramePixels) throw EGifError("Image dimensions too large");
+  if (pixels > pixelBudget) throw EGifError("Image too large for memory");
   frame.Packed = packed;
   frame.SetBounds(left, top, width, height);
   if ((packed & 0x80) != 0)
@@ -145,6 +147,7 @@ void LoadFrame(TGifFrame& frame, TGifInput& stream) {
 }
 
 void LoadFrameList(TGifFrameList& frames, TGifInput& stream) {
+  std::size_t pixelsHeld = 0;
   std::uint8_t b = 0;
   bool have = NextNonZeroByte(stream, b);
   while (have && b != ';') {
@@ -156,7 +159,8 @@ void LoadFrameList(TGifFrameList& frames, TGifInput& stream) {
     }
     const std::size_t before = stream.Position();
     auto frame = std::make_unique<TGifFrame>(frames.Image());
-    LoadFrame(*frame, stream);
+    LoadFrame(*frame, stream, MaxImagePixelBytes - pixelsHeld);
+    pixelsHeld += frame->Data().size();
     frames.Add(std::move(frame));
     if (frames.Image() != nullptr && stream.Size() > 0) {
       const auto percent = static_cast<int>(stream.Position() * 100 / stream.Size());
@@ -178,13 +182,20 @@ void TGifPicture::LoadFromStream(TGifInput& stream) {
   Progress(this, TProgressStage::Starting, 0, false, LoadingText);
   Clear();
   const std::size_t start = stream.Position();
+  const auto fail = [&] {
+    stream.Seek(start);
+    Progress(this, TProgressStage::Ending, 0, true, LoadingText);
+  };
   try {
     LoadHeader(header_, stream);
     LoadFrameList(images_, stream);
     LoadTrailer(*this, stream);
+  } catch (const std::bad_alloc&) {
+    // Callers handle the library's own error only: memory that runs out is one of them.
+    fail();
+    throw EGifError("Out of memory");
   } catch (...) {
-    stream.Seek(start);
-    Progress(this, TProgressStage::Ending, 0, true, LoadingText);
+    fail();
     throw;
   }
   Progress(this, TProgressStage::Ending, 100, true, LoadingText);

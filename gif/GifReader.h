@@ -43,9 +43,14 @@ void ReadStrings(TGifInput& stream, std::vector<std::string>& lines);
 
 // Frames larger than this are refused before their pixels are allocated.
 constexpr std::size_t MaxFramePixels = std::size_t{1} << 26;
+// The pixels of all frames of one image together: a few hundred bytes of descriptors must not
+// buy gigabytes. Four frames of the largest size fit.
+constexpr std::size_t MaxImagePixelBytes = std::size_t{256} << 20;
 
 void LoadHeader(TGifHeader& header, TGifInput& stream);
-void LoadFrame(TGifFrame& frame, TGifInput& stream);
+// pixelBudget: the bytes of pixels the frame may still take for its image; a frame that needs
+// more is refused before its pixels are allocated.
+void LoadFrame(TGifFrame& frame, TGifInput& stream, std::size_t pixelBudget = MaxImagePixelBytes);
 void LoadFrameList(TGifFrameList& frames, TGifInput& stream);
 // A missing trailer is accepted; any other byte in its place only warns.
 void LoadTrailer(TGifPicture& image, TGifInput& stream);

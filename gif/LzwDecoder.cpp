@@ -1,6 +1,7 @@
 #include "gif/LzwDecoder.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "gif/GifError.h"
 #include "gif/GifReader.h"
@@ -10,9 +11,11 @@ namespace qv32::gif {
 namespace {
 constexpr int EndOfData = -1;  // the data ran out
 constexpr int EndCode = -2;    // the end code was read
+constexpr std::string_view kShortFrame = "Premature end of data";
 }  // namespace
 
-void TLZWDecoder::Warning(std::string_view message) const {
+void TLZWDecoder::Warning(std::string_view message) {
+  warned_ = true;
   if (OnWarning) OnWarning(this, 1, message);
 }
 
@@ -69,7 +72,7 @@ bool TLZWDecoder::FillBuffer() {
   if (stream_->Read(&size, 1) != 1) return false;
   std::size_t count = size;
   if (count > stream_->Remaining()) {
-    Warning("Premature end of data");
+    Warning(kShortFrame);
     count = stream_->Remaining();
   }
   ReadCheck(*stream_, buffer_.data() + 2, count);
@@ -181,6 +184,25 @@ bool TLZWDecoder::DecodeRun(std::uint8_t* out, std::size_t count) {
   return true;
 }
 
+bool TLZWDecoder::DecodeFrame(std::span<std::uint8_t> pixels, int width, int height, bool interlaced) {
+  const auto rowLength = static_cast<std::size_t>(width);
+  if (!interlaced) return DecodeRun(pixels.data(), rowLength * static_cast<std::size_t>(height));
+  const auto rowAt = [&](int row) { return pixels.data() + static_cast<std::size_t>(row) * rowLength; };
+  int row = 0;
+  int step = 8;
+  int pass = 0;
+  for (int i = 0; i < height; ++i) {
+    if (!DecodeRun(rowAt(row), rowLength)) return false;
+    row += step;
+    while (row >= height && step > 1) {
+      if (pass > 0) step /= 2;
+      ++pass;
+      row = step / 2;
+    }
+  }
+  return true;
+}
+
 void TLZWDecoder::Decode(TGifInput& stream, std::span<std::uint8_t> pixels, int width, int height, bool interlaced,
                          std::uint8_t fill) {
   if (width < 0 || height < 0 ||
@@ -188,28 +210,21 @@ void TLZWDecoder::Decode(TGifInput& stream, std::span<std::uint8_t> pixels, int 
     throw EGifError("Invalid image dimensions");
   std::fill(pixels.begin(), pixels.end(), fill);
   stream_ = &stream;
+  warned_ = false;
+  const bool hasPixels = width > 0 && height > 0;
   std::uint8_t minCodeSize = 0;
-  if (stream.Read(&minCodeSize, 1) != 1) return;
+  if (stream.Read(&minCodeSize, 1) != 1) {
+    if (hasPixels) Warning(kShortFrame);
+    return;
+  }
   if (minCodeSize < 1 || minCodeSize > 8) throw EGifError("Invalid code size");
   Start(minCodeSize);
 
-  const auto rowLength = static_cast<std::size_t>(width);
-  const auto rowAt = [&](int row) { return pixels.data() + static_cast<std::size_t>(row) * rowLength; };
-  if (!interlaced) {
-    if (!DecodeRun(pixels.data(), rowLength * static_cast<std::size_t>(height))) return;
-  } else {
-    int row = 0;
-    int step = 8;
-    int pass = 0;
-    for (int i = 0; i < height; ++i) {
-      if (!DecodeRun(rowAt(row), rowLength)) return;
-      row += step;
-      while (row >= height && step > 1) {
-        if (pass > 0) step /= 2;
-        ++pass;
-        row = step / 2;
-      }
-    }
+  // However the data end before the last pixel (an early end code, the stream or the blocks
+  // running out, the last code cut anywhere in its bits), the frame is reported short once.
+  if (!DecodeFrame(pixels, width, height, interlaced)) {
+    if (!warned_) Warning(kShortFrame);
+    return;
   }
   // Consumes the end code; data left over after it still must not be read as blocks.
   const int extra = NextPixel();

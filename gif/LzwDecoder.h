@@ -18,7 +18,8 @@ class TLZWDecoder {
   // pixels holds width x height bytes and is filled with `fill` first. Raises EGifError
   // "Invalid code size" for a minimum code size outside 1..8 and "Circular decoder table entry"
   // for a string table that loops; warns "Decoder bit buffer under-run" and "Premature end of
-  // data" for truncated data.
+  // data" for truncated data, and a frame whose data end before its last pixel always gets one
+  // of the two.
   void Decode(TGifInput& stream, std::span<std::uint8_t> pixels, int width, int height, bool interlaced,
               std::uint8_t fill);
 
@@ -29,11 +30,13 @@ class TLZWDecoder {
   static constexpr std::size_t StackSize = 8192;
   static constexpr std::size_t BlockBytes = 2 + 255;
 
-  void Warning(std::string_view message) const;
+  void Warning(std::string_view message);
   void ReportUnderRun();
   void Start(int minCodeSize);
   void ResetTable();
   bool DecodeRun(std::uint8_t* out, std::size_t count);
+  // False when the data ended before the frame's last pixel.
+  bool DecodeFrame(std::span<std::uint8_t> pixels, int width, int height, bool interlaced);
   int NextPixel();
   int CodeStep();
   int NextCode();
@@ -63,6 +66,7 @@ class TLZWDecoder {
   bool done_ = false;
   bool zeroBlockSeen_ = false;
   bool underRunReported_ = false;
+  bool warned_ = false;  // the frame has been reported short already
 };
 
 }  // namespace qv32::gif

@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "platform/qt/TextFit.h"
+
 namespace qv32 {
 
 RadioGroup::RadioGroup(QWidget* parent, const QString& name) : QGroupBox(parent) { setObjectName(name); }
@@ -85,6 +87,7 @@ void RadioGroup::arrangeButtons() {
     buttons_[static_cast<std::size_t>(i)]->setGeometry(4 + column * columnWidth, top + row * rowHeight, columnWidth,
                                                        rowHeight);
   }
+  for (QRadioButton* button : buttons_) platform::fitText(button);
 }
 
 StringGrid::StringGrid(QWidget* parent, const QString& name) : QTableWidget(parent) {

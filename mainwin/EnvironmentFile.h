@@ -1,6 +1,7 @@
 #pragma once
 // The environment store of the running program: one file, read at start and written at exit.
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "mainwin/QV32Main.h"
@@ -10,12 +11,23 @@ namespace qv32 {
 class EnvironmentFile final : public EnvironmentStore {
  public:
   explicit EnvironmentFile(std::filesystem::path path) : path_(std::move(path)) {}
-  void load(TMainForm& form) override { form.LoadEnvironment(path_); }
-  void save(TMainForm& form) override { form.SaveEnvironment(path_); }
+  void load(TMainForm& form) override;
+  // A file reported damaged at start is left as it was unless a setting changed in this run;
+  // then it is first kept beside the new one as "QV32.QVE.bak".
+  void save(TMainForm& form) override;
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
+  std::optional<EnvironmentRecord> settingsBesideDamagedFile_;  // the settings the run started with
 };
+
+// "$XDG_CONFIG_HOME/qv32/QV32.QVE", its folder made when missing; where that folder cannot be
+// made or written, the file in `programDirectory`, as on a system without a home.
+[[nodiscard]] std::filesystem::path EnvironmentFilePath(const std::filesystem::path& programDirectory);
+
+// The one folder the default directories name on a first start: "qv32" in the documents folder
+// where the desktop names a real one of its own, otherwise "$XDG_DATA_HOME/qv32". Not made here.
+[[nodiscard]] std::filesystem::path FirstStartFolder();
 
 }  // namespace qv32

@@ -128,7 +128,8 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   JPEGQuality = std::clamp(e.jpegQuality, 1, 100);
   if (e.memoryMode == 1 || e.memoryMode == 2) MemoryMode = e.memoryMode;
   OptionFlags = e.optionFlags;
-  if (!e.browserPath.empty()) std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
+  if (!e.browserPath.empty() && !IsWindowsPath(e.browserPath))
+    std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
   fourD_->restoreMode(e.fourDMode != 0);
   fourD_->QuatBtnClick(FourDFeature::QuatSender::Restore);
   if (e.viewsPage >= 1 && e.viewsPage <= kViewsPageSheets.size())
@@ -155,29 +156,30 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   ApplyThreadCount();
 }
 
-void TMainForm::LoadEnvironment(const std::filesystem::path& file) {
+bool TMainForm::LoadEnvironment(const std::filesystem::path& file) {
   const std::optional<std::vector<std::uint8_t>> bytes = platform::readWholeFile(file, kMaxEnvironmentBytes);
-  if (!bytes) return;  // no file yet: the defaults stand
+  if (!bytes) return false;  // no file yet: the defaults stand
   const EnvReadResult result = DecodeEnvironment(*bytes, environmentRecord());
   switch (result.status) {
     case EnvReadStatus::Restored:
       applyEnvironment(result.record);
-      break;
+      return false;
     case EnvReadStatus::RestoreOff:
       SaveEnvOnExit = 0;
       bringRestoredControlsInLine(*this);
-      break;
+      return false;
     case EnvReadStatus::WrongProduct:
       bringRestoredControlsInLine(*this);
-      break;
+      return false;
     case EnvReadStatus::WrongKind:
       ShowError(kMsgEnvironmentDamaged);
       bringRestoredControlsInLine(*this);
-      break;
+      return true;
     case EnvReadStatus::Damaged:
       ShowError(kMsgEnvironmentDamaged);
-      break;
+      return true;
   }
+  return false;
 }
 
 bool TMainForm::SaveEnvironment(const std::filesystem::path& file) {

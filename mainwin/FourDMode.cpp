@@ -4,12 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -22,6 +20,7 @@
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
 #include "platform/Messages.h"
+#include "platform/qt/BoxClickFilter.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/QtInputPump.h"
 
@@ -32,42 +31,6 @@ namespace {
 constexpr std::int32_t kMsgNeedSingleOrDouble = 16;
 
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
-
-// A click on a slice box: the left button released over it.
-class QuatBoxClickFilter final : public QObject {
- public:
-  QuatBoxClickFilter(QWidget* box, std::function<void()> onClick) : QObject(box), onClick_(std::move(onClick)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const auto* box = static_cast<QWidget*>(watched);
-    if (mouse->button() != Qt::LeftButton || !box->rect().contains(mouse->position().toPoint())) return false;
-    onClick_();
-    return true;
-  }
-
- private:
-  std::function<void()> onClick_;
-};
-
-// The quaternion box: any button pressed on it.
-class QuatBoxPressFilter final : public QObject {
- public:
-  QuatBoxPressFilter(QWidget* box, std::function<void(Qt::MouseButton)> onPress)
-      : QObject(box), onPress_(std::move(onPress)) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonPress) return false;
-    onPress_(static_cast<QMouseEvent*>(event)->button());
-    return true;
-  }
-
- private:
-  std::function<void(Qt::MouseButton)> onPress_;
-};
 
 // Runs a loop until it finishes or the window goes; a pass with nothing to do waits for input.
 template <typename Loop>
@@ -130,10 +93,9 @@ void FourDFeature::createQuatPanel() {
   q.numericTypeLab->setObjectName("QuatNTLab");
   q.numericTypeLab->hide();
 
-  q.mandPB->installEventFilter(new QuatBoxClickFilter(q.mandPB, [this] { QuatMandPBClick(); }));
-  q.juliaPB->installEventFilter(new QuatBoxClickFilter(q.juliaPB, [this] { QuatJuliaPBClick(); }));
-  q.quatPB->installEventFilter(
-      new QuatBoxPressFilter(q.quatPB, [this](Qt::MouseButton button) { QuatPBMouseDown(button); }));
+  new platform::BoxClickFilter(q.mandPB, Qt::LeftButton, [this](Qt::MouseButton) { QuatMandPBClick(); });
+  new platform::BoxClickFilter(q.juliaPB, Qt::LeftButton, [this](Qt::MouseButton) { QuatJuliaPBClick(); });
+  new platform::BoxClickFilter(q.quatPB, Qt::AllButtons, [this](Qt::MouseButton button) { QuatPBMouseDown(button); });
 
   // The quaternion box.
   q.paramsPG = new QTabWidget(p);

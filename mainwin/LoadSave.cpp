@@ -99,12 +99,12 @@ QString directoryEntry(std::size_t entry) {
   return entry < DirectoryList.size() ? QString::fromStdString(DirectoryList[entry]) : QString();
 }
 
-// The name as chosen, its extension in upper case: "name.qvf" is saved as "name.QVF".
-QString withUpperExtension(const QString& path, const QString& extension) {
+// A name typed without an extension takes the filter's, in upper case: "name" is saved as
+// "name.QVF". A typed extension stays as typed, since Linux file names tell case apart.
+QString withFilterExtension(const QString& path, const QString& extension) {
   const QFileInfo info(path);
-  QString base = info.completeBaseName();
-  if (info.suffix().isEmpty()) base = info.fileName();  // "name." keeps its point out of the way
-  if (base.endsWith(QLatin1Char('.'))) base.chop(1);
+  QString base = info.fileName();
+  if (base.endsWith(QLatin1Char('.'))) base.chop(1);  // "name." gives "name.QVF", not "name..QVF"
   return info.dir().filePath(base + QLatin1Char('.') + extension.toUpper());
 }
 
@@ -182,7 +182,7 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
   const std::span<const SaveFilterItem> items = saveFilterItems(fourDMode(), ForeignPicture);
   const QString typed = QFileInfo(chosen).suffix();
   SaveCode code = kNoCode;
-  QString extension = typed;
+  QString extension;  // the filter's, for a name typed without one
   if (!typed.isEmpty()) {
     code = codeOfExtension(typed);
   } else if (filterIndex >= 1 && static_cast<std::size_t>(filterIndex) <= items.size()) {
@@ -209,7 +209,7 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
     return;
   }
 
-  const QString path = extension.isEmpty() ? chosen : withUpperExtension(chosen, extension);
+  const QString path = extension.isEmpty() ? chosen : withFilterExtension(chosen, extension);
   const std::string file = path.toStdString();
   switch (code) {
     case kQvr:

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <new>
+#include <system_error>
 #include <type_traits>
 
 #include "mainwin/Colors.h"
@@ -34,6 +35,7 @@
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/Screen.h"
+#include "platform/qt/TextFit.h"
 
 namespace qv32 {
 
@@ -122,7 +124,7 @@ TMainForm::TMainForm(MainFormHost host)
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
-    ownEnvironment_ = std::make_unique<EnvironmentFile>(programDirectory() / kEnvironmentFileName);
+    ownEnvironment_ = std::make_unique<EnvironmentFile>(EnvironmentFilePath(programDirectory()));
     host_.environment = ownEnvironment_.get();
   }
   MainForm = this;
@@ -162,17 +164,25 @@ TMainForm::TMainForm(MainFormHost host)
   WideView = false;
   MatchRatio = true;
   KeepAnimWindow = false;
-  BrowserExe = "IExplore.Exe";
-  BrowserDir = "C:\\Programme\\Internet Explorer\\";
+  BrowserExe = TOptsDlg::kDefaultBrowser;
+  BrowserDir.clear();
 
   calculateStartImage();
   setSheetDefaults();
   created_ = true;
 
   SaveEnvOnExit = 1;
+  // The default directories name one folder of the user's, made when a start keeps them; a
+  // stored list replaces them.
+  const std::filesystem::path firstStartFolder = FirstStartFolder();
+  const std::vector<std::string> firstStartDirectories(kEnvDirectoryCount, firstStartFolder.string() + '/');
+  if (DirectoryList.empty()) DirectoryList = firstStartDirectories;
   if (host_.environment != nullptr) host_.environment->load(*this);
-  // The options dialog's directory fields default to the program's directory.
-  if (DirectoryList.empty()) DirectoryList = OptsDlg->GetDirectories();
+  if (DirectoryList == firstStartDirectories) {
+    std::error_code error;
+    std::filesystem::create_directories(firstStartFolder, error);
+    if (error) DirectoryList = OptsDlg->GetDirectories();  // the program's directory, as before
+  }
   ApplyThreadCount();
 }
 
@@ -250,7 +260,12 @@ void TMainForm::createControls() {
   RightPanel = make<QFrame>(Ctl::RightPanel, this);
   QuatPanel = make<QFrame>(Ctl::QuatPanel, this);
   QuatPanel->hide();
-  for (QFrame* panel : {BottomPanel, RightPanel, QuatPanel}) panel->setFrameShape(QFrame::StyledPanel);
+  // The wide view lays the bottom panel over the right panel's lower end: a panel paints its
+  // own background rather than letting what lies beneath show through.
+  for (QFrame* panel : {BottomPanel, RightPanel, QuatPanel}) {
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
+  }
   createButtons();
   createViewPages();
   createParameterSheets();
@@ -621,6 +636,7 @@ void TMainForm::fillTables() {
   FTInfoLB->clear();
   FTInfoLB->addItems(kFractalTypeNames);
   FTInfoLB->setCurrentRow(0);
+  platform::fitText(FTInfoLB);
 
   ResolutionSG->setGridSize(3, 5);
   for (int c = 0; c < 3; ++c)

@@ -31,6 +31,8 @@ constexpr std::string_view kNoHelpText = "The help files directory and help inde
 constexpr std::string_view kNoBrowserText =
     "Could not find an HTML browser.\nPlease enter path and name\nof an HTML-browser under `Options\u00B4.\nOtherwise "
     "the help file cannot be displayed.";
+constexpr const char* kHelpFolder = "QV32Help";
+constexpr const char* kHelpIndex = "Index.htm";
 constexpr std::string_view kNoAnimationText = "The animation window is not available in this version of QV32.";
 
 // The programs looked for, in order, when the configured browser does not start: the desktop's
@@ -46,6 +48,15 @@ bool startDetached(const std::filesystem::path& program, const std::filesystem::
 
 std::filesystem::path findOnPath(const std::string& name) {
   return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
+}
+
+// The help lies beside the program in the build tree, and under share/qv32 beside the bin
+// folder of an installed one; the first that exists, else the one beside the program.
+std::filesystem::path helpIndex(const std::filesystem::path& programDir) {
+  const std::filesystem::path beside = programDir / kHelpFolder / kHelpIndex;
+  const std::filesystem::path installed =
+      (programDir / ".." / "share" / "qv32" / kHelpFolder / kHelpIndex).lexically_normal();
+  return !FileCanBeOpened(beside) && FileCanBeOpened(installed) ? installed : beside;
 }
 
 }  // namespace
@@ -103,7 +114,7 @@ void TMainForm::OptsBtnClick() {
 }
 
 void TMainForm::HelpBtnClick() {
-  const std::filesystem::path helpFile = programDirectory() / "QV32Help" / "Index.htm";
+  const std::filesystem::path helpFile = helpIndex(programDirectory());
   if (!FileCanBeOpened(helpFile)) {
     platform::messages().show(platform::MessageKind::Information, kNoHelpText);
     return;
@@ -111,18 +122,21 @@ void TMainForm::HelpBtnClick() {
   const auto launch = host_.launchBrowser ? host_.launchBrowser : &startDetached;
   const auto find = host_.findProgram ? host_.findProgram : &findOnPath;
   const std::filesystem::path document = std::filesystem::absolute(helpFile);
-  const auto tryBrowser = [&] { return !BrowserExe.empty() && launch(BrowserDir + BrowserExe, document, BrowserDir); };
-  if (tryBrowser()) return;
-  // The search's result stays in the options, so the environment file keeps a browser that works.
+  const auto tryBrowser = [&](const std::string& dir, const std::string& exe) {
+    return !exe.empty() && launch(dir + exe, document, dir);
+  };
+  if (tryBrowser(BrowserDir, BrowserExe)) return;
+  // A fallback that starts is kept in the options, so the environment file holds a browser that
+  // works; one that does not start leaves the user's setting alone.
   for (const char* name : kFallbackBrowsers) {
     const std::filesystem::path found = find(name);
-    if (found.empty()) {
-      BrowserDir.clear();
-      BrowserExe = name;
-    } else {
-      std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(found.string());
+    const auto [dir, exe] = found.empty() ? std::pair<std::string, std::string>{std::string(), name}
+                                          : SplitBrowserPath(found.string());
+    if (tryBrowser(dir, exe)) {
+      BrowserDir = dir;
+      BrowserExe = exe;
+      return;
     }
-    if (tryBrowser()) return;
   }
   platform::messages().show(platform::MessageKind::Information, kNoBrowserText);
 }

@@ -16,6 +16,7 @@
 #include "mainwin/OptsDialogDirList.h"
 #include "numerics/QV32Glob.h"
 #include "platform/qt/Screen.h"
+#include "platform/qt/TextFit.h"
 
 namespace qv32 {
 namespace {
@@ -60,6 +61,7 @@ TOptsDlg::TOptsDlg(QWidget* parent) : QDialog(parent) {
   createDirectories();
   createBrowserAndButtons();
   FormCreate();
+  platform::fitTexts(this);
 }
 
 TOptsDlg::~TOptsDlg() = default;
@@ -151,6 +153,8 @@ void TOptsDlg::createDirectories() {
   connect(OptsDriveCB, &QComboBox::activated, this, [this] { OptsDriveCBChange(); });
   OptsDirLB = new OptsDialogDirList(group);
   OptsDirLB->setGeometry(400, 46, 216, 142);
+  platform::markShowsData(OptsDriveCB);
+  platform::markShowsData(OptsDirLB);
 }
 
 void TOptsDlg::createBrowserAndButtons() {

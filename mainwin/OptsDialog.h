@@ -24,7 +24,8 @@ class TOptsDlg : public QDialog {
   static constexpr int kDirectoryCount = 7;
   // Window-size modes 1..5 need a screen at least this wide.
   static constexpr std::array<int, 5> kFormSizeScreenWidths{800, 1024, 1152, 1280, 1600};
-  static constexpr const char* kDefaultBrowser = "C:\\Programme\\Internet Explorer\\IExplore.Exe";
+  // The desktop's opener, found on the PATH: it starts the user's own browser.
+  static constexpr const char* kDefaultBrowser = "xdg-open";
 
   explicit TOptsDlg(QWidget* parent = nullptr);
   ~TOptsDlg() override;

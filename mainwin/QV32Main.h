@@ -181,7 +181,8 @@ class TMainForm : public QWidget {
   void YSizeMEEnter();
 
   // ---- Environment file, options, help and animation buttons (Environment*.cpp, OptionButtons.cpp) ----
-  void LoadEnvironment(const std::filesystem::path& file);
+  // True when the file was reported damaged (message 18).
+  bool LoadEnvironment(const std::filesystem::path& file);
   // False (message 18 shown, any old file kept) when the file cannot be written.
   bool SaveEnvironment(const std::filesystem::path& file);
   [[nodiscard]] EnvironmentRecord environmentRecord() const;

@@ -187,8 +187,11 @@ LayoutPair buildLayouts() {
   pairCell(Ctl::ThreeDSizeLab, Ctl::ThreeDSizeCB, 1, 34);
   t.small[static_cast<std::size_t>(Ctl::SearchFactorLab)] = {4, 16, 80, 16};
   t.small[static_cast<std::size_t>(Ctl::SearchFactorCB)] = {88, 14, 120, 18};
-  pairCell(Ctl::SearchAccelLab, Ctl::SearchAccelTB, 0, 34);
-  pairCell(Ctl::SearchSpeedLab, Ctl::SearchSpeedTB, 1, 34);
+  // The track bars' row gives its room to the long caption: "Acceleration:" would not fit half.
+  t.small[static_cast<std::size_t>(Ctl::SearchAccelLab)] = {4, 36, 78, 16};
+  t.small[static_cast<std::size_t>(Ctl::SearchAccelTB)] = {84, 34, 44, 18};
+  t.small[static_cast<std::size_t>(Ctl::SearchSpeedLab)] = {134, 36, 44, 16};
+  t.small[static_cast<std::size_t>(Ctl::SearchSpeedTB)] = {180, 34, 74, 18};
 
   // 3D options: a page control of three sheets, each a grid of two columns of label and field.
   t.row(Ctl::ThreeDOptsPC, {2, 114, 258, 116}, {2, 256, 258, 142});

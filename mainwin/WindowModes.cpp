@@ -14,6 +14,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "platform/qt/PaintBoxWidget.h"
+#include "platform/qt/TextFit.h"
 
 namespace qv32 {
 
@@ -153,6 +154,8 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
     if (QWidget* perspective = control(Ctl::ThreeDPerspectCB))
       static_cast<QAbstractButton*>(perspective)->setText("Perspectiv.");
   }
+  // The tables were drawn for one font: captions the present font makes wider get their room.
+  platform::fitTexts(this);
 }
 
 void TMainForm::SetWideView(bool on) {

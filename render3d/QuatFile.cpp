@@ -93,7 +93,7 @@ std::int32_t ParseQuatFile(std::span<const std::uint8_t> bytes, QuatFileContent&
   if (!IsQuatNumericType(out.numericType) || out.formula < 1 || out.formula > 8 || !axisValid(out.resolution.X) ||
       !axisValid(out.resolution.Y) || !axisValid(out.resolution.Z) ||
       std::int64_t{out.resolution.X} * out.resolution.Y * out.resolution.Z > kQuatMaxVoxels ||
-      out.colorCount < 0 || out.colorCount > 235) {
+      out.colorCount < 0 || out.colorCount > 235 || out.iterations >= kQuatIterationLimit) {
     return kQuatErrLoad;
   }
   if (out.pictureMode == 0 || version < "Q002") return 0;
@@ -219,7 +219,6 @@ std::int32_t TQuatFrac::LoadFromFile(const std::filesystem::path& name, std::vec
   SetIterations(content.iterations);
   SetModesPacked(content.modes);
   bailoutSquare_ = content.bailoutSquare;
-  maxIterations_ = content.iterations;
   colorCount_ = content.colorCount;
   SetFractalType(content.formula);
   Invalidate();

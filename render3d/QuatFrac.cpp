@@ -165,7 +165,7 @@ void TQuatFrac::SetLimit(long double r) {
 long double TQuatFrac::GetLimit() const { return std::sqrt(NumberToFloat(bailoutSquare_)); }
 
 bool TQuatFrac::SetIterations(std::int32_t n) {
-  if (n >= 1000000) {
+  if (n >= kQuatIterationLimit) {
     SetError(kQuatErrIterations);
     return false;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // A three-dimensional section (w fixed) of a four-dimensional quaternion fractal, computed as a
 // volume of voxels: 64 solid, 0 empty, and after classification 128 interior and 192 halo.
-// Everything runs on the user-interface thread; the scans serialise on QuatWorkMutex.
+// The scans and the magnified volume run their rows in bands on the shared job pool.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +35,8 @@ inline constexpr std::int32_t kQuatErrPictureMemory = 14;
 // file, say) are refused rather than tried.
 inline constexpr std::int32_t kQuatMaxResolution = 4096;
 inline constexpr std::int64_t kQuatMaxVoxels = std::int64_t{1} << 28;
+// The first iteration count SetIterations refuses; a file holding one is refused whole.
+inline constexpr std::int32_t kQuatIterationLimit = 1000000;
 
 // The colour of a button face, the background of an object without paint box.
 inline constexpr std::uint32_t kQuatButtonFace = 0x00F0F0F0;
@@ -149,7 +151,11 @@ class TQuatFrac {
   void ComputeSteps(bool choose);
   bool AllocateVolume(TMemDims dims);
   [[nodiscard]] TQuatScanInput ScanInput() const;
-  void FillMagnifiedColumns(T3DMem& dest, TQuatFrac& child, const TQuatArea& start, std::int32_t m);
+  // A child object computes the m x m x m sub-volume of one voxel.
+  bool SetUpChild(TQuatFrac& child, std::int32_t m) const;
+  bool FillMagnifiedColumns(T3DMem& dest, const TQuatArea& childArea, const TQuatArea& start, std::int32_t m);
+  void FillMagnifiedRow(T3DMem& dest, TQuatFrac& child, const TQuatArea& start, long double y0, std::int32_t y,
+                        std::int32_t m) const;
 
   std::int32_t error_ = 0;
   PaletteHandle paletteHandle_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/kernels/JobPool.h"
 #include "platform/X87.h"
 
 namespace qv32 {
@@ -90,11 +91,10 @@ void StoreWidth(TQuatNumber& slot, long double value) {
 // The grid is walked by repeated addition in T, so voxel (j, i, k) holds the point
 // (XL + i dX, YB + j dY, ZF + k dZ, W) as the accumulated sums give it.
 template <typename T, bool Reciprocal>
-void ScanVolume(const TQuatScanInput& in, T3DMem& volume) {
-  if (in.Kernel == nullptr || in.ResX <= 0 || in.ResY <= 0 || in.ResZ <= 0) return;
-  const std::scoped_lock lock(QuatWorkMutex);
-  TQuatWork& work = QuatWork;
-  const T dX = QuatLoad<T>(in.StepX), dY = QuatLoad<T>(in.StepY), dZ = QuatLoad<T>(in.StepZ);
+void ScanRows(const TQuatScanInput& in, const std::vector<T>& rowY, std::int32_t first, std::int32_t end,
+              T3DMem& volume) {
+  TQuatWork work;
+  const T dX = QuatLoad<T>(in.StepX), dZ = QuatLoad<T>(in.StepZ);
   if (in.Julia != 0) {
     work.JX = in.JX;
     work.JY = in.JY;
@@ -108,8 +108,8 @@ void ScanVolume(const TQuatScanInput& in, T3DMem& volume) {
   const platform::X87CalcScope fpu;
 
   std::vector<std::uint8_t> column(static_cast<std::size_t>(in.ResZ));
-  T y = QuatLoad<T>(in.area.YB);
-  for (std::int32_t j = 0; j < in.ResY; ++j) {
+  for (std::int32_t j = first; j < end; ++j) {
+    const T y = rowY[static_cast<std::size_t>(j)];
     QuatStore<T>(work.Y, y);
     T x = QuatLoad<T>(in.area.XL);
     for (std::int32_t i = 0; i < in.ResX; ++i) {
@@ -133,8 +133,28 @@ void ScanVolume(const TQuatScanInput& in, T3DMem& volume) {
       volume.SetCell(j, i, column);
       x = static_cast<T>(static_cast<long double>(x) + dX);
     }
-    y = static_cast<T>(static_cast<long double>(y) + dY);
   }
+}
+
+// The grid is walked by repeated addition in T, so voxel (j, i, k) holds the point
+// (XL + i dX, YB + j dY, ZF + k dZ, W) as the accumulated sums give it. The rows' sums are taken
+// in order first; every row then stands on its own and the bands of rows fill their cells at once.
+template <typename T, bool Reciprocal>
+void ScanVolume(const TQuatScanInput& in, T3DMem& volume) {
+  if (in.Kernel == nullptr || in.ResX <= 0 || in.ResY <= 0 || in.ResZ <= 0) return;
+  std::vector<T> rowY(static_cast<std::size_t>(in.ResY));
+  {
+    const platform::X87CalcScope fpu;
+    const T dY = QuatLoad<T>(in.StepY);
+    T y = QuatLoad<T>(in.area.YB);
+    for (T& row : rowY) {
+      row = y;
+      y = static_cast<T>(static_cast<long double>(y) + dY);
+    }
+  }
+  kernels::RunRowBands(0, in.ResY, [&](std::int32_t first, std::int32_t end) {
+    ScanRows<T, Reciprocal>(in, rowY, first, end, volume);
+  });
 }
 
 constexpr std::array<std::array<TQuatScan, 2>, 3> kScanTable{{

@@ -1,10 +1,9 @@
 #pragma once
-// The quaternion point kernels and volume scans. A scan writes every grid point into the one
-// global work record and asks the selected kernel whether the point is solid; a kernel reads
-// nothing but the record. Only one scan may run at a time in the whole program: QuatScan* take
-// QuatWorkMutex for their whole run, so a second thread waits instead of corrupting the record.
+// The quaternion point kernels and volume scans. A scan writes every grid point into a work
+// record of its own and asks the selected kernel whether the point is solid; a kernel reads
+// nothing but the record, so scans of different objects, and the row bands of one scan, run at
+// once.
 #include <cstdint>
-#include <mutex>
 
 #include "render3d/Mem3D.h"
 #include "render3d/QuatFracNumber.h"
@@ -18,9 +17,6 @@ struct TQuatWork {
   TQuatNumber BailoutSquare;
   std::int32_t MaxIterations = 0;
 };
-
-inline TQuatWork QuatWork;
-inline std::mutex QuatWorkMutex;
 
 // 1 or 0: formulas 1-4 give 1 for a point that stayed bounded, 5-8 for one that escaped.
 using TQuatKernel = std::int32_t (*)(const TQuatWork& work);
@@ -41,7 +37,8 @@ struct TQuatScanInput {
   TQuatKernel Kernel = nullptr;
 };
 
-// Fills the ResY x ResX cells of ResZ bytes of the volume with 64 (solid) or 0.
+// Fills the ResY x ResX cells of ResZ bytes of the volume with 64 (solid) or 0, in bands of rows
+// on the shared job pool.
 using TQuatScan = void (*)(const TQuatScanInput& input, T3DMem& volume);
 
 // The direct scan for formulas 1-4, the reciprocal one for 5-8; none outside the ranges.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/kernels/JobPool.h"
+
 namespace qv32::relief {
 
 VoxelRows::VoxelRows(TMem& volume) : VoxelRows(volume, false) { volume_ = &volume; }
@@ -78,6 +80,44 @@ void VoxelRows::ReleaseBelow(std::int32_t y) {
 
 void VoxelRows::Flush() {
   for (std::int32_t r = 0; r < y_; ++r) WriteBack(r);
+}
+
+void RunAlternateRowBands(std::int32_t first, std::int32_t end, std::int32_t minRows,
+                          const std::function<void(std::int32_t, std::int32_t)>& band) {
+  const std::int32_t rows = end - first;
+  if (rows <= 0) return;
+  constexpr std::int32_t kBandsPerThread = 4;
+  const std::int32_t threads = kernels::AvailableThreads();
+  const std::int32_t count =
+      threads <= 1 ? 1 : std::max(1, std::min(threads * kBandsPerThread, rows / std::max(minRows, 1)));
+  const auto bandFirst = [&](std::int32_t k) {
+    return static_cast<std::int32_t>(first + static_cast<std::int64_t>(rows) * k / count);
+  };
+  for (const std::int32_t parity : {0, 1}) {
+    const std::int32_t bands = (count - parity + 1) / 2;
+    kernels::RunJobs(bands, threads, [&](std::int32_t i) {
+      const std::int32_t k = 2 * i + parity;
+      band(bandFirst(k), bandFirst(k + 1));
+    });
+  }
+}
+
+void RunTargetRowBands(std::int32_t first, std::int32_t end, const std::function<std::int32_t(std::int32_t)>& target,
+                       const std::function<void(std::int32_t, std::int32_t)>& band) {
+  if (end <= first) return;
+  std::vector<std::int32_t> rows(static_cast<std::size_t>(end - first));
+  for (std::int32_t y = first; y < end; ++y) rows[static_cast<std::size_t>(y - first)] = target(y);
+  const auto sameAsBefore = [&](std::int32_t y) {
+    return y > first && y < end && rows[static_cast<std::size_t>(y - first)] == rows[static_cast<std::size_t>(y - 1 - first)];
+  };
+  kernels::RunRowBands(first, end, [&](std::int32_t from, std::int32_t to) {
+    // Rows continuing the previous band's target row are its; rows continuing this band's last
+    // target row past its end are this band's.
+    while (from < to && sameAsBefore(from)) ++from;
+    if (from >= to) return;
+    while (sameAsBefore(to)) ++to;
+    band(from, to);
+  });
 }
 
 }  // namespace qv32::relief

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/kernels/JobPool.h"
+
 #include "render3d/ReliefDetail.h"
 #include "render3d/ReliefVector.h"
 #include "render3d/Transformation.h"
@@ -135,29 +137,46 @@ void TTransform::ShadingPassVoxels() {
   const std::int32_t r = Smoothing;
   const std::int32_t X = VoxelMem->X(), Y = VoxelMem->Y(), Z = VoxelMem->Z();
   const bool direct = DisplayMode == kDisplayDirect && ShadowLevel < 0;
-  {
+  if (direct) {
+    // Drawn straight into the picture: the depth test keeps the first of equal depths, so the
+    // order of the points is part of the result and the pass stays on one thread.
     VoxelRows voxels(*VoxelMem);
-    std::unique_ptr<VoxelRows> display;
-    if (!direct && DisplayMem && DisplayMem->HasData()) display = std::make_unique<VoxelRows>(*DisplayMem);
     for (std::int32_t y = r; y <= Y - r - 1; ++y) {
       for (std::int32_t x = r; x <= X - r - 1; ++x) {
         for (std::int32_t z = r; z <= Z - r - 1; ++z) {
           if (VoxelClassOf(voxels.Get(y, x, z), ByteVoxels) != 0x40u) continue;
           const std::int32_t level = LightLevel((this->*Normal)(voxels, y, x, z));
-          if (direct) {
-            const TVector4 p{static_cast<float>((x - VolumeDesc.HalfX) * double{ViewStep.X}),
-                             static_cast<float>((y - VolumeDesc.HalfY) * double{ViewStep.Y}),
-                             static_cast<float>((z - VolumeDesc.HalfZ) * double{ViewStep.Z}), 0.0f};
-            PlotDisplayPoint(p, level);
-          } else if (display) {
-            display->Set(y, x, z, static_cast<std::uint32_t>(level) << DisplayShift);
-          }
+          const TVector4 p{static_cast<float>((x - VolumeDesc.HalfX) * double{ViewStep.X}),
+                           static_cast<float>((y - VolumeDesc.HalfY) * double{ViewStep.Y}),
+                           static_cast<float>((z - VolumeDesc.HalfZ) * double{ViewStep.Z}), 0.0f};
+          PlotDisplayPoint(p, level);
         }
       }
       voxels.ReleaseBelow(y - r);
-      if (display) display->ReleaseBelow(y);
       ReportProgress("Shading (", y - r, Y - 2 * r);
     }
+  } else if (DisplayMem && DisplayMem->HasData()) {
+    // Into the display volume: a row's light depends only on the marked voxels, which no longer
+    // change, and lands in the row's own cells, so the rows run in bands, each reading the
+    // voxels through a band of decoded rows of its own.
+    relief::RowCounter finished;
+    kernels::RunRowBands(r, Y - r, [&](std::int32_t first, std::int32_t end) {
+      const TMem& marked = *VoxelMem;
+      VoxelRows voxels(marked, true);
+      VoxelRows display(*DisplayMem);
+      for (std::int32_t y = first; y < end; ++y) {
+        for (std::int32_t x = r; x <= X - r - 1; ++x) {
+          for (std::int32_t z = r; z <= Z - r - 1; ++z) {
+            if (VoxelClassOf(voxels.Get(y, x, z), ByteVoxels) != 0x40u) continue;
+            const std::int32_t level = LightLevel((this->*Normal)(voxels, y, x, z));
+            display.Set(y, x, z, static_cast<std::uint32_t>(level) << DisplayShift);
+          }
+        }
+        voxels.ReleaseBelow(y - r);
+        display.ReleaseBelow(y);
+        finished.Finish([&](std::int32_t done) { ReportProgress("Shading (", done, Y - 2 * r); });
+      }
+    });
   }
   if (ShadowLevel < 0 || !DisplayMem) return;
   ShadowPassVolume();
@@ -177,29 +196,33 @@ void TTransform::ShadingPassBits() {
     return VoxelBits[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)][static_cast<std::size_t>(z)];
   };
   const bool listsFit = Lists.Rows == Y && Lists.Cols == X && !Lists.Empty();
-  for (std::int32_t y = r; y <= Y - r - 1; ++y) {
-    for (std::int32_t x = r; x <= X - r - 1; ++x) {
-      for (std::int32_t z = r; z <= Z - r - 1; ++z) {
-        if (!bit(y, x, z) || DisplayMode == kDisplayDirect || !listsFit) continue;
-        bool surface = false;
-        for (std::int32_t dy = -a; dy <= a && !surface; ++dy)
-          for (std::int32_t dx = -a; dx <= a && !surface; ++dx)
-            for (std::int32_t dz = -a; dz <= a && !surface; ++dz) surface = !bit(y + dy, x + dx, z + dz);
-        if (!surface) continue;
-        std::int32_t sx = 0, sy = 0, sz = 0;
-        for (std::int32_t dy = -r; dy <= r; ++dy)
-          for (std::int32_t dx = -r; dx <= r; ++dx)
-            for (std::int32_t dz = -r; dz <= r; ++dz) {
-              if (bit(y + dy, x + dx, z + dz)) continue;
-              sx += dx;
-              sy += dy;
-              sz += dz;
-            }
-        Lists.At(y, x).push_back((z << 16) | ListDirectionCode(sx, sy, sz));
+  // Every row reads the bits only and fills its own lists: the rows run in bands.
+  relief::RowCounter finished;
+  kernels::RunRowBands(r, Y - r, [&](std::int32_t first, std::int32_t end) {
+    for (std::int32_t y = first; y < end; ++y) {
+      for (std::int32_t x = r; x <= X - r - 1; ++x) {
+        for (std::int32_t z = r; z <= Z - r - 1; ++z) {
+          if (!bit(y, x, z) || DisplayMode == kDisplayDirect || !listsFit) continue;
+          bool surface = false;
+          for (std::int32_t dy = -a; dy <= a && !surface; ++dy)
+            for (std::int32_t dx = -a; dx <= a && !surface; ++dx)
+              for (std::int32_t dz = -a; dz <= a && !surface; ++dz) surface = !bit(y + dy, x + dx, z + dz);
+          if (!surface) continue;
+          std::int32_t sx = 0, sy = 0, sz = 0;
+          for (std::int32_t dy = -r; dy <= r; ++dy)
+            for (std::int32_t dx = -r; dx <= r; ++dx)
+              for (std::int32_t dz = -r; dz <= r; ++dz) {
+                if (bit(y + dy, x + dx, z + dz)) continue;
+                sx += dx;
+                sy += dy;
+                sz += dz;
+              }
+          Lists.At(y, x).push_back((z << 16) | ListDirectionCode(sx, sy, sz));
+        }
       }
+      finished.Finish([&](std::int32_t done) { ReportProgress("Shading (", done, Y - 2 * r); });
     }
-    ReportProgress("Shading (", y - r, Y - 2 * r);
-  }
+  });
   if (ShadowLevel >= 0 && DisplayMode >= kDisplayCoded && DisplayMode <= kDisplayPlain) ShadowPassLists();
 }
 

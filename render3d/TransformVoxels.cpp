@@ -40,25 +40,31 @@ void ShrinkTo(double& x, double& y, double& z, double limit) {
 
 // ---- resampling ------------------------------------------------------------------------------
 
+// Several source rows may land on one target row, where the last one written wins: the bands
+// keep every target row to one band, which writes it in source order (RunTargetRowBands).
+
 void TTransform::ResampleVolume(const TMem& source, TMem& target, const TVector4& step) const {
   const std::uint32_t maxValue = target.ElemSize() == 1 ? 255u : 65535u;
   const std::int32_t ty1 = target.Y() - 1, tx1 = target.X() - 1, tz1 = target.Z() - 1;
   if (ty1 < 0 || tx1 < 0 || tz1 < 0) return;
-  VoxelRows out(target);
-  for (std::int32_t y = 0; y < source.Y(); ++y) {
-    const std::int32_t ty = ClampInt(RoundSat(y * double{step.Y}), 0, ty1);
-    for (std::int32_t x = 0; x < source.X(); ++x) {
-      const std::int32_t tx = ClampInt(RoundSat(x * double{step.X}), 0, tx1);
-      const TByteString cell = source.GetCell(y, x);
-      for (std::int32_t z = 0; z < source.Z(); ++z) {
-        const std::int32_t tz = ClampInt(RoundSat(z * double{step.Z}), 0, tz1);
-        out.Set(ty, tx, tz, std::min(SourceElement(cell, z, source.ElemSize()), maxValue));
+  const auto targetRow = [&](std::int32_t y) { return ClampInt(RoundSat(y * double{step.Y}), 0, ty1); };
+  relief::RunTargetRowBands(0, source.Y(), targetRow, [&](std::int32_t first, std::int32_t end) {
+    VoxelRows out(target);
+    for (std::int32_t y = first; y < end; ++y) {
+      const std::int32_t ty = targetRow(y);
+      for (std::int32_t x = 0; x < source.X(); ++x) {
+        const std::int32_t tx = ClampInt(RoundSat(x * double{step.X}), 0, tx1);
+        const TByteString cell = source.GetCell(y, x);
+        for (std::int32_t z = 0; z < source.Z(); ++z) {
+          const std::int32_t tz = ClampInt(RoundSat(z * double{step.Z}), 0, tz1);
+          out.Set(ty, tx, tz, std::min(SourceElement(cell, z, source.ElemSize()), maxValue));
+        }
       }
+      // Target rows follow the source rows; those left behind are finished.
+      if (step.Y > 0.0f) out.ReleaseBelow(ty);
     }
-    // Target rows follow the source rows; those left behind are finished.
-    if (step.Y > 0.0f) out.ReleaseBelow(ty);
-  }
-  out.Flush();
+    out.Flush();
+  });
 }
 
 void TTransform::ResampleBits(const TMem& source, T3DBits& target, const TVector4& step) const {
@@ -66,18 +72,21 @@ void TTransform::ResampleBits(const TMem& source, T3DBits& target, const TVector
   const auto ty1 = static_cast<std::int32_t>(target.size()) - 1;
   const auto tx1 = static_cast<std::int32_t>(target[0].size()) - 1;
   const auto tz1 = static_cast<std::int32_t>(target[0][0].size()) - 1;
-  for (std::int32_t y = 0; y < source.Y(); ++y) {
-    const auto ty = static_cast<std::size_t>(ClampInt(RoundSat(y * double{step.Y}), 0, ty1));
-    for (std::int32_t x = 0; x < source.X(); ++x) {
-      const auto tx = static_cast<std::size_t>(ClampInt(RoundSat(x * double{step.X}), 0, tx1));
-      const TByteString cell = source.GetCell(y, x);
-      auto& bits = target[ty][tx];
-      for (std::int32_t z = 0; z < source.Z(); ++z) {
-        const auto tz = static_cast<std::size_t>(ClampInt(RoundSat(z * double{step.Z}), 0, tz1));
-        bits[tz] = SourceElement(cell, z, source.ElemSize()) == 0x40u;
+  const auto targetRow = [&](std::int32_t y) { return ClampInt(RoundSat(y * double{step.Y}), 0, ty1); };
+  relief::RunTargetRowBands(0, source.Y(), targetRow, [&](std::int32_t first, std::int32_t end) {
+    for (std::int32_t y = first; y < end; ++y) {
+      const auto ty = static_cast<std::size_t>(targetRow(y));
+      for (std::int32_t x = 0; x < source.X(); ++x) {
+        const auto tx = static_cast<std::size_t>(ClampInt(RoundSat(x * double{step.X}), 0, tx1));
+        const TByteString cell = source.GetCell(y, x);
+        auto& bits = target[ty][tx];
+        for (std::int32_t z = 0; z < source.Z(); ++z) {
+          const auto tz = static_cast<std::size_t>(ClampInt(RoundSat(z * double{step.Z}), 0, tz1));
+          bits[tz] = SourceElement(cell, z, source.ElemSize()) == 0x40u;
+        }
       }
     }
-  }
+  });
 }
 
 // ---- marking ---------------------------------------------------------------------------------
@@ -88,26 +97,32 @@ void TTransform::Marking(TMem& volume, bool halo) {
   const std::int32_t X = volume.X(), Y = volume.Y(), Z = volume.Z();
   const std::int32_t r = Smoothing;
   auto cls = [bytes](std::uint32_t v) { return VoxelClassOf(v, bytes); };
+  // A solid voxel becomes interior when no neighbour is empty; interior and solid count alike, so
+  // a neighbour marked before or after does not change the decision, and the rows run in bands
+  // (alternate ones at a time, so no band reads a row another is writing).
   {
-    VoxelRows rows(volume);
-    for (std::int32_t y = 1; y <= Y - 2; ++y) {
-      for (std::int32_t x = 1; x <= X - 2; ++x) {
-        for (std::int32_t z = 1; z <= Z - 2; ++z) {
-          const std::uint32_t v = rows.Get(y, x, z);
-          if (cls(v) != 0x40u) continue;
-          bool inner = true;
-          for (std::int32_t dy = -1; dy <= 1 && inner; ++dy)
-            for (std::int32_t dx = -1; dx <= 1 && inner; ++dx)
-              for (std::int32_t dz = -1; dz <= 1 && inner; ++dz) {
-                const std::uint32_t c = cls(rows.Get(y + dy, x + dx, z + dz));
-                inner = c == 0x40u || c == 0x80u;
-              }
-          if (inner) rows.Set(y, x, z, bytes ? 0x80u : ((v & ~0xCu) | 0x8u));
+    relief::RowCounter finished;
+    relief::RunAlternateRowBands(1, Y - 1, 1, [&](std::int32_t first, std::int32_t end) {
+      VoxelRows rows(volume);
+      for (std::int32_t y = first; y < end; ++y) {
+        for (std::int32_t x = 1; x <= X - 2; ++x) {
+          for (std::int32_t z = 1; z <= Z - 2; ++z) {
+            const std::uint32_t v = rows.Get(y, x, z);
+            if (cls(v) != 0x40u) continue;
+            bool inner = true;
+            for (std::int32_t dy = -1; dy <= 1 && inner; ++dy)
+              for (std::int32_t dx = -1; dx <= 1 && inner; ++dx)
+                for (std::int32_t dz = -1; dz <= 1 && inner; ++dz) {
+                  const std::uint32_t c = cls(rows.Get(y + dy, x + dx, z + dz));
+                  inner = c == 0x40u || c == 0x80u;
+                }
+            if (inner) rows.Set(y, x, z, bytes ? 0x80u : ((v & ~0xCu) | 0x8u));
+          }
         }
+        rows.ReleaseBelow(y - 1);
+        finished.Finish([&](std::int32_t done) { ReportProgress("Marking I (", done, Y - 2); });
       }
-      rows.ReleaseBelow(y - 1);
-      ReportProgress("Marking I (", y - 1, Y - 2);
-    }
+    });
   }
   if (halo) {
     VoxelRows rows(volume);
@@ -127,18 +142,22 @@ void TTransform::Marking(TMem& volume, bool halo) {
     }
   }
   if (!bytes) {
-    VoxelRows rows(volume);
-    for (std::int32_t y = r; y <= Y - r - 1; ++y) {
-      for (std::int32_t x = r; x <= X - r - 1; ++x) {
-        for (std::int32_t z = r; z <= Z - r - 1; ++z) {
-          const std::uint32_t w = rows.Get(y, x, z);
-          if (w != 4u && w != 8u) continue;
-          rows.Set(y, x, z, DirectionCode(NormalBySpace(rows, y, x, z)) | w);
+    // The normal counts the empty neighbours, and a code never empties a voxel: the same bands.
+    relief::RowCounter finished;
+    relief::RunAlternateRowBands(r, Y - r, r, [&](std::int32_t first, std::int32_t end) {
+      VoxelRows rows(volume);
+      for (std::int32_t y = first; y < end; ++y) {
+        for (std::int32_t x = r; x <= X - r - 1; ++x) {
+          for (std::int32_t z = r; z <= Z - r - 1; ++z) {
+            const std::uint32_t w = rows.Get(y, x, z);
+            if (w != 4u && w != 8u) continue;
+            rows.Set(y, x, z, DirectionCode(NormalBySpace(rows, y, x, z)) | w);
+          }
         }
+        rows.ReleaseBelow(y - r);
+        finished.Finish([&](std::int32_t done) { ReportProgress("Marking III (", done, Y - 2 * r); });
       }
-      rows.ReleaseBelow(y - r);
-      ReportProgress("Marking III (", y - r, Y - 2 * r);
-    }
+    });
   }
 }
 

@@ -1,7 +1,10 @@
 #include "render3d/VoxelClass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
+
+#include "engine/kernels/JobPool.h"
 
 #include "render3d/QuatFrac.h"
 
@@ -96,7 +99,30 @@ bool TQuatFrac::CalcBigVolume(T3DMem& dest, TQuatPictureSize pictureSize, bool c
   }
   if (classify) Classify(accuracy_);
 
-  TQuatFrac child(nullptr);
+  TQuatFrac probe(nullptr);
+  if (!SetUpChild(probe, m)) return false;
+  const long double stepX = NumberToFloat(steps_[0]);
+  const long double stepY = NumberToFloat(steps_[1]);
+  const long double stepZ = NumberToFloat(steps_[2]);
+  TQuatArea start = area_;
+  start.XL = FloatToNumber(NumberToFloat(area_.XL) - stepX / 2);
+  start.YB = FloatToNumber(NumberToFloat(area_.YB) - stepY / 2);
+  start.ZF = FloatToNumber(NumberToFloat(area_.ZF) - stepZ / 2);
+  // The child's box is one voxel wide per m sub-voxels: when its resolution was rounded up to a
+  // multiple of 4, its first m samples still span exactly the voxel.
+  const long double spread = static_cast<long double>(probe.resX_) / m;
+  TQuatArea childArea = start;
+  childArea.XR = FloatToNumber(NumberToFloat(start.XL) + stepX * spread);
+  childArea.YT = FloatToNumber(NumberToFloat(start.YB) + stepY * spread);
+  childArea.ZB = FloatToNumber(NumberToFloat(start.ZF) + stepZ * spread);
+
+  if (!FillMagnifiedColumns(dest, childArea, start, m)) return false;
+  pictureSize_ = {pictureSize.Width, pictureSize.Height, 0};
+  bigVolumeDone_ = true;
+  return true;
+}
+
+bool TQuatFrac::SetUpChild(TQuatFrac& child, std::int32_t m) const {
   if (!child.Usable()) return false;
   child.SetNumericType(numericType_);
   child.SetFractalType(formula_);
@@ -107,74 +133,76 @@ bool TQuatFrac::CalcBigVolume(T3DMem& dest, TQuatPictureSize pictureSize, bool c
   child.maxIterations_ = maxIterations_;
   const auto modes = GetModes();
   child.SetModes(modes[0], modes[1], modes[2], modes[3]);
-  if (!child.SetResolution(MemDims(m, m, m)) || !child.volume_->HasData()) return false;
-
-  const long double stepX = NumberToFloat(steps_[0]);
-  const long double stepY = NumberToFloat(steps_[1]);
-  const long double stepZ = NumberToFloat(steps_[2]);
-  TQuatArea start = area_;
-  start.XL = FloatToNumber(NumberToFloat(area_.XL) - stepX / 2);
-  start.YB = FloatToNumber(NumberToFloat(area_.YB) - stepY / 2);
-  start.ZF = FloatToNumber(NumberToFloat(area_.ZF) - stepZ / 2);
-  // The child's box is one voxel wide per m sub-voxels: when its resolution was rounded up to a
-  // multiple of 4, its first m samples still span exactly the voxel.
-  const long double spread = static_cast<long double>(child.resX_) / m;
-  TQuatArea childArea = start;
-  childArea.XR = FloatToNumber(NumberToFloat(start.XL) + stepX * spread);
-  childArea.YT = FloatToNumber(NumberToFloat(start.YB) + stepY * spread);
-  childArea.ZB = FloatToNumber(NumberToFloat(start.ZF) + stepZ * spread);
-  child.SetAreaRaw(childArea);
-
-  FillMagnifiedColumns(dest, child, start, m);
-  pictureSize_ = {pictureSize.Width, pictureSize.Height, 0};
-  bigVolumeDone_ = true;
-  return true;
+  return child.SetResolution(MemDims(m, m, m)) && child.volume_->HasData();
 }
 
-void TQuatFrac::FillMagnifiedColumns(T3DMem& dest, TQuatFrac& child, const TQuatArea& start, std::int32_t m) {
+// Every voxel row of the source fills its own m destination rows, and every sub-volume is a scan
+// of its own: the rows run in bands on the shared pool, each band with a child object of its own.
+// The rows' y edges are summed in order first, as one walk over the rows gives them.
+bool TQuatFrac::FillMagnifiedColumns(T3DMem& dest, const TQuatArea& childArea, const TQuatArea& start,
+                                     std::int32_t m) {
+  const long double stepY = NumberToFloat(steps_[1]);
+  std::vector<long double> rowY(static_cast<std::size_t>(std::max(resY_, 0)));
+  long double y0 = NumberToFloat(start.YB);
+  for (long double& row : rowY) {
+    row = y0;
+    y0 += stepY;
+  }
+  std::atomic<bool> childrenMade{true};
+  kernels::RunRowBands(0, resY_, [&](std::int32_t first, std::int32_t end) {
+    TQuatFrac child(nullptr);
+    if (!SetUpChild(child, m)) {
+      childrenMade = false;
+      return;
+    }
+    child.SetAreaRaw(childArea);
+    for (std::int32_t y = first; y < end; ++y) FillMagnifiedRow(dest, child, start, rowY[static_cast<std::size_t>(y)], y, m);
+  });
+  return childrenMade;
+}
+
+void TQuatFrac::FillMagnifiedRow(T3DMem& dest, TQuatFrac& child, const TQuatArea& start, long double y0,
+                                 std::int32_t y, std::int32_t m) const {
   const long double stepX = NumberToFloat(steps_[0]);
   const long double stepY = NumberToFloat(steps_[1]);
   const long double stepZ = NumberToFloat(steps_[2]);
   const auto mz = static_cast<std::size_t>(m);
   // The m x m destination columns behind one voxel column, built whole and stored once each.
   std::vector<TByteString> columns(mz * mz);
-  long double y0 = NumberToFloat(start.YB);
-  for (std::int32_t y = 0; y < resY_; ++y, y0 += stepY) {
-    long double x0 = NumberToFloat(start.XL);
-    for (std::int32_t x = 0; x < resX_; ++x, x0 += stepX) {
+  long double x0 = NumberToFloat(start.XL);
+  for (std::int32_t x = 0; x < resX_; ++x, x0 += stepX) {
+    for (std::int32_t i = 0; i < m; ++i) {
+      for (std::int32_t j = 0; j < m; ++j) {
+        TByteString& column = columns[static_cast<std::size_t>(i) * mz + static_cast<std::size_t>(j)];
+        column = dest.GetCell(y * m + i, x * m + j);
+        column.resize(static_cast<std::size_t>(resZ_) * mz, 0);
+      }
+    }
+    const TByteString cell = volume_->GetCell(y, x);
+    long double z0 = NumberToFloat(start.ZF);
+    for (std::int32_t z = 0; z < resZ_ && static_cast<std::size_t>(z) < cell.size(); ++z, z0 += stepZ) {
+      const std::uint8_t cls = VoxelClass(cell[static_cast<std::size_t>(z)]);
+      if (cls == 0) continue;
+      const auto depth = static_cast<std::size_t>(z) * mz;
+      if (cls == 2) {
+        for (TByteString& column : columns) std::fill_n(column.begin() + static_cast<std::ptrdiff_t>(depth), m, kVoxelSurface);
+        continue;
+      }
+      child.SetXRange(x0, x0 + stepX);
+      child.SetYRange(y0 + stepY, y0);
+      child.SetZRange(z0, z0 + stepZ);
+      child.Calculate(false);
       for (std::int32_t i = 0; i < m; ++i) {
         for (std::int32_t j = 0; j < m; ++j) {
+          const TByteString sub = child.volume_->GetCell(i, j);
           TByteString& column = columns[static_cast<std::size_t>(i) * mz + static_cast<std::size_t>(j)];
-          column = dest.GetCell(y * m + i, x * m + j);
-          column.resize(static_cast<std::size_t>(resZ_) * mz, 0);
+          std::copy_n(sub.begin(), std::min<std::size_t>(mz, sub.size()), column.begin() + static_cast<std::ptrdiff_t>(depth));
         }
       }
-      const TByteString cell = volume_->GetCell(y, x);
-      long double z0 = NumberToFloat(start.ZF);
-      for (std::int32_t z = 0; z < resZ_ && static_cast<std::size_t>(z) < cell.size(); ++z, z0 += stepZ) {
-        const std::uint8_t cls = VoxelClass(cell[static_cast<std::size_t>(z)]);
-        if (cls == 0) continue;
-        const auto depth = static_cast<std::size_t>(z) * mz;
-        if (cls == 2) {
-          for (TByteString& column : columns) std::fill_n(column.begin() + static_cast<std::ptrdiff_t>(depth), m, kVoxelSurface);
-          continue;
-        }
-        child.SetXRange(x0, x0 + stepX);
-        child.SetYRange(y0 + stepY, y0);
-        child.SetZRange(z0, z0 + stepZ);
-        child.Calculate(false);
-        for (std::int32_t i = 0; i < m; ++i) {
-          for (std::int32_t j = 0; j < m; ++j) {
-            const TByteString sub = child.volume_->GetCell(i, j);
-            TByteString& column = columns[static_cast<std::size_t>(i) * mz + static_cast<std::size_t>(j)];
-            std::copy_n(sub.begin(), std::min<std::size_t>(mz, sub.size()), column.begin() + static_cast<std::ptrdiff_t>(depth));
-          }
-        }
-      }
-      for (std::int32_t i = 0; i < m; ++i) {
-        for (std::int32_t j = 0; j < m; ++j) {
-          dest.SetCell(y * m + i, x * m + j, columns[static_cast<std::size_t>(i) * mz + static_cast<std::size_t>(j)]);
-        }
+    }
+    for (std::int32_t i = 0; i < m; ++i) {
+      for (std::int32_t j = 0; j < m; ++j) {
+        dest.SetCell(y * m + i, x * m + j, columns[static_cast<std::size_t>(i) * mz + static_cast<std::size_t>(j)]);
       }
     }
   }

@@ -19,6 +19,7 @@ packages=(
   qt6-qpa-plugins       # the offscreen platform for headless GUI tests
   xauth                 # lets `make run` reach an X display over ssh -X
   locales               # a German locale, to prove number text ignores the user's locale
+  desktop-file-utils    # desktop-file-validate checks the installed desktop entry
 )
 
 missing=()

@@ -112,6 +112,17 @@ bool readConvertedImage(std::span<const std::uint8_t> stored, const TFracParams&
   return true;
 }
 
+bool isDefinedKind(std::uint8_t kind) { return kind >= ak2D && kind <= akTextPage; }
+
+// The pixels of a 2D start image or a picture: the padded rows of its width and height in the
+// stored colour mode, exactly. Any other size could be neither shown nor converted.
+bool fitsItsSize(std::size_t stored, const TFracParams& params) {
+  if (params.Width <= 0 || params.Height <= 0) return false;
+  const std::int64_t rowBytes = std::int64_t{params.Width} * BytesPerPixel(params.ColorMode);
+  const std::int64_t paddedRow = (rowBytes + 3) / 4 * 4;
+  return paddedRow * params.Height == static_cast<std::int64_t>(stored);
+}
+
 bool readImage(platform::ByteReader& in, std::uint8_t kind, const TFracParams& params,
                const TPaletteEntries& palette, std::vector<std::uint8_t>& image) {
   const auto size = readLength(in);
@@ -123,6 +134,7 @@ bool readImage(platform::ByteReader& in, std::uint8_t kind, const TFracParams& p
   const std::span<const std::uint8_t> stored = in.view(*size);
   if (!in.ok()) return false;
   const bool pixelsForDisplay = kind == ak2D || kind == akPicture;
+  if (pixelsForDisplay && !fitsItsSize(stored.size(), params)) return false;
   if (pixelsForDisplay && NeedsPixelConversion(params.ColorMode))
     return readConvertedImage(stored, params, palette, image);
   image.assign(stored.begin(), stored.end());
@@ -219,7 +231,7 @@ bool TAnimObj::ReadRecord(platform::ByteReader& in) {
   TAnimObj r(*this);
   r.Kind = in.u8();
   r.SubMode = in.u8();
-  if (!in.ok() || r.Kind > akTextPage || !ReadRecString(in, r.Name)) return false;
+  if (!in.ok() || !isDefinedKind(r.Kind) || !ReadRecString(in, r.Name)) return false;
   if (r.Kind == akTextPage) {
     if (!ReadRecString(in, r.Pars.TxtPars.Text) || !ReadRecString(in, r.Pars.TxtPars.FontName)) return false;
     readTextFixed(in, r.Pars.TxtPars);

@@ -110,6 +110,8 @@ class InterleavedFrame {
     }
     return optimCount_;
   }
+  // Whether the pixel after the last one runs the check (after Run).
+  [[nodiscard]] bool PeriodEnabledAtEnd() const { return writer_.PeriodEnabled(); }
 
  private:
   static constexpr std::int64_t kPending = 64;  // pixels a lane may run ahead of the writer
@@ -222,6 +224,16 @@ std::int32_t RunFixedFrame(const FixedFrameInput<Num>& in) {
   static_assert(Type >= 1 && Type <= 8);
   detail::InterleavedFrame<Num, Type> frame(in);
   return frame.Run();
+}
+
+// The same, also giving whether the pixel after the last one would run the check.
+template <class Num, int Type>
+std::int32_t RunFixedFrame(const FixedFrameInput<Num>& in, bool& periodEnabledAtEnd) {
+  static_assert(Type >= 1 && Type <= 8);
+  detail::InterleavedFrame<Num, Type> frame(in);
+  const std::int32_t optimCount = frame.Run();
+  periodEnabledAtEnd = frame.PeriodEnabledAtEnd();
+  return optimCount;
 }
 
 }  // namespace qv32::fixed

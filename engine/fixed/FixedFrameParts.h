@@ -23,6 +23,9 @@ struct FixedFrameInput {
   std::int32_t MaxIter = 0;
   std::int32_t OptimStart = 0;
   std::int32_t OptimEnabled = 0;  // -1 allows the periodicity check
+  // Whether the first pixel runs the check: a call that continues an image where the pixel before
+  // it left the check on (a band of rows) starts with it; a whole image never does.
+  bool PeriodEnabledAtStart = false;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   bool Julia = false;
@@ -223,7 +226,8 @@ struct PixelOutcome {
 template <class Num>
 class PixelWriter {
  public:
-  explicit PixelWriter(const FixedFrameInput<Num>& in) : in_(in), rowBytes_(in.Width * in.PixelBytes + in.RowPadding) {}
+  explicit PixelWriter(const FixedFrameInput<Num>& in)
+      : in_(in), rowBytes_(in.Width * in.PixelBytes + in.RowPadding), periodEnabled_(in.PeriodEnabledAtStart) {}
 
   void Write(std::int64_t pixel, const PixelOutcome& o) {
     if (o.escaped) {
@@ -246,7 +250,7 @@ class PixelWriter {
   const FixedFrameInput<Num>& in_;
   std::int64_t rowBytes_;
   std::int32_t colorIndex_ = 0;
-  bool periodEnabled_ = false;  // never for the first pixel of a call
+  bool periodEnabled_;
 };
 
 // The escape as the colour rules see it.

@@ -4,11 +4,8 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
-#include "engine/kernels/JobPool.h"
-#include "platform/X87.h"
 
 namespace qv32::kernels {
 namespace {
@@ -41,26 +38,13 @@ struct CellMath {
   }
 };
 
-// Runs jobs 0..count-1, on up to `threads` threads; each job is independent. The pool's threads
-// live on between images, so each job starts from the calculation state of the unit.
-void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job) {
-  if (threads <= 1 || count <= 1) {  // the pool's threads are made only when they are wanted
-    for (std::int32_t i = 0; i < count; ++i) job(i);
-    return;
-  }
-  JobPool::Shared().Run(count, threads - 1, [&job](std::int32_t i) {
-    const platform::X87CalcScope x87;
-    job(i);
-  });
-}
-
 std::uint32_t PixelAt(const std::uint8_t* at, std::int32_t bytes) {
   std::uint32_t v = 0;
   for (std::int32_t i = 0; i < bytes; ++i) v |= static_cast<std::uint32_t>(at[i]) << (8 * i);
   return v;
 }
 
-bool IsStopped(const bool* stop) { return stop != nullptr && *stop; }
+bool IsStopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
 // Splits one kernel call into bands of whole rows. Each band starts at the row's point as the
 // walk reaches it (the rounded running sum) and, until its predecessor is known, without the
@@ -102,23 +86,6 @@ std::int32_t OptimStartFor(std::int32_t maxIter, std::int32_t percentage) {
   return product / 100;
 }
 
-namespace {
-// 0: no limit set on this thread.
-thread_local std::int32_t threadLimit = 0;
-}  // namespace
-
-FastBlockThreadLimit::FastBlockThreadLimit(std::int32_t threads) : previous_(threadLimit) {
-  threadLimit = std::max(threads, 1);
-}
-
-FastBlockThreadLimit::~FastBlockThreadLimit() { threadLimit = previous_; }
-
-std::int32_t DefaultFastBlockThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const std::int32_t all = cores == 0 ? 1 : static_cast<std::int32_t>(std::min(cores, 64u));
-  return threadLimit > 0 ? std::min(all, threadLimit) : all;
-}
-
 bool CalcFastBlockImage(const FastBlockInput& in, std::int32_t threads, KernelOutput& out) {
   out = KernelOutput{};
   const KernelInput& self = in.Image;
@@ -134,11 +101,7 @@ bool CalcFastBlockImage(const FastBlockInput& in, std::int32_t threads, KernelOu
   part.OptimEnabled = -1;
   part.OptimStart = OptimStartFor(self.MaxIter, in.OptimPercentage);
 
-  // The block layout needs whole blocks and room for the strips; anything smaller is computed
-  // pixel by pixel (the strips would get a negative height).
-  if (B < 1 || W < 2 * B || H < 2 * B || W % B != 0 || H % B != 0) {
-    return RunKernel(part, out);
-  }
+  if (!FitsBlockLayout(W, H, B)) return RunKernel(part, out);
 
   const CellMath num{self.NumericType};
   const std::int32_t h = B / 2;
@@ -157,14 +120,13 @@ bool CalcFastBlockImage(const FastBlockInput& in, std::int32_t threads, KernelOu
     optimCount += o.OptimCount;
   };
 
-  // Coarse image: one sample per block on a grid widened by two pixels, with the iteration
-  // limit cut to a multiple of 4 (never to 0, which would make every sample a set point).
+  // Coarse image: one sample per block on a grid widened by two pixels, with fewer iterations.
   const std::int32_t cw = W / B;
   const std::int32_t ch = H / B;
   KernelInput coarse = part;
   coarse.Width = cw;
   coarse.Height = ch;
-  coarse.MaxIter = self.MaxIter / 4 * 4 > 0 ? self.MaxIter / 4 * 4 : self.MaxIter;
+  coarse.MaxIter = CoarseIterations(self.MaxIter);
   coarse.OptimStart = OptimStartFor(coarse.MaxIter, in.OptimPercentage);
   coarse.XL = num.IncBySteps(XL, dX, h - 1);
   coarse.YT = num.DecBySteps(YT, dY, h - 1);

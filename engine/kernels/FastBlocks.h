@@ -3,8 +3,10 @@
 // strips at full resolution, and every inner block either filled with its sample (when it
 // equals its four neighbours) or computed. Each part is an independent kernel call starting
 // from its own state, so the parts may run on several threads with a byte-identical result.
+#include <atomic>
 #include <cstdint>
 
+#include "engine/kernels/JobPool.h"
 #include "engine/kernels/KernelInput.h"
 
 namespace qv32::kernels {
@@ -16,7 +18,7 @@ struct FastBlockInput {
   long double YB = 0;
   std::int32_t BlockSize = 4;
   std::int32_t OptimPercentage = 50;
-  const bool* StopRequest = nullptr;  // tested before each row of blocks
+  const std::atomic<bool>* StopRequest = nullptr;  // tested before each row of blocks
 };
 
 // threads <= 1 computes everything in the calling thread. False when a stop request ended the
@@ -27,20 +29,20 @@ bool CalcFastBlockImage(const FastBlockInput& in, std::int32_t threads, KernelOu
 // explicitly instead of overflowing.
 std::int32_t OptimStartFor(std::int32_t maxIter, std::int32_t percentage);
 
-// One worker per core, within the limit of the calling thread.
-std::int32_t DefaultFastBlockThreads();
+// The block layout needs whole blocks and room for the border strips; anything smaller is
+// computed pixel by pixel (the strips would get a negative height).
+[[nodiscard]] constexpr bool FitsBlockLayout(std::int32_t width, std::int32_t height, std::int32_t block) {
+  return block >= 1 && width >= 2 * block && height >= 2 * block && width % block == 0 && height % block == 0;
+}
 
-// Limits the threads that fast block calculations started on the calling thread may use, for
-// the scope's lifetime: a worker thread, which already runs beside the others, passes 1.
-class FastBlockThreadLimit {
- public:
-  explicit FastBlockThreadLimit(std::int32_t threads);
-  ~FastBlockThreadLimit();
-  FastBlockThreadLimit(const FastBlockThreadLimit&) = delete;
-  FastBlockThreadLimit& operator=(const FastBlockThreadLimit&) = delete;
+// The iteration limit of the coarse image: cut to a multiple of 4, but never to 0, which would
+// make every sample a set point.
+[[nodiscard]] constexpr std::int32_t CoarseIterations(std::int32_t maxIter) {
+  return maxIter / 4 * 4 > 0 ? maxIter / 4 * 4 : maxIter;
+}
 
- private:
-  std::int32_t previous_;
-};
+// The names the fast block code had before the pool served every calculation.
+inline std::int32_t DefaultFastBlockThreads() { return AvailableThreads(); }
+using FastBlockThreadLimit = ThreadLimit;
 
 }  // namespace qv32::kernels

@@ -2,7 +2,28 @@
 
 #include <algorithm>
 
+#include "platform/X87.h"
+
 namespace qv32::kernels {
+
+namespace {
+
+// More bands than threads even out rows of unequal cost (the set's interior against the
+// background) without the overhead of one job per row.
+constexpr std::int32_t kBandsPerThread = 4;
+
+std::int32_t MachineThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<std::int32_t>(std::min(cores, 64u));
+}
+
+// 0: no limit set on this thread.
+thread_local std::int32_t threadLimit = 0;
+// Set while the thread runs a job of RunJobs: a run started inside a job runs on its thread,
+// since the pool's threads are busy with the outer run anyway.
+thread_local bool insideJob = false;
+
+}  // namespace
 
 JobPool::JobPool(std::int32_t helpers) {
   threads_.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
@@ -19,10 +40,7 @@ JobPool::~JobPool() {
 }
 
 JobPool& JobPool::Shared() {
-  static JobPool pool([] {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<std::int32_t>(std::clamp(cores, 1u, 64u)) - 1;
-  }());
+  static JobPool pool(MachineThreads() - 1);
   return pool;
 }
 
@@ -66,6 +84,45 @@ void JobPool::Run(std::int32_t count, std::int32_t helpers, const std::function<
   TakeJobs(lock);
   finished_.wait(lock, [&] { return pending_ == 0; });
   job_ = nullptr;
+}
+
+
+std::int32_t AvailableThreads() {
+  if (insideJob) return 1;
+  const std::int32_t all = MachineThreads();
+  return threadLimit > 0 ? std::min(all, threadLimit) : all;
+}
+
+ThreadLimit::ThreadLimit(std::int32_t threads) : previous_(threadLimit) { threadLimit = std::max(threads, 1); }
+
+ThreadLimit::~ThreadLimit() { threadLimit = previous_; }
+
+void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job) {
+  // The pool's threads are made only when they are wanted.
+  if (threads <= 1 || count <= 1 || insideJob) {
+    for (std::int32_t i = 0; i < count; ++i) job(i);
+    return;
+  }
+  JobPool::Shared().Run(count, threads - 1, [&job](std::int32_t i) {
+    const platform::X87CalcScope x87;
+    const bool outer = insideJob;
+    insideJob = true;
+    job(i);
+    insideJob = outer;
+  });
+}
+
+void RunRowBands(std::int32_t first, std::int32_t end,
+                 const std::function<void(std::int32_t bandFirst, std::int32_t bandEnd)>& band) {
+  const std::int32_t rows = end - first;
+  if (rows <= 0) return;
+  const std::int32_t threads = AvailableThreads();
+  const std::int32_t bands = threads <= 1 ? 1 : std::min(rows, threads * kBandsPerThread);
+  RunJobs(bands, threads, [&](std::int32_t b) {
+    const auto from = static_cast<std::int32_t>(first + static_cast<std::int64_t>(rows) * b / bands);
+    const auto to = static_cast<std::int32_t>(first + static_cast<std::int64_t>(rows) * (b + 1) / bands);
+    band(from, to);
+  });
 }
 
 }  // namespace qv32::kernels

@@ -1,7 +1,8 @@
 #pragma once
 // A small pool of threads that run the independent parts of one calculation beside the calling
 // thread. Starting threads for every image costs more than a small image takes to compute, so
-// the threads are made once and wait between runs.
+// the threads are made once and wait between runs. The program has one such pool (Shared); the
+// 2D fast blocks, the relief renderer and the quaternion volumes all draw on it.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,7 @@ class JobPool {
 
   [[nodiscard]] std::int32_t Helpers() const { return static_cast<std::int32_t>(threads_.size()); }
 
-  // The pool the fast block calculations share: one thread per further core, made on first use.
+  // The program's pool: one thread per further core, made on first use.
   static JobPool& Shared();
 
  private:
@@ -45,5 +46,34 @@ class JobPool {
   std::int32_t pending_ = 0;  // pool threads that have not yet finished this run
   std::vector<std::jthread> threads_;
 };
+
+// The threads a calculation started on the calling thread may use: one per core (at most 64),
+// fewer inside a ThreadLimit scope, and 1 inside a job of the pool (the pool is busy with the run
+// the job belongs to). 1 means the calling thread alone.
+std::int32_t AvailableThreads();
+
+// Limits the threads that calculations started on the calling thread use, for the scope's
+// lifetime. ThreadLimit(1) makes them sequential: a worker thread that already runs beside the
+// others passes it, and so do the tests that compare parallel with sequential results.
+class ThreadLimit {
+ public:
+  explicit ThreadLimit(std::int32_t threads);
+  ~ThreadLimit();
+  ThreadLimit(const ThreadLimit&) = delete;
+  ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+ private:
+  std::int32_t previous_;
+};
+
+// Runs job(0) .. job(count - 1), each once, on up to `threads` threads of the shared pool (the
+// calling thread among them), every job in the x87 calculation state. threads <= 1 runs them in
+// order on the calling thread without touching the pool.
+void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job);
+
+// Splits rows first .. end - 1 into bands of consecutive rows and runs band(bandFirst, bandEnd)
+// for each on up to AvailableThreads() threads. With one thread it is one band, the whole range.
+void RunRowBands(std::int32_t first, std::int32_t end,
+                 const std::function<void(std::int32_t bandFirst, std::int32_t bandEnd)>& band);
 
 }  // namespace qv32::kernels

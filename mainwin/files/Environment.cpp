@@ -1,6 +1,7 @@
 #include "mainwin/files/Environment.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <string_view>
 
@@ -301,6 +302,12 @@ std::pair<std::string, std::string> SplitBrowserPath(const std::string& path) {
   const std::size_t cut = path.find_last_of("\\/");
   if (cut == std::string::npos) return {std::string(), path};
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+bool IsWindowsPath(const std::string& path) {
+  const bool driveLetter =
+      path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 && path[1] == ':';
+  return driveLetter || path.find('\\') != std::string::npos;
 }
 
 }  // namespace qv32

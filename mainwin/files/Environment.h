@@ -144,4 +144,7 @@ struct EnvReadResult {
 // slash), and the rest.
 [[nodiscard]] std::pair<std::string, std::string> SplitBrowserPath(const std::string& path);
 
+// A path of the Windows program (a drive letter or backslashes): it names no program here.
+[[nodiscard]] bool IsWindowsPath(const std::string& path);
+
 }  // namespace qv32

@@ -15,6 +15,8 @@ namespace qv32 {
 namespace {
 
 constexpr std::size_t kFirstChunkBytes = 64 * 1024;
+// From this quality on the colour keeps full resolution (4:4:4).
+constexpr int kFullChromaQuality = 90;
 
 struct JpegSession {
   std::jmp_buf failure;
@@ -99,6 +101,10 @@ bool compressJpeg(JpegSession& s, jpeg_compress_struct& cinfo) {
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, s.quality, TRUE);
+  // The library halves the colour resolution by default; at high qualities the thin colour bands
+  // of a fractal would smear, so every component keeps every pixel.
+  if (s.quality >= kFullChromaQuality)
+    for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     fillRgbRow(*s.picture, static_cast<std::int32_t>(cinfo.next_scanline), s.rgbRow);

@@ -225,8 +225,13 @@ TEST_F(Composer, FractalFilesBecomePicturesWithPixelsOnlyFromAQvf) {
 
 TEST_F(Composer, ARepeatedPlayWithoutAnimationsEndsAfterOnePass) {
   open();
-  TPlayList empties(3);  // items of no kind show nothing and cannot meet the Pause key
-  dialogs_.answer(write("empty.qvp", PlayListFileBytes(empties)));
+  // Text pages shown at once and not held: nothing in them can meet the Pause key.
+  TAnimObj page;
+  page.Kind = akTextPage;
+  page.Pars.TxtPars.Text = "-";
+  page.Pars.TxtPars.Effect = 1;
+  const TPlayList pages(3, page);
+  dialogs_.answer(write("pages.qvp", PlayListFileBytes(pages)));
   form_->LoadPlayListBtnClick();
   ASSERT_EQ(form_->playList().size(), 3U);
   form_->RepeatPlayListBtnClick();

@@ -6,6 +6,7 @@
 
 #include "animation/core/AnimFile.h"
 #include "platform/Bitmap.h"
+#include "platform/FileIO.h"
 #include "tests/animation/RecorderFixture.h"
 
 namespace qv32::testing {
@@ -312,6 +313,47 @@ TEST_F(Recording, SavedAndLoadedThroughTheDialogsTheRecordIsTheSame) {
   form.RecAnimSBClick();
   form.LoadAnimBtnClick();
   EXPECT_EQ(messages().back(), "Please finish recording before\nloading a new animation.");
+}
+
+// A file of a kind nothing plays, or whose start image disagrees with its size, is refused at
+// the load with the box, and the record buffer keeps the recording.
+TEST_F(Recording, AnAnimationOfUndefinedKindOrMisfitImageIsRefusedAtLoad) {
+  TAnimForm& form = open();
+  find<QCheckBox>("CacheInitialImageCB")->setChecked(true);
+  form.RecAnimSBClick();
+  form.NavButtonClick(1);
+  form.StopAnimSBClick();
+  ASSERT_FALSE(form.animRecord().Pars.Image.empty());
+  const Bytes held = AnimationFileBytes(form.animRecord());
+
+  struct Case {
+    const char* what;
+    void (*damage)(TAnimObj&);
+  };
+  const Case cases[] = {
+      {"kind 0", [](TAnimObj& r) { r.Kind = akEmpty; }},
+      {"kind 6", [](TAnimObj& r) { r.Kind = 6; }},
+      {"start image a byte short", [](TAnimObj& r) { r.Pars.Image.pop_back(); }},
+      {"start image of another height", [](TAnimObj& r) { r.Pars.Params.Height += 1; }},
+      {"picture of another width", [](TAnimObj& r) {
+         r.Kind = akPicture;
+         r.Pars.Params.Width += 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TAnimObj damaged = form.animRecord();
+    c.damage(damaged);
+    const QString path = dir_.filePath("damaged.QVA");
+    ASSERT_TRUE(platform::writeFileAtomically(path.toStdString(), AnimationFileBytes(damaged)));
+    dialogs_.answer(path);
+    const std::size_t shown = messages().size();
+    form.LoadAnimBtnClick();
+    ASSERT_EQ(messages().size(), shown + 1);
+    EXPECT_EQ(messages().back(), "Error while loading animation.");
+    EXPECT_EQ(AnimationFileBytes(form.animRecord()), held);
+    EXPECT_TRUE(form.recordAvailable());
+  }
 }
 
 }  // namespace

@@ -309,18 +309,20 @@ TEST(AnimRecordColorModes, OnlyDisplayPixelsAreConverted) {
     std::int32_t screen;
     bool imageKept;
     std::int8_t loadedMode;
+    std::size_t imageBytes;  // the 3 x 2 pixels of kinds 1 and 4 in their stored mode, rows padded
   };
   const Case cases[] = {
-      {ak3DRelief, 1, 4, true, 4}, {ak3DRelief, 0, 2, true, 0},  {ak3DShaded, 1, 2, true, 2},
-      {ak2D, 1, 1, true, 1},       {ak2D, -1, 4, true, -1},       {akPicture, 0, 4, true, 0},
-      {ak2D, 1, 0, true, 1},  // no display yet: nothing to convert to
+      {ak3DRelief, 1, 4, true, 4, 9}, {ak3DRelief, 0, 2, true, 0, 9}, {ak3DShaded, 1, 2, true, 2, 9},
+      {ak2D, 1, 1, true, 1, 8},       {ak2D, -1, 4, true, -1, 16},    {akPicture, 0, 4, true, 0, 16},
+      {ak2D, 1, 0, true, 1, 8},  // no display yet: nothing to convert to
   };
   for (const Case& c : cases) {
     const ScreenMode screen(c.screen);
     TAnimObj r = sample2D();
     r.Kind = c.kind;
     r.Pars.Params.ColorMode = c.storedMode;
-    r.Pars.Image = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    r.Pars.Image.resize(c.imageBytes);
+    for (std::size_t i = 0; i < c.imageBytes; ++i) r.Pars.Image[i] = static_cast<std::uint8_t>(9 - i % 9);
     const Bytes bytes = written(r);
     TAnimObj back;
     platform::ByteReader in(bytes);
@@ -390,6 +392,53 @@ TEST(AnimRecordHostile, LengthsAndKindsThatCannotBeTrue) {
     platform::ByteReader in(bytes);
     EXPECT_FALSE(target.ReadRecord(in)) << c.what;
     EXPECT_EQ(target.Kind, akEmpty) << c.what;
+  }
+}
+
+// A kind the player does not know plays nothing, and a picture whose size disagrees with its
+// width, height and pixel bytes cannot be shown: both are refused, not loaded to fail later.
+TEST(AnimFileDisk, UndefinedKindsAndMisfitImagesAreRefusedLeavingTheRecord) {
+  const test::ScopedTempDir dir{"qv32-anim-refused"};
+  struct Case {
+    const char* what;
+    std::int32_t screen;
+    void (*edit)(TAnimObj&);
+  };
+  // The sample holds 3 x 2 pixels of one byte, rows padded to 4: 8 bytes.
+  const Case cases[] = {
+      {"kind 0", 1, [](TAnimObj& r) { r.Kind = akEmpty; }},
+      {"kind 6", 1, [](TAnimObj& r) { r.Kind = 6; }},
+      {"kind 255", 1, [](TAnimObj& r) { r.Kind = 255; }},
+      {"2D image a byte short", 1, [](TAnimObj& r) { r.Pars.Image.pop_back(); }},
+      {"2D image a byte long", 1, [](TAnimObj& r) { r.Pars.Image.push_back(0); }},
+      {"2D image of unpadded rows", 1, [](TAnimObj& r) { r.Pars.Image.resize(6); }},
+      {"2D image a row long, converted", 4, [](TAnimObj& r) { r.Pars.Image.resize(12); }},
+      {"picture a byte long", 1, [](TAnimObj& r) {
+         r.Kind = akPicture;
+         r.Pars.Image.push_back(0);
+       }},
+      {"picture of another width", 1, [](TAnimObj& r) {
+         r.Kind = akPicture;
+         r.Pars.Params.Width = 5;
+       }},
+      {"picture of 16-bit indexes sized as bytes", 2, [](TAnimObj& r) {
+         r.Kind = akPicture;
+         r.Pars.Params.ColorMode = 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScreenMode screen(c.screen);
+    TAnimObj damaged = sample2D();
+    c.edit(damaged);
+    const std::filesystem::path file = dir / "damaged.QVA";
+    ASSERT_TRUE(platform::writeFileAtomically(file, AnimationFileBytes(damaged)));
+
+    TAnimObj loaded = sample2D();
+    loaded.Name = "held before";
+    const Bytes before = AnimationFileBytes(loaded);
+    EXPECT_EQ(LoadAnimation(file, loaded), kAnimLoadFailed);
+    EXPECT_EQ(AnimationFileBytes(loaded), before);
   }
 }
 

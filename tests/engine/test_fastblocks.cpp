@@ -2,6 +2,8 @@
 // assembled by the reference iteration; the parallel run against the sequential one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <string>
 #include <vector>
 
@@ -198,7 +200,7 @@ TEST(FastBlocks, ImagesBelowTwoBlocksAreComputedPixelByPixel) {
 TEST(FastBlocks, StopRequestSkipsTheInnerBlocks) {
   const Scene s = MakeScene("stopped", 1, Width::Double, false, -2, 2, 2, -2, 32, 32, 50, 0.05L, 4, 50);
   FastBlockInput in = InputOf(s, 1);
-  const bool stop = true;
+  const std::atomic<bool> stop = true;
   in.StopRequest = &stop;
   const Result r = RunDriver(in, 1, 0xC3);
   EXPECT_FALSE(r.done);

@@ -313,6 +313,28 @@ TEST_F(FractalFileTest, RoundTripsEveryFractalTypeNumericTypeAndDisplayMode) {
   EXPECT_EQ(messages->count(), 0u);
 }
 
+// The options take up to three digits; whatever they took, the file gives back.
+TEST_F(FractalFileTest, EveryPercentageTheOptionsAcceptSurvivesTheFile) {
+  for (const bool withImage : {true, false}) {
+    for (const std::int32_t percentage : {0, 100, 150, 999}) {
+      SCOPED_TRACE(::testing::Message() << (withImage ? ".QVF " : ".QVR ") << percentage);
+      TFractal source(TFractalKind::OffScreen);
+      ConfigureLikeSample(source, ntDouble);
+      source.SetOptimPercentage(percentage);
+      const std::string path = Path(withImage ? "percentage.QVF" : "percentage.QVR");
+      ASSERT_TRUE(source.SaveToFile(path, 0, withImage));
+
+      TFractal loaded(TFractalKind::OffScreen);
+      std::int32_t marker = 0;
+      EXPECT_TRUE(loaded.LoadFromFileEx(path, marker, false));
+      EXPECT_EQ(loaded.GetError(), 0);
+      EXPECT_EQ(loaded.OptimPercentage, percentage);
+      EXPECT_EQ(loaded.OptimStart, source.OptimStart);
+    }
+  }
+  EXPECT_EQ(messages->count(), 0u);
+}
+
 // ---- Names and markers ----
 
 TEST(FractalFileNames, AnExtensionIsAddedOnlyWhenTheNameHasNone) {
@@ -621,7 +643,6 @@ std::vector<Hostile> HostileFiles() {
       {"optimisation mode -1", [](FileFields& f) { f.optimMode = -1; }},
       {"iterations 0", [](FileFields& f) { f.maxIter = 0; }},
       {"iterations 1000001", [](FileFields& f) { f.maxIter = 1000001; }},
-      {"percentage 1000", [](FileFields& f) { f.optimPercentage = 1000; }},
       {"NaN edge", [](FileFields& f) { f.xl = std::numeric_limits<long double>::quiet_NaN(); }},
       {"infinite bailout", [](FileFields& f) { f.limit = std::numeric_limits<long double>::infinity(); }},
       {"empty window", [](FileFields& f) { f.xr = f.xl; }},

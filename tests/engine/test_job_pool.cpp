@@ -1,13 +1,16 @@
-// The pool of threads behind the fast block mode: every job runs once, on the threads allowed,
-// and runs from two threads at once both complete.
+// The program's pool of threads: every job runs once, on the threads allowed, runs from two
+// threads at once both complete, a limit of one thread keeps everything in order on the caller,
+// and runs started inside a job stay on its thread.
 #include "engine/kernels/JobPool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qv32::kernels {
@@ -49,6 +52,57 @@ TEST(JobPool, RunsFromTwoThreadsAtOnceBothComplete) {
   const std::int64_t expected = 50 * (199 * 200 / 2);
   EXPECT_EQ(sums[0].load(), expected);
   EXPECT_EQ(sums[1].load(), expected);
+}
+
+TEST(JobPool, ThreadLimitOfOneRunsEveryJobInOrderOnTheCallingThread) {
+  const ThreadLimit sequential(1);
+  ASSERT_EQ(AvailableThreads(), 1);
+  std::vector<std::int32_t> order;
+  const auto caller = std::this_thread::get_id();
+  RunJobs(50, AvailableThreads(), [&](std::int32_t i) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    order.push_back(i);
+  });
+  std::vector<std::int32_t> expected(50);
+  for (std::int32_t i = 0; i < 50; ++i) expected[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(order, expected);
+  std::vector<std::pair<std::int32_t, std::int32_t>> bands;
+  RunRowBands(3, 40, [&](std::int32_t first, std::int32_t end) { bands.emplace_back(first, end); });
+  EXPECT_EQ(bands, (std::vector<std::pair<std::int32_t, std::int32_t>>{{3, 40}}));
+}
+
+TEST(JobPool, RowBandsCoverTheRowsOnceInConsecutiveRuns) {
+  for (const std::int32_t rows : {0, 1, 7, 500}) {
+    SCOPED_TRACE(rows);
+    std::mutex m;
+    std::vector<std::pair<std::int32_t, std::int32_t>> bands;
+    RunRowBands(10, 10 + rows, [&](std::int32_t first, std::int32_t end) {
+      const std::lock_guard lock(m);
+      bands.emplace_back(first, end);
+    });
+    std::sort(bands.begin(), bands.end());
+    std::int32_t next = 10;
+    for (const auto& [first, end] : bands) {
+      EXPECT_EQ(first, next);
+      EXPECT_LT(first, end);
+      next = end;
+    }
+    EXPECT_EQ(next, 10 + rows);
+  }
+}
+
+TEST(JobPool, RunsStartedInsideAJobStayOnItsThread) {
+  if (AvailableThreads() < 2) GTEST_SKIP() << "one core: every run stays on its thread anyway";
+  std::atomic<int> nestedElsewhere{0}, nestedLimits{0};
+  RunJobs(8, AvailableThreads(), [&](std::int32_t) {
+    const auto outer = std::this_thread::get_id();
+    if (AvailableThreads() != 1) ++nestedLimits;
+    RunJobs(8, 8, [&](std::int32_t) {
+      if (std::this_thread::get_id() != outer) ++nestedElsewhere;
+    });
+  });
+  EXPECT_EQ(nestedLimits.load(), 0);
+  EXPECT_EQ(nestedElsewhere.load(), 0);
 }
 
 }  // namespace

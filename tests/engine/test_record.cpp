@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -353,6 +354,30 @@ TEST_F(RecordTest, ARecordReadFromItsOwnFractalIsAppliedSafely) {
   EXPECT_EQ(f.GetError(), 0);
 }
 
+// The options take up to three digits and the setter stores what it is given: a record has to
+// carry each of those values to the history, the 3D view and the animation window.
+TEST_F(RecordTest, EveryPercentageTheOptionsAcceptTravelsInTheRecord) {
+  for (const std::int32_t percentage : {0, 100, 150, 999}) {
+    SCOPED_TRACE(percentage);
+    TFractal source(TFractalKind::Auxiliary);
+    source.SetIterations(1000);
+    source.SetOptimPercentage(percentage);
+    TFracParams record;
+    source.GetParams(record);
+    const std::optional<TFracParams> stored = TFracParams::fromBytes(record.toBytes());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(IsValidRecord(*stored));
+
+    TFractal receiver(TFractalKind::Auxiliary);
+    messages->clear();
+    receiver.SetParams(*stored);
+    EXPECT_EQ(receiver.GetError(), 0);
+    EXPECT_EQ(messages->count(), 0u);
+    EXPECT_EQ(receiver.OptimPercentage, percentage);
+    EXPECT_EQ(receiver.OptimStart, 1000 * percentage / 100);
+  }
+}
+
 // ---- Damaged records ----
 
 struct Damage {
@@ -381,8 +406,6 @@ TEST_F(RecordTest, ADamagedRecordIsRefusedWholeBeforeAnythingIsApplied) {
       {"width 4097", [](TFracParams& r) { r.Width = 4097; }},
       {"height 1e9", [](TFracParams& r) { r.Height = 1000000000; }},
       {"iterations 1000001", [](TFracParams& r) { r.Iterations = 1000001; }},
-      {"percentage 101", [](TFracParams& r) { r.OptimPercentage = 101; }},
-      {"percentage -1", [](TFracParams& r) { r.OptimPercentage = -1; }},
       {"NaN edge", [nan](TFracParams& r) { r.XL.set(nan); }},
       {"infinite limit", [inf](TFracParams& r) { r.Limit.set(inf); }},
       {"empty window", [](TFracParams& r) { r.XR = r.XL; }},

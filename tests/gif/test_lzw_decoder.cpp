@@ -191,13 +191,13 @@ TEST(LzwDecoder, ShortOrBrokenDataKeepTheFillValue) {
   std::vector<std::uint8_t> cutBlock = Pack(2, {4, 1, 2, 3, 0, 5}, 255, false);
   cutBlock[1] = 40;  // announces more than the stream holds
   const Case cases[] = {
-      {"nothing at all", {}, {9, 9, 9, 9, 9, 9}, {}},
-      {"code size only", {2}, {9, 9, 9, 9, 9, 9}, {}},
+      {"nothing at all", {}, {9, 9, 9, 9, 9, 9}, {"Premature end of data"}},
+      {"code size only", {2}, {9, 9, 9, 9, 9, 9}, {"Premature end of data"}},
       {"codes run out before the terminator", fourPixels, {1, 2, 3, 0, 9, 9}, {"Decoder bit buffer under-run"}},
       {"sub-block longer than the stream", cutBlock, {1, 2, 3, 0, 9, 9}, {"Premature end of data"}},
-      {"end code early", Pack(2, {4, 3, 5}), {3, 9, 9, 9, 9, 9}, {}},
-      {"end code right after a clear", Pack(2, {4, 5}), {9, 9, 9, 9, 9, 9}, {}},
-      {"no terminator", Pack(2, {4, 1, 2, 3, 0}, 255, false), {1, 2, 3, 0, 9, 9}, {}},
+      {"end code early", Pack(2, {4, 3, 5}), {3, 9, 9, 9, 9, 9}, {"Premature end of data"}},
+      {"end code right after a clear", Pack(2, {4, 5}), {9, 9, 9, 9, 9, 9}, {"Premature end of data"}},
+      {"no terminator", Pack(2, {4, 1, 2, 3, 0}, 255, false), {1, 2, 3, 0, 9, 9}, {"Premature end of data"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

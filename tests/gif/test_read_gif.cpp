@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -349,6 +350,97 @@ TEST(ReadGif, RefusesBrokenFiles) {
     } catch (const EGifError& e) {
       EXPECT_STREQ(e.what(), c.error);
     }
+  }
+}
+
+// A frame whose data end before its last pixel, wherever the last code's bits fall and however
+// the data end: the reader says so every time, and the missing pixels keep the fill value.
+TEST(ReadGif, AFrameShortOfPixelsIsAlwaysReported) {
+  constexpr std::uint16_t kWidth = 5, kHeight = 3;
+  constexpr int kPixels = kWidth * kHeight;
+  std::vector<int> pixels;
+  for (int i = 0; i < kPixels; ++i) pixels.push_back((i * 3 + 1) % 4);
+  enum class Ending { Terminator, EndCode, StreamEnds, SubBlockCut };
+  const auto frameData = [&](int codes, Ending ending) {
+    testing::CodePacker packer(2);
+    packer.Put(4);
+    for (int i = 0; i < codes; ++i) packer.Put(pixels[static_cast<std::size_t>(i)]);
+    if (ending == Ending::EndCode) packer.Put(5);
+    Bytes data = packer.Bytes(255, ending != Ending::StreamEnds);
+    if (ending == Ending::SubBlockCut) {
+      data.pop_back();      // the terminator
+      data[1] = 200;        // a sub-block announcing more than the stream holds
+    }
+    return data;
+  };
+  const Bytes head = Concat({Header(kWidth, kHeight), Descriptor(kWidth, kHeight)});
+  for (const Ending ending : {Ending::Terminator, Ending::EndCode, Ending::StreamEnds, Ending::SubBlockCut}) {
+    // Up to two pixels short: the zero bits that pad the last byte can decode as one more pixel,
+    // and a frame they complete is whole.
+    for (int codes = 0; codes < kPixels - 1; ++codes) {
+      SCOPED_TRACE(::testing::Message() << "ending " << static_cast<int>(ending) << ", " << codes << " pixels");
+      const bool trailer = ending == Ending::Terminator || ending == Ending::EndCode;
+      const Bytes bytes = Concat({head, frameData(codes, ending), trailer ? Trailer : Bytes{}});
+      TGifPicture picture;
+      Events events;
+      events.Attach(picture);
+      try {
+        Load(picture, bytes);
+        EXPECT_FALSE(events.warnings.empty());
+      } catch (const EGifError&) {
+        continue;  // an error says it as well
+      }
+      ASSERT_EQ(picture.Images().Count(), 1);
+      const Bytes& got = picture.Images()[0].Data();
+      ASSERT_EQ(got.size(), static_cast<std::size_t>(kPixels));
+      for (int i = 0; i < codes; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], pixels[static_cast<std::size_t>(i)]);
+      // Bits left in the last byte may decode as one more pixel; after that only the fill.
+      for (int i = codes + 1; i < kPixels; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], 0) << "pixel " << i;
+    }
+  }
+  // The whole frame: not a word.
+  TGifPicture picture;
+  Events events;
+  events.Attach(picture);
+  Load(picture, Concat({head, frameData(kPixels, Ending::EndCode), Trailer}));
+  EXPECT_TRUE(events.warnings.empty());
+}
+
+// Each frame alone is allowed, the whole image is not: a few hundred bytes must not buy
+// gigabytes. 17 frames of 4096 x 4096 are 16 MiB beyond the bound.
+TEST(ReadGif, TheWholeImageHasAPixelMemoryBound) {
+  Bytes bytes = Header(4096, 4096);
+  testing::CodePacker packer(2);
+  for (const int code : {4, 1, 5}) packer.Put(code);
+  const Bytes tinyData = packer.Bytes();
+  const int frames = static_cast<int>(MaxImagePixelBytes / (4096 * 4096)) + 1;
+  for (int i = 0; i < frames; ++i) bytes = Concat({bytes, Descriptor(4096, 4096), tinyData});
+  bytes = Concat({bytes, Trailer});
+  TGifPicture picture;
+  try {
+    Load(picture, bytes);
+    ADD_FAILURE() << "no error";
+  } catch (const EGifError& e) {
+    EXPECT_STREQ(e.what(), "Image too large for memory");
+  }
+  std::size_t held = 0;
+  for (int i = 0; i < picture.Images().Count(); ++i) held += picture.Images()[i].Data().size();
+  EXPECT_LE(held, MaxImagePixelBytes);
+}
+
+// Memory that runs out inside a load leaves it as the library's own error.
+TEST(ReadGif, RunningOutOfMemoryIsTheLibrarysError) {
+  TGifPicture picture;
+  picture.OnProgress = [](const void*, TProgressStage stage, int, bool, std::string_view) {
+    if (stage == TProgressStage::Running) throw std::bad_alloc();
+  };
+  try {
+    Load(picture, Concat({Header(), Descriptor(), ImageData(), Trailer}));
+    ADD_FAILURE() << "no error";
+  } catch (const EGifError& e) {
+    EXPECT_STREQ(e.what(), "Out of memory");
+  } catch (...) {
+    ADD_FAILURE() << "another exception left the load";
   }
 }
 

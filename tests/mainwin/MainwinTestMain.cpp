@@ -2,6 +2,7 @@
 // starts them.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <cstdlib>
 
 #include "engine/TypeDefaults.h"
@@ -11,6 +12,11 @@
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   qv32::QV32Application app(argc, argv);
+  // The windows keep settings and make folders in the user's home: the tests get a home of their own.
+  const QTemporaryDir home;
+  ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_DATA_HOME");
   qv32::QV32GlobInitialize();
   qv32::FractalEngineInitialize();
   ::testing::InitGoogleTest(&argc, argv);

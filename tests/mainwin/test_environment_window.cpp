@@ -4,11 +4,16 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QTabWidget>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "MainFormFixture.h"
@@ -34,6 +39,33 @@ void putI32(Bytes& b, std::size_t at, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
 }
+
+// Sets environment variables for one scope; a null value unsets one.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+      set(name, value);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) set(name.c_str(), value ? value->c_str() : nullptr);
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  static void set(const char* name, const char* value) {
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 class EnvironmentWindowTest : public MainFormTest {
  public:
@@ -81,11 +113,97 @@ class EnvironmentWindowTest : public MainFormTest {
 
   void writeFile(const Bytes& bytes) { ASSERT_TRUE(platform::writeFileAtomically(file_, bytes)); }
   Bytes readFile() { return platform::readWholeFile(file_).value_or(Bytes{}); }
+  fs::path backup() const { return dir_ / "QV32.QVE.bak"; }
+
+  // A window that keeps its settings where the program keeps them.
+  TMainForm& createWithOwnFile(const fs::path& programDirectory) {
+    screen_ = QSize(800, 600);
+    MainFormHost host;
+    host.displayBitsPerPixel = [this] { return bitsPerPixel_; };
+    host.screenSize = [this] { return screen_; };
+    host.programDirectory = programDirectory;
+    form_ = std::make_unique<TMainForm>(host);
+    return *form_;
+  }
 
   fs::path dir_;
   fs::path file_;
   std::unique_ptr<EnvironmentFile> store_;
 };
+
+// The settings live in the user's configuration folder, made when missing; where it cannot be
+// made, in the program's folder.
+TEST_F(EnvironmentWindowTest, SettingsLiveInTheConfigurationFolderOrBesideTheProgram) {
+  const fs::path program = dir_ / "program";
+  fs::create_directories(program);
+  std::ofstream(dir_ / "plain-file") << "not a folder";
+  const struct {
+    const char* name;
+    fs::path configHome;
+    fs::path expected;
+  } cases[] = {
+      {"configuration folder", dir_ / "config", dir_ / "config" / "qv32" / "QV32.QVE"},
+      {"configuration folder cannot be made", dir_ / "plain-file" / "config", program / "QV32.QVE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedEnvironment env{{"XDG_CONFIG_HOME", c.configHome.c_str()}};
+    EXPECT_EQ(EnvironmentFilePath(program), c.expected);
+    createWithOwnFile(program);
+    form_->zoom().SetZoomFactor(40);
+    form_.reset();
+    ASSERT_TRUE(fs::exists(c.expected));
+    EXPECT_EQ(fs::exists(program / "QV32.QVE"), c.expected.parent_path() == program);
+
+    resetGlobals();
+    createWithOwnFile(program);
+    EXPECT_EQ(form_->zoom().zoomFactor(), 40);
+    form_.reset();
+    fs::remove(c.expected);
+    resetGlobals();
+  }
+}
+
+// A first start sets all seven default directories to one folder the user owns and makes it.
+TEST_F(EnvironmentWindowTest, AFirstStartDirectsEveryDefaultDirectoryToTheUsersFolder) {
+  const fs::path home = dir_ / "home";
+  const fs::path config = dir_ / "config";
+  const fs::path data = dir_ / "data";
+  const auto userDirs = [&](const std::string& documents) {
+    fs::create_directories(config);
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents << "\"\n";
+  };
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    bool dataHomeSet;
+    fs::path expected;
+  } cases[] = {
+      {"no documents folder", [] {}, true, data / "qv32"},
+      {"no documents folder, data home unset", [] {}, false, home / ".local" / "share" / "qv32"},
+      {"documents folder of the desktop", [&] { fs::create_directories(home / "Papers"); userDirs("$HOME/Papers"); },
+       true, home / "Papers" / "qv32"},
+      {"usual documents folder", [&] { fs::create_directories(home / "Documents"); }, true,
+       home / "Documents" / "qv32"},
+      {"documents are the home folder", [&] { userDirs("$HOME/"); }, true, data / "qv32"},
+      {"named documents folder missing", [&] { userDirs("$HOME/Gone"); }, true, data / "qv32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const fs::path& p : {home, config, data}) fs::remove_all(p);
+    fs::create_directories(home);
+    c.prepare();
+    const ScopedEnvironment env{{"HOME", home.c_str()},
+                                {"XDG_CONFIG_HOME", config.c_str()},
+                                {"XDG_DATA_HOME", c.dataHomeSet ? data.c_str() : nullptr}};
+    resetGlobals();
+    create();
+    EXPECT_EQ(DirectoryList, std::vector<std::string>(7, c.expected.string() + "/"));
+    EXPECT_TRUE(fs::is_directory(c.expected));
+    form_.reset();
+  }
+  resetGlobals();
+}
 
 TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   TMainForm& first = create();  // counts its environment calls and touches no file
@@ -135,12 +253,41 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   ASSERT_EQ(names->count(), 12);
   EXPECT_EQ(names->item(11)->text(), QString::fromUtf8("Mine \u00E4"));
   EXPECT_EQ(second.palettes().paletteDefs()[11], "// Mine|1 2 3|4 5 6");
-  // The default browser comes back as it was, blank and backslashes included.
-  EXPECT_EQ(second.browserDir(), "C:\\Programme\\Internet Explorer\\");
-  EXPECT_EQ(second.browserExe(), "IExplore.Exe");
+  // The default browser is the desktop's opener, found on the PATH.
+  EXPECT_EQ(second.browserDir(), "");
+  EXPECT_EQ(second.browserExe(), "xdg-open");
   // What no control changed is written back unchanged.
   form_.reset();
   EXPECT_EQ(readFile(), saved);
+}
+
+// A browser stored by the Windows program cannot start here: it counts as no setting.
+TEST_F(EnvironmentWindowTest, AStoredWindowsBrowserGivesWayToTheOpener) {
+  createWithFile();
+  EnvironmentRecord e = form_->environmentRecord();
+  form_.reset();
+  const struct {
+    const char* stored;
+    const char* dir;
+    const char* exe;
+  } cases[] = {
+      {"C:\\Programme\\Internet Explorer\\IExplore.Exe", "", "xdg-open"},
+      {"d:/Tools/browser.exe", "", "xdg-open"},
+      {"tools\\browser.exe", "", "xdg-open"},
+      {"", "", "xdg-open"},
+      {"/usr/bin/firefox", "/usr/bin/", "firefox"},
+      {"firefox", "", "firefox"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    e.browserPath = c.stored;
+    writeFile(EncodeEnvironment(e));
+    resetGlobals();
+    createWithFile();
+    EXPECT_EQ(form_->browserDir(), c.dir);
+    EXPECT_EQ(form_->browserExe(), c.exe);
+    form_.reset();
+  }
 }
 
 TEST_F(EnvironmentWindowTest, TheEndWritesTheFileEvenWithRestoreOff) {
@@ -202,6 +349,7 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesLeaveTheDefaults) {
   changed.zoomFactor = 60;
   changed.threads = 2;
   changed.previewSize = 0;
+  changed.userPalettes = {{"Mine", "// Mine|1 2 3|4 5 6"}};
   changed.directories = {"/x/"};
   const Bytes good = EncodeEnvironment(changed);
   const std::size_t dirCount = good.size() - 4 - 3 - 4;
@@ -216,11 +364,13 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesLeaveTheDefaults) {
       {"fractal file", [&] { Bytes b = good; std::memcpy(&b[4], "F002", 4); return b; }, true},
       {"cut after the header", [&] { return Bytes(good.begin(), good.begin() + 30); }, true},
       {"cut before the last byte", [&] { return Bytes(good.begin(), good.end() - 1); }, true},
+      {"cut by 14 bytes", [&] { return Bytes(good.begin(), good.end() - 14); }, true},
       {"absurd directory count", [&] { Bytes b = good; putI32(b, dirCount, 0x7FFFFFFF); return b; }, true},
       {"garbage", [&] { Bytes b = good; std::fill(b.begin() + 8, b.end(), std::uint8_t{0xA5}); return b; }, true},
   };
   for (const auto& c : cases) {
-    writeFile(c.bytes());
+    const Bytes damaged = c.bytes();
+    writeFile(damaged);
     recorder_->clear();
     createWithFile();
     EXPECT_EQ(recorder_->count(), c.message ? 1u : 0u) << c.name;
@@ -231,7 +381,42 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesLeaveTheDefaults) {
     EXPECT_EQ(now, defaults) << c.name;
     EXPECT_EQ(form_->mainFractal().ThreadCount, 0) << c.name;
     form_.reset();
+    // A file reported damaged is not wiped with defaults by a run that changed nothing.
+    if (c.message) {
+      EXPECT_EQ(readFile(), damaged) << c.name;
+      EXPECT_FALSE(fs::exists(backup())) << c.name;
+    }
     resetGlobals();
+  }
+}
+
+// A run that changes a setting writes its settings, but only after the damaged file was put
+// aside: what it held may still be rescued by hand.
+TEST_F(EnvironmentWindowTest, ADamagedFileIsKeptAsBackupBeforeChangedSettingsAreWritten) {
+  createWithFile();
+  EnvironmentRecord e = form_->environmentRecord();
+  form_.reset();
+  e.userPalettes = {{"Mine", "// Mine|1 2 3|4 5 6"}};
+  const Bytes good = EncodeEnvironment(e);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"cut by 14 bytes", Bytes(good.begin(), good.end() - 14)},
+      {"fractal file tag", [&] { Bytes b = good; std::memcpy(&b[4], "F002", 4); return b; }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(backup());
+    resetGlobals();
+    writeFile(c.bytes);
+    createWithFile();
+    form_->zoom().SetZoomFactor(40);
+    form_.reset();
+    EXPECT_EQ(platform::readWholeFile(backup()).value_or(Bytes{}), c.bytes);
+    const EnvReadResult written = DecodeEnvironment(readFile(), EnvironmentRecord{});
+    ASSERT_EQ(written.status, EnvReadStatus::Restored);
+    EXPECT_EQ(written.record.zoomFactor, 40);
   }
 }
 

@@ -91,13 +91,13 @@ TEST_F(FourDFilesTest, WhatMayBeSavedIn4DMode) {
   EXPECT_EQ(dialogs_.lastRequest()->filters[1].patterns, "*.QVO");
 }
 
-TEST_F(FourDFilesTest, AParameterFileIsWrittenWithAnUpperCaseExtensionAndLoadsIntoTheBox) {
+TEST_F(FourDFilesTest, AParameterFileIsWrittenUnderItsTypedNameAndLoadsIntoTheBox) {
   TMainForm& form = enter();
   q().quat->SetFractalType(3);
   calculateSmall(*q().quat);
   dialogs_.answer(path("Box.qvq"));
   form.SaveBtnClick();
-  const std::vector<std::uint8_t> bytes = readFile(path("Box.QVQ"));
+  const std::vector<std::uint8_t> bytes = readFile(path("Box.qvq"));
   ASSERT_EQ(bytes.size(), 1345u);
   EXPECT_EQ(bytes[1344], 0);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "QV32Q004");
@@ -106,7 +106,7 @@ TEST_F(FourDFilesTest, AParameterFileIsWrittenWithAnUpperCaseExtensionAndLoadsIn
   TMainForm& second = enter();
   // An old picture on the main paint box must not come back.
   second.setForeignPicture(true);
-  dialogs_.answer(path("Box.QVQ"));
+  dialogs_.answer(path("Box.qvq"));
   second.LoadBtnClick();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   ASSERT_TRUE(dialogs_.lastRequest().has_value());

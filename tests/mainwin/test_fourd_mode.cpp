@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "MainFormFixture.h"
 #include "mainwin/FourDFeature.h"
@@ -327,6 +330,79 @@ TEST_F(FourDModeTest, TheWindowSizeModesKeepThe4DPanel) {
   EXPECT_EQ(q().mainPanel->height(), 728);
   EXPECT_EQ(q().optsPG->geometry().height(), pages.height() + 168);
   EXPECT_LE(q().optsPG->geometry().bottom(), q().mainPanel->height());
+}
+
+// ---- Starting the loops with the real mouse ----
+
+// The slice views and the Julia pick started with real mouse events. A loop that runs is ended by
+// both buttons pressed over its box from a timer, as a user would; a loop that must not run would
+// hang the test, so a later timer ends it too and notes that it ran.
+class FourDBoxClicks : public FourDModeTest {
+ protected:
+  static std::unique_ptr<QTimer> later(int ms, std::function<void()> action) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, std::move(action));
+    timer->start(ms);
+    return timer;
+  }
+  static void pressBoth(QWidget* box) {
+    QTest::mousePress(box, Qt::LeftButton);
+    QTest::mousePress(box, Qt::RightButton);
+  }
+  static void releaseBoth(QWidget* box) {
+    QTest::mouseRelease(box, Qt::LeftButton);
+    QTest::mouseRelease(box, Qt::RightButton);
+  }
+  // Runs `input` and reports whether a loop ran inside it (ended by the safety timer).
+  static bool loopRanDuring(QWidget* box, const std::function<void()>& input) {
+    bool ran = false;
+    const auto safety = later(300, [&] {
+      ran = true;
+      pressBoth(box);
+    });
+    input();
+    return ran;
+  }
+};
+
+TEST_F(FourDBoxClicks, ALoopStartsOnAClickOnItsBoxAndItsEndingReleaseStartsNothing) {
+  enter();
+  OptionFlags = 0;  // the cursor stays where it is
+  struct Case {
+    const char* what;
+    const char* box;
+    int type;  // 0 the slice views, 1 Julia picking over the Mandelbrot slice
+  };
+  const Case cases[] = {{"Mandelbrot slice view", "QuatMandPB", 0},
+                        {"Julia pick", "QuatMandPB", 1},
+                        {"Julia slice view", "QuatJuliaPB", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    q().typeRG->setItemIndex(c.type);
+    QWidget* box = find<QWidget>(c.box);
+    // Press and release on the box start the loop; both buttons end it, while still held.
+    EXPECT_TRUE(loopRanDuring(box, [box] { QTest::mouseClick(box, Qt::LeftButton); }));
+    // Letting go of them afterwards is no new click.
+    EXPECT_FALSE(loopRanDuring(box, [box] { releaseBoth(box); }));
+  }
+}
+
+TEST_F(FourDBoxClicks, OnlyAPressAndItsReleaseOnTheSameBoxStartALoop) {
+  enter();
+  OptionFlags = 0;
+  QWidget* mand = find<QWidget>("QuatMandPB");
+  QWidget* julia = find<QWidget>("QuatJuliaPB");
+  EXPECT_FALSE(loopRanDuring(mand, [mand] { QTest::mouseRelease(mand, Qt::LeftButton); })) << "a release alone";
+  EXPECT_FALSE(loopRanDuring(julia, [mand, julia] {
+    QTest::mousePress(mand, Qt::LeftButton);
+    QTest::mouseRelease(julia, Qt::LeftButton);
+  })) << "pressed on one box, released on the other";
+  EXPECT_FALSE(loopRanDuring(mand, [mand] {
+    QTest::mousePress(mand, Qt::LeftButton);
+    QTest::mouseRelease(mand, Qt::LeftButton, {}, QPoint(-5, 10));
+  })) << "released outside the box";
+  EXPECT_FALSE(loopRanDuring(mand, [mand] { QTest::mouseClick(mand, Qt::RightButton); })) << "the right button";
 }
 
 }  // namespace

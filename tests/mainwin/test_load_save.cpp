@@ -170,10 +170,11 @@ TEST_F(LoadSaveTest, FullFileBringsBackParametersPaletteAndImage) {
   TFractal& f = form.mainFractal();
   const View saved = viewOf(f);
 
+  // A typed name keeps its case: Linux file names are case-sensitive.
   save(file("view.qvf"));
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
-  EXPECT_EQ(filesInDir(), std::vector<std::string>{"view.QVF"});
-  const Bytes bytes = readFile(file("view.QVF"));
+  EXPECT_EQ(filesInDir(), std::vector<std::string>{"view.qvf"});
+  const Bytes bytes = readFile(file("view.qvf"));
   ASSERT_EQ(bytes.size(), kImageAt + saved.pixels.size());
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "QV32F002");
   EXPECT_EQ(bytes[kPaletteAt] | (bytes[kPaletteAt + 1] << 8), 2);  // Rainbow, list position 1, plus 1
@@ -185,7 +186,7 @@ TEST_F(LoadSaveTest, FullFileBringsBackParametersPaletteAndImage) {
   const std::size_t historyBefore = form.history().count();
   DirectoryList.assign(7, "");
   DirectoryList[0] = dir_.path().toStdString();
-  load(file("view.QVF"));
+  load(file("view.qvf"));
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
   EXPECT_EQ(dialogs_.lastRequest()->title, "Load fractal");
@@ -235,10 +236,11 @@ TEST_F(LoadSaveTest, TypedExtensionOrFilterItemChoosesTheFormat) {
       {"a.qvq", 1, nullptr, kNothingToSave, platform::MessageKind::Information},
       {"a.QVO", 1, nullptr, kNothingToSave, platform::MessageKind::Information},
       {"a.txt", 1, nullptr, kWrongFormat, platform::MessageKind::Error},
-      {"a.gif", 1, "a.GIF", {}, {}},
-      {"b.Jpg", 2, "b.JPG", {}, {}},
-      {"c.bmp", 5, "c.BMP", {}, {}},
-      {"d.qvr", 2, "d.QVR", {}, {}},
+      {"a.gif", 1, "a.gif", {}, {}},
+      {"b.Jpg", 2, "b.Jpg", {}, {}},
+      {"c.bmp", 5, "c.bmp", {}, {}},
+      {"d.qvr", 2, "d.qvr", {}, {}},
+      {"D.QVR", 2, "D.QVR", {}, {}},
       {"e", 2, "e.QVF", {}, {}},
       {"f", 3, "f.JPG", {}, {}},
       {"g", 4, "g.BMP", {}, {}},
@@ -328,7 +330,7 @@ TEST_F(LoadSaveTest, AForeignPictureCanOnlyBeSavedAsAnImage) {
     const char* typed;
     int filterIndex;
     const char* written;  // nullptr: "nothing to save"
-  } cases[] = {{"a.bmp", 1, "a.BMP"}, {"b.QVF", 1, nullptr}, {"c.qvr", 3, nullptr}, {"d", 3, "d.GIF"}, {"e", 1, "e.JPG"}};
+  } cases[] = {{"a.bmp", 1, "a.bmp"}, {"b.QVF", 1, nullptr}, {"c.qvr", 3, nullptr}, {"d", 3, "d.GIF"}, {"e", 1, "e.JPG"}};
   for (const auto& c : cases) {
     recorder_->clear();
     // A repaint shows the foreign picture through the main fractal, which marks it displayed.
@@ -341,7 +343,7 @@ TEST_F(LoadSaveTest, AForeignPictureCanOnlyBeSavedAsAnImage) {
       EXPECT_EQ(recorder_->lastText(), kNothingToSave) << c.typed;
     }
   }
-  EXPECT_EQ(filesInDir(), (std::vector<std::string>{"a.BMP", "d.GIF", "e.JPG"}));
+  EXPECT_EQ(filesInDir(), (std::vector<std::string>{"a.bmp", "d.GIF", "e.JPG"}));
   // With a foreign picture the image items come first.
   save(file("f.gif"));
   dialogs_.cancel();
@@ -367,18 +369,18 @@ TEST_F(LoadSaveTest, ExportedPicturesShowTheBufferAtEveryDepth) {
     save(file("p" + tag + ".gif"));
     EXPECT_EQ(recorder_->count(), 0u) << depth << ": " << recorder_->lastText();
 
-    const Bytes bmp = readFile(file("p" + tag + ".BMP"));
+    const Bytes bmp = readFile(file("p" + tag + ".bmp"));
     ASSERT_GT(bmp.size(), 54u) << depth;
     EXPECT_EQ(bmp[28], depth == 8 ? 8 : 24) << depth;  // palette mode keeps its indexes
-    const QImage asBmp(QString::fromStdString(file("p" + tag + ".BMP").string()));
+    const QImage asBmp(QString::fromStdString(file("p" + tag + ".bmp").string()));
     ASSERT_EQ(asBmp.size(), QSize(f.GetWidth(), f.GetHeight())) << depth;
     EXPECT_EQ(compare(asBmp, f).exactMisses, 0) << depth;
 
-    const QImage asJpeg(QString::fromStdString(file("p" + tag + ".JPG").string()), "JPG");
+    const QImage asJpeg(QString::fromStdString(file("p" + tag + ".jpg").string()), "JPG");
     ASSERT_EQ(asJpeg.size(), QSize(f.GetWidth(), f.GetHeight())) << depth;
     EXPECT_LT(compare(asJpeg, f).meanError, 3.0) << depth;  // quality 100
 
-    const QImage asGif(QString::fromStdString(file("p" + tag + ".GIF").string()), "GIF");
+    const QImage asGif(QString::fromStdString(file("p" + tag + ".gif").string()), "GIF");
     ASSERT_EQ(asGif.size(), QSize(f.GetWidth(), f.GetHeight())) << depth;
     const Comparison gif = compare(asGif, f);
     if (depth == 8) {

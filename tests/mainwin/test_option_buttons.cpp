@@ -207,7 +207,7 @@ TEST_F(OptionButtonsTest, HelpOpensTheIndexWithTheFirstBrowserThatStarts) {
     fs::path program, document, workingDir;
   };
   const fs::path index = dir / "QV32Help" / "Index.htm";
-  const fs::path configured = "C:\\Programme\\Internet Explorer\\IExplore.Exe";
+  const fs::path configured = "xdg-open";
   const struct {
     const char* name;
     bool helpExists;
@@ -218,14 +218,15 @@ TEST_F(OptionButtonsTest, HelpOpensTheIndexWithTheFirstBrowserThatStarts) {
     std::pair<std::string, std::string> browserAfter;
   } cases[] = {
       {"no help files", false, true, 1, {}, "The help files directory and help index file does not exist.",
-       {"C:\\Programme\\Internet Explorer\\", "IExplore.Exe"}},
+       {"", "xdg-open"}},
       {"configured browser", true, true, 1, {configured}, nullptr,
-       {"C:\\Programme\\Internet Explorer\\", "IExplore.Exe"}},
+       {"", "xdg-open"}},
       {"desktop opener found", true, true, 2, {configured, "/usr/bin/xdg-open"}, nullptr, {"/usr/bin/", "xdg-open"}},
       {"opener not found, default browser starts", true, false, 3,
        {configured, "xdg-open", "/usr/bin/x-www-browser"}, nullptr, {"/usr/bin/", "x-www-browser"}},
+      // A browser that never started must not replace the user's setting.
       {"nothing starts", true, true, 0, {configured, "/usr/bin/xdg-open", "/usr/bin/x-www-browser"}, noBrowser.c_str(),
-       {"/usr/bin/", "x-www-browser"}},
+       {"", "xdg-open"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,6 +266,47 @@ TEST_F(OptionButtonsTest, HelpOpensTheIndexWithTheFirstBrowserThatStarts) {
     form_.reset();
   }
   fs::remove_all(dir);
+}
+
+// An installed program keeps its help under share/qv32 beside its bin folder; the build tree
+// keeps it beside the program. Both are found, the one beside the program first.
+TEST_F(OptionButtonsTest, HelpIsFoundBesideTheProgramOrWhereItIsInstalled) {
+  const fs::path prefix = fs::temp_directory_path() / ("qv32_help_prefix_" + std::to_string(::getpid()));
+  const fs::path bin = prefix / "bin";
+  const fs::path beside = bin / "QV32Help" / "Index.htm";
+  const fs::path installed = prefix / "share" / "qv32" / "QV32Help" / "Index.htm";
+  const struct {
+    const char* name;
+    std::vector<fs::path> present;
+    fs::path opened;
+  } cases[] = {
+      {"installed", {installed}, installed},
+      {"build tree", {beside}, beside},
+      {"both", {beside, installed}, beside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(prefix);
+    fs::create_directories(bin);
+    for (const fs::path& index : c.present) {
+      fs::create_directories(index.parent_path());
+      std::ofstream(index) << "<html></html>";
+    }
+    std::vector<fs::path> documents;
+    createWith([&](MainFormHost& host) {
+      host.programDirectory = bin;
+      host.launchBrowser = [&](const fs::path&, const fs::path& document, const fs::path&) {
+        documents.push_back(document);
+        return true;
+      };
+    });
+    recorder_->clear();
+    QTest::mouseClick(find<QPushButton>("HelpBtn"), Qt::LeftButton);
+    EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+    EXPECT_EQ(documents, std::vector<fs::path>{c.opened});
+    form_.reset();
+  }
+  fs::remove_all(prefix);
 }
 
 TEST_F(OptionButtonsTest, AnimationButtonRefusesWhatCannotBeAnimated) {

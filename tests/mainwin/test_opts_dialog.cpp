@@ -330,7 +330,7 @@ TEST(OptsDialogTest, BrowserPathSplitsIntoDirectoryAndName) {
     EXPECT_EQ(dialog->GetBrowser(), c.path);
   }
   dialog->SetBrowser("");
-  EXPECT_EQ(dialog->GetBrowser(), "C:\\Programme\\Internet Explorer\\IExplore.Exe");
+  EXPECT_EQ(dialog->GetBrowser(), "xdg-open");
 }
 
 TEST(OptsDialogTest, OkReportsAcceptanceAndCloseDoesNot) {

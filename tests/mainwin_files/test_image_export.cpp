@@ -14,6 +14,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -159,6 +160,7 @@ ParsedBmp parseBmp(const Bytes& file) {
 
 struct DecodedJpeg {
   int width = 0, height = 0, components = 0;
+  std::vector<std::pair<int, int>> sampling;  // horizontal, vertical factor of each component
   std::vector<std::uint8_t> rgb;  // rows top-down, 3 bytes per pixel
   Rgb at(int x, int y) const {
     const std::size_t p = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
@@ -189,6 +191,8 @@ bool decodeInto(const Bytes& file, DecodedJpeg& out, jpeg_decompress_struct& cin
   out.width = static_cast<int>(cinfo.output_width);
   out.height = static_cast<int>(cinfo.output_height);
   out.components = cinfo.num_components;
+  for (int c = 0; c < cinfo.num_components; ++c)
+    out.sampling.emplace_back(cinfo.comp_info[c].h_samp_factor, cinfo.comp_info[c].v_samp_factor);
   out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = out.rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) * static_cast<std::size_t>(out.width) * 3;
@@ -463,6 +467,26 @@ TEST(JpegExport, ColoursArriveInRedGreenBlueOrder) {
     const Rgb got = decoded->at(block * 16 + 8, 8);
     const Rgb want = expected[block];
     EXPECT_LE(std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b), 24) << got;
+  }
+}
+
+// High qualities keep the colour at full resolution: thin colour bands would smear at 2 x 2.
+TEST(JpegExport, ChromaIsSubsampledOnlyBelowQuality90) {
+  const Bitmap source = gradientPicture(32, 32);
+  using Sampling = std::vector<std::pair<int, int>>;
+  const Sampling full{{1, 1}, {1, 1}, {1, 1}};
+  const Sampling halved{{2, 2}, {1, 1}, {1, 1}};
+  const struct {
+    std::int32_t quality;
+    Sampling sampling;
+  } cases[] = {{100, full}, {95, full}, {90, full}, {89, halved}, {75, halved}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    const std::optional<Bytes> file = qv32::EncodeJpeg(source, c.quality);
+    ASSERT_TRUE(file.has_value());
+    const std::optional<DecodedJpeg> decoded = decodeJpeg(*file);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->sampling, c.sampling);
   }
 }
 

@@ -313,7 +313,7 @@ TEST_F(QuatFileTest, OlderAndNewerVersions) {
 TEST_F(QuatFileTest, LoadingAppliesTheFileInItsOwnWay) {
   FileFields fields;
   fields.julia = {0, 0, 0, 0};  // Julia byte 1, constant zero: a Mandelbrot set
-  fields.iterations = 2000000;  // too many for the setter, taken all the same
+  fields.iterations = 999999;  // the most the setter takes
   fields.resX = 65;
   fields.numericType = 2;
   TQuatFrac q(nullptr);
@@ -322,8 +322,8 @@ TEST_F(QuatFileTest, LoadingAppliesTheFileInItsOwnWay) {
   EXPECT_EQ(q.LoadFromFile(Write("j.QVQ", BuildFile(fields)), picture, size), 0);
   EXPECT_EQ(q.GetJulia(), 0);
   EXPECT_EQ(q.GetModes()[1], 5);
-  EXPECT_EQ(q.GetIterations(), 2000000);
-  EXPECT_EQ(q.GetError(), kQuatErrIterations);
+  EXPECT_EQ(q.GetIterations(), 999999);
+  EXPECT_EQ(q.GetError(), 0);
   EXPECT_EQ(q.GetResX(), 68);
   EXPECT_EQ(q.GetNumericType(), 2);
   EXPECT_EQ(q.NumberToFloat(q.GetAreaRaw().W), 0.125L);
@@ -378,6 +378,10 @@ TEST_F(QuatFileTest, HostileFilesAreRejectedAndChangeNothing) {
                    kQuatErrLoad});
   for (const std::int32_t v : {236, -1}) {
     cases.push_back({"colour count " + std::to_string(v), [v](Bytes& b) { PutI32(b, 272, v); }, kQuatErrLoad});
+  }
+  // A count the setter refuses would keep the window computing for hours.
+  for (const std::int32_t v : {1000000, 2000000000, INT32_MAX}) {
+    cases.push_back({"iterations " + std::to_string(v), [v](Bytes& b) { PutI32(b, 260, v); }, kQuatErrLoad});
   }
   cases.push_back({"picture flag 3", [](Bytes& b) { b[1344] = 3; }, kQuatErrLoad});
   cases.push_back({"picture width 0", [](Bytes& b) { PutI32(b, 1345, 0); }, kQuatErrLoad});

@@ -1,13 +1,14 @@
 // The quaternion object: defaults, setters and their errors, numeric types, volume scans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "engine/kernels/JobPool.h"
 #include "numerics/Globals.h"
 #include "platform/MemoryPaintBox.h"
 #include "platform/Messages.h"
@@ -312,17 +313,20 @@ TEST_F(QuatFracTest, ReciprocalScanAtTheOriginLeavesItEmpty) {
   EXPECT_EQ(q.GetVolume().GetValue3D(2, 3, 2), 64u);
 }
 
-TEST_F(QuatFracTest, MandelbrotScanLeavesTheWorkRecordsJuliaConstant) {
+TEST_F(QuatFracTest, MandelbrotScanAfterAJuliaScanTakesNothingFromIt) {
+  TQuatFrac fresh(nullptr);
+  ASSERT_TRUE(fresh.SetResolution(MemDims(8, 8, 8)));
+  ASSERT_TRUE(fresh.Calculate(false));
   TQuatFrac julia(nullptr);
-  ASSERT_TRUE(julia.SetResolution(MemDims(4, 4, 4)));
+  ASSERT_TRUE(julia.SetResolution(MemDims(8, 8, 8)));
+  julia.SetJulia(1);
   julia.SetJuliaConst(0.5L, 0.25L, 0, 0);
   ASSERT_TRUE(julia.Calculate(false));
   TQuatFrac mandel(nullptr);
-  ASSERT_TRUE(mandel.SetResolution(MemDims(4, 4, 4)));
+  ASSERT_TRUE(mandel.SetResolution(MemDims(8, 8, 8)));
   ASSERT_TRUE(mandel.Calculate(false));
-  const std::scoped_lock lock(QuatWorkMutex);
-  EXPECT_EQ(QuatLoad<float>(QuatWork.JX), 0.5f);
-  EXPECT_EQ(QuatLoad<float>(QuatWork.JY), 0.25f);
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(mandel.GetVolume().GetCell(j, i), fresh.GetVolume().GetCell(j, i));
 }
 
 TEST_F(QuatFracTest, DefaultObjectScansTheWholeVolume) {
@@ -367,8 +371,8 @@ TByteString WholeVolume(const TQuatFrac& q) {
 }
 
 TEST_F(QuatFracTest, CalculationsOnTwoThreadsDoNotMixTheirWorkRecords) {
-  // Each object alone gives its reference volume; run together, a shared record without the
-  // lock would hand one scan the other's points, bailout or Julia constant.
+  // Each object alone gives its reference volume; run together, a record shared between the
+  // scans would hand one scan the other's points, bailout or Julia constant.
   const auto configure = [](TQuatFrac& q, int formula, long double julia) {
     ASSERT_TRUE(q.SetResolution(MemDims(16, 16, 16)));
     ASSERT_TRUE(q.SetFractalType(formula));
@@ -388,6 +392,33 @@ TEST_F(QuatFracTest, CalculationsOnTwoThreadsDoNotMixTheirWorkRecords) {
     other.join();
     ASSERT_EQ(WholeVolume(a), expectedA) << round;
     ASSERT_EQ(WholeVolume(b), expectedB) << round;
+  }
+}
+
+TEST_F(QuatFracTest, ScanInBandsOfRowsEqualsTheSequentialScan) {
+  struct Case {
+    std::int32_t type, formula;
+    std::uint8_t julia;
+  };
+  const Case cases[] = {{kQuatSingle, 1, 0}, {kQuatDouble, 2, 1}, {kQuatExtended, 5, 0}, {kQuatSingle, 3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << c.type << " formula " << c.formula << " Julia " << int{c.julia});
+    const auto scan = [&c](bool sequential) {
+      TQuatFrac q(nullptr);
+      EXPECT_TRUE(q.SetResolution(MemDims(20, 28, 12)));
+      EXPECT_TRUE(q.SetNumericType(c.type));
+      EXPECT_TRUE(q.SetFractalType(c.formula));
+      q.SetJulia(c.julia);
+      q.SetJuliaConst(-0.2L, 0.6L, 0.1L, 0);
+      const kernels::ThreadLimit limit(sequential ? 1 : kernels::AvailableThreads());
+      EXPECT_TRUE(q.Calculate(true));
+      return WholeVolume(q);
+    };
+    const TByteString sequential = scan(true);
+    EXPECT_NE(std::count(sequential.begin(), sequential.end(), std::uint8_t{0}), 0);
+    EXPECT_NE(std::count(sequential.begin(), sequential.end(), std::uint8_t{0}),
+              static_cast<std::ptrdiff_t>(sequential.size()));
+    EXPECT_EQ(scan(false), sequential);
   }
 }
 

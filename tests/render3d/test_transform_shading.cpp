@@ -2,12 +2,14 @@
 // the shading pass on a small slab, in every voxel storage and display mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/kernels/JobPool.h"
 #include "render3d/ReliefVector.h"
 #include "render3d/Transformation.h"
 #include "transform_fixture.h"
@@ -397,15 +399,28 @@ TEST(TransformShading, HalfBufferScaleIsDrawnAtTwiceTheStep) {
 }
 
 TEST(TransformShading, ProgressOfMarkingAndShading) {
-  Slab s(kDisplayDirect);
-  RecordingLabel label;
-  s.t.SetProgressLabel(&label);
-  ASSERT_TRUE(s.t.Calculate());
-  const std::vector<std::string> expected = {
+  const std::vector<std::string> everyRow = {
       std::string(80, ' '), std::string(64, ' '), "Marking I (0%)", "Marking I (17%)", "Marking I (33%)",
       "Marking I (50%)", "Marking I (67%)", "Marking I (83%)", "Shading (0%)", "Shading (17%)", "Shading (33%)",
       "Shading (50%)", "Shading (67%)", "Shading (83%)"};
-  EXPECT_EQ(label.texts, expected);
+  const auto progress = [](std::int32_t threads) {
+    Slab s(kDisplayDirect);
+    RecordingLabel label;
+    s.t.SetProgressLabel(&label);
+    const kernels::ThreadLimit limit(threads);
+    EXPECT_TRUE(s.t.Calculate());
+    return label.texts;
+  };
+  // On one thread every row reports, in order.
+  EXPECT_EQ(progress(1), everyRow);
+  // Bands on other threads leave the reports to the thread that started the pass: some of the
+  // same texts, in the same order.
+  const std::vector<std::string> banded = progress(kernels::AvailableThreads());
+  auto at = everyRow.begin();
+  for (const std::string& text : banded) {
+    at = std::find(at, everyRow.end(), text);
+    ASSERT_NE(at, everyRow.end()) << text;
+  }
 }
 
 TEST(TransformShading, VolumeSourceOutsideVoxelModeDrawsNothing) {

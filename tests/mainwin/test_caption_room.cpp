@@ -1,0 +1,118 @@
+// Every caption of the main window, its 4D panel and the options dialog is readable whole in
+// each window-size mode, at the platform's default font.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mainwin/OptsDialog.h"
+#include "mainwin/WindowLayout.h"
+#include "tests/mainwin/MainFormFixture.h"
+#include "tests/support/CutTexts.h"
+
+namespace qv32 {
+namespace {
+
+using testing::cutTexts;
+
+class CaptionRoomTest : public testing::MainFormTest, public ::testing::WithParamInterface<std::int32_t> {
+ protected:
+  TMainForm& showInMode(std::int32_t mode) {
+    const SizeModeSpec* spec = sizeModeSpec(mode);
+    TMainForm& form = create(32, QSize(spec->screenWidth, spec->screenHeight), mode);
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    return form;
+  }
+};
+
+TEST_P(CaptionRoomTest, MainWindowCutsNoCaption) {
+  TMainForm& form = showInMode(GetParam());
+  ASSERT_EQ(form.sizeMode(), GetParam());
+  for (const auto& cut : cutTexts(&form)) ADD_FAILURE() << cut;
+}
+
+TEST_P(CaptionRoomTest, FourDPanelCutsNoCaption) {
+  TMainForm& form = showInMode(GetParam());
+  QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
+  ASSERT_TRUE(form.findChild<QWidget*>("QuatPanel")->isVisible());
+  for (const auto& cut : cutTexts(&form)) ADD_FAILURE() << cut;
+}
+
+TEST_P(CaptionRoomTest, OptionsDialogCutsNoCaption) {
+  TMainForm& form = showInMode(GetParam());
+  TOptsDlg& dialog = form.optsDlg();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  // The directory browser lists whatever the file system holds.
+  for (const auto& cut : cutTexts(&dialog, {"OptsDirLB", "OptsDriveCB"})) ADD_FAILURE() << cut;
+  dialog.hide();
+}
+
+// The font size of every control by its name and its parent's; raising a widget reorders its
+// siblings, so the list is sorted.
+std::vector<std::pair<std::string, int>> fontSizes(const QWidget& window) {
+  std::vector<std::pair<std::string, int>> sizes;
+  for (const QWidget* w : window.findChildren<QWidget*>()) {
+    const QWidget* parent = w->parentWidget();
+    const QString place = w->objectName() + " in " + (parent != nullptr ? parent->objectName() : QString());
+    sizes.emplace_back(place.toStdString(), w->font().pixelSize());
+  }
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
+
+// A window stepped up through the modes fits each mode's captions anew: what one mode shrank,
+// the next does not keep, so it ends as a window started in the largest mode.
+TEST_F(CaptionRoomTest, StepsThroughTheModesEndAsAWindowStartedInTheLast) {
+  const SizeModeSpec* largest = sizeModeSpec(kMaxSizeMode);
+  const QSize screen(largest->screenWidth, largest->screenHeight);
+  create(32, screen, kMaxSizeMode).show();
+  const auto startedLargest = fontSizes(*form_);
+
+  TMainForm& form = create(32, screen, kMinSizeMode);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (std::int32_t mode = kMinSizeMode + 1; mode <= kMaxSizeMode; ++mode) {
+    form.WMSysCommand(TMainForm::SystemCommand::Maximize);
+    ASSERT_EQ(form.sizeMode(), mode);
+    for (const auto& cut : cutTexts(&form)) ADD_FAILURE() << "mode " << mode << ": " << cut;
+  }
+  const auto stepped = fontSizes(form);
+  ASSERT_EQ(stepped.size(), startedLargest.size());
+  for (std::size_t i = 0; i < stepped.size(); ++i)
+    EXPECT_EQ(stepped[i], startedLargest[i]) << "control " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(SizeModes, CaptionRoomTest, ::testing::Range(kMinSizeMode, kMaxSizeMode + 1),
+                         [](const auto& mode) { return "Mode" + std::to_string(mode.param); });
+
+// In the wide view the bottom panel lies over the lower end of the right panel: that end must not
+// show through the panel's empty part.
+TEST_F(CaptionRoomTest, WideViewBottomPanelHidesTheRightPanel) {
+  TMainForm& form = showInMode(1);
+  form.SetWideView(true);
+  QApplication::processEvents();
+  auto* bottom = find<QWidget>("BottomPanel");
+  ASSERT_EQ(bottom->width(), form.width() - 8);
+  const QImage picture = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb background = bottom->palette().window().color().rgb();
+  constexpr int kFrameInset = 4;
+  // Right of the buttons, where the right panel lay before the bottom panel grew over it.
+  const QRect empty(find<QWidget>("RightPanel")->x() + kFrameInset, bottom->y() + kFrameInset,
+                    bottom->width() - find<QWidget>("RightPanel")->x() - 2 * kFrameInset,
+                    bottom->height() - 2 * kFrameInset);
+  int foreign = 0;
+  for (int y = empty.top(); y <= empty.bottom(); ++y)
+    for (int x = empty.left(); x <= empty.right(); ++x) foreign += picture.pixel(x, y) != background ? 1 : 0;
+  EXPECT_EQ(foreign, 0) << "of " << empty.width() * empty.height() << " pixels";
+}
+
+}  // namespace
+}  // namespace qv32

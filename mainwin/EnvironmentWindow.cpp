@@ -13,6 +13,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/SearchFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
@@ -97,9 +98,7 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.searchSize = itemOf(SearchSizeCB);
   e.juliaSize = itemOf(JuliaSizeCB);
   e.threeDSize = itemOf(ThreeDSizeCB);
-  e.searchFactor = itemOf(SearchFactorCB);
-  e.searchSpeed = static_cast<std::uint8_t>(SearchSpeedTB->value());
-  e.searchAccel = static_cast<std::uint8_t>(SearchAccelTB->value());
+  search_->storeIn(e);
   e.userPalettes.clear();
   e.userPalettes = palettes_->userPalettes();
   e.paletteCount = PaletteFeature::kBuiltinPalettes + static_cast<std::int32_t>(e.userPalettes.size());
@@ -142,9 +141,7 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   selectItem(SearchSizeCB, e.searchSize);
   selectItem(JuliaSizeCB, e.juliaSize);
   selectItem(ThreeDSizeCB, e.threeDSize);
-  selectItem(SearchFactorCB, e.searchFactor);
-  SearchSpeedTB->setValue(e.searchSpeed);  // track bars keep their own range
-  SearchAccelTB->setValue(e.searchAccel);
+  search_->restoreFrom(e);
   showPage(threeD_->optionPages(), e.threeDOptionsPage);
   threeD_->applyThreeDSettings(e.threeD);
   fourD_->applyQuatSettings(e.fourD);

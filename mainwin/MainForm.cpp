@@ -27,6 +27,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/SearchFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
@@ -120,7 +121,8 @@ TMainForm::TMainForm(MainFormHost host)
       fourD_(std::make_unique<FourDFeature>(*this)),
       palettes_(std::make_unique<PaletteFeature>(*this)),
       zoom_(std::make_unique<ZoomFeature>(*this)),
-      history_(std::make_unique<HistoryFeature>(*this)) {
+      history_(std::make_unique<HistoryFeature>(*this)),
+      search_(std::make_unique<SearchFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
@@ -139,7 +141,7 @@ TMainForm::TMainForm(MainFormHost host)
   connectViews();
   history_->attach();
   connectSizeEdits();
-  connectSearchView();
+  search_->attach();
   connectOptionButtons();
   qApp->installEventFilter(this);
 
@@ -492,13 +494,13 @@ void TMainForm::createViewsSheet(QWidget* sheet) {
   label(make<QLabel>(Ctl::JuliaSizeLab, sizes), "Julia:");
   ThreeDSizeCB = combo(Ctl::ThreeDSizeCB, sizes, viewSizes);
   label(make<QLabel>(Ctl::ThreeDSizeLab, sizes), "3D:");
-  SearchFactorCB = combo(Ctl::SearchFactorCB, search, {"Lowest", "Low", "Normal", "High", "Highest"});
+  combo(Ctl::SearchFactorCB, search, {"Lowest", "Low", "Normal", "High", "Highest"});
   label(make<QLabel>(Ctl::SearchFactorLab, search), "Zoom factor:");
-  SearchAccelTB = make<QSlider>(Ctl::SearchAccelTB, search);
+  auto* accel = make<QSlider>(Ctl::SearchAccelTB, search);
   label(make<QLabel>(Ctl::SearchAccelLab, search), "Acceleration:");
-  SearchSpeedTB = make<QSlider>(Ctl::SearchSpeedTB, search);
+  auto* speed = make<QSlider>(Ctl::SearchSpeedTB, search);
   label(make<QLabel>(Ctl::SearchSpeedLab, search), "Speed:");
-  for (QSlider* slider : {SearchAccelTB, SearchSpeedTB}) {
+  for (QSlider* slider : {accel, speed}) {
     slider->setOrientation(Qt::Horizontal);
     slider->setRange(0, 9);
   }
@@ -596,14 +598,13 @@ void TMainForm::setSheetDefaults() {
   zoom_->setDefaults();
 
   // Setting a combo runs no handler: the views take their start sizes explicitly.
-  for (QComboBox* combo : {PreviewSizeCB, SearchSizeCB, JuliaSizeCB, ThreeDSizeCB, SearchFactorCB})
+  for (QComboBox* combo : {PreviewSizeCB, SearchSizeCB, JuliaSizeCB, ThreeDSizeCB})
     setComboItem(*combo, 2);
   PreviewSizeCBChange();
   SearchSizeCBChange();
   JuliaSizeCBChange();
   ThreeDSizeCBChange();
-  setTrackBarPosition(*SearchSpeedTB, 5);
-  setTrackBarPosition(*SearchAccelTB, 5);
+  search_->setDefaults();
   threeD_->setDefaults();
 
   history_->setDefaults();

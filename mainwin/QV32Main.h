@@ -47,6 +47,7 @@ class FourDFeature;
 class PaletteFeature;
 class ZoomFeature;
 class HistoryFeature;
+class SearchFeature;
 namespace platform {
 class InputPump;
 }
@@ -200,16 +201,8 @@ class TMainForm : public QWidget {
   [[nodiscard]] const std::string& browserExe() const { return BrowserExe; }
   static constexpr const char* kEnvironmentFileName = "QV32.QVE";
 
-  // ---- Search view (SearchView.cpp) ----
-  // Enters the search mode and returns when it ends.
-  void SearchPBClick();
-  void ApplySearch(TFractal& fractal);
-  void SearchSpeedTBChange();
-  void SearchAccelTBChange();
-  void SearchFactorCBChange() {}
-  [[nodiscard]] std::int32_t searchPeriod() const { return SearchPeriod; }
-  [[nodiscard]] std::int32_t searchThreshold() const { return SearchThresholdValue; }
-  [[nodiscard]] bool searchTimerOn() const { return SearchTimerOn; }
+  // ---- Search view (SearchFeature.h) ----
+  [[nodiscard]] SearchFeature& search() { return *search_; }
 
   // ---- 3D sheet, 3D options and 3D view (ThreeDFeature.h) ----
   [[nodiscard]] ThreeDFeature& threeD() { return *threeD_; }
@@ -283,6 +276,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<PaletteFeature> palettes_;
   std::unique_ptr<ZoomFeature> zoom_;
   std::unique_ptr<HistoryFeature> history_;
+  std::unique_ptr<SearchFeature> search_;
   void connectOptionButtons();
   TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
   TColsDlg* ColsDlg = nullptr;
@@ -325,13 +319,6 @@ class TMainForm : public QWidget {
   void connectSizeEdits();
   void resizeViewFractal(QComboBox* combo, TFractal& fractal, platform::PaintBoxWidget* box);
 
-  // ---- Search view ----
-  void connectSearchView();
-  void RunSearch(TFractal& fractal, platform::QtInputPump& pump, platform::ScreenPoint boxOrigin);
-  [[nodiscard]] SearchActions searchActions(TFractal& fractal);
-  std::int32_t SearchPeriod = 25;
-  std::int32_t SearchThresholdValue = 40;
-  bool SearchTimerOn = false;
 
 
 
@@ -395,9 +382,6 @@ class TMainForm : public QWidget {
   QComboBox* SearchSizeCB = nullptr;
   QComboBox* JuliaSizeCB = nullptr;
   QComboBox* ThreeDSizeCB = nullptr;
-  QComboBox* SearchFactorCB = nullptr;
-  QSlider* SearchSpeedTB = nullptr;
-  QSlider* SearchAccelTB = nullptr;
   QListWidget* FTInfoLB = nullptr;
   QLabel* ProcNumbLab = nullptr;
   QLabel* ProcTypeLab = nullptr;

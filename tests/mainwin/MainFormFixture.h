@@ -16,6 +16,7 @@
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/SearchFeature.h"
 #include "mainwin/ThreeDFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "platform/Messages.h"

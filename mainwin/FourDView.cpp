@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "mainwin/FourD.h"
+#include "mainwin/FilesFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
@@ -310,7 +311,7 @@ void FourDFeature::RunQuatView(bool saveOnly, platform::InputPump& pump, platfor
   render(running.angles(), running.offset());
 
   if (saveOnly) {
-    form_.SaveViewBuffer(view);
+    form_.files().SaveViewBuffer(view);
   } else {
     // A window gone inside the loop took the controls the view uses.
     if (!runViewLoop(running, pump)) return;

@@ -29,6 +29,7 @@
 #include "mainwin/QV32Main.h"
 #include "mainwin/SearchFeature.h"
 #include "mainwin/ZoomFeature.h"
+#include "mainwin/FilesFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
 #include "numerics/QV32Glob.h"
@@ -122,7 +123,8 @@ TMainForm::TMainForm(MainFormHost host)
       palettes_(std::make_unique<PaletteFeature>(*this)),
       zoom_(std::make_unique<ZoomFeature>(*this)),
       history_(std::make_unique<HistoryFeature>(*this)),
-      search_(std::make_unique<SearchFeature>(*this)) {
+      search_(std::make_unique<SearchFeature>(*this)),
+      files_(std::make_unique<FilesFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
@@ -274,9 +276,7 @@ void TMainForm::createControls() {
   createInfoSheets();
   fourD_->createQuatPanel();
   palettes_->attach();
-  connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
-  connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
-  qtFileDialogs_ = std::make_unique<platform::QtFileDialogs>(this);
+  files_->attach();
 }
 
 void TMainForm::createButtons() {

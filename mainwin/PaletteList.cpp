@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "mainwin/Colors.h"
+#include "mainwin/FilesFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/files/PaletteFile.h"
@@ -119,10 +120,6 @@ void PaletteFeature::showSelected(std::int32_t index) {
   PalNamesLB->setCurrentRow(index);
 }
 
-platform::FileDialogs& TMainForm::fileDialogs() { return fileDialogs_ != nullptr ? *fileDialogs_ : *qtFileDialogs_; }
-
-void TMainForm::setFileDialogs(platform::FileDialogs* dialogs) { fileDialogs_ = dialogs; }
-
 std::string PaletteFeature::GetMemoPaletteDef() const {
   std::string definition;
   for (const QString& line : memoLines(*ColMemo)) {
@@ -215,7 +212,7 @@ void PaletteFeature::LoadPalBtnClick() {
   request.filters = {kPaletteFilter};
   request.initialDirectory = directoryEntry(kPaletteDirectory);
   request.defaultSuffix = QStringLiteral("QVC");
-  const auto answer = form_.fileDialogs().open(request);
+  const auto answer = form_.files().fileDialogs().open(request);
   if (!answer) return;
 
   // All lines or none: a damaged file never leaves half a palette in the memo.
@@ -242,7 +239,7 @@ void PaletteFeature::SavePalBtnClick() {
   request.filters = {kPaletteFilter};
   request.initialDirectory = directoryEntry(kPaletteDirectory);
   request.defaultSuffix = QStringLiteral("QVC");
-  const auto answer = form_.fileDialogs().save(request);
+  const auto answer = form_.files().fileDialogs().save(request);
   if (!answer) return;
 
   std::vector<std::string> lines;
@@ -272,7 +269,7 @@ void PaletteFeature::ColorsPBPaint() {
 void PaletteFeature::ColsBtnClick() {
   if (!form_.created()) return;  // a refused window has no designer
   TColsDlg& designer = form_.colsDlg();
-  designer.setFileDialogs(&form_.fileDialogs());
+  designer.setFileDialogs(&form_.files().fileDialogs());
   if (designer.ShowModal() && designer.CreatedColors() > 0) {
     QStringList lines;
     for (const std::string& line : designer.GetPaletteLines()) lines.append(QString::fromStdString(line));

@@ -48,6 +48,7 @@ class PaletteFeature;
 class ZoomFeature;
 class HistoryFeature;
 class SearchFeature;
+class FilesFeature;
 namespace platform {
 class InputPump;
 }
@@ -145,11 +146,8 @@ class TMainForm : public QWidget {
   // ---- Palette list, palette files, colour cycling and the designer (PaletteFeature.h) ----
   [[nodiscard]] PaletteFeature& palettes() { return *palettes_; }
 
-  // ---- Loading, saving and image export (LoadSave.cpp) ----
-  void LoadBtnClick();
-  void SaveBtnClick();
-  // The dialogs the window asks for file names; nullptr restores the toolkit's dialogs.
-  void setFileDialogs(platform::FileDialogs* dialogs);
+  // ---- Loading, saving, export and the file dialogs (FilesFeature.h) ----
+  [[nodiscard]] FilesFeature& files() { return *files_; }
 
   // ---- Mouse zoom, Mandelbrot/Julia switch and live views (ZoomFeature.h) ----
   [[nodiscard]] ZoomFeature& zoom() { return *zoom_; }
@@ -206,8 +204,6 @@ class TMainForm : public QWidget {
 
   // ---- 3D sheet, 3D options and 3D view (ThreeDFeature.h) ----
   [[nodiscard]] ThreeDFeature& threeD() { return *threeD_; }
-  // Offers a renderer's buffer for saving (3D and 4D views).
-  void SaveViewBuffer(TTransform& renderer);
 
   // ---- 4D mode: slice views, options and the 4D view (FourDFeature.h) ----
   [[nodiscard]] FourDFeature& fourD() { return *fourD_; }
@@ -230,7 +226,6 @@ class TMainForm : public QWidget {
   void followMainFractalSize();
   // False only in a window whose creation was refused before its fractals were made.
   [[nodiscard]] bool hasFractals() const { return MainFractal != nullptr; }
-  [[nodiscard]] platform::FileDialogs& fileDialogs();
   // What a closed dialog may have changed: the palette strip and the system sheet.
   void refreshAfterDialog();
 
@@ -277,6 +272,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<ZoomFeature> zoom_;
   std::unique_ptr<HistoryFeature> history_;
   std::unique_ptr<SearchFeature> search_;
+  std::unique_ptr<FilesFeature> files_;
   void connectOptionButtons();
   TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
   TColsDlg* ColsDlg = nullptr;
@@ -308,11 +304,6 @@ class TMainForm : public QWidget {
   std::uint32_t BackgroundColor = 0;
 
   // ---- Palette list, palette files, colour cycling, loading and saving ----
-  void saveAs(const QString& chosen, int filterIndex);
-  void loadQuaternion(const QString& path);
-  std::unique_ptr<platform::QtFileDialogs> qtFileDialogs_;
-  platform::FileDialogs* fileDialogs_ = nullptr;
-  QString SaveMainFracFileName;  // the save dialog's name of its previous run
 
   // ---- View sizes and history sheet ----
   void connectViews();

@@ -4,6 +4,7 @@
 // picture into the main picture.
 #include "mainwin/ThreeDView.h"
 
+#include "mainwin/FilesFeature.h"
 #include "mainwin/ThreeDFeature.h"
 
 #include <QCheckBox>
@@ -440,7 +441,7 @@ void ThreeDFeature::Run3DView(bool saveOnly, platform::InputPump& pump, platform
 
   const QPointer<TMainForm> self(&form_);
   if (saveOnly) {
-    form_.SaveViewBuffer(view);
+    form_.files().SaveViewBuffer(view);
   } else {
     runLoop(loop, pump);
     if (self.isNull()) return;  // the window went away with the controls the loop uses
@@ -526,15 +527,6 @@ void ThreeDFeature::renderFullSize(TTransform& view, int paletteChoice) {
   view.SetSourceMem(TExternalData{sourceBytes(), nullptr});
   full.reset();
   form_.MainPBPaint();
-}
-
-void TMainForm::SaveViewBuffer(TTransform& renderer) {
-  platform::FileDialogRequest request;
-  request.title = "Save 4D buffer";
-  request.filters = {platform::FileFilter{"*.QVB", "*.QVB"}};
-  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(request);
-  if (!answer || answer->path.isEmpty()) return;
-  renderer.SaveToFile(std::filesystem::path(BufferFileName(answer->path.toStdString())));
 }
 
 }  // namespace qv32

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/Fractal.h"
+#include "mainwin/FilesFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/PaletteFeature.h"

@@ -32,7 +32,7 @@ class FourDFilesTest : public MainFormTest {
  protected:
   TMainForm& enter() {
     TMainForm& form = create();
-    form.setFileDialogs(&dialogs_);
+    form.files().setFileDialogs(&dialogs_);
     QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
     EXPECT_TRUE(form.fourDMode());
     return form;
@@ -76,7 +76,7 @@ TEST_F(FourDFilesTest, WhatMayBeSavedIn4DMode) {
     form.setForeignPicture(c.foreign);
     recorder_->clear();
     dialogs_.answer(path(c.name));
-    form.SaveBtnClick();
+    form.files().SaveBtnClick();
     EXPECT_EQ(std::filesystem::exists(path(c.name).toStdString()), c.written) << c.name;
     if (!c.written) {
       EXPECT_EQ(recorder_->lastText(), kNothingToSave) << c.name;
@@ -96,7 +96,7 @@ TEST_F(FourDFilesTest, AParameterFileIsWrittenUnderItsTypedNameAndLoadsIntoTheBo
   q().quat->SetFractalType(3);
   calculateSmall(*q().quat);
   dialogs_.answer(path("Box.qvq"));
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   const std::vector<std::uint8_t> bytes = readFile(path("Box.qvq"));
   ASSERT_EQ(bytes.size(), 1345u);
   EXPECT_EQ(bytes[1344], 0);
@@ -107,7 +107,7 @@ TEST_F(FourDFilesTest, AParameterFileIsWrittenUnderItsTypedNameAndLoadsIntoTheBo
   // An old picture on the main paint box must not come back.
   second.setForeignPicture(true);
   dialogs_.answer(path("Box.qvq"));
-  second.LoadBtnClick();
+  second.files().LoadBtnClick();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
   EXPECT_EQ(dialogs_.lastRequest()->filters[0].patterns, "*.QVQ;*.QVO");
@@ -151,7 +151,7 @@ TEST_F(FourDFilesTest, APictureFileShowsItsPictureAndCanBeExportedAtOnce) {
   ASSERT_TRUE(source.SaveToFile(path("Pic.QVO").toStdString(), picture, true));
 
   dialogs_.answer(path("Pic.QVO"));
-  form.LoadBtnClick();
+  form.files().LoadBtnClick();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   ASSERT_EQ(form.mainFractal().GetWidth(), 20);
   ASSERT_EQ(form.mainFractal().GetHeight(), 12);
@@ -160,11 +160,11 @@ TEST_F(FourDFilesTest, APictureFileShowsItsPictureAndCanBeExportedAtOnce) {
   EXPECT_EQ(form.fourD().quatState().quat->GetState(), 2);
 
   dialogs_.answer(path("Pic.BMP"));
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   EXPECT_TRUE(std::filesystem::exists(path("Pic.BMP").toStdString()));
   // Saved again, the loaded picture is not part of the file: it was not rendered from this object.
   dialogs_.answer(path("Again.QVO"));
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   EXPECT_EQ(readFile(path("Again.QVO")).size(), 1345u);
 }
 
@@ -183,7 +183,7 @@ TEST_F(FourDFilesTest, APictureBeyondTheSizeLimitsLeavesTheBufferAlone) {
   MaxResolutionX = 32;
   const std::int32_t width = form.mainFractal().GetWidth();
   dialogs_.answer(path("Big.QVO"));
-  form.LoadBtnClick();
+  form.files().LoadBtnClick();
   MaxResolutionX = savedMax;
   EXPECT_EQ(form.mainFractal().GetWidth(), width);
   EXPECT_FALSE(form.foreignPicture());
@@ -200,7 +200,7 @@ TEST_F(FourDFilesTest, ABrokenFileKeepsTheBoxAndReportsOnce) {
     out << "QV32F002 this is a 2D file";
   }
   dialogs_.answer(path("Bad.QVQ"));
-  form.LoadBtnClick();
+  form.files().LoadBtnClick();
   EXPECT_EQ(recorder_->count(), 1u);
   EXPECT_EQ(recorder_->lastText(), "No quaternion fractal definition file.");
   EXPECT_EQ(form.fourD().quatState().quat->GetError(), 0);

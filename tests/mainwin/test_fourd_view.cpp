@@ -167,7 +167,7 @@ class FourDViewTest : public MainFormTest {
  protected:
   TMainForm& enter() {
     TMainForm& form = create();
-    form.setFileDialogs(&dialogs_);
+    form.files().setFileDialogs(&dialogs_);
     QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
     EXPECT_TRUE(form.fourDMode());
     return form;
@@ -354,7 +354,7 @@ TEST_F(FourDViewTest, SpaceRendersTheMagnifiedVolumeIntoTheMainPicture) {
   QTemporaryDir dir;
   const QString name = QDir(dir.path()).filePath("Full.QVO");
   dialogs_.answer(name);
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   std::ifstream in(name.toStdString(), std::ios::binary | std::ios::ate);
   EXPECT_EQ(static_cast<std::size_t>(in.tellg()), 1361u + 128u * 96u * static_cast<std::size_t>(ScreenColorMode));
 }

@@ -42,7 +42,7 @@ class PaletteListTest : public MainFormTest {
   TMainForm& start(std::int32_t bitsPerPixel = 32) {
     TMainForm& form = create(bitsPerPixel);
     EXPECT_TRUE(form.created());
-    form.setFileDialogs(&dialogs_);
+    form.files().setFileDialogs(&dialogs_);
     memo_ = find<QPlainTextEdit>("ColMemo");
     name_ = find<QLineEdit>("PalNameED");
     list_ = find<QListWidget>("PalNamesLB");

@@ -491,7 +491,7 @@ TEST_F(ThreeDViewTest, TheViewShowsWhatARendererSetUpFromTheSameOptionsDraws) {
     ReferenceOptions expected = c.expected;
     if (expected.kind == kKindSphere) expected.outside = form.mainFractal().GetColorCount() - 1;
     SnapshotDialogs dialogs(form);
-    form.setFileDialogs(&dialogs);
+    form.files().setFileDialogs(&dialogs);
     form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
     ASSERT_EQ(dialogs.calls_, 1) << c.what;
     ASSERT_TRUE(dialogs.bitmap_.has_value());
@@ -515,7 +515,7 @@ TEST_F(ThreeDViewTest, TheViewShowsWhatARendererSetUpFromTheSameOptionsDraws) {
     // A picture, not an empty frame.
     EXPECT_GT(colours.size(), 3u) << c.what;
     EXPECT_EQ(recorder_->count(), 0u) << c.what << ": " << recorder_->lastText();
-    form.setFileDialogs(nullptr);
+    form.files().setFileDialogs(nullptr);
     form_.reset();
   }
 }
@@ -534,7 +534,7 @@ TEST_F(ThreeDViewTest, RightClickSavesABufferFileTheRendererReadsBack) {
     MemoryMode = 2;  // a view would use the coded volume; saving takes the lists all the same
     SnapshotDialogs dialogs(form);
     dialogs.answer_ = QString::fromStdString((dir_ / c.chosen).string());
-    form.setFileDialogs(&dialogs);
+    form.files().setFileDialogs(&dialogs);
     form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
     MemoryMode = 1;
     ASSERT_TRUE(dialogs.request_.has_value());
@@ -562,7 +562,7 @@ TEST_F(ThreeDViewTest, RightClickSavesABufferFileTheRendererReadsBack) {
     // "Main palette": the file carries the main fractal's colours.
     EXPECT_EQ(back.GetLogPalette().entries, form.mainFractal().GetLogPalette().entries);
     EXPECT_EQ(find<QLabel>("ThreeDPanel")->text(), "Click left to start, both to end");
-    form.setFileDialogs(nullptr);
+    form.files().setFileDialogs(nullptr);
     form_.reset();
   }
 }
@@ -572,7 +572,7 @@ TEST_F(ThreeDViewTest, AWidePlateauNarrowsTheBitmapForTheRunOnly) {
   ASSERT_TRUE(form.mainFractal().SetSizeRec(TSize{512, 256}));
   form.mainFractal().Calculate();
   SnapshotDialogs dialogs(form);
-  form.setFileDialogs(&dialogs);
+  form.files().setFileDialogs(&dialogs);
   form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   ASSERT_TRUE(dialogs.bitmap_.has_value());
   EXPECT_EQ(dialogs.bitmap_->width(), 160);
@@ -582,13 +582,13 @@ TEST_F(ThreeDViewTest, AWidePlateauNarrowsTheBitmapForTheRunOnly) {
   // The source keeps the size it was given at the start: 125 % of the square view.
   EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::ThreeDSource).GetWidth(), 200);
   // The picture lies in the band 64..192 of the box; the box is erased after the run.
-  form.setFileDialogs(nullptr);
+  form.files().setFileDialogs(nullptr);
 }
 
 TEST_F(ThreeDViewTest, NothingRunsWithoutAPictureOrWithFixedPoint) {
   TMainForm& form = create();
   SnapshotDialogs dialogs(form);
-  form.setFileDialogs(&dialogs);
+  form.files().setFileDialogs(&dialogs);
   form.mainFractal().SetNumericType(ntInt128);
   form.mainFractal().SetState(fsDisplayed);  // as if calculated in fixed point
   form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
@@ -601,7 +601,7 @@ TEST_F(ThreeDViewTest, NothingRunsWithoutAPictureOrWithFixedPoint) {
   form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_EQ(dialogs.calls_, 0);
-  form.setFileDialogs(nullptr);
+  form.files().setFileDialogs(nullptr);
 }
 
 TEST_F(ThreeDViewTest, SphereNormWithBufferedDisplayIsRefusedAtTheStart) {
@@ -610,14 +610,14 @@ TEST_F(ThreeDViewTest, SphereNormWithBufferedDisplayIsRefusedAtTheStart) {
   setComboItem(*combo("ThreeDTypeCB"), 1);
   setComboItem(*combo("ThreeDDisplayCB"), 1);
   SnapshotDialogs dialogs(form);
-  form.setFileDialogs(&dialogs);
+  form.files().setFileDialogs(&dialogs);
   form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   EXPECT_EQ(dialogs.calls_, 0);
   EXPECT_EQ(recorder_->lastText(),
             "The combination Sphere=`Norm\u00B4 and Displaying=`Buffered\u00B4 is not possible.\nChange Sphere mode "
             "to `Wrap\u00B4/`Hole\u00B4 or Displaying to `Direct\u00B4.");
   EXPECT_EQ(find<QLabel>("ThreeDPanel")->text(), "Click left to start, both to end");
-  form.setFileDialogs(nullptr);
+  form.files().setFileDialogs(nullptr);
 }
 
 TEST_F(ThreeDViewTest, TheLoopRunsUntilBothButtonsAndFreesTheCursor) {
@@ -740,7 +740,7 @@ TEST_F(ThreeDViewTest, InPaletteModeTheViewTakesThePaletteAndTheFullSizePictureS
   pump_.push({InputKind::KeyDown, platform::kKeySpace, 0, 0, 0, 0});
   pushBothButtons();
   SnapshotDialogs dialogs(form);
-  form.setFileDialogs(&dialogs);
+  form.files().setFileDialogs(&dialogs);
   form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   ASSERT_TRUE(dialogs.bitmap_.has_value());
   EXPECT_EQ(dialogs.bitmap_->bitsPerPixel(), 8);
@@ -757,7 +757,7 @@ TEST_F(ThreeDViewTest, InPaletteModeTheViewTakesThePaletteAndTheFullSizePictureS
   // The relief stands on the black of the palette (index 235), not on colour 0.
   EXPECT_EQ(main.GetBuffer()[0], 235);
   EXPECT_EQ(mismatchesWithBuffer(mainPicture(), main), 0);
-  form.setFileDialogs(nullptr);
+  form.files().setFileDialogs(nullptr);
 }
 
 TEST_F(ThreeDViewTest, AFullSizeSourceLargerThanAnyPictureRendersNothingAndSaysNothing) {

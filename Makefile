@@ -8,7 +8,8 @@ TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 CMAKE_ARGS ?=
-# Warnings fail the build everywhere, so a clean clone in CI builds exactly as here.
+# Warnings fail the build everywhere (CMake's QV32_WERROR is ON by default as well), so a clean
+# clone in CI builds exactly as here; `make WERROR=OFF` looks past them.
 WERROR     ?= ON
 CMAKE_ARGS += -DQV32_WERROR=$(WERROR)
 
@@ -46,14 +47,24 @@ test-san: deps
 	cmake --build $(SAN_BUILD) --parallel $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 900 --label-exclude slow
 
-# The programs that run threads once more under ThreadSanitizer.
-TSAN_TESTS := engine/engine_test_threads engine/engine_test_fastblocks engine/engine_test_job_pool gif/gif_test_painter engine/engine_test_fastblocks_fixed_threads render3d/render3d_test_relief_threads render3d/render3d_test_quat_frac
+# The programs that run threads once more under ThreadSanitizer: the engine's and the renderer's
+# pools, and the windows' timer threads (the animation window's periodic timer, the search view's)
+# on their real threads. Only these programs are built, so the Qt layers cost one library build,
+# not every test program.
+TSAN_TESTS     := engine/engine_test_threads engine/engine_test_fastblocks engine/engine_test_job_pool gif/gif_test_painter \
+                  engine/engine_test_fastblocks_fixed_threads render3d/render3d_test_relief_threads \
+                  render3d/render3d_test_quat_frac animation_core/animation_core_test_frame_step2d
+TSAN_GUI_TESTS := animation/animation_test_timer mainwin/mainwin_test_search_view
+# Qt is not instrumented: tests/tsan-qt.supp says what that hides and why. Any other report fails.
+TSAN_GUI_OPTIONS := ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/tsan-qt.supp halt_on_error=1
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV32_SANITIZE=thread \
-	      -DQV32_BUILD_GUI=OFF -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)
-	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target $(notdir $(TSAN_TESTS))
+	      -DQV32_BUILD_GUI=ON -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target $(notdir $(TSAN_TESTS) $(TSAN_GUI_TESTS))
 	@for t in $(TSAN_TESTS); do echo "== $$t (ThreadSanitizer)"; \
 	  ./$(TSAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; done
+	@for t in $(TSAN_GUI_TESTS); do echo "== $$t (ThreadSanitizer)"; \
+	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$(TSAN_GUI_OPTIONS)" ./$(TSAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; done
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done

@@ -30,8 +30,6 @@ namespace qv32 {
 
 namespace {
 
-constexpr std::int32_t kScratchAlign = 16;
-
 QFrame* makePanel(QWidget* parent, const char* name) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(name);
@@ -141,25 +139,16 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
   // 3: the fractals; the view draws on AnimPB without progress text.
   View = std::make_unique<TFractal>(&AnimPB->paintBox(), false);
   Scout = std::make_unique<TFractal>(&ScoutPB->paintBox(), false);
-  RowFractal = std::make_unique<TFractal>(TFractalKind::OffScreen);
-  ColumnFractal = std::make_unique<TFractal>(TFractalKind::OffScreen);
 
-  // 5: the view's start size, steps and numeric type.
+  // 5: the view's start size; the frame step takes its steps and numeric type.
   View->SetSize(200, 200);
-  View->GetSteps(StepX, StepY);
-  NumType = PrevNumType = View->GetNumericType();
+  Frames = std::make_unique<FrameStep2D>(*View);
   CurParams = TFracParams{};
   View->GetParams(CurParams);
 
   // 6, 7
   Scout->SetSize(100, 100);
   ScoutPB->setBoxSize(98, 98);
-  for (TFractal* line : {RowFractal.get(), ColumnFractal.get()}) {
-    line->SetNumericType(NumType);
-    line->SetPrecisionMode(1);
-  }
-  RowFractal->SetSize(View->GetWidth(), 1);
-  ColumnFractal->SetSize(1, View->GetHeight());
 
   // 11: full screen; the navigator panel moves on to corner 3, the picture is a centred square.
   const QSize screen = screenSize();
@@ -178,8 +167,6 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
 TAnimForm::~TAnimForm() {
   // The timer thread reads the window's fields: it ends first.
   SetTimer(false);
-  // The view must not keep a pointer into the scratch block freed with the window.
-  if (View && ScratchBuffer != nullptr && View->GetBuffer() == ScratchBuffer) SwapBuffers();
 }
 
 QSize TAnimForm::screenSize() const {
@@ -440,9 +427,6 @@ bool TAnimForm::SetStartParams(const TFracParams& params, bool calculate) {
   if (result) View->SetSizeNoCheck(TSize{p.Width, p.Height});
 
   PrepareView(1, calculate);
-  for (TFractal* line : {RowFractal.get(), ColumnFractal.get(), ColumnStrip.get(), RowStrip.get()}) {
-    if (line != nullptr) SyncLineFractal(*line);
-  }
   return result;
 }
 
@@ -458,93 +442,15 @@ void TAnimForm::SetCurrentParams(const TFracParams& params) {
 
 bool TAnimForm::IsBookmarkSet() const { return !BookmarkOnSB->isHidden(); }
 
-void TAnimForm::SyncLineFractal(TFractal& f) {
-  TFracParams h;
-  f.GetParams(h);
-  TFracParams start;
-  View->GetParams(start);
-  h.JuliaRe = start.JuliaRe;
-  h.JuliaIm = start.JuliaIm;
-  h.Limit = start.Limit;
-  h.Optim = start.Optim;
-  h.Julia = start.Julia;
-  h.ColorSetMode = start.ColorSetMode;
-  h.FractalType = start.FractalType;
-  h.Iterations = start.Iterations;
-  h.OptimPercentage = start.OptimPercentage;
-  h.IterAddition = start.IterAddition;
-  h.ColorCount = start.ColorCount;
-  h.Palette = start.Palette;
-  // The cells of the start record are in the view's type; the line keeps its own area, so both
-  // must be in one type before the record is applied.
-  if (h.NumericType != start.NumericType) {
-    for (TFracNumber* cell : {&h.XL, &h.XR, &h.YT, &h.YB}) ConvertNumber(h.NumericType, start.NumericType, *cell);
-    h.NumericType = start.NumericType;
-  }
-  f.SetParams(h);
-}
-
-void TAnimForm::SwapBuffers() {
-  std::swap(CurBuffer, NextBuffer);
-  View->SetBuffer(CurBuffer);
-}
-
-void TAnimForm::SetLineNumType(TNumericType type) {
-  for (TFractal* line : {RowFractal.get(), ColumnFractal.get(), ColumnStrip.get(), RowStrip.get()}) {
-    if (line != nullptr && line->GetNumericType() != type) line->SetNumericType(type);
-  }
-}
-
 void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
   if (mode == 1) {
-    // The view must own its buffer again before the scratch block goes. A view that has
-    // replaced its buffer meanwhile owns the new one already.
-    if (ScratchBuffer != nullptr && View->GetBuffer() == ScratchBuffer) SwapBuffers();
-    ScratchSize = View->GetBufferSize();
-    ScratchRaw = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(ScratchSize) + kScratchAlign);
-    const auto address = reinterpret_cast<std::uintptr_t>(ScratchRaw.get());
-    ScratchBuffer = ScratchRaw.get() + (kScratchAlign - address % kScratchAlign) % kScratchAlign;
-    CurBuffer = View->GetBuffer();
-    NextBuffer = ScratchBuffer;
-    ViewWidth = View->GetWidth();
-    ViewHeight = View->GetHeight();
-    Stride = ViewHeight > 0 ? View->GetBufferSize() / ViewHeight : 0;
-    PixelBytes = BytesPerPixel(View->GetColorMode());
-    View->GetSteps(StepX, StepY);
-    NumType = PrevNumType = View->GetNumericType();
+    // The view owns its buffer again and is calculated into it before the step is sized for it.
+    Frames->Prepare();
     if (calculate) {
       ShowStatus("Calculating ...");
       View->Calculate();
       ShowStatus("");
     }
-    for (auto* strip : {&ColumnStrip, &RowStrip}) {
-      if (!*strip) {
-        *strip = std::make_unique<TFractal>(TFractalKind::OffScreen);
-        (*strip)->SetPrecisionMode(1);
-      }
-    }
-    // The lines are copied byte for byte into the view's rows: one pixel layout for all.
-    for (TFractal* line : {RowFractal.get(), ColumnFractal.get(), ColumnStrip.get(), RowStrip.get()}) {
-      line->SetPrecisionMode(1);
-      if (line->GetColorMode() != View->GetColorMode()) line->SetColorMode(View->GetColorMode());
-    }
-    ColumnStrip->SetSizeNoCheck(TSize{Steps, ViewHeight});
-    RowStrip->SetSizeNoCheck(TSize{ViewWidth, Steps});
-    RowFractal->SetSizeNoCheck(TSize{ViewWidth, 1});
-    ColumnFractal->SetSizeNoCheck(TSize{1, ViewHeight});
-    SetLineNumType(NumType);
-    ColumnStripStride = ColumnStrip->GetBufferSize() / std::max(ColumnStrip->GetHeight(), 1);
-    RowStripStride = RowStrip->GetBufferSize() / std::max(RowStrip->GetHeight(), 1);
-    ColumnStride = ColumnFractal->GetBufferSize() / std::max(ColumnFractal->GetHeight(), 1);
-    RowStride = RowFractal->GetBufferSize() / std::max(RowFractal->GetHeight(), 1);
-    const std::size_t lines = static_cast<std::size_t>(std::max({ViewWidth, ViewHeight, 1024})) + 1;
-    for (auto* table : {&ColumnTable, &ColumnTableNext, &RowTable, &RowTableNext}) table->assign(lines, TFracArea{});
-    LineErrors.assign(lines, TFracNumber{});
-    RecomputeList.assign(lines, LinePair{});
-    MatchList.assign(lines, LinePair{});
-    BuildCoordTables();
-    // The line count depends on the view's size, known only now.
-    if (ZoomMethod == 2) ApplyZoomLines();
     ShownPalette.reset();
     Bitmap3D->setSize(1, 1);
   } else if (DisplayMode == 3 && Transform) {

@@ -6,7 +6,7 @@
 //
 // Where the members are defined:
 //   AnimForm.cpp       creation, entry methods, view preparation, painting, bookmark and exit
-//   Frame2D.cpp        the 2D frame step (incremental zoom and pan)
+//   Frame2D.cpp        the 2D frame step's steps, quality and frame count (the step: core/FrameStep2D)
 //   Navigation.cpp     the navigation loop, the navigator buttons and the trackbars
 //   AnimTimer.cpp      the animation timer, the information box and colour cycling
 //   DisplayModes.cpp   display modes, resolutions, picture placement and panels
@@ -16,7 +16,7 @@
 //   Player.cpp         replaying records: animations, pictures, text pages
 //   Composer.cpp       the composer sheet, play lists and the play control panel
 //   Display3D.cpp      the relief and shaded display modes with their renderer and options
-//   Frame3D.cpp        the 3D frame step (turning, scaling and raising the relief)
+//   Frame3D.cpp        the 3D frame step's relief field and frame count (the step: core/FrameStep3D)
 #include <QSize>
 #include <QWidget>
 #include <array>
@@ -31,7 +31,9 @@
 #include <vector>
 
 #include "animation/core/AnimRecord.h"
+#include "animation/core/FrameStep2D.h"
 #include "animation/core/InstructionLines.h"
+#include "animation/core/NavFlags.h"
 #include "animation/core/PlayList.h"
 #include "engine/FracParams.h"
 #include "engine/Fractal.h"
@@ -63,24 +65,6 @@ class PaintBoxWidget;
 }  // namespace platform
 class TTransform;
 
-// The navigation flag word: what one frame does. 2D meanings; the 3D modes read the same bits
-// as rotations and scalings.
-using TNavFlags = std::uint16_t;
-inline constexpr TNavFlags kNavZoomIn = 0x0002;
-inline constexpr TNavFlags kNavZoomOut = 0x0004;
-inline constexpr TNavFlags kNavLeft = 0x0008;
-inline constexpr TNavFlags kNavRight = 0x0010;
-inline constexpr TNavFlags kNavUp = 0x0020;
-inline constexpr TNavFlags kNavDown = 0x0040;
-inline constexpr TNavFlags kNavSetSteps = 0x0080;    // 2D: parameter = steps
-inline constexpr TNavFlags kNavSetQuality = 0x0100;  // 2D: parameter = zoom quality
-inline constexpr TNavFlags kNavReliefUp = 0x0200;    // 3D only
-inline constexpr TNavFlags kNavReliefDown = 0x0400;  // 3D only
-inline constexpr TNavFlags kNavSetSteps3D = 0x0800;  // 3D: parameter = steps
-
-inline constexpr std::int32_t kMinSteps = 1;
-inline constexpr std::int32_t kMaxSteps = 12;
-inline constexpr std::int32_t kMaxZoomQuality = 8;  // "Details": every zoom recalculates the whole image
 inline constexpr std::int32_t kMaxCyclingSpeed = 4;
 
 // The square resolutions of the resolution list; item 7 (200 * 200) is the default.
@@ -93,12 +77,6 @@ inline constexpr const char* kAnimRatioText = "Animation mode not possible.\nUse
 
 // The items of "Dimension:": 0 "2D plane", 1 "3D plateau", 2..4 the spheres, 5 "3D/4D shaded".
 inline constexpr std::int32_t kShadedItem = 5;
-// The relief factor never reaches 10: "+" stops just below.
-inline constexpr float kMaxReliefFactor = 9.999f;
-
-// Zoom line count of a reuse zoom for quality 0..7 (8 means full recalculation).
-[[nodiscard]] std::int32_t ZoomLineCount(std::int32_t quality, std::int32_t steps, std::int32_t width,
-                                         std::int32_t height);
 // Region or picture class of a height-to-width ratio: 2 (4:3), 1 (1:1) or 0.
 [[nodiscard]] std::int32_t RatioClass(long double ratio);
 // The numeric type's text of the information box.
@@ -217,14 +195,13 @@ class TAnimForm : public QWidget {
 
   // ---- Creation, view, painting (AnimForm.cpp) ----
   void PrepareView(std::uint8_t mode, bool calculate);
-  void SyncLineFractal(TFractal& f);
   void AnimPBPaint();
   void ExitBtnClick();
   void BookmarkOffSBClick();
   void BookmarkOnSBClick();
   void FormActivate();
 
-  // ---- 2D frame step (Frame2D.cpp) ----
+  // ---- 2D frame step (Frame2D.cpp, the step itself in animation/core/FrameStep2D) ----
   void Frame2D(TNavFlags flags, std::int32_t param);
   void SetSteps(std::int32_t n);
   void SetZoomQuality(std::int32_t quality);
@@ -267,6 +244,8 @@ class TAnimForm : public QWidget {
 
   // ---- 3D display modes and the 3D frame step (Display3D.cpp, Frame3D.cpp) ----
   void Frame3D(TNavFlags flags, std::int32_t param);
+  // A relief, or a shaded view with a loaded buffer: something a 3D frame can turn.
+  [[nodiscard]] bool Has3DPicture() const;
   void SetViewScale(std::uint8_t mode);
   void FitBitmapToTransform();
   void SrcDstMEExit();
@@ -369,8 +348,9 @@ class TAnimForm : public QWidget {
   [[nodiscard]] bool is4x3() const { return Is4x3 != 0; }
   [[nodiscard]] std::int32_t steps() const { return Steps; }
   [[nodiscard]] std::int32_t zoomQuality() const { return ZoomQuality; }
-  [[nodiscard]] std::int32_t zoomLines() const { return ZoomLines; }
-  [[nodiscard]] std::uint8_t zoomMethod() const { return ZoomMethod; }
+  [[nodiscard]] std::int32_t zoomLines() const { return Frames->zoomLines(); }
+  [[nodiscard]] std::uint8_t zoomMethod() const { return static_cast<std::uint8_t>(Frames->zoomMethod()); }
+  [[nodiscard]] FrameStep2D& frameStep() { return *Frames; }
   [[nodiscard]] std::int32_t frameCount() const { return FrameCount.load(); }
   [[nodiscard]] std::int32_t idleSeconds() const { return IdleSeconds.load(); }
   [[nodiscard]] std::int32_t seconds() const { return Seconds.load(); }
@@ -382,9 +362,9 @@ class TAnimForm : public QWidget {
   [[nodiscard]] std::int32_t navPanelCorner() const { return NavPanelCorner; }
   [[nodiscard]] std::int32_t infoPanelCorner() const { return InfoPanelCorner; }
   [[nodiscard]] std::int32_t ctrlPanelCorner() const { return CtrlPanelCorner; }
-  [[nodiscard]] const std::vector<TFracArea>& columnTable() const { return ColumnTable; }
-  [[nodiscard]] const std::vector<TFracArea>& rowTable() const { return RowTable; }
-  [[nodiscard]] TNumericType numType() const { return NumType; }
+  [[nodiscard]] const std::vector<TFracArea>& columnTable() const { return Frames->columnTable(); }
+  [[nodiscard]] const std::vector<TFracArea>& rowTable() const { return Frames->rowTable(); }
+  [[nodiscard]] TNumericType numType() const { return Frames->numType(); }
   [[nodiscard]] QSize screenSize() const;
   [[nodiscard]] platform::InputPump* hostInput() const { return host_.input; }
   // The colours the picture is shown with in palette mode (the cycled palette).
@@ -413,23 +393,6 @@ class TAnimForm : public QWidget {
   void createCtrlPanel();
   void setControlDefaults();
 
-  // Frame helpers (Frame2D.cpp).
-  void MovePixelBlock(std::int32_t srcCol, std::int32_t srcRow, std::int32_t dstCol, std::int32_t dstRow);
-  void CopyStripInto(const TFractal& strip, std::int32_t col, std::int32_t row, std::int32_t rows,
-                     std::int32_t cols);
-  void CopyColumnRun(const std::uint8_t* from, std::uint8_t* to, std::int32_t oldFirst, std::int32_t newFirst,
-                     std::int32_t count) const;
-  void CopyRowRun(const std::uint8_t* from, std::uint8_t* to, std::int32_t oldFirst, std::int32_t newFirst,
-                  std::int32_t count) const;
-  void CopyColumnInto(std::uint8_t* to, std::int32_t column) const;
-  void CopyRowInto(std::uint8_t* to, std::int32_t row) const;
-  void ReuseZoom(bool zoomOut, std::int32_t p, const TFracArea& before);
-  void ColumnPass(bool zoomOut, std::int32_t p, TFracArea before);
-  void RowPass(bool zoomOut, std::int32_t p);
-  void InsertRecompute(std::int32_t oldIndex, std::int32_t newIndex, const TFracNumber& error, std::int32_t count);
-  void SwapBuffers();
-  void SetLineNumType(TNumericType type);
-  void ApplyZoomLines();
   void RotateShownPalette();
   void createOptionsSheet(QWidget* sheet);
   void createEditorSheet(QWidget* sheet);
@@ -489,32 +452,10 @@ class TAnimForm : public QWidget {
   std::int32_t ModalResult = 0;
 
   std::unique_ptr<TFractal> View;
+  // The 2D frame step with its tables, buffers and line fractals; goes before the view it lends
+  // a buffer to.
+  std::unique_ptr<FrameStep2D> Frames;
   std::unique_ptr<TFractal> Scout;
-  std::unique_ptr<TFractal> RowFractal;
-  std::unique_ptr<TFractal> ColumnFractal;
-  std::unique_ptr<TFractal> ColumnStrip;
-  std::unique_ptr<TFractal> RowStrip;
-  std::unique_ptr<std::uint8_t[]> ScratchRaw;  // ScratchBuffer lies inside, 16-byte aligned
-  std::uint8_t* ScratchBuffer = nullptr;
-  std::int32_t ScratchSize = 0;
-  // Sized by PrepareView for the view's larger side + 1, so no frame can index past them.
-  std::vector<TFracArea> ColumnTable, ColumnTableNext, RowTable, RowTableNext;
-  struct LinePair {
-    std::uint16_t oldIndex = 0;
-    std::uint16_t newIndex = 0;
-  };
-  std::vector<TFracNumber> LineErrors;
-  std::vector<LinePair> RecomputeList, MatchList;
-  std::uint8_t* CurBuffer = nullptr;
-  std::uint8_t* NextBuffer = nullptr;
-  std::int32_t Stride = 0, ColumnStride = 0, RowStride = 0;
-  std::int32_t ViewWidth = 0, ViewHeight = 0;
-  std::int32_t ColumnStripStride = 0, RowStripStride = 0;
-  std::int32_t PixelBytes = 4;
-  TNumericType NumType = ntSingle, PrevNumType = ntSingle;
-  TFracNumber StepX, StepY;
-  std::int32_t ZoomLines = 0;
-  std::uint8_t ZoomMethod = 2;
   std::uint8_t SubMode3D = 0;
   std::optional<platform::ColorTable> ShownPalette;
   std::unique_ptr<TTransform> Transform;       // modes 2 and 3 only

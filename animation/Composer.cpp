@@ -234,7 +234,7 @@ void TAnimForm::CompFileLBDblClick(const std::filesystem::path& path) {
       TFractal fractal(TFractalKind::OffScreen);
       std::int32_t marker = 0;
       const std::string name = path.string();
-      if (!fractal.LoadFromFileEx(name, marker, false)) {
+      if (!fractal.LoadFromFileEx(name, marker, false, ScreenColorMode)) {
         ShowAnimMessage(kPlayAddedFileRejected);
         return;
       }

@@ -1,4 +1,2 @@
 # Speed of the floating-point kernels and the fast block driver against a plain x87 loop.
-if(TARGET qv32_engine)
-  qv32_add_bench(kernel_bench qv32_engine)
-endif()
+qv32_add_bench(kernel_bench qv32_engine)

@@ -157,6 +157,7 @@ void BM_Mpfr(benchmark::State& state, int widthExponent, mpfr_prec_t bits, Rates
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv32::Calc256SelectProductPath();  // the product path the program itself would run
   benchmark::RegisterBenchmark("Fixed/Int128/1e-20", BM_Fixed<TInt128>, 20, std::ref(g_rates[0]))
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,3 @@
 # Benchmarks of the numerics subsystem: fixed-point arithmetic and
 # decimal conversion, with GNU MPFR as the yardstick for the multiplications.
-if(TARGET qv32_numerics)
-  qv32_add_bench(numerics_bench qv32_numerics PkgConfig::MPFR)
-endif()
+qv32_add_bench(numerics_bench qv32_numerics PkgConfig::MPFR)

@@ -291,6 +291,7 @@ void PrintRatio(const RatioReporter& rep, const char* label, const char* ours, c
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv32::Calc256SelectProductPath();  // the product path the program itself would run
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

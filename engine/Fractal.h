@@ -284,8 +284,10 @@ class TFractal {
   void GetParams(TFracParams& params);
   void SetParams(const TFracParams& params);
   bool SaveToFile(std::string_view fileName, std::uint16_t paletteMarker, bool withPicture);
-  bool LoadFromFileEx(std::string_view fileName, std::int32_t& paletteMarker, bool calculate);
-  bool LoadFromFile(std::string_view fileName, std::int32_t& paletteMarker);
+  // The image ends in the screen's colour mode, given by the caller.
+  bool LoadFromFileEx(std::string_view fileName, std::int32_t& paletteMarker, bool calculate,
+                      std::int32_t screenColorMode);
+  bool LoadFromFile(std::string_view fileName, std::int32_t& paletteMarker, std::int32_t screenColorMode);
 
  private:
   void Construct(platform::PaintBox* paintBox, bool withAuxiliaries, bool showProgress);

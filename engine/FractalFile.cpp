@@ -224,7 +224,7 @@ bool HoldsOwnBuffer(const TFractal& f) {
   return offset < 16;
 }
 
-void Apply(TFractal& f, const LoadedFractal& l) {
+void Apply(TFractal& f, const LoadedFractal& l, TColorMode screenColorMode) {
   const StoredFields& s = l.fields;
   f.FractalType = s.FractalType;
   f.NumericType = s.NumericType;
@@ -241,8 +241,8 @@ void Apply(TFractal& f, const LoadedFractal& l) {
   f.YB = l.YB;
   // The buffer in the display's colour mode; a new block only when the layout changes. Either
   // way the old block stays until a new one was had.
-  const bool sameMode = f.ColorMode == static_cast<std::int8_t>(ScreenColorMode);
-  f.ColorMode = static_cast<std::int8_t>(ScreenColorMode);
+  const bool sameMode = f.ColorMode == static_cast<std::int8_t>(screenColorMode);
+  f.ColorMode = static_cast<std::int8_t>(screenColorMode);
   if (l.size != TSize{f.Width, f.Height}) {
     f.SetSizeNoCheck(TSize{s.Width, s.Height});
   } else {
@@ -272,12 +272,12 @@ bool BufferHolds(const TFractal& f, const TSize& size) {
          f.BufferSize == RowBytes(f.ColorMode, f.Width) * f.Height;
 }
 
-void TakeImage(TFractal& f, const LoadedFractal& l) {
+void TakeImage(TFractal& f, const LoadedFractal& l, TColorMode screenColorMode) {
   const auto destination = std::span(f.Buffer, static_cast<std::size_t>(f.BufferSize));
-  if (l.imageMode == ScreenColorMode) {
+  if (l.imageMode == screenColorMode) {
     std::memcpy(destination.data(), l.image.data(), destination.size());
   } else {
-    ConvertPixelRows(destination, l.palette.entries, TPoint{f.Width, f.Height}, l.imageMode, ScreenColorMode, l.image);
+    ConvertPixelRows(destination, l.palette.entries, TPoint{f.Width, f.Height}, l.imageMode, screenColorMode, l.image);
   }
 }
 
@@ -321,7 +321,8 @@ bool SaveFractalFile(TFractal& fractal, std::string_view fileName, std::uint16_t
   return true;
 }
 
-bool LoadFractalFile(TFractal& fractal, std::string_view fileName, std::int32_t& paletteMarker, bool calculate) {
+bool LoadFractalFile(TFractal& fractal, std::string_view fileName, std::int32_t& paletteMarker, bool calculate,
+                     TColorMode screenColorMode) {
   paletteMarker = -1;
   const auto file = platform::readWholeFile(std::filesystem::path(fileName), kMaxFileBytes);
   if (!file) {
@@ -338,7 +339,7 @@ bool LoadFractalFile(TFractal& fractal, std::string_view fileName, std::int32_t&
   fractal.GetParams(before.params);
   before.palette = fractal.LogPalette;
   before.params.Palette = &before.palette;
-  Apply(fractal, loaded);
+  Apply(fractal, loaded, screenColorMode);
   if (!BufferHolds(fractal, loaded.size)) {
     // No pixel buffer for the new layout: the old block is still in place, so put back the
     // parameters it was made for.
@@ -349,11 +350,11 @@ bool LoadFractalFile(TFractal& fractal, std::string_view fileName, std::int32_t&
   }
   paletteMarker = loaded.marker;
   if (!loaded.image.empty()) {
-    TakeImage(fractal, loaded);
+    TakeImage(fractal, loaded, screenColorMode);
   } else if (calculate) {
     fractal.Calculate();
   }
-  fractal.ColorMode = static_cast<std::int8_t>(ScreenColorMode);
+  fractal.ColorMode = static_cast<std::int8_t>(screenColorMode);
   if (fractal.PaintBox != nullptr) {
     fractal.RealizePalette(fractal.LogPalette);
     fractal.Display();
@@ -367,12 +368,13 @@ bool TFractal::SaveToFile(std::string_view fileName, std::uint16_t paletteMarker
   return SaveFractalFile(*this, fileName, paletteMarker, withPicture);
 }
 
-bool TFractal::LoadFromFileEx(std::string_view fileName, std::int32_t& paletteMarker, bool calculate) {
-  return LoadFractalFile(*this, fileName, paletteMarker, calculate);
+bool TFractal::LoadFromFileEx(std::string_view fileName, std::int32_t& paletteMarker, bool calculate,
+                              std::int32_t screenColorMode) {
+  return LoadFractalFile(*this, fileName, paletteMarker, calculate, screenColorMode);
 }
 
-bool TFractal::LoadFromFile(std::string_view fileName, std::int32_t& paletteMarker) {
-  return LoadFromFileEx(fileName, paletteMarker, true);
+bool TFractal::LoadFromFile(std::string_view fileName, std::int32_t& paletteMarker, std::int32_t screenColorMode) {
+  return LoadFromFileEx(fileName, paletteMarker, true, screenColorMode);
 }
 
 }  // namespace qv32

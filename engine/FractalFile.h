@@ -39,7 +39,10 @@ bool SaveFractalFile(TFractal& fractal, std::string_view fileName, std::uint16_t
 // 20 no QV32 file; 21 not a 2D fractal file; 26 a file of the 16-bit edition ("QVR:", "QVF:").
 // paletteMarker receives the stored palette version word when it is not 0x300, else -1.
 // Without an image in the file (or an image whose size the fractal must round), the image is
-// calculated when `calculate` is set. A fractal with a paint box shows the result.
-bool LoadFractalFile(TFractal& fractal, std::string_view fileName, std::int32_t& paletteMarker, bool calculate);
+// calculated when `calculate` is set. The image ends in the screen's colour mode, which the
+// caller passes (the reader keeps no view of the display). A fractal with a paint box shows the
+// result.
+bool LoadFractalFile(TFractal& fractal, std::string_view fileName, std::int32_t& paletteMarker, bool calculate,
+                     std::int32_t screenColorMode);
 
 }  // namespace qv32

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "numerics/Calc256.h"
 #include "numerics/Conv256.h"
 
 namespace qv32 {
@@ -84,6 +85,7 @@ const TFixedPointLimits& FixedPointLimits() {
 }
 
 void FractalEngineInitialize() {
+  Calc256SelectProductPath();
   (void)NumericTypeMinExtent();
   (void)FracTypeDefaults(1);
   (void)FixedPointLimits();

@@ -428,7 +428,7 @@ EnvFourDSettings FourDFeature::quatSettings() const {
   s.smoothness = static_cast<std::uint8_t>(q.smoothnessUD->position());
   s.accuracy = static_cast<std::uint8_t>(q.accuracyUD->position());
   s.material = q.material->text().toStdString();
-  s.focussing = q.focussing->text().toStdString();
+  s.focus = q.focussing->text().toStdString();
   s.lightX = q.lightX->text().toStdString();
   s.lightY = q.lightY->text().toStdString();
   s.lightZ = q.lightZ->text().toStdString();
@@ -467,7 +467,7 @@ void FourDFeature::applyQuatSettings(const EnvFourDSettings& s) {
   q.smoothnessUD->setPosition(s.smoothness);
   q.accuracyUD->setPosition(s.accuracy);
   restoreText(q.material, s.material, "1.0");
-  restoreText(q.focussing, s.focussing, "2.0");
+  restoreText(q.focussing, s.focus, "2.0");
   restoreText(q.lightX, s.lightX, "0.0");
   restoreText(q.lightY, s.lightY, "1.0");
   restoreText(q.lightZ, s.lightZ, "-1.0");

@@ -156,7 +156,7 @@ void FilesFeature::LoadBtnClick() {
   TFractal& fractal = form_.mainFractal();
   const bool recorded = form_.historySheet().history().add(fractal, form_.palettes().selectedIndex());
   std::int32_t marker = -1;
-  const bool loaded = fractal.LoadFromFile(answer->path.toStdString(), marker);
+  const bool loaded = fractal.LoadFromFile(answer->path.toStdString(), marker, ScreenColorMode);
   if (loaded) {
     form_.palettes().SelectPaletteMarker(marker);
   } else if (recorded) {

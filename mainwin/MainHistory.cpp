@@ -2,6 +2,12 @@
 
 namespace qv32 {
 
+namespace {
+// The entries list offers 32, 64, 128 and 256 entries.
+constexpr std::size_t kSmallestCapacity = 32;
+constexpr std::int32_t kLargestCapacityIndex = 3;
+}  // namespace
+
 void MainHistory::setCapacityIndex(std::int32_t index) {
   if (index < 0) {
     entries_.clear();
@@ -9,8 +15,8 @@ void MainHistory::setCapacityIndex(std::int32_t index) {
     changed();
     return;
   }
-  if (index > 3) return;
-  capacity_ = std::size_t{32} << index;
+  if (index > kLargestCapacityIndex) return;
+  capacity_ = kSmallestCapacity << index;
   while (entries_.size() > capacity_) entries_.pop_front();
   changed();
 }

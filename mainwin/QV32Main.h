@@ -19,6 +19,7 @@
 #include "platform/qt/FileDialogs.h"
 #include "mainwin/FourD.h"
 #include "mainwin/MainHistory.h"
+#include "mainwin/ViewSync.h"
 #include "mainwin/WindowLayout.h"
 #include "platform/Bitmap.h"
 
@@ -157,7 +158,7 @@ class TMainForm : public QWidget {
   // ---- View sizes, view synchronisation and the fractal-types preview (Views.cpp) ----
   // Bits: 1 clear the view boxes, 2 palette, 4 fractal type, 8 numeric type, 16 colour set mode,
   // 32 Julia constant and flag, 64 iterations, 256 limit, 128 view box.
-  void SyncViews(std::int32_t mask);
+  void SyncViews(TViewSyncMask mask);  // kSync* bits (ViewSync.h)
   void PreviewSizeCBChange();
   void SearchSizeCBChange();
   void JuliaSizeCBChange();

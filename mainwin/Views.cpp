@@ -59,20 +59,20 @@ void TMainForm::connectViews() {
     control(c)->setEnabled(false);
 }
 
-void TMainForm::SyncViews(std::int32_t mask) {
+void TMainForm::SyncViews(TViewSyncMask mask) {
   if (!MainFractal) return;
   const TFractal& main = *MainFractal;
   // Recipients of most bits: preview, search, Julia and 3D source.
   const std::array<TFractal*, 4> views{PreviewFractal.get(), SearchFractal.get(), JuliaFractal.get(),
                                        ThreeDSourceFractal.get()};
 
-  if ((mask & 1) != 0) {
+  if ((mask & kSyncClearBoxes) != 0) {
     // The 3D view's box belongs to the 3D sheet, which makes it; it is found by its name.
     auto* threeD = findChild<platform::PaintBoxWidget*>(QStringLiteral("ThreeDPB"));
     for (platform::PaintBoxWidget* box : {PreviewPB, SearchPB, JuliaPB, threeD, FTInfoPB})
       if (box != nullptr) clearBox(box, BackgroundColor);
   }
-  if ((mask & 2) != 0) {
+  if ((mask & kSyncPalette) != 0) {
     std::int32_t count = 0;
     const TPalette256* palette = nullptr;
     main.GetPalette(count, palette);
@@ -80,16 +80,16 @@ void TMainForm::SyncViews(std::int32_t mask) {
                         ThreeDSourceFractal.get(), HistoryFractal.get()})
       f->SetPalette(count, palette);
   }
-  if ((mask & 4) != 0) {
+  if ((mask & kSyncFractalType) != 0) {
     for (TFractal* f : views) f->SetFractalType(main.GetFractalType());
   }
-  if ((mask & 8) != 0) {
+  if ((mask & kSyncNumericType) != 0) {
     for (TFractal* f : views) f->SetNumericType(main.GetNumericType());
   }
-  if ((mask & 16) != 0) {
+  if ((mask & kSyncColorSetMode) != 0) {
     for (TFractal* f : views) f->SetColorSetMode(main.GetColorSetMode());
   }
-  if ((mask & 32) != 0) {
+  if ((mask & kSyncJulia) != 0) {
     TFracNumber re, im;
     main.GetJuliaConst(re, im);
     // The Julia view keeps its own flag: it always shows a Julia set.
@@ -98,17 +98,17 @@ void TMainForm::SyncViews(std::int32_t mask) {
       f->SetJulia(main.GetJulia());
     }
   }
-  if ((mask & 64) != 0) {
+  if ((mask & kSyncIterations) != 0) {
     // An automatic count is the main image's own; the views choose theirs.
     const std::int32_t iterations = main.GetIterations() < 0 ? -1 : main.GetIterations();
     for (TFractal* f : views) f->SetIterations(iterations);
   }
-  if ((mask & 256) != 0) {
+  if ((mask & kSyncLimit) != 0) {
     TFracNumber limit;
     main.GetLimit(limit);
     for (TFractal* f : views) f->SetLimit(limit);
   }
-  if ((mask & 128) != 0) {
+  if ((mask & kSyncAspectBox) != 0) {
     const std::int32_t w = main.GetWidth();
     const std::int32_t h = main.GetHeight();
     if (w == h || w <= 0 || h <= 0) {

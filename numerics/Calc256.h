@@ -30,6 +30,15 @@ inline constexpr TInt256 Int256Zero{};
 // The same zero typed as a TInt128, for calls such as Int128Compare(x, Int128Zero).
 inline constexpr TInt128 Int128Zero{};
 
+// ---- Processor path ----------------------------------------------------------------------
+// The 256-bit product runs on MULX/ADX where the processor has them, else on plain MUL/ADC; both
+// give the same bits. The start-up routines (QV32GlobInitialize, FractalEngineInitialize) choose
+// the processor's path; the tests may force either.
+inline bool Calc256ProcessorHasMulxAdx() noexcept;
+inline void Calc256SelectProductPath() noexcept;                 // the processor's path
+inline void Calc256SelectProductPath(bool useMulxAdx) noexcept;  // a forced path
+inline bool Calc256UsesMulxAdx() noexcept;
+
 // ---- TInt256 ----------------------------------------------------------------------------
 inline void Int256Copy(TInt256& dest, const TInt256& src) noexcept;
 inline void Int256Clear(TInt256& a) noexcept;                  // a := 0

@@ -33,8 +33,9 @@ using u64 = std::uint64_t;
 __extension__ typedef unsigned __int128 u128;  // GCC/Clang extension
 
 // The processor offers MULX (BMI2) and ADCX/ADOX (ADX): the 256-bit product then uses them.
-// Set once when the program starts; until then (and on other processors) the plain x86-64 code
-// runs, which gives the same bits. Not const, so that the tests can run every path.
+// Chosen by Calc256SelectProductPath() in the start-up routine; until then (and on other
+// processors) the plain x86-64 code runs, which gives the same bits. Constant-initialised, so
+// no global constructor decides it; not const, so that the tests can run every path.
 inline bool DetectMulxAdx() noexcept {
 #if QV32_CALC256_X86
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
@@ -44,7 +45,21 @@ inline bool DetectMulxAdx() noexcept {
   return false;
 #endif
 }
-inline bool gUseMulxAdx = DetectMulxAdx();
+constinit inline bool gUseMulxAdx = false;
+
+}  // namespace qv32::calc256_detail
+
+namespace qv32 {
+
+// The processor's path for the 256-bit product: MULX/ADX where the processor has them.
+inline bool Calc256ProcessorHasMulxAdx() noexcept { return calc256_detail::DetectMulxAdx(); }
+inline void Calc256SelectProductPath(bool useMulxAdx) noexcept { calc256_detail::gUseMulxAdx = useMulxAdx; }
+inline bool Calc256UsesMulxAdx() noexcept { return calc256_detail::gUseMulxAdx; }
+inline void Calc256SelectProductPath() noexcept { Calc256SelectProductPath(Calc256ProcessorHasMulxAdx()); }
+
+}  // namespace qv32
+
+namespace qv32::calc256_detail {
 
 static_assert(std::endian::native == std::endian::little,
               "the limb loads below assume a little-endian machine");

@@ -1,5 +1,7 @@
 #include "numerics/Globals.h"
 
+#include "numerics/Calc256.h"
+
 namespace qv32 {
 
 constinit const std::array<std::string_view, 30> ColorSetModeNames{
@@ -48,6 +50,7 @@ void QV32GlobInitialize() {
   DirectoryList.clear();
   // Number text never depends on the C locale (see NumberText.h), so nothing to set for '.'.
   CpuType = GetCPUType();
+  Calc256SelectProductPath();
   MaxResolutionX = 4096;
   MaxResolutionY = 4096;
   MinResolutionX = 24;

@@ -36,6 +36,16 @@ class EnvWriter {
   platform::ByteWriter out;
 };
 
+// The six light levels stand together in both blocks.
+void writeLightLevels(EnvWriter& w, const EnvLightShading& l) {
+  for (const std::uint8_t v : {l.shadowDisplacement, l.lightness, l.intensity, l.ambient, l.smoothness, l.accuracy})
+    w.out.u8(v);
+}
+
+void writeSurfaceColour(EnvWriter& w, const EnvLightShading& l) {
+  for (const std::string* s : {&l.red, &l.green, &l.blue}) w.shortText(*s);
+}
+
 void writeThreeD(EnvWriter& w, const EnvThreeDSettings& t) {
   w.out.u8(t.type);
   w.out.u8(t.solid);
@@ -45,11 +55,10 @@ void writeThreeD(EnvWriter& w, const EnvThreeDSettings& t) {
   w.out.u8(t.display);
   w.out.i16(t.buffer);
   w.out.i16(t.srcDst);
-  for (const std::uint8_t v : {t.shadowDisplacement, t.lightness, t.intensity, t.ambient, t.smoothness, t.accuracy})
-    w.out.u8(v);
+  writeLightLevels(w, t);
   for (const std::string* s : {&t.material, &t.focus, &t.relief, &t.lightX, &t.lightY, &t.lightZ}) w.shortText(*s);
   for (const std::uint8_t v : {t.palette, t.outside, t.inside, t.solidStyle, t.surface}) w.out.u8(v);
-  for (const std::string* s : {&t.red, &t.green, &t.blue}) w.shortText(*s);
+  writeSurfaceColour(w, t);
   w.out.u8(t.symmetric);
 }
 
@@ -63,11 +72,10 @@ void writeFourD(EnvWriter& w, const EnvFourDSettings& q) {
   w.out.u8(q.shading);
   w.shortText(q.shadowing);
   w.out.i16(q.srcDst);
-  for (const std::uint8_t v : {q.shadowDisplacement, q.lightness, q.intensity, q.ambient, q.smoothness, q.accuracy})
-    w.out.u8(v);
-  for (const std::string* s : {&q.material, &q.focussing, &q.lightX, &q.lightY, &q.lightZ}) w.shortText(*s);
+  writeLightLevels(w, q);
+  for (const std::string* s : {&q.material, &q.focus, &q.lightX, &q.lightY, &q.lightZ}) w.shortText(*s);
   w.out.u8(q.palette);
-  for (const std::string* s : {&q.red, &q.green, &q.blue}) w.shortText(*s);
+  writeSurfaceColour(w, q);
   w.out.u8(q.surface);
   w.out.u8(q.symmetric);
   w.out.u8(q.resolution);
@@ -108,6 +116,15 @@ class EnvReader {
   bool failed_ = false;
 };
 
+void readLightLevels(EnvReader& r, EnvLightShading& l) {
+  for (std::uint8_t* v : {&l.shadowDisplacement, &l.lightness, &l.intensity, &l.ambient, &l.smoothness, &l.accuracy})
+    *v = r.in.u8();
+}
+
+void readSurfaceColour(EnvReader& r, EnvLightShading& l) {
+  for (std::string* s : {&l.red, &l.green, &l.blue}) *s = r.shortText();
+}
+
 void readThreeD(EnvReader& r, EnvThreeDSettings& t) {
   t.type = r.in.u8();
   t.solid = r.in.u8();
@@ -117,11 +134,10 @@ void readThreeD(EnvReader& r, EnvThreeDSettings& t) {
   t.display = r.in.u8();
   t.buffer = r.in.i16();
   t.srcDst = r.in.i16();
-  for (std::uint8_t* v : {&t.shadowDisplacement, &t.lightness, &t.intensity, &t.ambient, &t.smoothness, &t.accuracy})
-    *v = r.in.u8();
+  readLightLevels(r, t);
   for (std::string* s : {&t.material, &t.focus, &t.relief, &t.lightX, &t.lightY, &t.lightZ}) *s = r.shortText();
   for (std::uint8_t* v : {&t.palette, &t.outside, &t.inside, &t.solidStyle, &t.surface}) *v = r.in.u8();
-  for (std::string* s : {&t.red, &t.green, &t.blue}) *s = r.shortText();
+  readSurfaceColour(r, t);
   t.symmetric = r.in.u8();
 }
 
@@ -144,11 +160,10 @@ void readFourD(EnvReader& r, EnvFourDSettings& q) {
   q.shading = r.in.u8();
   q.shadowing = r.shortText();
   q.srcDst = r.in.i16();
-  for (std::uint8_t* v : {&q.shadowDisplacement, &q.lightness, &q.intensity, &q.ambient, &q.smoothness, &q.accuracy})
-    *v = r.in.u8();
-  for (std::string* s : {&q.material, &q.focussing, &q.lightX, &q.lightY, &q.lightZ}) *s = r.shortText();
+  readLightLevels(r, q);
+  for (std::string* s : {&q.material, &q.focus, &q.lightX, &q.lightY, &q.lightZ}) *s = r.shortText();
   q.palette = r.in.u8();
-  for (std::string* s : {&q.red, &q.green, &q.blue}) *s = r.shortText();
+  readSurfaceColour(r, q);
   q.surface = r.in.u8();
   q.symmetric = r.in.u8();
   q.resolution = r.in.u8();

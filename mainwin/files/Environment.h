@@ -10,14 +10,12 @@
 
 namespace qv32 {
 
-struct EnvThreeDSettings {
-  std::uint8_t type = 0;
-  std::uint8_t solid = 0;
+// Light and shading, shared by the 3D and the 4D view's settings. The two blocks store these
+// fields in orders of their own (see Environment.cpp); the defaults are the 3D view's.
+struct EnvLightShading {
   std::uint8_t perspective = 1;
   std::uint8_t shading = 0;
   std::string shadowing = "None";
-  std::uint8_t display = 0;
-  std::int16_t buffer = 125;
   std::int16_t srcDst = 125;
   std::uint8_t shadowDisplacement = 3;
   std::uint8_t lightness = 0;
@@ -27,50 +25,42 @@ struct EnvThreeDSettings {
   std::uint8_t accuracy = 2;
   std::string material = "1.0";
   std::string focus = "2.0";
-  std::string relief = "0.125";
   std::string lightX = "0.0";
   std::string lightY = "1.0";
   std::string lightZ = "-1.0";
   std::uint8_t palette = 0;
-  std::uint8_t outside = 0;
-  std::uint8_t inside = 1;
-  std::uint8_t solidStyle = 0;
-  std::uint8_t surface = 1;
   std::string red = "0";
   std::string green = "0";
   std::string blue = "0";
+  std::uint8_t surface = 1;
   std::uint8_t symmetric = 1;
+  friend bool operator==(const EnvLightShading&, const EnvLightShading&) = default;
+};
+
+struct EnvThreeDSettings : EnvLightShading {
+  std::uint8_t type = 0;
+  std::uint8_t solid = 0;
+  std::uint8_t display = 0;
+  std::int16_t buffer = 125;
+  std::string relief = "0.125";
+  std::uint8_t outside = 0;
+  std::uint8_t inside = 1;
+  std::uint8_t solidStyle = 0;
   friend bool operator==(const EnvThreeDSettings&, const EnvThreeDSettings&) = default;
 };
 
-struct EnvFourDSettings {
+struct EnvFourDSettings : EnvLightShading {
+  // The 4D view starts shaded, with a palette of its own.
+  EnvFourDSettings() {
+    shading = 1;
+    palette = 4;
+  }
   std::uint8_t paramsPage = 1;
   std::uint8_t optionsPage = 1;
   // Area x left/right, y top/bottom, z front/back, w; Julia x, y, z, w; limit; iterations.
   std::array<std::string, 13> numbers{"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"};
   std::uint8_t type = 0;
   std::uint8_t typeGroup = 0;
-  std::uint8_t perspective = 1;
-  std::uint8_t shading = 1;
-  std::string shadowing = "None";
-  std::int16_t srcDst = 125;
-  std::uint8_t shadowDisplacement = 3;
-  std::uint8_t lightness = 0;
-  std::uint8_t intensity = 80;
-  std::uint8_t ambient = 20;
-  std::uint8_t smoothness = 2;
-  std::uint8_t accuracy = 2;
-  std::string material = "1.0";
-  std::string focussing = "2.0";
-  std::string lightX = "0.0";
-  std::string lightY = "1.0";
-  std::string lightZ = "-1.0";
-  std::uint8_t palette = 4;
-  std::string red = "0";
-  std::string green = "0";
-  std::string blue = "0";
-  std::uint8_t surface = 1;
-  std::uint8_t symmetric = 1;
   std::uint8_t resolution = 5;
   std::uint8_t magnification = 4;
   friend bool operator==(const EnvFourDSettings&, const EnvFourDSettings&) = default;

@@ -114,6 +114,12 @@ class Frame3DTest : public AnimFormTest {
     choose(item);
     return *form_;
   }
+  // A point of the picture as a fraction of its size, in screen coordinates.
+  platform::ScreenPoint at(double fx, double fy) {
+    platform::PaintBoxWidget& box = form_->animPaintBox();
+    const QPoint origin = box.mapToGlobal(QPoint(0, 0));
+    return {origin.x() + static_cast<int>(fx * box.width()), origin.y() + static_cast<int>(fy * box.height())};
+  }
   void choose(std::int32_t item) {
     form_->findChild<QComboBox*>("DisplayAsCB")->setCurrentIndex(item);
     form_->DisplayAsCBChange();
@@ -386,14 +392,7 @@ TEST_F(Frame3DTest, CyclingInPaletteModeTurnsTheRenderersColoursNotItsRecord) {
 
 // ---- The navigation loop in the 3D modes ----
 
-class Navigation3DTest : public Frame3DTest {
- public:
-  platform::ScreenPoint at(double fx, double fy) {
-    platform::PaintBoxWidget& box = form_->animPaintBox();
-    const QPoint origin = box.mapToGlobal(QPoint(0, 0));
-    return {origin.x() + static_cast<int>(fx * box.width()), origin.y() + static_cast<int>(fy * box.height())};
-  }
-};
+class Navigation3DTest : public Frame3DTest {};
 
 struct ZoneCase {
   const char* name;
@@ -649,6 +648,31 @@ TEST_F(ShadedTest, ACancelledDialogKeepsTheModeAndARejectedFileShowsNothing) {
   form.Frame3D(0x0188, 4);  // nothing to turn: no crash
   form.AnimPBPaint();
   EXPECT_EQ(form.animPaintBox().surface().pixel(middle) & 0xFFFFFFu, 0u);
+}
+
+// Without a loaded buffer there is nothing to raise: a "+" in navigation must not write the
+// empty renderer's relief into the user's field, which the next relief view would start from.
+TEST_F(ShadedTest, AfterARejectedBufferPlusKeepsTheUsersRelief) {
+  TAnimForm& form = start(0);
+  auto* reliefEdit = form_->findChild<QLineEdit*>("ReliefME");
+  reliefEdit->setText("0.5");
+  const std::filesystem::path junk = dir_ / "junk.QVB";
+  ASSERT_TRUE(platform::writeFileAtomically(junk, Bytes(100, 0x41)));
+  dialogs_.answer(QString::fromStdString(junk.string()));
+  choose(kShadedItem);
+  ASSERT_EQ(form.displayMode(), 3);
+
+  NavigationLoop loop(form, pump_, 3);
+  loop.begin();
+  pump_.setCursorPos(at(0.5, 0.5));
+  pump_.push({platform::InputKind::KeyDown, platform::kKeyPlus});
+  EXPECT_EQ(loop.step(), NavigationLoop::Pass::Busy);
+  loop.end();
+  EXPECT_EQ(reliefEdit->text(), "0.5");
+
+  choose(1);  // "3D plateau" starts from the field
+  ASSERT_EQ(form.displayMode(), 2);
+  EXPECT_GT(renderer().Relief, 0.0f);
 }
 
 TEST_F(ShadedTest, SwitchingModesBackAndForthLeavesNothingBehind) {

@@ -190,5 +190,79 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
   }
 }
 
+// A flight made in navigation, with pans, zooms both ways and changes of steps and quality,
+// replayed through the player: every recorded frame is shown and the last one is the recorded
+// picture.
+TEST_F(Player, ARecordedFlightReplaysEveryFrameToTheRecordedPicture) {
+  open();
+  form_->setStepsPosition(2);
+  form_->RecAnimSBClick();
+  std::int32_t frames = 0;
+  {
+    NavigationLoop loop(*form_, pump_, 1);
+    loop.begin();
+    const struct {
+      double fx, fy;
+      platform::InputEvent event;
+      std::int32_t passes;
+    } legs[] = {
+        {0.1, 0.1, {platform::InputKind::MouseDown, 0, 0, 0, platform::kMouseLeft}, 12},
+        {0.5, 0.9, {platform::InputKind::Wheel, 0, 0, 0, 0, 1}, 10},
+        {0.9, 0.5, {platform::InputKind::KeyDown, platform::kKeyRight}, 8},
+        {0.5, 0.5, {platform::InputKind::MouseUp, 0, 0, 0, platform::kMouseLeft}, 1},
+        {0.5, 0.5, {platform::InputKind::MouseDown, 0, 0, 0, platform::kMouseRight}, 6},
+    };
+    for (const auto& leg : legs) {
+      pump_.setCursorPos(at(leg.fx, leg.fy));
+      pump_.push(leg.event);
+      for (std::int32_t pass = 0; pass < leg.passes; ++pass) loop.step();
+    }
+    frames = form_->frameCount();
+    loop.end();
+  }
+  ASSERT_GT(frames, 30);
+  ASSERT_EQ(form_->steps(), 3);
+  const Bytes recorded = Pixels(form_->view());
+  form_->StopAnimSBClick();
+
+  played_.clear();
+  shown_ = 0;
+  form_->PlayAnimSBClick();
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  EXPECT_EQ(shown_, frames);
+  ASSERT_FALSE(played_.empty());
+  EXPECT_EQ(played_.back(), recorded);
+}
+
+// A flight recorded down to Extended and played back: the start is Single again, while the line
+// fractals still hold the deep area. Nothing valid may be refused on the way, and the replay
+// ends on the recorded picture.
+TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
+  open();
+  // Outside the set every pixel escapes at once, so a deep flight costs little.
+  ASSERT_TRUE(form_->SetStartParams(records_.make(-2.6L, -2.4L, 0.1L, -0.1L, kSize, kSize, ntSingle, 48), true));
+  form_->setStepsPosition(12);
+  form_->RecAnimSBClick();
+  {
+    NavigationLoop loop(*form_, pump_, 1);
+    loop.begin();
+    pump_.setCursorPos(at(0.5, 0.5));
+    press(platform::kMouseLeft);
+    for (std::int32_t frame = 0; frame < 400 && form_->numType() != ntExtended; ++frame) loop.step();
+    loop.end();
+  }
+  ASSERT_EQ(form_->numType(), ntExtended);
+  const Bytes recorded = Pixels(form_->view());
+  form_->StopAnimSBClick();
+  recorder_->clear();
+
+  played_.clear();
+  form_->PlayAnimSBClick();
+  EXPECT_EQ(messages(), std::vector<std::string>{});
+  ASSERT_FALSE(played_.empty());
+  EXPECT_EQ(played_.back(), recorded);
+  EXPECT_EQ(form_->numType(), ntExtended);
+}
+
 }  // namespace
 }  // namespace qv32::testing

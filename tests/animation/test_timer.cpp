@@ -135,9 +135,14 @@ TEST_F(TimerTest, TheTimerThreadTurnsThePalette) {
   form.setCyclingPosition(4);  // 100 ms
   QElapsedTimer clock;
   clock.start();
-  while (form.cyclePosition() != n - 3 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_EQ(form.cyclePosition(), n - 3);
-  EXPECT_GE(clock.elapsed(), 250);  // three ticks of 100 ms
+  // Each tick turns one step back. One pass of the event loop may take the turns of several
+  // ticks when the window's thread is slow (a loaded machine, ThreadSanitizer), so the test
+  // waits for at least three and checks that none came faster than its tick.
+  const auto turns = [&] { return (n - form.cyclePosition()) % n; };
+  while (turns() < 3 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const std::int32_t turned = turns();
+  ASSERT_GE(turned, 3);
+  EXPECT_GE(clock.elapsed(), 100 * turned - 50);  // a tick per 100 ms; the timer starts just before the clock
   form.SetTimer(false);
   settle();
   const std::int32_t stopped = form.cyclePosition();

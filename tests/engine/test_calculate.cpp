@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -150,6 +151,56 @@ TEST_F(CalculateTest, PrecisionModesTwoAndZeroFollowTheirDefinitions) {
   const testref::Image ref =
       testref::ComputeFastBlocks(v, Cell(f.XR, ntDouble), Cell(f.YB, ntDouble), f.BlockSize, f.OptimPercentage);
   EXPECT_EQ(CountMismatches(f, ref, "type 6 fast blocks"), 0);
+}
+
+// The fast block driver's parts run as auxiliary fractals that are handed the fractal's bailout,
+// so they square it afresh in the current width instead of reading the fractal's stored square.
+TEST_F(CalculateTest, FastBlockPartsSquareTheBailoutInTheCurrentWidth) {
+  TFractal f(TFractalKind::OffScreen);
+  f.SetColorMode(-1);
+  ASSERT_TRUE(f.SetSize(32, 32));
+  f.SetFractalType(2);  // z^3 + c: its first test is that of every formula, R = |p|^2
+  ASSERT_TRUE(f.SetLimitStr("2.1"));  // squared and rounded in Single
+  f.SetNumericType(ntDouble);         // both cells widen exactly; the square keeps its Single rounding
+  const long double limit = f.Limit.get<double>();
+  ASSERT_EQ(limit, static_cast<long double>(2.1f));
+  const E stored = f.LimitSqr.get<double>();
+  const E squaredAfresh = static_cast<double>(limit * limit);
+  ASSERT_EQ(stored, static_cast<float>(limit * limit));
+  ASSERT_NE(stored, squaredAfresh) << "the fixture needs the two roundings to differ";
+
+  // The top-left point sits on the real axis with x^2 strictly between the two squares, so its
+  // first test decides differently against each.
+  const double x = -std::sqrt(static_cast<double>((stored + squaredAfresh) / 2));
+  const E xx = static_cast<E>(x) * x;
+  ASSERT_GT(xx, std::fmin(stored, squaredAfresh));
+  ASSERT_LT(xx, std::fmax(stored, squaredAfresh));
+  TFracNumber xl, xr, yt, yb;
+  f.FloatToNumber(xl, x);
+  f.FloatToNumber(xr, x + 1);
+  f.FloatToNumber(yt, 0);
+  f.FloatToNumber(yb, -1);
+  TFracArea area;
+  MakeArea(xl, xr, yt, yb, area);
+  f.SetArea(area);
+  ASSERT_EQ(f.NumericType, ntDouble);
+  ASSERT_EQ(f.PrecisionMode, 0);
+
+  ASSERT_TRUE(f.Calculate());
+  testref::View afresh = ViewOf(f);
+  afresh.limitSqr = squaredAfresh;
+  const testref::Image blocks = testref::ComputeFastBlocks(afresh, x + 1, -1, f.BlockSize, f.OptimPercentage);
+  EXPECT_EQ(CountMismatches(f, blocks, "fast blocks"), 0);
+  const std::uint16_t fastCorner = Raw16(f, 0, 0);
+  EXPECT_EQ(fastCorner, xx < squaredAfresh ? 1 : 0);
+
+  // The whole-image kernel reads the fractal's own square.
+  f.SetPrecisionMode(1);
+  ASSERT_TRUE(f.Calculate());
+  ASSERT_EQ(ViewOf(f).limitSqr, stored);
+  EXPECT_EQ(CountMismatches(f, testref::Compute(ViewOf(f)), "precision mode 1"), 0);
+  EXPECT_EQ(Raw16(f, 0, 0), xx < stored ? 1 : 0);
+  EXPECT_NE(Raw16(f, 0, 0), fastCorner);
 }
 
 TEST_F(CalculateTest, ProgressTextIsRedAtTheTopLeft) {

@@ -9,6 +9,7 @@
 
 #include "engine/kernels/FastBlocks.h"
 #include "engine/kernels/KernelInput.h"
+#include "tests/engine/KernelViewInput.h"
 #include "test_kernel_reference.h"
 
 namespace qv32 {
@@ -64,29 +65,11 @@ struct Result {
 FastBlockInput InputOf(const Scene& s, std::int8_t colorMode, const std::uint32_t* table = nullptr) {
   FastBlockInput in;
   kernels::KernelInput& k = in.Image;
-  const View& v = s.view;
-  k.FractalType = v.type;
-  k.NumericType = static_cast<std::int32_t>(v.width);
-  k.Julia = v.julia;
-  k.StepX = v.stepX;
-  k.StepY = v.stepY;
-  k.LimitSqr = v.limitSqr;
-  k.OptimTolerance = v.tolerance;
-  k.JuliaRe = v.juliaRe;
-  k.JuliaIm = v.juliaIm;
-  k.XL = v.xl;
-  k.YT = v.yt;
-  k.MaxIter = v.maxIter;
+  k = testref::KernelInputOf(s.view, colorMode);
   k.OptimStart = 0;    // the driver derives the parts' start from the percentage
   k.OptimEnabled = 0;  // and switches the check on for its parts
-  k.Width = v.w;
-  k.Height = v.h;
-  k.ColorCount = 235;
   k.ColorSetMode = 5;
-  k.ColorMode = colorMode;
   k.ColorTable = table;
-  k.PixelBytes = kernels::KernelPixelBytes(colorMode);
-  k.RowPadding = kernels::KernelRowPadding(k.PixelBytes, v.w);
   in.XR = s.xr;
   in.YB = s.yb;
   in.BlockSize = s.block;
@@ -207,6 +190,49 @@ TEST(FastBlocks, StopRequestSkipsTheInnerBlocks) {
   // The strips are there, the inner blocks untouched.
   EXPECT_NE(r.buffer[0], 0xC3);
   EXPECT_EQ(r.buffer[static_cast<std::size_t>(16 * r.rowBytes + 16)], 0xC3);
+}
+
+// A block is filled when its sample shows the same pixel value as its four neighbours: with two
+// colours, samples of different counts share a value, and such blocks are filled, not computed.
+TEST(FastBlocks, UniformityComparesPixelValuesNotCounts) {
+  constexpr std::int32_t kColors = 2;
+  View v;
+  v.type = 3;  // z^4 + c
+  v.width = Width::Double;
+  v.xl = -1.6L;
+  v.yt = 1.2L;
+  v.stepX = v.stepY = 0.05L;
+  v.limitSqr = 4;
+  v.tolerance = 0.005L;
+  v.maxIter = 60;
+  v.w = 64;
+  v.h = 48;
+  const Scene s{"two colours", v, v.xl + v.w * v.stepX, v.yt - v.h * v.stepY, 4, 50};
+  FastBlockInput in = InputOf(s, 1);
+  in.Image.ColorCount = kColors;
+  in.Image.ColorSetMode = 0;
+  const Result r = RunDriver(in, 1);
+  ASSERT_TRUE(r.done);
+
+  // Colour mode 1 with colour set mode 0: n mod NC, the set 235.
+  const auto shown = [](const testref::Escape& e) -> std::uint32_t {
+    return e.n < 0 ? 235u : static_cast<std::uint32_t>(e.n & 0xFFFF) % kColors;
+  };
+  const testref::Image byValue = testref::ComputeFastBlocks(v, s.xr, s.yb, 4, 50, shown);
+  const testref::Image byCount = testref::ComputeFastBlocks(
+      v, s.xr, s.yb, 4, 50, [](const testref::Escape& e) { return static_cast<std::uint32_t>(e.n); });
+  int differing = 0;
+  int mismatches = 0;
+  for (std::int32_t y = 0; y < v.h; ++y) {
+    for (std::int32_t x = 0; x < v.w; ++x) {
+      if (shown(byValue.at(x, y)) != shown(byCount.at(x, y))) ++differing;
+      const std::uint32_t got = r.buffer[static_cast<std::size_t>(y * r.rowBytes + x)];
+      if (got != shown(byValue.at(x, y)) && ++mismatches <= 3)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << got << " expected " << shown(byValue.at(x, y));
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(differing, 0) << "the fixture must fill a block whose own pixels differ from its sample";
 }
 
 TEST(FastBlocks, OptimStartWrapsLikeThe32BitProduct) {

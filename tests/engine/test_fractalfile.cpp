@@ -2,6 +2,7 @@
 // rounding, refused saves and hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,9 @@ using testing_support::FixedWords;
 using testing_support::FloatCellBytes;
 using testing_support::Layout;
 
+
+// The display every load here is for, unless a test says otherwise.
+constexpr TColorMode kTrueColourScreen = 4;
 
 std::int64_t RowBytesOf(std::int32_t colorMode, std::int32_t width) {
   const std::int64_t pixelBytes = colorMode <= 0 ? 2 : colorMode;
@@ -224,7 +228,7 @@ TEST_P(FileLayout, LoadingTheLayoutGivesItsParametersAndImage) {
 
   TFractal f(TFractalKind::OffScreen);
   std::int32_t marker = 0;
-  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false));
+  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false, kTrueColourScreen));
   EXPECT_EQ(marker, 5);
   for (const auto cell : {&TFractal::XL, &TFractal::XR, &TFractal::YT, &TFractal::YB, &TFractal::StepX,
                           &TFractal::StepY, &TFractal::Limit, &TFractal::LimitSqr, &TFractal::OptimTolerance,
@@ -287,7 +291,7 @@ TEST_F(FractalFileTest, RoundTripsEveryFractalTypeNumericTypeAndDisplayMode) {
 
         TFractal loaded(TFractalKind::OffScreen);
         std::int32_t marker = -5;
-        ASSERT_TRUE(loaded.LoadFromFileEx(path, marker, false));
+        ASSERT_TRUE(loaded.LoadFromFileEx(path, marker, false, screen));
         EXPECT_EQ(marker, 0);
         for (const auto cell : {&TFractal::XL, &TFractal::XR, &TFractal::YT, &TFractal::YB, &TFractal::StepX,
                                 &TFractal::StepY, &TFractal::Limit, &TFractal::LimitSqr, &TFractal::OptimTolerance,
@@ -326,7 +330,7 @@ TEST_F(FractalFileTest, EveryPercentageTheOptionsAcceptSurvivesTheFile) {
 
       TFractal loaded(TFractalKind::OffScreen);
       std::int32_t marker = 0;
-      EXPECT_TRUE(loaded.LoadFromFileEx(path, marker, false));
+      EXPECT_TRUE(loaded.LoadFromFileEx(path, marker, false, kTrueColourScreen));
       EXPECT_EQ(loaded.GetError(), 0);
       EXPECT_EQ(loaded.OptimPercentage, percentage);
       EXPECT_EQ(loaded.OptimStart, source.OptimStart);
@@ -384,7 +388,7 @@ TEST_F(FractalFileTest, TheMarkerTravelsInThePaletteVersionWord) {
     EXPECT_EQ(bytes[408] | (bytes[409] << 8), c.stored);
     TFractal g(TFractalKind::OffScreen);
     std::int32_t marker = 77;
-    ASSERT_TRUE(g.LoadFromFileEx(Path("m.QVF"), marker, false));
+    ASSERT_TRUE(g.LoadFromFileEx(Path("m.QVF"), marker, false, kTrueColourScreen));
     EXPECT_EQ(marker, c.handedBack) << c.stored;
     EXPECT_EQ(g.LogPalette.version, TPalette256::kPlatformVersion);
   }
@@ -399,13 +403,13 @@ TEST_F(FractalFileTest, AnEarlierVersionIsLoadedWithoutItsImage) {
 
   TFractal plain(TFractalKind::OffScreen);
   std::int32_t marker = 0;
-  ASSERT_TRUE(plain.LoadFromFileEx(path, marker, false));
+  ASSERT_TRUE(plain.LoadFromFileEx(path, marker, false, kTrueColourScreen));
   EXPECT_EQ(plain.GetState(), fsChanged);
   EXPECT_EQ(plain.FractalType, 6);
   EXPECT_FALSE(Image(plain) == PatternImage(static_cast<std::size_t>(plain.BufferSize)));
 
   TFractal calculated(TFractalKind::OffScreen);
-  ASSERT_TRUE(calculated.LoadFromFile(path, marker));
+  ASSERT_TRUE(calculated.LoadFromFile(path, marker, kTrueColourScreen));
   EXPECT_EQ(calculated.GetState(), fsCalculated);
   TFractal expected(TFractalKind::OffScreen);
   ConfigureLikeSample(expected, ntSingle);
@@ -419,7 +423,7 @@ TEST_F(FractalFileTest, AFileWithoutImageIsCalculatedOnRequest) {
   const std::string path = WriteFile("params.QVR", BuildFile(fields));
   TFractal f(TFractalKind::OffScreen);
   std::int32_t marker = 0;
-  ASSERT_TRUE(f.LoadFromFile(path, marker));
+  ASSERT_TRUE(f.LoadFromFile(path, marker, kTrueColourScreen));
   EXPECT_EQ(f.GetState(), fsCalculated);
   TFractal expected(TFractalKind::OffScreen);
   ConfigureLikeSample(expected, ntSingle);
@@ -436,7 +440,7 @@ TEST_F(FractalFileTest, AHighColourImageIsConvertedForATrueColourDisplay) {
   const auto stored = PatternImage(static_cast<std::size_t>(RowBytesOf(2, 32) * 16));
   TFractal f(TFractalKind::OffScreen);
   std::int32_t marker = 0;
-  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false));
+  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false, kTrueColourScreen));
   ASSERT_EQ(f.ColorMode, 4);
   for (std::int32_t y = 0; y < 16; ++y) {
     for (std::int32_t x = 0; x < 32; ++x) {
@@ -458,7 +462,7 @@ TEST_F(FractalFileTest, ColourIndexesAreReadAsPaletteIndexes) {
   const auto entries = PatternPalette();
   TFractal f(TFractalKind::OffScreen);
   std::int32_t marker = 0;
-  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false));
+  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false, kTrueColourScreen));
   for (std::int32_t i = 0; i < 32 * 16; ++i) {
     const std::uint32_t e = entries[fields.image[static_cast<std::size_t>(i)]];
     std::uint32_t got = 0;
@@ -466,6 +470,16 @@ TEST_F(FractalFileTest, ColourIndexesAreReadAsPaletteIndexes) {
     // Through the 16-bit value: each component keeps its top 5 bits.
     ASSERT_EQ(got, Rgb(e & 0xF8, (e >> 8) & 0xF8, (e >> 16) & 0xF8)) << i;
   }
+}
+
+TEST_F(FractalFileTest, TheImageEndsInTheColourModeTheCallerNames) {
+  const std::string path = WriteFile("mode.QVF", BuildFile(SampleFields()));
+  ASSERT_EQ(ScreenColorMode, 4);  // the process-wide mode says otherwise: the parameter counts
+  TFractal f(TFractalKind::OffScreen);
+  std::int32_t marker = 0;
+  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false, 2));
+  EXPECT_EQ(f.ColorMode, 2);
+  EXPECT_EQ(f.BufferSize, RowBytesOf(2, 32) * 16);
 }
 
 TEST_F(FractalFileTest, ALoadNeverWritesIntoACallersBuffer) {
@@ -476,7 +490,7 @@ TEST_F(FractalFileTest, ALoadNeverWritesIntoACallersBuffer) {
   std::vector<std::uint8_t> callers(static_cast<std::size_t>(f.BufferSize), 0x11);
   f.SetBuffer(callers.data());
   std::int32_t marker = 0;
-  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false));
+  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false, kTrueColourScreen));
   EXPECT_NE(f.Buffer, callers.data());
   EXPECT_TRUE(callers == std::vector<std::uint8_t>(callers.size(), 0x11));
   EXPECT_TRUE(Image(f) == PatternImage(32 * 4 * 16));
@@ -504,7 +518,7 @@ TEST_F(FractalFileTest, TheStoredSizeIsRoundedToTheReadersBlocks) {
     TFractal f(TFractalKind::OffScreen);
     f.SetThreadCount(c.workers);
     std::int32_t marker = 0;
-    ASSERT_TRUE(f.LoadFromFileEx(path, marker, true));
+    ASSERT_TRUE(f.LoadFromFileEx(path, marker, true, kTrueColourScreen));
     EXPECT_EQ(f.Width, c.loaded);
     EXPECT_EQ(f.BufferSize, RowBytesOf(4, c.loaded) * 16);
     if (c.loaded == c.stored) {
@@ -513,6 +527,52 @@ TEST_F(FractalFileTest, TheStoredSizeIsRoundedToTheReadersBlocks) {
     } else {
       EXPECT_EQ(f.GetState(), fsCalculated);  // rows of another width would not fit: calculated
     }
+  }
+}
+
+// Loading into a fractal that already has the stored size: the pixel steps must still follow
+// the stored window, whatever the steps stored beside it say.
+TEST_F(FractalFileTest, StepsFollowTheStoredWindowAlsoWhenTheSizeStaysTheSame) {
+  for (TNumericType numeric = ntSingle; numeric <= ntInt256; ++numeric) {
+    SCOPED_TRACE(numeric);
+    // A parameter file of a 32 x 16 Mandelbrot image: the window is 2 wide and 1 high, so the
+    // steps are 1/16 across and down; the stored steps deliberately say otherwise.
+    FileFields fields;
+    fields.numeric = numeric;
+    fields.stepX = 0.125;
+    fields.stepY = 0.25;
+    fields.juliaRe = fields.juliaIm = 0;
+    fields.xl = -1;
+    fields.xr = 1;
+    fields.yt = 0.5;
+    fields.yb = -0.5;
+    fields.maxIter = 100;
+    fields.optimStart = 33;
+    fields.julia = 0;
+    fields.colorSetMode = 0;
+    fields.colorMode = 1;
+    fields.fractalType = 1;
+    fields.bufferSize = 0;
+    fields.state = 0;
+    fields.calcTime = 0;
+    fields.paletteVersion = 0x300;
+    fields.imageFlag = 0;
+    TFractal f(TFractalKind::OffScreen);
+    f.SetPrecisionMode(1);
+    f.SetSize(32, 16);  // already the stored size, with the default window's steps (1/8, 1/4)
+    ASSERT_EQ(f.Width, 32);
+    ASSERT_EQ(f.Height, 16);
+    std::int32_t marker = 0;
+    ASSERT_TRUE(f.LoadFromFileEx(WriteFile("same-size.QVR", BuildFile(fields)), marker, false, kTrueColourScreen));
+    ASSERT_EQ(f.NumericType, numeric);
+    const std::vector<std::uint8_t> sixteenth = CellBytes(0.0625, numeric);
+    const std::size_t valueBytes = numeric == ntSingle ? 4 : numeric == ntDouble ? 8 : numeric == ntExtended ? 10
+                                                                                   : numeric == ntInt128  ? 16
+                                                                                                          : 32;
+    EXPECT_TRUE(std::equal(sixteenth.begin(), sixteenth.begin() + static_cast<std::ptrdiff_t>(valueBytes),
+                           f.StepX.Bytes));
+    EXPECT_TRUE(std::equal(sixteenth.begin(), sixteenth.begin() + static_cast<std::ptrdiff_t>(valueBytes),
+                           f.StepY.Bytes));
   }
 }
 
@@ -677,7 +737,7 @@ TEST_F(FractalFileTest, HostileFilesAreRefusedAndLeaveTheFractalAsItWas) {
     const Observed before = Observe(f);
     messages->clear();
     std::int32_t marker = 42;
-    EXPECT_FALSE(f.LoadFromFileEx(path, marker, true));
+    EXPECT_FALSE(f.LoadFromFileEx(path, marker, true, kTrueColourScreen));
     EXPECT_EQ(f.GetError(), h.error);
     EXPECT_EQ(messages->lastText(), FractalErrorMessages[static_cast<std::size_t>(h.error)]);
     EXPECT_EQ(marker, -1);
@@ -688,7 +748,7 @@ TEST_F(FractalFileTest, HostileFilesAreRefusedAndLeaveTheFractalAsItWas) {
 TEST_F(FractalFileTest, AMissingFileIsALoadError) {
   TFractal f(TFractalKind::OffScreen);
   std::int32_t marker = 0;
-  EXPECT_FALSE(f.LoadFromFile(Path("nothing.QVF"), marker));
+  EXPECT_FALSE(f.LoadFromFile(Path("nothing.QVF"), marker, kTrueColourScreen));
   EXPECT_EQ(f.GetError(), 8);
   EXPECT_EQ(messages->lastText(), "Error while loading fractal.");
 }
@@ -697,7 +757,7 @@ TEST_F(FractalFileTest, TheOldEditionIsReportedAsNotSupported) {
   const std::string path = WriteFile("old.QVR", {'Q', 'V', 'R', ':', 0, 0, 0, 0});
   TFractal f(TFractalKind::OffScreen);
   std::int32_t marker = 0;
-  EXPECT_FALSE(f.LoadFromFile(path, marker));
+  EXPECT_FALSE(f.LoadFromFile(path, marker, kTrueColourScreen));
   EXPECT_EQ(f.GetError(), 26);
   EXPECT_EQ(messages->lastText(), "Sorry, but old QV16 images are not supported anymore.");
 }
@@ -709,7 +769,7 @@ TEST_F(FractalFileTest, AFractalWithPaintBoxShowsWhatItLoaded) {
   platform::MemoryPaintBox box(64, 64);
   TFractal f(&box);
   std::int32_t marker = 0;
-  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false));
+  ASSERT_TRUE(f.LoadFromFileEx(path, marker, false, kTrueColourScreen));
   EXPECT_EQ(f.GetState(), fsDisplayed);
   const auto image = PatternImage(32 * 4 * 16);
   std::uint32_t first = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/kernels/ColorSet.h"
 #include "engine/kernels/KernelInput.h"
+#include "tests/engine/KernelViewInput.h"
 #include "test_kernel_reference.h"
 
 namespace qv32 {
@@ -28,30 +29,7 @@ struct KernelRun {
   bool ok = false;
 };
 
-KernelInput InputOf(const View& v, std::int8_t colorMode) {
-  KernelInput in;
-  in.FractalType = v.type;
-  in.NumericType = static_cast<std::int32_t>(v.width);
-  in.Julia = v.julia;
-  in.StepX = v.stepX;
-  in.StepY = v.stepY;
-  in.LimitSqr = v.limitSqr;
-  in.OptimTolerance = v.tolerance;
-  in.JuliaRe = v.juliaRe;
-  in.JuliaIm = v.juliaIm;
-  in.XL = v.xl;
-  in.YT = v.yt;
-  in.MaxIter = v.maxIter;
-  in.OptimStart = v.optimStart;
-  in.OptimEnabled = v.optim ? -1 : 0;
-  in.Width = v.w;
-  in.Height = v.h;
-  in.ColorCount = 235;
-  in.ColorMode = colorMode;
-  in.PixelBytes = kernels::KernelPixelBytes(colorMode);
-  in.RowPadding = kernels::KernelRowPadding(in.PixelBytes, v.w);
-  return in;
-}
+using testref::KernelInputOf;
 
 KernelRun RunKernelOn(KernelInput in, std::uint8_t fill = 0xA5) {
   KernelRun r;
@@ -88,7 +66,7 @@ View MakeView(int type, Width w, bool julia, E xl, E yt, E step, std::int32_t wi
 }
 
 void ExpectSameCounts(const View& v, const std::string& what) {
-  const KernelRun r = RunKernelOn(InputOf(v, -1));
+  const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
   ASSERT_TRUE(r.ok) << what;
   const testref::Image ref = testref::Compute(v);
   int mismatches = 0;
@@ -147,7 +125,7 @@ TEST(KernelFrame, SingleCoordinatesDriftAsARoundedRunningSum) {
     v.maxIter = 1;
     v.w = 101;
     v.h = 1;
-    const KernelRun r = RunKernelOn(InputOf(v, -1));
+    const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(Raw16(r, 100, 0), w == Width::Single ? 0 : 0xFFFF);
     EXPECT_EQ(Raw16(r, 99, 0), 0);  // -1.01 escapes in both
@@ -162,23 +140,23 @@ TEST(KernelFrame, EscapeTestBoundaries) {
   // p = (-2, 0) has R = 4, not below 4: escapes with 0; the origin is inside; no pixel escapes
   // with MaxIter.
   View v = MakeView(1, Width::Single, false, -2, 0, 2, 2, 1, 7);
-  const KernelRun r = RunKernelOn(InputOf(v, -1));
+  const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
   EXPECT_EQ(Raw16(r, 0, 0), 0);
   EXPECT_EQ(Raw16(r, 1, 0), 0xFFFF);
   // Type 5, p = (0.5, 0): z0 = c = (2, -0), escapes at the first test.
   View inv = MakeView(5, Width::Single, false, 0.5L, 0, 1, 1, 1, 50);
-  EXPECT_EQ(Raw16(RunKernelOn(InputOf(inv, -1)), 0, 0), 0);
+  EXPECT_EQ(Raw16(RunKernelOn(KernelInputOf(inv, -1)), 0, 0), 0);
   // Types 5..8 at the origin: r is raised to 0.001, z stays 0, inside.
   for (int type = 5; type <= 8; ++type) {
     View origin = MakeView(type, Width::Double, false, 0, 0, 1, 1, 1, 50);
-    EXPECT_EQ(Raw16(RunKernelOn(InputOf(origin, -1)), 0, 0), 0xFFFF) << type;
+    EXPECT_EQ(Raw16(RunKernelOn(KernelInputOf(origin, -1)), 0, 0), 0xFFFF) << type;
   }
 }
 
 TEST(KernelFrame, WidthAndHeightZeroWriteNothing) {
   for (auto [w, h] : {std::pair{0, 3}, std::pair{3, 0}}) {
     View v = MakeView(1, Width::Double, false, -2, 2, 0.1L, w, h, 10);
-    KernelInput in = InputOf(v, 1);
+    KernelInput in = KernelInputOf(v, 1);
     std::vector<std::uint8_t> guard(16, 0x5A);
     in.Buffer = guard.data();
     KernelOutput out;
@@ -213,7 +191,7 @@ TEST(KernelFrame, PeriodicityCheckEndsPixelsAfterAnInsidePixel) {
     v.tolerance = c.tolerance;
     v.optimStart = c.optimStart;
     v.optim = c.optim;
-    const KernelRun r = RunKernelOn(InputOf(v, -1));
+    const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
     EXPECT_EQ(Raw16(r, 0, 0), 0xFFFF) << c.what;
     EXPECT_EQ(Raw16(r, 1, 0) == 0xFFFF, c.endsInside) << c.what;
     EXPECT_EQ(r.out.OptimCount, c.endsInside ? 1 : 0) << c.what;
@@ -224,7 +202,7 @@ TEST(KernelFrame, PeriodicityCheckEndsPixelsAfterAnInsidePixel) {
   first.juliaRe = first.juliaIm = 0;
   first.tolerance = 0.5L;
   first.optim = true;
-  const KernelRun r = RunKernelOn(InputOf(first, -1));
+  const KernelRun r = RunKernelOn(KernelInputOf(first, -1));
   EXPECT_NE(Raw16(r, 0, 0), 0xFFFF);
   EXPECT_EQ(r.out.OptimCount, 0);
 }
@@ -240,9 +218,80 @@ TEST(KernelFrame, PeriodicityCheckConfirmsAtTwiceTheMatchMinusTheStart) {
   v.tolerance = 1e-9L;
   v.optimStart = 10;
   v.optim = true;
-  const KernelRun r = RunKernelOn(InputOf(v, -1));
+  const KernelRun r = RunKernelOn(KernelInputOf(v, -1));
   EXPECT_EQ(r.out.OptimCount, 11);
   ExpectSameCounts(v, "unit circle");
+}
+
+// The iteration at which the periodicity check ends a pixel, pinned by the iteration limit: a
+// pixel is counted as ended by the check only when its confirming iteration still lies below
+// MaxIter. The orbits are exact (z^3 + c with z and c on the axes), so no tolerance is involved
+// beyond telling equal moduli from different ones.
+struct PeriodCase {
+  const char* what;
+  long double z0;                 // real start point of both pixels
+  long double cRe, cIm;           // Julia constant
+  std::int32_t maxIter;
+  std::int32_t optimStart;
+  std::int32_t optimEnabled;
+  long double tolerance;
+  std::int32_t expectedEnds;      // pixels ended by the check
+};
+
+// Two pixels at the same point: the first is inside without the check (nothing precedes it),
+// the second is the one the check may end.
+std::int32_t EndsOfSecondPixel(const PeriodCase& c, std::vector<std::uint8_t>& pixels) {
+  kernels::KernelInput in;
+  in.FractalType = 2;  // z^3 + c
+  in.NumericType = 2;
+  in.Julia = true;
+  in.StepX = 0;
+  in.StepY = 0;
+  in.LimitSqr = 4;
+  in.OptimTolerance = c.tolerance;
+  in.JuliaRe = c.cRe;
+  in.JuliaIm = c.cIm;
+  in.XL = c.z0;
+  in.YT = 0;
+  in.MaxIter = c.maxIter;
+  in.OptimStart = c.optimStart;
+  in.OptimEnabled = c.optimEnabled;
+  in.Width = 2;
+  in.Height = 1;
+  in.ColorCount = 235;
+  in.ColorMode = 1;
+  in.PixelBytes = 1;
+  in.RowPadding = 2;
+  pixels.assign(4, 0x11);
+  in.Buffer = pixels.data();
+  kernels::KernelOutput out;
+  EXPECT_TRUE(kernels::RunKernel(in, out)) << c.what;
+  return out.OptimCount;
+}
+
+TEST(KernelFrame, PeriodicityCheckEndsAtTheIterationTheWalkThroughGives) {
+  constexpr std::int32_t S = 10;
+  // z0 = 1, c = 0: |z|^2 = 1 at every iteration. Reference at S, match at S + 1 (countdown 0),
+  // confirmation and end at S + 2.
+  // z0 = 0, c = i: 0, i, 0, i, ...: |z|^2 alternates 0 and 1. Reference 0 at S, no match at
+  // S + 1, match at S + 2 (countdown 1), countdown at S + 3, confirmation and end at S + 4.
+  const std::vector<PeriodCase> cases{
+      {"constant, confirmation inside the limit", 1, 0, 0, S + 3, S, -1, 0.25L, 1},
+      {"constant, confirmation at the limit", 1, 0, 0, S + 2, S, -1, 0.25L, 0},
+      {"alternating, confirmation inside the limit", 0, 0, 1, S + 5, S, -1, 0.25L, 1},
+      {"alternating, confirmation at the limit", 0, 0, 1, S + 4, S, -1, 0.25L, 0},
+      {"alternating within the tolerance acts like constant", 0, 0, 1, S + 3, S, -1, 2, 1},
+      {"tolerance 0 never matches", 1, 0, 0, 100, S, -1, 0, 0},
+      {"precision mode 2", 1, 0, 0, 100, S, 0, 0.25L, 0},
+      {"start at the limit", 1, 0, 0, 100, 100, -1, 0.25L, 0},
+      {"start from the first iteration", 1, 0, 0, 3, 0, -1, 0.25L, 1},
+  };
+  for (const PeriodCase& c : cases) {
+    std::vector<std::uint8_t> pixels;
+    EXPECT_EQ(EndsOfSecondPixel(c, pixels), c.expectedEnds) << c.what;
+    // Either way both pixels are points of the set, and the row padding stays untouched.
+    EXPECT_EQ(pixels, (std::vector<std::uint8_t>{235, 235, 0x11, 0x11})) << c.what;
+  }
 }
 
 TEST(KernelFrame, CountsWrapAt65536) {
@@ -252,8 +301,8 @@ TEST(KernelFrame, CountsWrapAt65536) {
   const std::int32_t n = ref.at(0, 0).n;
   ASSERT_GE(n, 65536) << "the fixture must escape late";
   ASSERT_LT(n, 200000);
-  EXPECT_EQ(Raw16(RunKernelOn(InputOf(v, -1)), 0, 0), n & 0xFFFF);
-  const KernelRun indexed = RunKernelOn(InputOf(v, 1));
+  EXPECT_EQ(Raw16(RunKernelOn(KernelInputOf(v, -1)), 0, 0), n & 0xFFFF);
+  const KernelRun indexed = RunKernelOn(KernelInputOf(v, 1));
   EXPECT_EQ(indexed.buffer[0], static_cast<std::uint8_t>((n & 0xFFFF) % 235));
 }
 
@@ -276,7 +325,7 @@ TEST(KernelFrame, PixelValuesOfEveryColorMode) {
                                    {3, 3, 0xB2C300, 0},
                                    {4, 4, 0xA1B2C300, 0}}};
   for (const Mode& m : modes) {
-    KernelInput in = InputOf(v, m.mode);
+    KernelInput in = KernelInputOf(v, m.mode);
     in.ColorTable = table.data();
     const KernelRun r = RunKernelOn(in, 0xEE);
     const std::int32_t rowBytes = m.bytes * 3 + in.RowPadding;
@@ -306,7 +355,7 @@ TEST(KernelFrame, ColourIndexUsesTheEscapingIterate) {
   View v = MakeView(3, Width::Double, true, -1.5L, 1.5L, 3.0L / 16, 16, 16, 40);
   v.limitSqr = 50;  // squares large enough for Parquet to tell iterates apart
   for (std::uint8_t mode : {std::uint8_t{4}, std::uint8_t{28}, std::uint8_t{29}}) {
-    KernelInput in = InputOf(v, 1);
+    KernelInput in = KernelInputOf(v, 1);
     in.ColorSetMode = mode;
     in.ColorCount = 100;
     const KernelRun r = RunKernelOn(in);

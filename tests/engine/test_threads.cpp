@@ -234,6 +234,10 @@ struct OddSize {
   std::uint8_t precision;
   std::int32_t width;
   std::int32_t height;
+  TNumericType numeric = ntSingle;
+  // The scene shows that the fast block driver ran: its filled blocks differ from what every
+  // pixel gives, so an image computed pixel by pixel instead could not pass.
+  bool blocksShow = false;
 };
 
 void PrintTo(const OddSize& o, std::ostream* os) { *os << o.name; }
@@ -241,11 +245,18 @@ void PrintTo(const OddSize& o, std::ostream* os) { *os << o.name; }
 class UncoverableSizes : public ThreadsTest, public ::testing::WithParamInterface<OddSize> {};
 
 // A size set before the workers were added can be odd, or halve into parts that are no whole
-// number of blocks: the calling thread then computes the image, so no row keeps stale pixels.
+// number of blocks: the calling thread then computes the image exactly as a fractal without
+// workers does (in precision mode 0 through the fast block driver, fixed-point types included),
+// so no row keeps stale pixels.
 TEST_P(UncoverableSizes, AreComputedInTheCallingThread) {
   const OddSize& o = GetParam();
-  const Scene s{o.name, 1, ntSingle, o.precision, 4, o.width, o.height, false};
+  const Scene s{o.name, 1, o.numeric, o.precision, 4, o.width, o.height, false};
   const auto expected = SingleThreadedImage(s);
+  if (o.blocksShow) {
+    Scene everyPixel = s;
+    everyPixel.precision = 1;
+    ASSERT_FALSE(expected == SingleThreadedImage(everyPixel));
+  }
   TFractal f(TFractalKind::OffScreen);
   SetUpScene(f, s);
   f.SetThreadCount(o.count);
@@ -261,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, UncoverableSizes,
                                            OddSize{"four_odd_width", 4, 1, 63, 48},
                                            OddSize{"four_odd_both", 4, 2, 33, 33},
                                            OddSize{"two_halves_not_whole_blocks", 2, 0, 100, 100},
+                                           OddSize{"two_halves_not_whole_blocks_int128", 2, 0, 100, 100, ntInt128, true},
                                            OddSize{"four_quarters_not_whole_blocks", 4, 0, 36, 44}),
                          [](const auto& p) { return std::string(p.param.name); });
 

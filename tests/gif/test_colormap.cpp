@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gif/GifPicture.h"
+#include "test_gif_support.h"
 
 namespace qv32::gif {
 namespace {
+
+using testing::AddFrame;
 
 struct Warned {
   const void* sender;
@@ -130,10 +134,7 @@ TEST(ColorMap, BitsAndStoredSize) {
 
 TEST(ColorMap, OptimiseSortsByUseAndDropsUnusedColours) {
   TGifPicture image;
-  auto owned = std::make_unique<TGifFrame>(&image);
-  TGifFrame& frame = *owned;
-  image.Add(std::move(owned));
-  frame.SetBounds(0, 0, 4, 2);
+  TGifFrame& frame = AddFrame(image, 0, 0, 4, 2);
   for (std::uint8_t i = 0; i < 7; ++i) frame.ColorMap().Add(MakeColor(i, 100, 200));
   const std::vector<std::uint8_t> pixels{5, 3, 3, 5, 3, 3, 3, 5};
   frame.Data() = pixels;
@@ -148,10 +149,7 @@ TEST(ColorMap, OptimiseSortsByUseAndDropsUnusedColours) {
 
 TEST(ColorMap, OptimiseLeavesAMapInUseOrderAlone) {
   TGifPicture image;
-  auto owned = std::make_unique<TGifFrame>(&image);
-  TGifFrame& frame = *owned;
-  image.Add(std::move(owned));
-  frame.SetBounds(0, 0, 3, 1);
+  TGifFrame& frame = AddFrame(image, 0, 0, 3, 1);
   for (std::uint8_t i = 0; i < 3; ++i) frame.ColorMap().Add(MakeColor(i, 0, 0));
   frame.Data() = {0, 0, 1};
   EXPECT_TRUE(frame.ColorMap().Optimize());
@@ -178,6 +176,44 @@ TEST(ColorMap, GlobalMapOptimisesOnlyWithFrames) {
   EXPECT_TRUE(global.Optimize());
   EXPECT_EQ(global.GetColor(0), MakeColor(2, 2, 2));
   EXPECT_EQ(kept.Data(), (std::vector<std::uint8_t>{0, 0, 1}));
+}
+
+TEST(ColorMap, EveryMapReportsItsWarningsAsItself) {
+  // The image hears a bad colour index from the map that was asked, global or local alike.
+  TGifPicture image;
+  std::vector<const void*> senders;
+  std::vector<std::string> messages;
+  image.OnWarning = [&](const void* sender, int severity, std::string_view message) {
+    EXPECT_EQ(severity, 1);
+    senders.push_back(sender);
+    messages.emplace_back(message);
+  };
+  TGifFrame& frame = AddFrame(image, 0, 0, 1, 1);
+  TGifColorMap& local = frame.ColorMap();
+  TGifColorMap& global = image.Header().ColorMap();
+  local.Add(MakeColor(1, 2, 3));
+  global.Add(MakeColor(4, 5, 6));
+  EXPECT_EQ(local.GetColor(3), MakeColor(1, 2, 3));
+  EXPECT_EQ(global.GetColor(-1), MakeColor(4, 5, 6));
+  const std::vector<const void*> expectedSenders{&local, &global};
+  EXPECT_EQ(senders, expectedSenders);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Invalid color index", "Invalid color index"}));
+}
+
+TEST(ColorMap, OptimiseLeavesTiedCountsWhereThePartitionPutsThem) {
+  // Uses 1, 3, 3, 0, 2 for colours 0..4. Worked by hand through the middle-pivot partition:
+  // low 0..4, pivot 3: swap 0<->2, then 1 with itself -> (3,#2) (3,#1) | (1,#0) (0,#3) (2,#4);
+  // low 2..4, pivot 0: swap 3<->4 -> (1,#0) (2,#4) | (0,#3); low 2..3, pivot 1: swap -> (2,#4) (1,#0).
+  // So the tie between colours 1 and 2 ends with 2 first, and the unused colour 3 drops out.
+  TGifPicture image;
+  TGifFrame& frame = AddFrame(image, 0, 0, 9, 1);
+  for (std::uint8_t i = 0; i < 5; ++i) frame.ColorMap().Add(MakeColor(i, 10 * i, 99));
+  frame.Data() = {0, 1, 1, 1, 2, 2, 2, 4, 4};
+  EXPECT_TRUE(frame.ColorMap().Optimize());
+  ASSERT_EQ(frame.ColorMap().Count(), 4);
+  const std::vector<TColor> colours{MakeColor(2, 20, 99), MakeColor(1, 10, 99), MakeColor(4, 40, 99), MakeColor(0, 0, 99)};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(frame.ColorMap().GetColor(i), colours[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(frame.Data(), (std::vector<std::uint8_t>{3, 1, 1, 1, 0, 0, 0, 2, 2}));
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "gif/GifPicture.h"
 #include "platform/Bitmap.h"
 
 namespace qv32::gif::testing {
@@ -160,6 +162,15 @@ inline std::vector<std::uint32_t> NoiseRgb(int w, int h, std::uint32_t seed) {
   std::vector<std::uint32_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (auto& v : rgb) v = random() & 0xFFFFFF;
   return rgb;
+}
+
+// An empty frame of the given bounds, added to the picture.
+inline TGifFrame& AddFrame(TGifPicture& image, int left, int top, int width, int height) {
+  auto frame = std::make_unique<TGifFrame>(&image);
+  frame->SetBounds(left, top, width, height);
+  TGifFrame& kept = *frame;
+  image.Add(std::move(frame));
+  return kept;
 }
 
 }  // namespace qv32::gif::testing

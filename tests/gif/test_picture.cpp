@@ -12,6 +12,7 @@
 namespace qv32::gif {
 namespace {
 
+using testing::AddFrame;
 using testing::DecodeWithGiflib;
 using testing::NoiseRgb;
 using testing::To24;
@@ -40,14 +41,6 @@ struct Event {
   int percent;
   std::string message;
 };
-
-TGifFrame& AddFrame(TGifPicture& image, int left, int top, int width, int height) {
-  auto frame = std::make_unique<TGifFrame>(&image);
-  frame->SetBounds(left, top, width, height);
-  TGifFrame& kept = *frame;
-  image.Add(std::move(frame));
-  return kept;
-}
 
 TEST(GifPicture, StartsWithTheLibraryDefaults) {
   const TGifPicture image;
@@ -173,6 +166,50 @@ TEST(GifPicture, AFrameWithALocalTableIsWrittenInRowOrder) {
   const auto gif = DecodeWithGiflib(out.Bytes());
   EXPECT_FALSE(gif.frames.at(0).interlaced);
   EXPECT_EQ(gif.frames[0].pixels, (std::vector<std::uint8_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(GifPicture, GlobalTableFillsTheSizeItAnnounces) {
+  // A small global table beside deeper local tables: the size bits follow the deepest map, so
+  // the global table is padded with black up to that size.
+  const struct {
+    int globalColors;
+    int localColors;  // of the second frame
+    std::uint8_t packed;
+  } cases[] = {
+      {2, 256, 0x80 | 7 << 4 | 7},  // 2 colours announced as 256
+      {3, 16, 0x80 | 3 << 4 | 3},   // 3 colours announced as 16
+      {5, 5, 0x80 | 2 << 4 | 2},    // same depth: 8 entries either way
+      {200, 2, 0x80 | 7 << 4 | 7},  // the global table is the deepest
+  };
+  for (const auto& c : cases) {
+    TGifPicture image;
+    for (int i = 0; i < c.globalColors; ++i)
+      image.Header().ColorMap().Add(MakeColor(static_cast<std::uint8_t>(i + 1), 7, 9));
+    TGifFrame& usesGlobal = AddFrame(image, 0, 0, 4, 2);
+    for (int i = 0; i < 8; ++i) usesGlobal.Data()[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % c.globalColors);
+    TGifFrame& ownTable = AddFrame(image, 0, 0, 2, 2);
+    for (int i = 0; i < c.localColors; ++i) ownTable.ColorMap().Add(MakeColor(3, static_cast<std::uint8_t>(i), 4));
+    for (int i = 0; i < 4; ++i) ownTable.Data()[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % c.localColors);
+
+    TGifMemoryOutput out;
+    image.SaveToStream(out);
+    const auto& bytes = out.Bytes();
+    ASSERT_EQ(bytes.at(10), c.packed) << c.globalColors << "/" << c.localColors;
+    const std::size_t announced = std::size_t{2} << (c.packed & 7);
+    std::vector<std::uint8_t> table;
+    for (int i = 0; i < c.globalColors; ++i) table.insert(table.end(), {static_cast<std::uint8_t>(i + 1), 7, 9});
+    table.resize(announced * 3, 0);
+    ASSERT_GE(bytes.size(), 13 + table.size() + 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 13, bytes.begin() + 13 + static_cast<std::ptrdiff_t>(table.size())),
+              table)
+        << c.globalColors << "/" << c.localColors;
+    EXPECT_EQ(bytes.at(13 + table.size()), 0x2C) << "the first frame follows the announced table";
+
+    const auto gif = DecodeWithGiflib(bytes);
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_EQ(gif.frames[0].pixels, usesGlobal.Data());
+    EXPECT_EQ(gif.frames[1].pixels, ownTable.Data());
+  }
 }
 
 TEST(GifPicture, ScreenGrowsWithItsFramesAndWarnsAfterTheFirst) {

@@ -202,7 +202,7 @@ EnvFourDSettings changedSettings() {
   s.smoothness = 5;
   s.accuracy = 4;
   s.material = "2.5";
-  s.focussing = "12.5";
+  s.focus = "12.5";
   s.lightX = "1.0";
   s.lightY = "-2.0";
   s.lightZ = "3.5";
@@ -247,7 +247,7 @@ TEST_F(FourDOptionsTest, TextsThatDoNotFitTheirEditGetTheDefaults) {
   TMainForm& form = create();
   EnvFourDSettings s = changedSettings();
   s.material = "abc";
-  s.focussing = "x";
+  s.focus = "x";
   s.lightZ = "--1";
   s.red = "1234";
   s.numbers[12] = "12a";  // iterations

@@ -121,6 +121,73 @@ TEST(EnvironmentCodec, HeaderAndFixedFieldsSitAtTheirOffsets) {
   EXPECT_EQ(textAt(b, b.size() - 3, 3), "/g/");
 }
 
+// The 3D and 4D blocks written out by hand, every light and shading field with its own value:
+// the blocks' bytes are what the settings records are checked against, whatever shape the
+// records take.
+class BlockLayout {
+ public:
+  void u8(int v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
+  void i16(int v) {
+    u8(v & 0xFF);
+    u8((v >> 8) & 0xFF);
+  }
+  void text(const std::string& t) {
+    i16(static_cast<int>(t.size()));
+    bytes.insert(bytes.end(), t.begin(), t.end());
+  }
+  Bytes bytes;
+};
+
+TEST(EnvironmentCodec, ThreeDAndFourDBlocksLieFieldByField) {
+  EnvironmentRecord e = unusualRecord();
+  EnvThreeDSettings& t = e.threeD;
+  t.type = 2, t.solid = 1, t.perspective = 0, t.shading = 3, t.shadowing = "Hard", t.display = 4;
+  t.buffer = 150, t.srcDst = 160, t.shadowDisplacement = 5, t.lightness = 6, t.intensity = 7, t.ambient = 8;
+  t.smoothness = 9, t.accuracy = 10, t.material = "1.5", t.focus = "2.5", t.relief = "0.25", t.lightX = "0.1";
+  t.lightY = "0.2", t.lightZ = "0.3", t.palette = 11, t.outside = 12, t.inside = 13, t.solidStyle = 14;
+  t.surface = 15, t.red = "16", t.green = "17", t.blue = "18", t.symmetric = 0;
+  EnvFourDSettings& q = e.fourD;
+  q.paramsPage = 2, q.optionsPage = 3, q.type = 21, q.typeGroup = 22, q.perspective = 0, q.shading = 23;
+  q.shadowing = "Soft", q.srcDst = 240, q.shadowDisplacement = 25, q.lightness = 26, q.intensity = 27;
+  q.ambient = 28, q.smoothness = 29, q.accuracy = 30, q.material = "3.5", q.focus = "4.5", q.lightX = "0.4";
+  q.lightY = "0.5", q.lightZ = "0.6", q.palette = 31, q.red = "32", q.green = "33", q.blue = "34";
+  q.surface = 35, q.symmetric = 0, q.resolution = 36, q.magnification = 37;
+  for (std::size_t i = 0; i < q.numbers.size(); ++i) q.numbers[i] = std::to_string(i);
+
+  BlockLayout l;
+  for (const int v : {2, 1, 0, 3}) l.u8(v);
+  l.text("Hard");
+  l.u8(4);
+  l.i16(150);
+  l.i16(160);
+  for (const int v : {5, 6, 7, 8, 9, 10}) l.u8(v);
+  for (const char* v : {"1.5", "2.5", "0.25", "0.1", "0.2", "0.3"}) l.text(v);
+  for (const int v : {11, 12, 13, 14, 15}) l.u8(v);
+  for (const char* v : {"16", "17", "18"}) l.text(v);
+  l.u8(0);
+  for (const int v : {2, 3}) l.u8(v);
+  for (std::size_t i = 0; i < 13; ++i) l.text(std::to_string(i));
+  for (const int v : {21, 22, 0, 23}) l.u8(v);
+  l.text("Soft");
+  l.i16(240);
+  for (const int v : {25, 26, 27, 28, 29, 30}) l.u8(v);
+  for (const char* v : {"3.5", "4.5", "0.4", "0.5", "0.6"}) l.text(v);
+  l.u8(31);
+  for (const char* v : {"32", "33", "34"}) l.text(v);
+  for (const int v : {35, 0, 36, 37}) l.u8(v);
+
+  const Bytes b = EncodeEnvironment(e);
+  // The blocks follow the 14 page and view bytes behind the 4D mode and its 17 reserved bytes.
+  const std::size_t at = 37 + e.browserPath.size() + 18 + 14;
+  ASSERT_GE(b.size(), at + l.bytes.size() + 4);
+  EXPECT_EQ(Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + l.bytes.size())),
+            l.bytes);
+  EXPECT_EQ(i32At(b, at + l.bytes.size()), 13) << "the palette count follows the blocks";
+  const EnvReadResult back = DecodeEnvironment(b, EnvironmentRecord{});
+  ASSERT_EQ(back.status, EnvReadStatus::Restored);
+  EXPECT_EQ(back.record, e);
+}
+
 TEST(EnvironmentCodec, TextsAreSingleByteAndShortTextsLoseTheirBlanks) {
   EnvironmentRecord e;
   e.threeD.lightX = "0  .0 ";  // an empty masked light field

@@ -1,7 +1,6 @@
 // Picture export: the export copy, the BMP writer and the JPEG writer, each read back by a reader
 // written here (header fields parsed by hand, JPEG decoded by libjpeg's decompressor).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -21,6 +20,7 @@
 
 #include "mainwin/files/ImageExport.h"
 #include "platform/Bitmap.h"
+#include "tests/mainwin_files/DiskTestSupport.h"
 
 namespace {
 
@@ -530,26 +530,7 @@ TEST(JpegExport, RefusesWhatTheCompressorCannotTake) {
 
 // ---- saving to disk ----
 
-class ExportToDisk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qv32-export-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static Bytes contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  std::size_t entriesInDir() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-  }
-
-  fs::path dir_;
-};
+class ExportToDisk : public qv32::test::DiskTest {};
 
 TEST_F(ExportToDisk, WritesBmpAndJpegOfEachDisplayDepth) {
   for (const DepthCase& c : depthCases()) {

@@ -1,6 +1,5 @@
 // Palette definition files and the 16-bit edition's palette files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "mainwin/files/PaletteFile.h"
+#include "tests/mainwin_files/DiskTestSupport.h"
 
 namespace {
 
@@ -176,30 +176,7 @@ TEST(PaletteFileMessages, TheWindowsNumberedTextsAndOwnTexts) {
   EXPECT_TRUE(qv32::MessageFor(PaletteSaveStatus::Ok).empty());
 }
 
-class PaletteFileDisk : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qv32-palfile-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static Bytes contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static void put(const fs::path& p, const Bytes& bytes) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
-  }
-  std::size_t entriesInDir() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-  }
-
-  fs::path dir_;
-};
+class PaletteFileDisk : public qv32::test::DiskTest {};
 
 TEST_F(PaletteFileDisk, SaveThenLoadGivesTheLinesBack) {
   const Lines memo{"// Br\xC3\xA9sil", "*20 0+10 128 0", "", "  0 0 255  "};

@@ -377,10 +377,10 @@ TEST(Calc256Random, DivisionCorners128) { DivisionCornerTest<Ops128>(); }
 // On x86-64 the 256-bit product has two paths: MULX/ADX (chosen when the processor has them)
 // and plain MUL/ADC. Both are checked here against GMP, whichever the processor would choose.
 struct ProductPath {
-  explicit ProductPath(bool mulxAdx) : saved_(qv32::calc256_detail::gUseMulxAdx) {
-    qv32::calc256_detail::gUseMulxAdx = mulxAdx;
+  explicit ProductPath(bool mulxAdx) : saved_(qv32::Calc256UsesMulxAdx()) {
+    qv32::Calc256SelectProductPath(mulxAdx);
   }
-  ~ProductPath() { qv32::calc256_detail::gUseMulxAdx = saved_; }
+  ~ProductPath() { qv32::Calc256SelectProductPath(saved_); }
   bool saved_;
 };
 
@@ -391,7 +391,7 @@ TEST(Calc256Paths, PlainPathAgainstGmp) {
 }
 
 TEST(Calc256Paths, MulxAdxPathAgainstGmp) {
-  if (!qv32::calc256_detail::DetectMulxAdx()) GTEST_SKIP() << "the processor has no BMI2/ADX";
+  if (!qv32::Calc256ProcessorHasMulxAdx()) GTEST_SKIP() << "the processor has no BMI2/ADX";
   ProductPath path(true);
   TableTest<Ops256>();
   RandomTest<Ops256>(0x9a7c, 4000);

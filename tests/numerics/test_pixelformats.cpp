@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "numerics/QV32Glob.h"
@@ -42,6 +43,25 @@ TEST(ColorPacking, EveryWordAgainstItsBitFields) {
     const std::uint32_t expected = (red << 19) | (green << 11) | (blue << 3);
     ASSERT_EQ(Color16ToColor(static_cast<std::uint16_t>(w)), expected) << w;
     ASSERT_EQ(ColorTo16(expected), w & ~0x20u) << w;
+  }
+}
+
+// Row lengths are 32-bit values: widths no picture has wrap modulo 2^32 instead of overflowing.
+TEST_F(PixelFormats, HugeWidthsWrapRowBytesToThirtyTwoBits) {
+  struct Case {
+    TColorMode mode;
+    std::int32_t width;
+    std::int64_t exact;  // padding + width x bytes per pixel, not yet cut to 32 bits
+  };
+  const Case cases[] = {
+      {4, 0x20000000, 0x80000000LL},             // 2^31
+      {4, 0x40000000, 0x100000000LL},            // 2^32
+      {3, 0x2AAAAAAB, 3LL * 0x2AAAAAAB + 3},     // 0x80000001 bytes, 3 padding
+      {2, std::numeric_limits<std::int32_t>::max(), 2LL * 0x7FFFFFFF + 2},
+  };
+  for (const Case& c : cases) {
+    const auto wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.exact & 0xFFFFFFFFLL));
+    EXPECT_EQ(RowBytes(c.mode, c.width), wrapped) << c.mode << ',' << c.width;
   }
 }
 

@@ -167,6 +167,16 @@ TEST(SplitStrings, TableOfTextsAndSeparators) {
       {"a, b,, c", ", ", {"a", "b,", "c"}, {"a", "b,", "c"}},
       {"x<>y<><>z", "<>", {"x", "y", "z"}, {"x", "y", "", "z"}},
       {"a|b", "", {"a|b"}, {"a|b"}},  // no separator: one item, never an endless loop
+      // The text gets the separator appended and is then cut at the first separator again and
+      // again while one remains. A separator whose end can begin another match ("||" after a
+      // trailing '|') therefore cuts at the text's last character, and what is left after the
+      // last cut is dropped.
+      {"ab|", "||", {"ab"}, {"ab"}},             // "ab|||": cut "ab", the rest "|" holds none
+      {"x||y|", "||", {"x", "y"}, {"x", "y"}},   // "x||y|||": "x", then "y", rest "|"
+      {"aXa", "aa", {"aX"}, {"aX"}},             // "aXaaa": "aX", rest "a"
+      // Without such an overlap the appended copy only closes the last part.
+      {"ab", "||", {"ab"}, {"ab"}},
+      {"a||||b", "||", {"a", "b"}, {"a", "", "b"}},
   };
   for (const Case& c : cases) {
     Strings list{"old"};
@@ -233,12 +243,17 @@ TEST(Clamping, ClampVariantAndMinMax) {
   const Case cases[] = {
       {7, 25, 999, 25, true},  {500, 25, 999, 500, false}, {1000, 25, 999, 999, true},
       {25, 25, 999, 25, false}, {999, 25, 999, 999, false}, {-5, 0, 10, 0, true},
-      {5, 10, 0, 0, true},  // crossed bounds: raised to min, then lowered to max
+      // Crossed bounds (min > max): the lower bound is applied first and the upper bound is then
+      // tested on the raised value, so a small value ends at max, not at min.
+      {5, 10, 0, 0, true},    // raised to 10, then lowered to 0
+      {-3, 7, 2, 2, true},    // raised to 7, then lowered to 2
+      {20, 10, 0, 0, true},   // above both: lowered only
+      {4, 10, 4, 4, true},    // raised to 10, then lowered to 4
   };
   for (const Case& c : cases) {
     std::int32_t v = c.value;
-    EXPECT_EQ(ClampVariant(v, c.min, c.max), c.changed) << c.value;
-    EXPECT_EQ(v, c.after) << c.value;
+    EXPECT_EQ(ClampVariant(v, c.min, c.max), c.changed) << c.value << " in " << c.min << ".." << c.max;
+    EXPECT_EQ(v, c.after) << c.value << " in " << c.min << ".." << c.max;
   }
   EXPECT_EQ(VarMax(3, 9), 9);
   EXPECT_EQ(VarMax(-3, -9), -3);

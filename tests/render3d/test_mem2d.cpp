@@ -9,37 +9,20 @@
 #include <vector>
 
 #include "render3d/Memory.h"
+#include "tests/render3d/MemTestSupport.h"
 
 namespace {
 
 using namespace qv32;
-using Bytes = std::vector<std::uint8_t>;
+using namespace qv32::memtest;
 
 constexpr std::int32_t kX = 5;
 constexpr std::int32_t kY = 4;
-
-std::uint32_t widthMask(std::int32_t size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
-
-// The run bits a coded buffer of this element size keeps free.
-std::uint8_t codecBitsFor(std::int32_t size) { return size == 1 ? 6 : size == 2 ? 8 : 2; }
 
 // Values that fit the element and leave the run bits of a coded buffer clear.
 std::uint32_t valueAt(std::int32_t y, std::int32_t x, std::int32_t size) {
   const std::uint32_t v = 0x9E3779B9u * static_cast<std::uint32_t>(y * 31 + x + 1);
   return (v << codecBitsFor(size)) & widthMask(size);
-}
-
-void append(Bytes& out, std::uint32_t v, std::int32_t size) {
-  for (std::int32_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-struct Layout {
-  TMemMode mode;
-  std::int32_t elemSize;
-};
-
-std::string layoutName(const testing::TestParamInfo<Layout>& info) {
-  return "mode" + std::to_string(info.param.mode) + "_size" + std::to_string(info.param.elemSize);
 }
 
 class Mem2DLayouts : public testing::TestWithParam<Layout> {

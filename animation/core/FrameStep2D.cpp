@@ -1,0 +1,700 @@
+// One frame of the 2D plane: a pan that moves the pixels and calculates only the uncovered
+// strips, and a zoom that either recalculates the whole image or rebuilds it from the old
+// columns and rows nearest to the new coordinates (see animation/Frame2D.md).
+#include "animation/core/FrameStep2D.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+
+#include "engine/FracParams.h"
+#include "engine/kernels/JobPool.h"
+#include "numerics/PixelFormats.h"
+#include "platform/PaintBox.h"
+
+namespace qv32 {
+
+namespace {
+
+constexpr std::int32_t kScratchAlign = 16;
+// The tables cover the largest resolution of the window whatever the view's size.
+constexpr std::int32_t kMinTableLines = 1024;
+
+// Hands each run of matches whose old and new lines both go on by one to copyRun(old first,
+// new first, length): the lines of a run move as one block.
+template <typename Pair, typename CopyRun>
+void ForEachMatchedRun(const std::vector<Pair>& matches, std::int32_t count, CopyRun copyRun) {
+  for (std::int32_t m = 0; m < count;) {
+    const Pair& start = matches[static_cast<std::size_t>(m)];
+    std::int32_t run = 1;
+    while (m + run < count && matches[static_cast<std::size_t>(m + run)].oldIndex == start.oldIndex + run &&
+           matches[static_cast<std::size_t>(m + run)].newIndex == start.newIndex + run)
+      ++run;
+    copyRun(start.oldIndex, start.newIndex, run);
+    m += run;
+  }
+}
+
+std::int32_t StrideOf(const TFractal& f) { return RowBytes(f.GetColorMode(), f.GetWidth()); }
+
+std::unique_ptr<TFractal> MakeLineFractal(TNumericType type) {
+  auto line = std::make_unique<TFractal>(TFractalKind::OffScreen);
+  line->SetNumericType(type);
+  // Every pixel through the kernel: a line is too thin for blocks.
+  line->SetPrecisionMode(1);
+  return line;
+}
+
+std::int32_t PoolThreads() { return kernels::JobPool::Shared().Helpers() + 1; }
+
+}  // namespace
+
+std::int32_t ZoomLineCount(std::int32_t quality, std::int32_t steps, std::int32_t width, std::int32_t height) {
+  const std::int32_t v = 2 * steps;
+  const std::int32_t m = std::max(v, ((width + height) / 2) / 7);
+  if (quality <= 0) return v;
+  return std::max(v, (((m - v) * quality) / 7 + 1) & ~1);
+}
+
+FrameStep2D::FrameStep2D(TFractal& view) : view_(view), lineThreads_(PoolThreads()) {
+  const TNumericType type = view_.GetNumericType();
+  numType_ = prevNumType_ = type;
+  for (auto& lines : lines_) lines.push_back(MakeLineFractal(type));
+  for (auto& version : jobLineVersion_) version.push_back(0);
+  columnStrip_ = MakeLineFractal(type);
+  rowStrip_ = MakeLineFractal(type);
+  lines_[kColumns][0]->SetSize(1, view_.GetHeight());
+  lines_[kRows][0]->SetSize(view_.GetWidth(), 1);
+  view_.GetSteps(stepX_, stepY_);
+}
+
+FrameStep2D::~FrameStep2D() {
+  // The view must not keep a pointer into the scratch block freed with the step.
+  if (scratch_ != nullptr && view_.GetBuffer() == scratch_) SwapBuffers();
+}
+
+std::vector<TFractal*> FrameStep2D::LineFractals() const {
+  return {lines_[kRows][0].get(), lines_[kColumns][0].get(), columnStrip_.get(), rowStrip_.get()};
+}
+
+void FrameStep2D::SetLineThreads(std::int32_t threads) { lineThreads_ = std::clamp(threads, 1, PoolThreads()); }
+
+void FrameStep2D::ApplyZoomLines() { zoomLines_ = ZoomLineCount(quality_, steps_, width_, height_); }
+
+void FrameStep2D::ResizeStrips(std::int32_t columns, std::int32_t rows) {
+  if (columnStrip_->GetWidth() != columns || columnStrip_->GetHeight() != height_)
+    columnStrip_->SetSizeNoCheck(TSize{columns, height_});
+  if (rowStrip_->GetWidth() != width_ || rowStrip_->GetHeight() != rows) rowStrip_->SetSizeNoCheck(TSize{width_, rows});
+}
+
+void FrameStep2D::SetSteps(std::int32_t steps) {
+  // A recorded or replayed count outside the trackbar's range would make empty or huge strips.
+  steps = std::clamp(steps, kMinSteps, kMaxSteps);
+  if (steps == steps_) return;
+  steps_ = steps;
+  if (width_ > 0 && height_ > 0) {
+    ResizeStrips(steps_, steps_);
+    SetLineNumType(numType_);
+  }
+  if (method_ == ZoomMethod::ReuseLines) ApplyZoomLines();
+}
+
+void FrameStep2D::SetZoomQuality(std::int32_t quality) {
+  quality_ = std::clamp(quality, 0, kMaxZoomQuality);
+  if (quality_ == kMaxZoomQuality) {
+    method_ = ZoomMethod::WholeImage;
+    return;
+  }
+  if (method_ == ZoomMethod::WholeImage) {
+    method_ = ZoomMethod::ReuseLines;
+    BuildCoordTables();
+  }
+  ApplyZoomLines();
+}
+
+void FrameStep2D::BuildCoordTables() {
+  view_.GetSteps(stepX_, stepY_);
+  if (columnTable_.size() <= static_cast<std::size_t>(width_) || rowTable_.size() <= static_cast<std::size_t>(height_))
+    return;  // not prepared yet
+  const TFractal& v = view_;
+  TFracArea a;
+  v.GetArea(a);
+  TFracNumber x = a.XL;
+  for (std::int32_t i = 0; i < width_; ++i) {
+    TFracArea& e = columnTable_[static_cast<std::size_t>(i)];
+    e.XL = x;
+    v.NumAdd(x, stepX_);
+    e.XR = x;
+    e.YT = a.YT;
+    e.YB = a.YB;
+  }
+  TFracNumber y = a.YT;
+  for (std::int32_t k = 0; k < height_; ++k) {
+    TFracArea& e = rowTable_[static_cast<std::size_t>(k)];
+    e.XL = a.XL;
+    e.XR = a.XR;
+    e.YT = y;
+    v.NumSub(y, stepY_);
+    e.YB = y;
+  }
+  prevNumType_ = v.GetNumericType();
+}
+
+void FrameStep2D::Prepare() {
+  // The view must own its buffer again before the scratch block goes.
+  if (scratch_ != nullptr && view_.GetBuffer() == scratch_) SwapBuffers();
+  const std::int32_t bufferSize = view_.GetBufferSize();
+  scratchRaw_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(bufferSize) + kScratchAlign);
+  const auto address = reinterpret_cast<std::uintptr_t>(scratchRaw_.get());
+  scratch_ = scratchRaw_.get() + (kScratchAlign - address % kScratchAlign) % kScratchAlign;
+  curBuffer_ = view_.GetBuffer();
+  nextBuffer_ = scratch_;
+  width_ = view_.GetWidth();
+  height_ = view_.GetHeight();
+  stride_ = height_ > 0 ? bufferSize / height_ : 0;
+  pixelBytes_ = BytesPerPixel(view_.GetColorMode());
+  view_.GetSteps(stepX_, stepY_);
+  numType_ = prevNumType_ = view_.GetNumericType();
+
+  // The lines are copied byte for byte into the view's rows: one pixel layout for all.
+  for (TFractal* line : LineFractals()) {
+    line->SetPrecisionMode(1);
+    if (line->GetColorMode() != view_.GetColorMode()) line->SetColorMode(view_.GetColorMode());
+  }
+  ResizeStrips(steps_, steps_);
+  lines_[kRows][0]->SetSizeNoCheck(TSize{width_, 1});
+  lines_[kColumns][0]->SetSizeNoCheck(TSize{1, height_});
+  AdoptViewParams();
+
+  const std::size_t lines = static_cast<std::size_t>(std::max({width_, height_, kMinTableLines})) + 1;
+  for (auto* table : {&columnTable_, &columnTableNext_, &rowTable_, &rowTableNext_}) table->assign(lines, TFracArea{});
+  lineErrors_.assign(lines, TFracNumber{});
+  recomputeList_.assign(lines, LinePair{});
+  for (auto& matchList : matchList_) matchList.assign(lines, LinePair{});
+  BuildCoordTables();
+  // The line count depends on the view's size, known only now.
+  if (method_ == ZoomMethod::ReuseLines) ApplyZoomLines();
+}
+
+void FrameStep2D::AdoptViewParams() {
+  TFracParams start;
+  view_.GetParams(start);
+  for (TFractal* line : LineFractals()) {
+    TFracParams own = start;
+    own.Width = line->GetWidth();
+    own.Height = line->GetHeight();
+    own.PrecisionMode = 1;
+    line->SetParams(own);
+  }
+  ++lineParamsVersion_;
+}
+
+void FrameStep2D::SwapBuffers() {
+  std::swap(curBuffer_, nextBuffer_);
+  view_.SetBuffer(curBuffer_);
+}
+
+void FrameStep2D::SetLineNumType(TNumericType type) {
+  bool changed = false;
+  for (TFractal* line : LineFractals()) {
+    if (line->GetNumericType() != type) {
+      line->SetNumericType(type);
+      changed = true;
+    }
+  }
+  if (changed) ++lineParamsVersion_;
+}
+
+// ---- Pixel moves ----
+
+void FrameStep2D::MovePixelBlock(std::int32_t srcCol, std::int32_t srcRow, std::int32_t dstCol, std::int32_t dstRow) {
+  const std::int32_t cols = width_ - std::max(srcCol, dstCol);
+  const std::int32_t rows = height_ - std::max(srcRow, dstRow);
+  if (cols <= 0 || rows <= 0) return;
+  const auto bytes = static_cast<std::size_t>(cols) * static_cast<std::size_t>(pixelBytes_);
+  const auto at = [this](std::int32_t row, std::int32_t col) {
+    return curBuffer_ + static_cast<std::ptrdiff_t>(row) * stride_ + static_cast<std::ptrdiff_t>(col) * pixelBytes_;
+  };
+  if (dstRow <= srcRow) {
+    for (std::int32_t r = 0; r < rows; ++r) std::memmove(at(dstRow + r, dstCol), at(srcRow + r, srcCol), bytes);
+  } else {
+    for (std::int32_t r = rows - 1; r >= 0; --r) std::memmove(at(dstRow + r, dstCol), at(srcRow + r, srcCol), bytes);
+  }
+}
+
+void FrameStep2D::CopyStripInto(const TFractal& strip, std::int32_t col, std::int32_t row, std::int32_t rows,
+                                std::int32_t cols) {
+  const std::int32_t stripStride = StrideOf(strip);
+  const auto bytes = static_cast<std::size_t>(cols) * static_cast<std::size_t>(pixelBytes_);
+  for (std::int32_t r = 0; r < rows; ++r) {
+    std::memcpy(curBuffer_ + static_cast<std::ptrdiff_t>(row + r) * stride_ + static_cast<std::ptrdiff_t>(col) * pixelBytes_,
+                strip.GetBuffer() + static_cast<std::ptrdiff_t>(r) * stripStride, bytes);
+  }
+}
+
+// ---- The frame ----
+
+void FrameStep2D::Step(TNavFlags flags, std::int32_t param) {
+  TFractal& v = view_;
+  const bool hadPicture = v.GetState() >= fsCalculated;
+  // Moving pixels needs a prepared, calculated view, and a shift that leaves part of the
+  // picture: a replayed parameter outside that range would index past the rows.
+  const bool movable = hadPicture && curBuffer_ != nullptr && curBuffer_ == v.GetBuffer() && width_ > 0 &&
+                       height_ > 0 && param >= 1 && 2 * param < std::min(width_, height_);
+  bool left = false, right = false, up = false, down = false, zoomIn = false, zoomOut = false;
+  if (movable) {
+    left = (flags & kNavLeft) != 0;
+    right = !left && (flags & kNavRight) != 0;
+    up = (flags & kNavUp) != 0;
+    down = !up && (flags & kNavDown) != 0;
+    zoomIn = (flags & kNavZoomIn) != 0;
+    zoomOut = (flags & kNavZoomOut) != 0;
+  }
+  const std::int32_t p = param;
+  if (left || right || up || down) Pan(left, right, up, down, p);
+
+  TFracArea before;
+  v.GetArea(before);
+  bool depthLimit = false;
+  if (zoomIn) depthLimit = v.ZoomToRect(platform::Rect{p, p, width_ - 2 * p, height_ - 2 * p});
+  if (zoomOut || depthLimit) v.ZoomToRect(platform::Rect{-p, -p, width_ + 2 * p, height_ + 2 * p});
+  if (depthLimit) {
+    v.SetNumericType(ntExtended);
+    SetLineNumType(ntExtended);
+    zoomIn = zoomOut = false;
+  }
+  if (zoomIn || zoomOut) {
+    // A zoom the engine refused (below its finest step) left the window as it was: there is
+    // no new picture to build.
+    TFracArea after;
+    v.GetArea(after);
+    if (after == before && v.GetNumericType() == numType_) zoomIn = zoomOut = false;
+  }
+
+  if (hadPicture) v.SetState(fsCalculated);
+  for (auto& lines : recalculated_) lines.clear();
+  if (!zoomIn && !zoomOut) return;
+
+  numType_ = v.GetNumericType();
+  if (method_ == ZoomMethod::WholeImage) {
+    // The view calculates in its own precision mode; in fast block mode that is the parallel
+    // block driver on the job pool.
+    v.Calculate();
+    BuildCoordTables();
+    SetLineNumType(numType_);
+  } else {
+    ReuseZoom(zoomOut && !zoomIn, p, before);
+  }
+  prevNumType_ = numType_;
+}
+
+// ---- Pan ----
+
+void FrameStep2D::Pan(bool left, bool right, bool up, bool down, std::int32_t p) {
+  TFractal& v = view_;
+  TFracNumber panX, panY;
+  v.IntToNumber(p, panX);
+  v.NumMul(panX, stepX_);
+  v.IntToNumber(p, panY);
+  v.NumMul(panY, stepY_);
+  TFracArea a;
+  v.GetArea(a);
+  if (left) {
+    v.NumSub(a.XL, panX);
+    v.NumSub(a.XR, panX);
+  } else if (right) {
+    v.NumAdd(a.XL, panX);
+    v.NumAdd(a.XR, panX);
+  }
+  if (up) {
+    v.NumAdd(a.YT, panY);
+    v.NumAdd(a.YB, panY);
+  } else if (down) {
+    v.NumSub(a.YT, panY);
+    v.NumSub(a.YB, panY);
+  }
+  v.SetAreaRaw(a);
+
+  SetLineNumType(numType_);
+  // The strips are made for the step count; a frame replayed with another parameter must not
+  // copy more columns or rows than they hold.
+  ResizeStrips(p, p);
+  MovePixelBlock(right ? p : 0, down ? p : 0, left ? p : 0, up ? p : 0);
+  v.GetArea(a);
+  TFracNumber dX, dY;
+  v.GetSteps(dX, dY);
+  if (left || right) PanColumns(left, p, a, dX);
+  if (up || down) PanRows(up, p, a, dY);
+}
+
+void FrameStep2D::PanColumns(bool left, std::int32_t p, const TFracArea& a, const TFracNumber& dX) {
+  const TFractal& v = view_;
+  const std::int32_t W = width_;
+  TFracNumber width;
+  v.IntToNumber(p, width);
+  v.NumMul(width, dX);
+  TFracArea s = a;
+  if (left) {
+    s.XR = a.XL;
+    v.NumAdd(s.XR, width);
+  } else {
+    s.XL = a.XR;
+    v.NumSub(s.XL, width);
+  }
+  columnStrip_->SetArea(s);
+  columnStrip_->Calculate();
+  CopyStripInto(*columnStrip_, left ? 0 : W - p, 0, height_, p);
+  TFracArea* columns = columnTable_.data();
+  const auto kept = static_cast<std::size_t>(W - p) * sizeof(TFracArea);
+  if (left) {
+    std::memmove(columns + p, columns, kept);
+  } else {
+    std::memmove(columns, columns + p, kept);
+  }
+  for (std::int32_t k = 0; k < height_; ++k) {
+    TFracArea& e = rowTable_[static_cast<std::size_t>(k)];
+    if (left) {
+      v.NumSub(e.XL, width);
+      v.NumSub(e.XR, width);
+    } else {
+      v.NumAdd(e.XL, width);
+      v.NumAdd(e.XR, width);
+    }
+  }
+  TFracNumber x = a.XL;
+  if (!left) {
+    x = a.XR;
+    v.NumSub(x, dX);
+  }
+  for (std::int32_t n = 0; n < p; ++n) {
+    TFracArea& e = columns[left ? n : W - 1 - n];
+    e.XL = x;
+    e.XR = x;
+    v.NumAdd(e.XR, dX);
+    e.YT = a.YT;
+    e.YB = a.YB;
+    if (left) {
+      v.NumAdd(x, dX);
+    } else {
+      v.NumSub(x, dX);
+    }
+  }
+}
+
+void FrameStep2D::PanRows(bool up, std::int32_t p, const TFracArea& a, const TFracNumber& dY) {
+  const TFractal& v = view_;
+  const std::int32_t H = height_;
+  TFracNumber height;
+  v.IntToNumber(p, height);
+  v.NumMul(height, dY);
+  TFracArea s = a;
+  if (up) {
+    s.YB = a.YT;
+    v.NumSub(s.YB, height);
+  } else {
+    s.YT = a.YB;
+    v.NumAdd(s.YT, height);
+  }
+  rowStrip_->SetArea(s);
+  rowStrip_->Calculate();
+  CopyStripInto(*rowStrip_, 0, up ? 0 : H - p, p, width_);
+  TFracArea* rows = rowTable_.data();
+  const auto kept = static_cast<std::size_t>(H - p) * sizeof(TFracArea);
+  if (up) {
+    std::memmove(rows + p, rows, kept);
+  } else {
+    std::memmove(rows, rows + p, kept);
+  }
+  for (std::int32_t i = 0; i < width_; ++i) {
+    TFracArea& e = columnTable_[static_cast<std::size_t>(i)];
+    if (up) {
+      v.NumAdd(e.YT, height);
+      v.NumAdd(e.YB, height);
+    } else {
+      v.NumSub(e.YT, height);
+      v.NumSub(e.YB, height);
+    }
+  }
+  TFracNumber y = a.YT;
+  if (!up) {
+    y = a.YB;
+    v.NumAdd(y, dY);
+  }
+  for (std::int32_t n = 0; n < p; ++n) {
+    TFracArea& e = rows[up ? n : H - 1 - n];
+    e.XL = a.XL;
+    e.XR = a.XR;
+    e.YT = y;
+    e.YB = y;
+    v.NumSub(e.YB, dY);
+    if (up) {
+      v.NumSub(y, dY);
+    } else {
+      v.NumAdd(y, dY);
+    }
+  }
+}
+
+// ---- Reuse zoom ----
+
+void FrameStep2D::ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before) {
+  ConvertTables(before);
+  TFracArea now;
+  view_.GetArea(now);
+  view_.GetSteps(stepX_, stepY_);
+  SetLineNumType(numType_);
+  // The lines a pass recalculates depend only on the tables of their own axis and on the new
+  // area, not on the pixels of the other pass: both passes' lines are computed in one batch.
+  std::vector<LineJob>& lines = lineJobs_;  // kept between frames: a frame allocates nothing
+  lines.clear();
+  const std::int32_t columnMatches = PlanPass(kColumns, zoomOut, p, now, before, lines);
+  const std::int32_t rowMatches = PlanPass(kRows, zoomOut, p, now, before, lines);
+  CalculateLines(lines);
+  // Columns first: they are recalculated over the old rows, which the row pass then replaces.
+  ApplyPass(kColumns, columnMatches, lines);
+  ApplyPass(kRows, rowMatches, lines);
+}
+
+void FrameStep2D::ConvertTables(TFracArea& before) {
+  if (prevNumType_ == numType_) return;
+  const TFractal& v = view_;
+  for (std::int32_t i = 0; i < width_; ++i)
+    v.ConvertArea(prevNumType_, numType_, columnTable_[static_cast<std::size_t>(i)]);
+  for (std::int32_t k = 0; k < height_; ++k) v.ConvertArea(prevNumType_, numType_, rowTable_[static_cast<std::size_t>(k)]);
+  v.ConvertArea(prevNumType_, numType_, before);
+}
+
+void FrameStep2D::InsertRecompute(std::int32_t oldIndex, std::int32_t newIndex, const TFracNumber& error,
+                                  std::int32_t count) {
+  const TFractal& v = view_;
+  std::int32_t at = 0;
+  while (at < count && v.NumCompare(lineErrors_[static_cast<std::size_t>(at)], error) > 0) ++at;
+  for (std::int32_t e = count; e > at; --e) {
+    lineErrors_[static_cast<std::size_t>(e)] = lineErrors_[static_cast<std::size_t>(e - 1)];
+    recomputeList_[static_cast<std::size_t>(e)] = recomputeList_[static_cast<std::size_t>(e - 1)];
+  }
+  lineErrors_[static_cast<std::size_t>(at)] = error;
+  recomputeList_[static_cast<std::size_t>(at)] =
+      LinePair{static_cast<std::uint16_t>(oldIndex), static_cast<std::uint16_t>(newIndex)};
+}
+
+// Matches the new lines of one axis and chooses those to recalculate, appending them with their
+// areas to `lines`; returns the number of matches.
+std::int32_t FrameStep2D::PlanPass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now,
+                                   const TFracArea& before, std::vector<LineJob>& lines) {
+  std::fill(lineErrors_.begin(), lineErrors_.end(), TFracNumber{});
+  std::fill(recomputeList_.begin(), recomputeList_.end(), LinePair{});
+  std::vector<LinePair>& matchList = matchList_[axis];
+  std::fill(matchList.begin(), matchList.end(), LinePair{});
+  std::int32_t matches = 0;
+  const std::int32_t count = MatchLines(axis, zoomOut, p, now, matches);
+  // The border lines of a zoom-out have no old counterpart: they are always recalculated,
+  // whatever the zoom line count says.
+  const std::int32_t recalculate = std::min(count, std::max(zoomLines_, zoomOut ? 2 * p : 0));
+  for (std::int32_t e = 0; e < recalculate; ++e) {
+    const std::int32_t index = recomputeList_[static_cast<std::size_t>(e)].newIndex;
+    lines.push_back(LineJob{axis, index, LineArea(axis, index, now, before), 0});
+    recalculated_[axis].push_back(index);
+  }
+  return matches;
+}
+
+// Builds the new picture of one axis in the other buffer: the matched runs, then the
+// recalculated lines in the order they were chosen.
+void FrameStep2D::ApplyPass(Axis axis, std::int32_t matches, const std::vector<LineJob>& lines) {
+  CopyMatchedRuns(axis, matches);
+  std::vector<TFracArea>& next = axis == kColumns ? columnTableNext_ : rowTableNext_;
+  for (const LineJob& line : lines) {
+    if (line.axis != axis) continue;
+    next[static_cast<std::size_t>(line.index)] = line.area;
+    CopyLineInto(axis, lineSlots_.data() + line.slot, line.index);
+  }
+  if (axis == kColumns) {
+    std::swap(columnTable_, columnTableNext_);
+  } else {
+    std::swap(rowTable_, rowTableNext_);
+  }
+  SwapBuffers();
+}
+
+// Matches every new line with the old line whose calculated coordinate is nearest and ranks
+// the matches by that distance; returns how many entries the recompute list holds.
+std::int32_t FrameStep2D::MatchLines(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now,
+                                     std::int32_t& matches) {
+  const TFractal& v = view_;
+  const bool columns = axis == kColumns;
+  const std::int32_t N = columns ? width_ : height_;
+  const std::vector<TFracArea>& table = columns ? columnTable_ : rowTable_;
+  const TFracNumber& step = columns ? stepX_ : stepY_;
+  // Columns grow with x, rows fall with y: `along` > 0 when a lies further along the axis than b.
+  const auto coordinate = [&table, columns](std::int32_t index) -> const TFracNumber& {
+    const TFracArea& e = table[static_cast<std::size_t>(index)];
+    return columns ? e.XL : e.YT;
+  };
+  const auto along = [&v, columns](const TFracNumber& a, const TFracNumber& b) {
+    const std::int32_t c = v.NumCompare(a, b);
+    return columns ? c : -c;
+  };
+  const auto advance = [&v, &step, columns](TFracNumber& at) {
+    if (columns) {
+      v.NumAdd(at, step);
+    } else {
+      v.NumSub(at, step);
+    }
+  };
+
+  TFracNumber marker;
+  v.IntToNumber(p + 1, marker);
+  TFracNumber at = columns ? now.XL : now.YT;
+  std::int32_t count = 0;
+  std::int32_t i = p;
+  std::int32_t first = 0, last = N - 1;
+  if (zoomOut) {
+    i = 0;
+    first = p;
+    last = N - p - 1;
+    for (std::int32_t k = 0; k < p; ++k) {
+      advance(at);
+      for (const std::int32_t j : {k, N - 1 - k}) {
+        lineErrors_[static_cast<std::size_t>(count)] = marker;
+        recomputeList_[static_cast<std::size_t>(count++)] =
+            LinePair{static_cast<std::uint16_t>(j == k ? 0 : N - 1), static_cast<std::uint16_t>(j)};
+      }
+    }
+  }
+  for (std::int32_t j = first; j <= last; ++j) {
+    while (along(coordinate(i), at) > 0 && i > 0) --i;
+    while (along(coordinate(i), at) < 0 && i < N - 1) ++i;
+    TFracNumber d1 = coordinate(i);
+    v.NumSub(d1, at);
+    v.NumAbs(d1);
+    const std::int32_t n = i == 0 ? 1 : i - 1;
+    TFracNumber d2 = coordinate(n);
+    v.NumSub(d2, at);
+    v.NumAbs(d2);
+    const TFracNumber* d = &d1;
+    if (v.NumCompare(d2, d1) <= 0) {
+      i = n;
+      d = &d2;
+    }
+    matchList_[axis][static_cast<std::size_t>(matches++)] =
+        LinePair{static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(j)};
+    InsertRecompute(i, j, *d, count++);
+    advance(at);
+  }
+  return count;
+}
+
+void FrameStep2D::CopyMatchedRuns(Axis axis, std::int32_t matches) {
+  if (axis == kColumns) {
+    ForEachMatchedRun(matchList_[axis], matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
+      const auto bytes = static_cast<std::size_t>(run) * static_cast<std::size_t>(pixelBytes_);
+      for (std::int32_t r = 0; r < height_; ++r) {
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r) * stride_;
+        std::memcpy(nextBuffer_ + row + static_cast<std::ptrdiff_t>(newFirst) * pixelBytes_,
+                    curBuffer_ + row + static_cast<std::ptrdiff_t>(oldFirst) * pixelBytes_, bytes);
+      }
+      std::copy_n(columnTable_.begin() + oldFirst, run, columnTableNext_.begin() + newFirst);
+    });
+  } else {
+    ForEachMatchedRun(matchList_[axis], matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
+      std::memcpy(nextBuffer_ + static_cast<std::ptrdiff_t>(newFirst) * stride_,
+                  curBuffer_ + static_cast<std::ptrdiff_t>(oldFirst) * stride_,
+                  static_cast<std::size_t>(run) * static_cast<std::size_t>(stride_));
+      std::copy_n(rowTable_.begin() + oldFirst, run, rowTableNext_.begin() + newFirst);
+    });
+  }
+}
+
+// The area a recalculated line gets: the new coordinate of its index, over the old rows for a
+// column (the row pass comes after) and over the new columns for a row.
+TFracArea FrameStep2D::LineArea(Axis axis, std::int32_t index, const TFracArea& now, const TFracArea& before) const {
+  const TFractal& v = view_;
+  TFracArea area;
+  if (axis == kColumns) {
+    v.IntToNumber(index, area.XL);
+    v.NumMul(area.XL, stepX_);
+    v.NumAdd(area.XL, now.XL);
+    area.XR = area.XL;
+    v.NumAdd(area.XR, stepX_);
+    area.YT = before.YT;
+    area.YB = before.YB;
+  } else {
+    area.XL = now.XL;
+    area.XR = now.XR;
+    TFracNumber offset;
+    v.IntToNumber(index, offset);
+    v.NumMul(offset, stepY_);
+    area.YT = now.YT;
+    v.NumSub(area.YT, offset);
+    area.YB = area.YT;
+    v.NumSub(area.YB, stepY_);
+  }
+  return area;
+}
+
+// The line fractal of one job, with the parameters of the first line fractal of its axis.
+TFractal& FrameStep2D::JobLine(Axis axis, std::int32_t job) {
+  auto& lines = lines_[axis];
+  auto& versions = jobLineVersion_[axis];
+  const TFractal& first = *lines[0];
+  while (static_cast<std::int32_t>(lines.size()) <= job) {
+    lines.push_back(MakeLineFractal(first.GetNumericType()));
+    versions.push_back(lineParamsVersion_ - 1);
+  }
+  TFractal& line = *lines[static_cast<std::size_t>(job)];
+  const bool sized = line.GetWidth() == first.GetWidth() && line.GetHeight() == first.GetHeight();
+  if (job > 0 && (versions[static_cast<std::size_t>(job)] != lineParamsVersion_ || !sized)) {
+    TFracParams params;
+    lines[0]->GetParams(params);
+    line.SetParams(params);
+    versions[static_cast<std::size_t>(job)] = lineParamsVersion_;
+  }
+  return line;
+}
+
+// Each job takes the next line not yet taken and calculates it with its own line fractal of the
+// line's axis into the line's own slot; the slots are copied into the picture afterwards in the
+// order the lines were chosen.
+void FrameStep2D::CalculateLines(std::vector<LineJob>& lines) {
+  const auto count = static_cast<std::int32_t>(lines.size());
+  if (count == 0) return;
+  std::size_t slots = 0;
+  for (LineJob& line : lines) {
+    line.slot = slots;
+    slots += static_cast<std::size_t>(lines_[line.axis][0]->GetBufferSize());
+  }
+  if (lineSlots_.size() < slots) lineSlots_.resize(slots);
+  const std::int32_t jobs = std::min(count, lineThreads_);
+  std::vector<std::array<TFractal*, 2>>& jobLines = jobFractals_;
+  jobLines.clear();
+  for (std::int32_t j = 0; j < jobs; ++j) jobLines.push_back({&JobLine(kColumns, j), &JobLine(kRows, j)});
+
+  std::atomic<std::int32_t> nextLine{0};
+  const auto job = [&](std::int32_t j) {
+    for (std::int32_t e = nextLine.fetch_add(1); e < count; e = nextLine.fetch_add(1)) {
+      const LineJob& line = lines[static_cast<std::size_t>(e)];
+      TFractal& fractal = *jobLines[static_cast<std::size_t>(j)][line.axis];
+      fractal.SetArea(line.area);
+      fractal.Calculate();
+      std::memcpy(lineSlots_.data() + line.slot, fractal.GetBuffer(), static_cast<std::size_t>(fractal.GetBufferSize()));
+    }
+  };
+  kernels::JobPool::Shared().Run(jobs, jobs - 1, job);
+}
+
+void FrameStep2D::CopyLineInto(Axis axis, const std::uint8_t* line, std::int32_t index) {
+  if (axis == kRows) {
+    std::memcpy(nextBuffer_ + static_cast<std::ptrdiff_t>(index) * stride_, line,
+                static_cast<std::size_t>(width_) * static_cast<std::size_t>(pixelBytes_));
+    return;
+  }
+  const std::int32_t lineStride = StrideOf(*lines_[kColumns][0]);
+  for (std::int32_t r = 0; r < height_; ++r) {
+    std::memcpy(nextBuffer_ + static_cast<std::ptrdiff_t>(r) * stride_ + static_cast<std::ptrdiff_t>(index) * pixelBytes_,
+                line + static_cast<std::ptrdiff_t>(r) * lineStride, static_cast<std::size_t>(pixelBytes_));
+  }
+}
+
+}  // namespace qv32

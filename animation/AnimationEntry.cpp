@@ -61,7 +61,7 @@ void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
       main.mainFractal().SetParams(taken);
       main.mainFractal().Calculate();
       main.MainPBPaint();
-      main.SyncViews(510);
+      main.SyncViews(kSyncAllButClearing);
       main.UpdateAll();
     }
   }

@@ -181,7 +181,7 @@ void TMainForm::CalcBtnClick() {
 
   fractal.Calculate();
   MainPBPaint();
-  SyncViews(511);
+  SyncViews(kSyncAll);
   ForeignPicture = false;
   UpdateAll();
 }

@@ -26,7 +26,7 @@ void PaletteFeature::CycleBtnClick() {
   form_.mainFractal().SetPalette(-1, &CyclePaletteRecord);
   ColorsPBPaint();
   form_.MainPBPaint();
-  form_.SyncViews(3);
+  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
   CycleBtn->setText(QStringLiteral("Cycle"));
   PalTimer->stop();
 }

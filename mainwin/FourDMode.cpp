@@ -204,7 +204,7 @@ void FourDFeature::leaveFourD(bool restorePalette) {
   form_.mainFractal().SetPalette(q.savedColorCount, &q.savedPalette);
   form_.mainFractal().Invalidate();
   form_.mainPaintBox().update();
-  form_.SyncViews(1 | 2);
+  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
 }
 
 // ---- Slice sizing and painting ----

@@ -147,7 +147,7 @@ void HistoryFeature::HistRecalcBtnClick() {
     AddHistory(current);
     form_.mainFractal().SetParams(record);
     form_.mainFractal().Calculate();
-    form_.SyncViews(511);
+    form_.SyncViews(kSyncAll);
     form_.UpdateAll();
     // Selecting the list line must not apply that palette over the recalled one.
     form_.palettes().showSelected(listIndex);

@@ -164,7 +164,7 @@ void FilesFeature::LoadBtnClick() {
     form_.historySheet().history().dropNewest();
   }
   form_.UpdateAll();
-  form_.SyncViews(511);
+  form_.SyncViews(kSyncAll);
   if (fractal.GetError() == 0) {
     form_.setForeignPicture(false);
   } else {

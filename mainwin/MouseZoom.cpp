@@ -237,7 +237,7 @@ void ZoomFeature::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
 void ZoomFeature::finishMouseZoom() {
   form_.mainFractal().Calculate();
   form_.MainPBPaint();
-  form_.SyncViews(511);
+  form_.SyncViews(kSyncAll);
   form_.UpdateCaption();
 }
 
@@ -272,7 +272,7 @@ void ZoomFeature::MandelJuliaSwitch(std::int32_t x, std::int32_t y) {
   form_.MainPBPaint();
   form_.ShowParams();
   form_.UpdateCaption();
-  form_.SyncViews(40);
+  form_.SyncViews(kSyncNumericType | kSyncJulia);
 }
 
 void ZoomFeature::MainPBMouseMove(std::int32_t x, std::int32_t y) {

@@ -152,7 +152,7 @@ void PaletteFeature::PalNamesLBClick() {
   form_.mainFractal().SetError(0);  // the engine has shown its own message
   form_.MainPBPaint();
   ColorsPBPaint();
-  form_.SyncViews(3);
+  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
 }
 
 void PaletteFeature::TestPalBtnClick() {
@@ -171,7 +171,7 @@ void PaletteFeature::TestPalBtnClick() {
     return;
   }
   ColorsPBPaint();
-  form_.SyncViews(1);
+  form_.SyncViews(kSyncClearBoxes);
   PalNamesLB->setCurrentRow(-1);
   PaletteTested = true;
 }

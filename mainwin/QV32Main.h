@@ -156,8 +156,6 @@ class TMainForm : public QWidget {
   void setForeignPicture(bool on) { ForeignPicture = on; }
 
   // ---- View sizes, view synchronisation and the fractal-types preview (Views.cpp) ----
-  // Bits: 1 clear the view boxes, 2 palette, 4 fractal type, 8 numeric type, 16 colour set mode,
-  // 32 Julia constant and flag, 64 iterations, 256 limit, 128 view box.
   void SyncViews(TViewSyncMask mask);  // kSync* bits (ViewSync.h)
   void PreviewSizeCBChange();
   void SearchSizeCBChange();

@@ -327,7 +327,7 @@ void SearchFeature::ApplySearch(TFractal& fractal) {
   mainFractal.SetJuliaStr(jx, jy);
   mainFractal.Calculate();
   form_.MainPBPaint();
-  form_.SyncViews(510);
+  form_.SyncViews(kSyncAllButClearing);
   form_.UpdateAll();
 }
 

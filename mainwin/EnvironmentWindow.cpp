@@ -91,7 +91,7 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.paramsPage = pageOf(ParamsPG);
   e.infosPage = pageOf(InfosPG);
   e.fourDMode = flag(fourDMode());
-  e.fourD = fourD_->quatSettings();
+  e.fourD = fourD_->options().quatSettings();
   e.threeDOptionsPage = pageOf(threeD_->optionPages());
   e.threeD = threeD_->threeDSettings();
   e.previewSize = itemOf(PreviewSizeCB);
@@ -144,7 +144,7 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   search_->restoreFrom(e);
   showPage(threeD_->optionPages(), e.threeDOptionsPage);
   threeD_->applyThreeDSettings(e.threeD);
-  fourD_->applyQuatSettings(e.fourD);
+  fourD_->options().applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)
     if (!palettes_->AppendUserPalette(name, definition)) break;
   if (!e.directories.empty()) DirectoryList = e.directories;

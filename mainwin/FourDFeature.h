@@ -19,37 +19,21 @@ class TMainForm;
 class TTransform;
 class T3DMem;
 
-class FourDFeature {
- public:
-  explicit FourDFeature(TMainForm& form) : form_(form) {}
-  FourDFeature(const FourDFeature&) = delete;
-  FourDFeature& operator=(const FourDFeature&) = delete;
+class FourDFeature;
 
-  // Creation, in the form's order: the panel's widgets and options, then the start values.
-  void createQuatPanel();
+// The 4D options below the quaternion box: their creation and start values, the checks that run
+// when an edit is left, the up-downs, the magnification, the palette interlock and their place in
+// the environment file. They keep values; the 4D view reads them when it starts.
+class FourDOptions {
+ public:
+  FourDOptions(FourDFeature& mode, TMainForm& form, QuatPanelState& quat) : mode_(mode), form_(form), Quat(quat) {}
+  FourDOptions(const FourDOptions&) = delete;
+  FourDOptions& operator=(const FourDOptions&) = delete;
+
+  // Creation on the panel, then the start values.
+  void createQuatOptions();
   void setQuatDefaults();
 
-  // None only shows the panel of the current mode (window-size modes); Restore builds or frees
-  // the 4D objects by the stored flag (environment file); User toggles the mode.
-  enum class QuatSender { None, Restore, User };
-  void QuatBtnClick(QuatSender sender = QuatSender::None);
-  void SetQuatResolution(std::int32_t width, std::int32_t height, bool keep);
-  void QuatMandPBPaint();
-  void QuatJuliaPBPaint();
-  void QuatPBPaint() {}
-  void PaintQuatViews();
-  void QuatMandPBClick();
-  void QuatJuliaPBClick();
-  // The slice boxes' clicks with the input taken from `pump` (tests script it).
-  void runMandSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
-  void runJuliaSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
-  void RunSliceView(bool julia, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void PickQuatJulia(platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void SyncQuatEdits(bool fromJulia);
-  // A user's choice also resets both slices and the quaternion box to the whole set.
-  void QuatTypeCBClick(bool userClick);
-  void QuatTypeRGClick();
-  void QuatResolCBChange();
   void QuatSrcDstMEExit();
   void QuatShadDisplMEExit();
   void QuatLightnessMEExit();
@@ -75,6 +59,45 @@ class FourDFeature {
   [[nodiscard]] EnvFourDSettings quatSettings() const;
   // Restores the controls as the environment reader does; runs no handler.
   void applyQuatSettings(const EnvFourDSettings& settings);
+
+ private:
+  void connectQuatOptions();
+
+  FourDFeature& mode_;
+  TMainForm& form_;
+  QuatPanelState& Quat;
+};
+
+class FourDFeature {
+ public:
+  explicit FourDFeature(TMainForm& form) : form_(form), options_(*this, form, Quat) {}
+  FourDFeature(const FourDFeature&) = delete;
+  FourDFeature& operator=(const FourDFeature&) = delete;
+
+  // Creation, in the form's order: the panel's widgets and options, then the start values.
+  void createQuatPanel();
+
+  // None only shows the panel of the current mode (window-size modes); Restore builds or frees
+  // the 4D objects by the stored flag (environment file); User toggles the mode.
+  enum class QuatSender { None, Restore, User };
+  void QuatBtnClick(QuatSender sender = QuatSender::None);
+  void SetQuatResolution(std::int32_t width, std::int32_t height, bool keep);
+  void QuatMandPBPaint();
+  void QuatJuliaPBPaint();
+  void QuatPBPaint() {}
+  void PaintQuatViews();
+  void QuatMandPBClick();
+  void QuatJuliaPBClick();
+  // The slice boxes' clicks with the input taken from `pump` (tests script it).
+  void runMandSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
+  void runJuliaSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
+  void RunSliceView(bool julia, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
+  void PickQuatJulia(platform::InputPump& pump, platform::ScreenPoint boxOrigin);
+  void SyncQuatEdits(bool fromJulia);
+  // A user's choice also resets both slices and the quaternion box to the whole set.
+  void QuatTypeCBClick(bool userClick);
+  void QuatTypeRGClick();
+  void QuatResolCBChange();
   // What the environment reader runs once every control is restored.
   void quatSettingsRestored();
   // A loaded quaternion fractal's values into the quaternion box.
@@ -83,6 +106,7 @@ class FourDFeature {
   // renders once and offers the buffer for saving). Without a pump the window's input is taken.
   void QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pump = nullptr);
 
+  [[nodiscard]] FourDOptions& options() { return options_; }
   [[nodiscard]] const QuatPanelState& quatState() const { return Quat; }
   [[nodiscard]] QuatPanelState& quatState() { return Quat; }
   [[nodiscard]] bool fourDObjects() const { return FourDObjects; }
@@ -91,8 +115,6 @@ class FourDFeature {
   void restoreMode(bool on) { FourDMode = on; }
 
  private:
-  void createQuatOptions();
-  void connectQuatOptions();
   void enterFourD();
   void leaveFourD(bool restorePalette);
   void paintSlice(TFractal* slice, platform::PaintBoxWidget* box, const QuatRect& view);
@@ -108,6 +130,7 @@ class FourDFeature {
 
   TMainForm& form_;
   QuatPanelState Quat;
+  FourDOptions options_;
   bool FourDObjects = false;
   bool FourDMode = false;
 };

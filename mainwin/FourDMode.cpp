@@ -125,7 +125,7 @@ void FourDFeature::createQuatPanel() {
   q.jz = coord(julia, "QuatJZME", "JZ:", 0, 1);
   q.jw = coord(julia, "QuatJWME", "JW:", 1, 1);
 
-  createQuatOptions();
+  options_.createQuatOptions();
   QObject::connect(quatButton(), &QPushButton::clicked, &form_, [this] { QuatBtnClick(QuatSender::User); });
 }
 
@@ -186,7 +186,7 @@ void FourDFeature::enterFourD() {
   form_.mainFractal().GetPalette(q.savedColorCount, palette);
   q.savedPalette = *palette;
   if (q.paletteCB->currentIndex() < 0) setComboItem(*q.paletteCB, 4);
-  QuatPaletteCBChange();
+  options_.QuatPaletteCBChange();
 
   form_.mainFractal().Invalidate();
   platform::PaintBox& mainBox = form_.mainPaintBox().paintBox();

@@ -233,7 +233,7 @@ void createColorsSheet(QuatPanelState& q, QWidget* colors) {
 
 }  // namespace
 
-void FourDFeature::createQuatOptions() {
+void FourDOptions::createQuatOptions() {
   QuatPanelState& q = Quat;
   QWidget* p = q.mainPanel;
   // Resolution and magnification beside the quaternion box.
@@ -262,12 +262,12 @@ void FourDFeature::createQuatOptions() {
   connectQuatOptions();
 }
 
-void FourDFeature::connectQuatOptions() {
+void FourDOptions::connectQuatOptions() {
   QuatPanelState& q = Quat;
   // Handlers.
-  QObject::connect(q.typeCB, &QComboBox::activated, &form_, [this] { QuatTypeCBClick(true); });
-  q.typeRG->onChange = [this] { QuatTypeRGClick(); };
-  QObject::connect(q.resolCB, &QComboBox::activated, &form_, [this] { QuatResolCBChange(); });
+  QObject::connect(q.typeCB, &QComboBox::activated, &form_, [this] { mode_.QuatTypeCBClick(true); });
+  q.typeRG->onChange = [this] { mode_.QuatTypeRGClick(); };
+  QObject::connect(q.resolCB, &QComboBox::activated, &form_, [this] { mode_.QuatResolCBChange(); });
   QObject::connect(q.paletteCB, &QComboBox::activated, &form_, [this] { QuatPaletteCBChange(); });
   onExit(q.srcDst, [this] { QuatSrcDstMEExit(); });
   onExit(q.shadDispl, [this] { QuatShadDisplMEExit(); });
@@ -292,7 +292,7 @@ void FourDFeature::connectQuatOptions() {
   q.magnUD->onClick = [this] { QuatMagnUDClick(); };
 }
 
-void FourDFeature::setQuatDefaults() {
+void FourDOptions::setQuatDefaults() {
   QuatPanelState& q = Quat;
   // The item lists first: the type items are those of the 2D type list, the inverted ones named
   // as such.
@@ -345,18 +345,18 @@ void FourDFeature::setQuatDefaults() {
 
 // ---- Exit checks ----
 
-void FourDFeature::QuatSrcDstMEExit() { exitCheck(Quat.srcDst, 125, 25, 999, true, false, Quat.srcDstUD); }
-void FourDFeature::QuatShadDisplMEExit() { exitCheck(Quat.shadDispl, 3, 0, 9, false, true, Quat.shadDisplUD); }
-void FourDFeature::QuatLightnessMEExit() { exitCheck(Quat.lightness, 100, 0, 100, true, false, Quat.lightnessUD); }
-void FourDFeature::QuatIntensityMEExit() { exitCheck(Quat.intensity, 100, 0, 100, true, false, Quat.intensityUD); }
-void FourDFeature::QuatAmbientMEExit() { exitCheck(Quat.ambient, 100, 0, 100, true, false, Quat.ambientUD); }
-void FourDFeature::QuatSmoothnessMEExit() { exitCheck(Quat.smoothness, 100, 1, 7, false, false, Quat.smoothnessUD); }
-void FourDFeature::QuatAccuracyMEExit() { exitCheck(Quat.accuracy, 100, 1, 7, false, false, Quat.accuracyUD); }
-void FourDFeature::QuatRedMEExit() { exitCheck(Quat.red, 128, 0, 255, false, true, nullptr); }
-void FourDFeature::QuatGreenMEExit() { exitCheck(Quat.green, 128, 0, 255, false, true, nullptr); }
-void FourDFeature::QuatBlueMEExit() { exitCheck(Quat.blue, 128, 0, 255, false, true, nullptr); }
+void FourDOptions::QuatSrcDstMEExit() { exitCheck(Quat.srcDst, 125, 25, 999, true, false, Quat.srcDstUD); }
+void FourDOptions::QuatShadDisplMEExit() { exitCheck(Quat.shadDispl, 3, 0, 9, false, true, Quat.shadDisplUD); }
+void FourDOptions::QuatLightnessMEExit() { exitCheck(Quat.lightness, 100, 0, 100, true, false, Quat.lightnessUD); }
+void FourDOptions::QuatIntensityMEExit() { exitCheck(Quat.intensity, 100, 0, 100, true, false, Quat.intensityUD); }
+void FourDOptions::QuatAmbientMEExit() { exitCheck(Quat.ambient, 100, 0, 100, true, false, Quat.ambientUD); }
+void FourDOptions::QuatSmoothnessMEExit() { exitCheck(Quat.smoothness, 100, 1, 7, false, false, Quat.smoothnessUD); }
+void FourDOptions::QuatAccuracyMEExit() { exitCheck(Quat.accuracy, 100, 1, 7, false, false, Quat.accuracyUD); }
+void FourDOptions::QuatRedMEExit() { exitCheck(Quat.red, 128, 0, 255, false, true, nullptr); }
+void FourDOptions::QuatGreenMEExit() { exitCheck(Quat.green, 128, 0, 255, false, true, nullptr); }
+void FourDOptions::QuatBlueMEExit() { exitCheck(Quat.blue, 128, 0, 255, false, true, nullptr); }
 
-void FourDFeature::QuatShadowingCBExit() {
+void FourDOptions::QuatShadowingCBExit() {
   QComboBox* combo = Quat.shadowingCB;
   std::int64_t value = std::llabs(static_cast<std::int64_t>(StrToIntBeforePercent(combo->currentText().toStdString(), 50)));
   if (ClampVariant<std::int64_t>(value, 0, 100)) combo->setEditText(QString::number(value));
@@ -364,17 +364,17 @@ void FourDFeature::QuatShadowingCBExit() {
 
 // ---- Up-downs ----
 
-void FourDFeature::QuatSrcDstUDClick() { showPosition(Quat.srcDst, Quat.srcDstUD, true); }
-void FourDFeature::QuatShadDisplUDClick() { showPosition(Quat.shadDispl, Quat.shadDisplUD, false); }
-void FourDFeature::QuatLightnessUDClick() { showPosition(Quat.lightness, Quat.lightnessUD, true); }
-void FourDFeature::QuatIntensityUDClick() { showPosition(Quat.intensity, Quat.intensityUD, true); }
-void FourDFeature::QuatAmbientUDClick() { showPosition(Quat.ambient, Quat.ambientUD, true); }
-void FourDFeature::QuatSmoothnessUDClick() { showPosition(Quat.smoothness, Quat.smoothnessUD, false); }
-void FourDFeature::QuatAccuracyUDClick() { showPosition(Quat.accuracy, Quat.accuracyUD, false); }
+void FourDOptions::QuatSrcDstUDClick() { showPosition(Quat.srcDst, Quat.srcDstUD, true); }
+void FourDOptions::QuatShadDisplUDClick() { showPosition(Quat.shadDispl, Quat.shadDisplUD, false); }
+void FourDOptions::QuatLightnessUDClick() { showPosition(Quat.lightness, Quat.lightnessUD, true); }
+void FourDOptions::QuatIntensityUDClick() { showPosition(Quat.intensity, Quat.intensityUD, true); }
+void FourDOptions::QuatAmbientUDClick() { showPosition(Quat.ambient, Quat.ambientUD, true); }
+void FourDOptions::QuatSmoothnessUDClick() { showPosition(Quat.smoothness, Quat.smoothnessUD, false); }
+void FourDOptions::QuatAccuracyUDClick() { showPosition(Quat.accuracy, Quat.accuracyUD, false); }
 
 // ---- Magnification ----
 
-void FourDFeature::QuatMagnMEExit() {
+void FourDOptions::QuatMagnMEExit() {
   // The number is followed by the "x" of the edit's form; a text typed without it is read whole.
   QString t = Quat.magn->text();
   if (t.endsWith(QLatin1Char('x'))) t.chop(1);
@@ -388,16 +388,16 @@ void FourDFeature::QuatMagnMEExit() {
   Quat.magnUD->setPosition(m);
 }
 
-bool FourDFeature::QuatMagnUDChanging() {
+bool FourDOptions::QuatMagnUDChanging() {
   QuatMagnMEExit();
   return true;
 }
 
-void FourDFeature::QuatMagnUDClick() {
+void FourDOptions::QuatMagnUDClick() {
   Quat.magn->setText(QString::number(static_cast<std::int16_t>(Quat.magnUD->position())) + QStringLiteral("x"));
 }
 
-void FourDFeature::QuatPaletteCBChange() {
+void FourDOptions::QuatPaletteCBChange() {
   const bool base = Quat.paletteCB->currentIndex() == 1;
   for (QWidget* w : {static_cast<QWidget*>(Quat.red), static_cast<QWidget*>(Quat.green),
                      static_cast<QWidget*>(Quat.blue)})
@@ -407,7 +407,7 @@ void FourDFeature::QuatPaletteCBChange() {
 
 // ---- Environment file ----
 
-EnvFourDSettings FourDFeature::quatSettings() const {
+EnvFourDSettings FourDOptions::quatSettings() const {
   const QuatPanelState& q = Quat;
   EnvFourDSettings s;
   s.paramsPage = pageOf(q.paramsPG);
@@ -443,7 +443,7 @@ EnvFourDSettings FourDFeature::quatSettings() const {
   return s;
 }
 
-void FourDFeature::applyQuatSettings(const EnvFourDSettings& s) {
+void FourDOptions::applyQuatSettings(const EnvFourDSettings& s) {
   QuatPanelState& q = Quat;
   showPage(q.paramsPG, s.paramsPage);
   showPage(q.optsPG, s.optionsPage);
@@ -491,16 +491,16 @@ void FourDFeature::quatSettingsRestored() {
   QuatTypeCBClick(false);
   QuatTypeRGClick();
   for (std::size_t i = 0; i < box.size(); ++i) box[i]->setText(restored[i]);
-  QuatSrcDstUDClick();
-  QuatShadDisplUDClick();
-  QuatLightnessUDClick();
-  QuatIntensityUDClick();
-  QuatAmbientUDClick();
-  QuatSmoothnessUDClick();
-  QuatAccuracyUDClick();
-  QuatPaletteCBChange();
+  options_.QuatSrcDstUDClick();
+  options_.QuatShadDisplUDClick();
+  options_.QuatLightnessUDClick();
+  options_.QuatIntensityUDClick();
+  options_.QuatAmbientUDClick();
+  options_.QuatSmoothnessUDClick();
+  options_.QuatAccuracyUDClick();
+  options_.QuatPaletteCBChange();
   QuatResolCBChange();
-  QuatMagnUDClick();
+  options_.QuatMagnUDClick();
   if (FourDMode) PaintQuatViews();
 }
 
@@ -529,7 +529,7 @@ void FourDFeature::ShowQuatParams(bool pictureLoaded) {
   QuatTypeCBClick(false);
   q.magnUD->setPosition(quat.GetMagnification());
   q.magn->setText(QString::number(quat.GetMagnification()) + QStringLiteral("x"));
-  QuatMagnUDChanging();
+  options_.QuatMagnUDChanging();
   static constexpr std::string_view kTypeNames = "Single  Double  Extended";
   const auto nt = static_cast<std::size_t>(std::clamp(quat.GetNumericType(), 0, 2));
   q.numericTypeLab->setText(QStringLiteral("Num. type: ") + qstr(std::string(kTypeNames.substr(nt * 8, 8))));

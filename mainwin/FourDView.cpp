@@ -108,17 +108,17 @@ void QuatViewLoop::zoom(bool in) {
 void FourDFeature::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pump) {
   if (!FourDObjects) return;
   QuatPanelState& q = Quat;
-  QuatSrcDstMEExit();
-  QuatLightnessMEExit();
-  QuatIntensityMEExit();
-  QuatAmbientMEExit();
-  QuatSmoothnessMEExit();
-  QuatAccuracyMEExit();
-  QuatRedMEExit();
-  QuatGreenMEExit();
-  QuatBlueMEExit();
-  QuatShadowingCBExit();
-  QuatShadDisplMEExit();
+  options_.QuatSrcDstMEExit();
+  options_.QuatLightnessMEExit();
+  options_.QuatIntensityMEExit();
+  options_.QuatAmbientMEExit();
+  options_.QuatSmoothnessMEExit();
+  options_.QuatAccuracyMEExit();
+  options_.QuatRedMEExit();
+  options_.QuatGreenMEExit();
+  options_.QuatBlueMEExit();
+  options_.QuatShadowingCBExit();
+  options_.QuatShadDisplMEExit();
   if (!computeVolume()) return;
 
   std::optional<platform::QtInputPump> ownPump;
@@ -187,7 +187,7 @@ bool FourDFeature::computeVolume() {
   quat.SetIterations(iterations);
   quat.SetJulia(juliaMode ? 1 : 0);
   QuatTypeCBClick(false);
-  QuatMagnMEExit();
+  options_.QuatMagnMEExit();
   quat.SetAccuracy(smallIntegerOf(q.accuracy->text(), 2));
 
   q.panelCaption->setText("Calculating ...");

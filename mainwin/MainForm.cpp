@@ -623,7 +623,7 @@ void TMainForm::setSheetDefaults() {
   FTInfoLB->setCurrentRow(0);
   palettes_->SelectPaletteMarker(1);
   ForeignPicture = false;
-  fourD_->setQuatDefaults();
+  fourD_->options().setQuatDefaults();
   fillTables();
   fillSystemSheet();
   BackgroundColor = rgbOf(palette().window().color());

@@ -105,46 +105,11 @@ void TMainForm::CalcBtnClick() {
 
   fractal.SetFractalType(FracTypeLB->currentRow() + 1);
 
-  if (OptimModeRG->itemIndex() == 0) {
-    fractal.SetOptimStr("");
-  } else {
-    const std::string optim = trimmed(OptimME);
-    if (!IsDecimalNumber(optim)) return stop(kMsgWrongOptim, nullptr);
-    fractal.SetOptimStr(optim);
-  }
-
-  // An emptied field keeps the value the fractal has.
-  if (OptRelME->isModified()) {
-    if (const auto percentage = parseInt(trimmed(OptRelME))) fractal.SetOptimPercentage(*percentage);
-    OptRelME->setModified(false);
-  }
-  if (IterPlusME->isModified()) {
-    if (const auto addition = parseInt(trimmed(IterPlusME))) fractal.SetIterAddition(*addition);
-    IterPlusME->setModified(false);
-  }
-
+  if (!takeOptimisation(fractal)) return stop(kMsgWrongOptim, nullptr);
   fractal.SetPrecisionMode(static_cast<std::uint8_t>(std::max(PrecModeRG->itemIndex(), 0)));
   fractal.SetColorSetMode(std::max(ColorModeSG->selectedColumn(), 0) * 6 + std::max(ColorModeSG->selectedRow(), 0));
 
-  TSize requested;
-  const int column = std::max(ResolutionSG->selectedColumn(), 0);
-  const int row = std::max(ResolutionSG->selectedRow(), 0);
-  if (column != 0 || row != 0) {
-    const auto& [w, h] = ResolutionTable[static_cast<std::size_t>(column * 5 + row)];
-    requested = TSize{w, h};
-    fractal.SetSizeRec(requested);
-  } else {
-    requested = TSize{parseInt(trimmed(XSizeME)).value_or(256), parseInt(trimmed(YSizeME)).value_or(256)};
-    if (requested.Width >= MinResolutionX && requested.Width <= MaxResolutionX &&
-        requested.Height >= MinResolutionY && requested.Height <= MaxResolutionY) {
-      fractal.SetSizeRec(requested);
-    } else {
-      ShowError(kMsgSizeOutOfLimits);  // the size stays, the road goes on
-    }
-  }
-  followMainFractalSize();
-  const bool ratioChanged = static_cast<double>(requested.Width) / requested.Height !=
-                            static_cast<double>(before.size.Width) / before.size.Height;
+  const bool ratioChanged = takeResolution(fractal, before.size);
 
   const std::string xl = trimmed(XLeftME);
   const std::string xr = trimmed(XRightME);
@@ -184,6 +149,49 @@ void TMainForm::CalcBtnClick() {
   SyncViews(kSyncAll);
   ForeignPicture = false;
   UpdateAll();
+}
+
+bool TMainForm::takeOptimisation(TFractal& fractal) {
+  if (OptimModeRG->itemIndex() == 0) {
+    fractal.SetOptimStr("");
+  } else {
+    const std::string optim = trimmed(OptimME);
+    if (!IsDecimalNumber(optim)) return false;
+    fractal.SetOptimStr(optim);
+  }
+
+  // An emptied field keeps the value the fractal has.
+  if (OptRelME->isModified()) {
+    if (const auto percentage = parseInt(trimmed(OptRelME))) fractal.SetOptimPercentage(*percentage);
+    OptRelME->setModified(false);
+  }
+  if (IterPlusME->isModified()) {
+    if (const auto addition = parseInt(trimmed(IterPlusME))) fractal.SetIterAddition(*addition);
+    IterPlusME->setModified(false);
+  }
+  return true;
+}
+
+bool TMainForm::takeResolution(TFractal& fractal, TSize before) {
+  TSize requested;
+  const int column = std::max(ResolutionSG->selectedColumn(), 0);
+  const int row = std::max(ResolutionSG->selectedRow(), 0);
+  if (column != 0 || row != 0) {
+    const auto& [w, h] = ResolutionTable[static_cast<std::size_t>(column * 5 + row)];
+    requested = TSize{w, h};
+    fractal.SetSizeRec(requested);
+  } else {
+    requested = TSize{parseInt(trimmed(XSizeME)).value_or(256), parseInt(trimmed(YSizeME)).value_or(256)};
+    if (requested.Width >= MinResolutionX && requested.Width <= MaxResolutionX &&
+        requested.Height >= MinResolutionY && requested.Height <= MaxResolutionY) {
+      fractal.SetSizeRec(requested);
+    } else {
+      ShowError(kMsgSizeOutOfLimits);  // the size stays, the road goes on
+    }
+  }
+  followMainFractalSize();
+  return static_cast<double>(requested.Width) / requested.Height !=
+         static_cast<double>(before.Width) / before.Height;
 }
 
 void TMainForm::MainPBPaint() {

@@ -256,6 +256,10 @@ class TMainForm : public QWidget {
   void FormDestroy();
 
   void ApplyLayout(std::int32_t mode);
+  // The Calculate road's steps: false when the optimisation text is no number; answers whether
+  // the new size changed the picture's proportions.
+  bool takeOptimisation(TFractal& fractal);
+  bool takeResolution(TFractal& fractal, TSize before);
   [[nodiscard]] QSize screenSize() const;
 
   template <typename T>

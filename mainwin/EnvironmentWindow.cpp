@@ -28,12 +28,6 @@ namespace {
 // A well-formed file is a few kilobytes; anything far larger is not ours.
 constexpr std::uintmax_t kMaxEnvironmentBytes = std::uintmax_t{16} << 20;
 
-std::uint8_t pageOf(const QTabWidget* pages) { return static_cast<std::uint8_t>(pages->currentIndex() + 1); }
-
-// Page 0 and pages the control does not have leave it as it is.
-void showPage(QTabWidget* pages, std::uint8_t page) {
-  if (page >= 1 && page <= pages->count()) pages->setCurrentIndex(page - 1);
-}
 
 // The file numbers the view sheets in an order of its own, not by their tabs.
 constexpr std::array kViewsPageSheets{Ctl::PreviewSheet, Ctl::SearchSheet, Ctl::JuliaSheet, Ctl::HistorySheet,
@@ -82,17 +76,17 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.memoryMode = MemoryMode;
   e.optionFlags = OptionFlags;
   e.browserPath = BrowserDir + BrowserExe;
-  e.viewsPage = 0;
+  e.viewsPage = kNoStoredPage;
   for (std::size_t i = 0; i < kViewsPageSheets.size(); ++i)
     if (ViewsPG->currentWidget() == control(kViewsPageSheets[i])) e.viewsPage = static_cast<std::uint8_t>(i + 1);
   e.histShowImage = flag(history_->showImage());
   e.histEntries = static_cast<std::uint8_t>(std::max(0, history_->entriesIndex()));
-  e.mainPage = pageOf(MainPG);
-  e.paramsPage = pageOf(ParamsPG);
-  e.infosPage = pageOf(InfosPG);
+  e.mainPage = storedPage(*MainPG);
+  e.paramsPage = storedPage(*ParamsPG);
+  e.infosPage = storedPage(*InfosPG);
   e.fourDMode = flag(fourDMode());
   e.fourD = fourD_->options().quatSettings();
-  e.threeDOptionsPage = pageOf(threeD_->optionPages());
+  e.threeDOptionsPage = storedPage(*threeD_->optionPages());
   e.threeD = threeD_->threeDSettings();
   e.previewSize = itemOf(PreviewSizeCB);
   e.searchSize = itemOf(SearchSizeCB);
@@ -134,15 +128,15 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   if (e.viewsPage >= 1 && e.viewsPage <= kViewsPageSheets.size())
     ViewsPG->setCurrentWidget(control(kViewsPageSheets[e.viewsPage - 1u]));
   history_->restoreOptions(e.histShowImage != 0, e.histEntries);
-  showPage(MainPG, e.mainPage);
-  showPage(ParamsPG, e.paramsPage);
-  showPage(InfosPG, e.infosPage);
+  showStoredPage(*MainPG, e.mainPage);
+  showStoredPage(*ParamsPG, e.paramsPage);
+  showStoredPage(*InfosPG, e.infosPage);
   selectItem(PreviewSizeCB, e.previewSize);
   selectItem(SearchSizeCB, e.searchSize);
   selectItem(JuliaSizeCB, e.juliaSize);
   selectItem(ThreeDSizeCB, e.threeDSize);
   search_->restoreFrom(e);
-  showPage(threeD_->optionPages(), e.threeDOptionsPage);
+  showStoredPage(*threeD_->optionPages(), e.threeDOptionsPage);
   threeD_->applyThreeDSettings(e.threeD);
   fourD_->options().applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)

@@ -89,11 +89,6 @@ void selectItem(QComboBox* combo, std::uint8_t item) {
 
 std::uint8_t itemOf(const QComboBox* combo) { return static_cast<std::uint8_t>(std::max(0, combo->currentIndex())); }
 
-std::uint8_t pageOf(const QTabWidget* pages) { return static_cast<std::uint8_t>(pages->currentIndex() + 1); }
-
-void showPage(QTabWidget* pages, std::uint8_t page) {
-  if (page >= 1 && page <= pages->count()) pages->setCurrentIndex(page - 1);
-}
 
 }  // namespace
 
@@ -410,8 +405,8 @@ void FourDOptions::QuatPaletteCBChange() {
 EnvFourDSettings FourDOptions::quatSettings() const {
   const QuatPanelState& q = Quat;
   EnvFourDSettings s;
-  s.paramsPage = pageOf(q.paramsPG);
-  s.optionsPage = pageOf(q.optsPG);
+  s.paramsPage = storedPage(*q.paramsPG);
+  s.optionsPage = storedPage(*q.optsPG);
   const std::array<const QLineEdit*, 13> numbers{q.xl, q.xr, q.yt, q.yb, q.zf, q.zb, q.w,
                                                  q.jx, q.jy, q.jz, q.jw, q.limit, q.iter};
   for (std::size_t i = 0; i < numbers.size(); ++i) s.numbers[i] = numbers[i]->text().toStdString();
@@ -445,8 +440,8 @@ EnvFourDSettings FourDOptions::quatSettings() const {
 
 void FourDOptions::applyQuatSettings(const EnvFourDSettings& s) {
   QuatPanelState& q = Quat;
-  showPage(q.paramsPG, s.paramsPage);
-  showPage(q.optsPG, s.optionsPage);
+  showStoredPage(*q.paramsPG, s.paramsPage);
+  showStoredPage(*q.optsPG, s.optionsPage);
   selectItem(q.typeCB, s.type);
   // The mode's click handler writes the slices' areas into the box: the box comes after it.
   if (s.typeGroup < q.typeRG->count()) q.typeRG->setItemIndex(s.typeGroup);

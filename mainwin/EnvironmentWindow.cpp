@@ -168,6 +168,7 @@ bool TMainForm::LoadEnvironment(const std::filesystem::path& file) {
       return true;
     case EnvReadStatus::Damaged:
       ShowError(kMsgEnvironmentDamaged);
+      applyEnvironment(result.record);  // what was read whole before the damage
       return true;
   }
   return false;

@@ -324,115 +324,87 @@ void FrameStep2D::Pan(bool left, bool right, bool up, bool down, std::int32_t p)
   v.GetArea(a);
   TFracNumber dX, dY;
   v.GetSteps(dX, dY);
-  if (left || right) PanColumns(left, p, a, dX);
-  if (up || down) PanRows(up, p, a, dY);
+  if (left || right) PanAxis(kColumns, left, p, a, dX);
+  if (up || down) PanAxis(kRows, up, p, a, dY);
 }
 
-void FrameStep2D::PanColumns(bool left, std::int32_t p, const TFracArea& a, const TFracNumber& dX) {
-  const TFractal& v = view_;
-  const std::int32_t W = width_;
-  TFracNumber width;
-  v.IntToNumber(p, width);
-  v.NumMul(width, dX);
-  TFracArea s = a;
-  if (left) {
-    s.XR = a.XL;
-    v.NumAdd(s.XR, width);
-  } else {
-    s.XL = a.XR;
-    v.NumSub(s.XL, width);
-  }
-  columnStrip_->SetArea(s);
-  columnStrip_->Calculate();
-  CopyStripInto(*columnStrip_, left ? 0 : W - p, 0, height_, p);
-  TFracArea* columns = columnTable_.data();
-  const auto kept = static_cast<std::size_t>(W - p) * sizeof(TFracArea);
-  if (left) {
-    std::memmove(columns + p, columns, kept);
-  } else {
-    std::memmove(columns, columns + p, kept);
-  }
-  for (std::int32_t k = 0; k < height_; ++k) {
-    TFracArea& e = rowTable_[static_cast<std::size_t>(k)];
-    if (left) {
-      v.NumSub(e.XL, width);
-      v.NumSub(e.XR, width);
-    } else {
-      v.NumAdd(e.XL, width);
-      v.NumAdd(e.XR, width);
-    }
-  }
-  TFracNumber x = a.XL;
-  if (!left) {
-    x = a.XR;
-    v.NumSub(x, dX);
-  }
-  for (std::int32_t n = 0; n < p; ++n) {
-    TFracArea& e = columns[left ? n : W - 1 - n];
-    e.XL = x;
-    e.XR = x;
-    v.NumAdd(e.XR, dX);
-    e.YT = a.YT;
-    e.YB = a.YB;
-    if (left) {
-      v.NumAdd(x, dX);
-    } else {
-      v.NumSub(x, dX);
-    }
-  }
-}
+namespace {
 
-void FrameStep2D::PanRows(bool up, std::int32_t p, const TFracArea& a, const TFracNumber& dY) {
+// The two edges of an area along one axis: the coordinate of the line at index 0 and of the far
+// end, and whether the coordinate grows with the index (x does, y falls down the picture).
+struct AxisEdges {
+  TFracNumber TFracArea::*first;
+  TFracNumber TFracArea::*last;
+  bool grows;
+};
+constexpr AxisEdges kColumnEdges{&TFracArea::XL, &TFracArea::XR, true};
+constexpr AxisEdges kRowEdges{&TFracArea::YT, &TFracArea::YB, false};
+
+}  // namespace
+
+// Pans along one axis by p lines entering at its start (left, up) or its end: the strip of new
+// lines is calculated, the kept lines' table entries move, the other axis's entries shift by the
+// strip's span, and the entering lines get their own entries.
+void FrameStep2D::PanAxis(Axis axis, bool atStart, std::int32_t p, const TFracArea& a, const TFracNumber& step) {
   const TFractal& v = view_;
-  const std::int32_t H = height_;
-  TFracNumber height;
-  v.IntToNumber(p, height);
-  v.NumMul(height, dY);
-  TFracArea s = a;
-  if (up) {
-    s.YB = a.YT;
-    v.NumSub(s.YB, height);
-  } else {
-    s.YT = a.YB;
-    v.NumAdd(s.YT, height);
-  }
-  rowStrip_->SetArea(s);
-  rowStrip_->Calculate();
-  CopyStripInto(*rowStrip_, 0, up ? 0 : H - p, p, width_);
-  TFracArea* rows = rowTable_.data();
-  const auto kept = static_cast<std::size_t>(H - p) * sizeof(TFracArea);
-  if (up) {
-    std::memmove(rows + p, rows, kept);
-  } else {
-    std::memmove(rows, rows + p, kept);
-  }
-  for (std::int32_t i = 0; i < width_; ++i) {
-    TFracArea& e = columnTable_[static_cast<std::size_t>(i)];
-    if (up) {
-      v.NumAdd(e.YT, height);
-      v.NumAdd(e.YB, height);
+  const bool columns = axis == kColumns;
+  const AxisEdges& edge = columns ? kColumnEdges : kRowEdges;
+  const AxisEdges& cross = columns ? kRowEdges : kColumnEdges;
+  const std::int32_t count = columns ? width_ : height_;
+  const std::int32_t crossCount = columns ? height_ : width_;
+  const auto shift = [&v](TFracNumber& x, const TFracNumber& by, bool forward) {
+    if (forward) {
+      v.NumAdd(x, by);
     } else {
-      v.NumSub(e.YT, height);
-      v.NumSub(e.YB, height);
+      v.NumSub(x, by);
     }
+  };
+  TFracNumber span;
+  v.IntToNumber(p, span);
+  v.NumMul(span, step);
+  TFracArea s = a;
+  if (atStart) {
+    s.*edge.last = a.*edge.first;
+    shift(s.*edge.last, span, edge.grows);
+  } else {
+    s.*edge.first = a.*edge.last;
+    shift(s.*edge.first, span, !edge.grows);
   }
-  TFracNumber y = a.YT;
-  if (!up) {
-    y = a.YB;
-    v.NumAdd(y, dY);
+  TFractal& strip = columns ? *columnStrip_ : *rowStrip_;
+  strip.SetArea(s);
+  strip.Calculate();
+  const std::int32_t entering = atStart ? 0 : count - p;
+  if (columns) {
+    CopyStripInto(strip, entering, 0, height_, p);
+  } else {
+    CopyStripInto(strip, 0, entering, p, width_);
+  }
+  TFracArea* lines = (columns ? columnTable_ : rowTable_).data();
+  const auto kept = static_cast<std::size_t>(count - p) * sizeof(TFracArea);
+  if (atStart) {
+    std::memmove(lines + p, lines, kept);
+  } else {
+    std::memmove(lines, lines + p, kept);
+  }
+  std::vector<TFracArea>& crossTable = columns ? rowTable_ : columnTable_;
+  for (std::int32_t k = 0; k < crossCount; ++k) {
+    TFracArea& e = crossTable[static_cast<std::size_t>(k)];
+    shift(e.*edge.first, span, atStart != edge.grows);
+    shift(e.*edge.last, span, atStart != edge.grows);
+  }
+  TFracNumber x = a.*edge.first;
+  if (!atStart) {
+    x = a.*edge.last;
+    shift(x, step, !edge.grows);
   }
   for (std::int32_t n = 0; n < p; ++n) {
-    TFracArea& e = rows[up ? n : H - 1 - n];
-    e.XL = a.XL;
-    e.XR = a.XR;
-    e.YT = y;
-    e.YB = y;
-    v.NumSub(e.YB, dY);
-    if (up) {
-      v.NumSub(y, dY);
-    } else {
-      v.NumAdd(y, dY);
-    }
+    TFracArea& e = lines[atStart ? n : count - 1 - n];
+    e.*edge.first = x;
+    e.*edge.last = x;
+    shift(e.*edge.last, step, edge.grows);
+    e.*cross.first = a.*cross.first;
+    e.*cross.last = a.*cross.last;
+    shift(x, step, atStart == edge.grows);
   }
 }
 

@@ -73,8 +73,7 @@ class FrameStep2D {
   };
 
   void Pan(bool left, bool right, bool up, bool down, std::int32_t p);
-  void PanColumns(bool left, std::int32_t p, const TFracArea& a, const TFracNumber& dX);
-  void PanRows(bool up, std::int32_t p, const TFracArea& a, const TFracNumber& dY);
+  void PanAxis(Axis axis, bool atStart, std::int32_t p, const TFracArea& a, const TFracNumber& step);
   void ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before);
   void ConvertTables(TFracArea& before);
   std::int32_t PlanPass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now, const TFracArea& before,

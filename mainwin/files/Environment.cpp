@@ -170,31 +170,37 @@ void readFourD(EnvReader& r, EnvFourDSettings& q) {
   q.magnification = r.in.u8();
 }
 
+// Palettes and directories read whole are kept even when the file breaks off later on.
 void readPalettes(EnvReader& r, EnvironmentRecord& e) {
   // The count includes the built-in palettes, which are not stored; each stored one holds two
   // long texts of at least four bytes each.
+  e.userPalettes.clear();
   const std::int32_t total = r.in.i32();
   if (total < 0) r.fail();
-  e.userPalettes.clear();
   const std::int32_t stored = std::max(0, total - kEnvBuiltinPalettes);
   if (static_cast<std::size_t>(stored) > r.in.remaining() / 8) r.fail();
   for (std::int32_t i = 0; i < stored && r.ok(); ++i) {
     std::string name = r.longText();
     std::string definition = r.longText();
     // The list takes no more than its capacity; the rest of the file is still read through.
-    if (e.userPalettes.size() < static_cast<std::size_t>(kEnvMaxPalettes - kEnvBuiltinPalettes))
+    if (r.ok() && e.userPalettes.size() < static_cast<std::size_t>(kEnvMaxPalettes - kEnvBuiltinPalettes))
       e.userPalettes.emplace_back(std::move(name), std::move(definition));
   }
   e.paletteCount = kEnvBuiltinPalettes + static_cast<std::int32_t>(e.userPalettes.size());
 }
 
+// Each entry read whole takes its place in the list; the places after a break keep what they had.
 void readDirectories(EnvReader& r, EnvironmentRecord& e) {
   const std::int32_t n = r.count(4);
-  e.directories.clear();
   for (std::int32_t i = 0; i < n && r.ok(); ++i) {
     std::string entry = r.longText();
-    if (e.directories.size() < kEnvDirectoryCount) e.directories.push_back(std::move(entry));
+    if (!r.ok() || static_cast<std::size_t>(i) >= kEnvDirectoryCount) continue;
+    if (static_cast<std::size_t>(i) < e.directories.size())
+      e.directories[static_cast<std::size_t>(i)] = std::move(entry);
+    else
+      e.directories.push_back(std::move(entry));
   }
+  if (r.ok() && static_cast<std::size_t>(n) < e.directories.size()) e.directories.resize(static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -242,6 +248,19 @@ EnvReadResult DecodeEnvironment(std::span<const std::uint8_t> bytes, const Envir
   result.record = base;
   EnvironmentRecord& e = result.record;
   EnvReader r(bytes);
+  // A damaged file keeps what was read whole before the damage, block by block (the options, the
+  // 3D block, the 4D block, each palette, each directory): losing every setting to one cut byte
+  // at the end would be worse than the damage itself. A block read in part is never taken.
+  EnvironmentRecord kept = base;
+  const auto keepWhole = [&] {
+    if (r.ok()) kept = e;
+    return r.ok();
+  };
+  const auto damaged = [&] {
+    result.record = kept;
+    result.status = EnvReadStatus::Damaged;
+    return result;
+  };
   if (r.in.fixedText(4) != ProductTag || !r.ok()) {
     result.status = EnvReadStatus::WrongProduct;
     return result;
@@ -291,23 +310,26 @@ EnvReadResult DecodeEnvironment(std::span<const std::uint8_t> bytes, const Envir
   e.searchFactor = r.in.u8();
   e.searchSpeed = r.in.u8();
   e.searchAccel = r.in.u8();
+  if (!keepWhole()) return damaged();
   if (v >= "E010")
     readThreeD(r, e.threeD);
   else if (v >= "E004")
     readOlderThreeD(r, e.threeD, v >= "E005");
+  if (!keepWhole()) return damaged();
   if (v >= "E011") {
     readFourD(r, e.fourD);
   } else if (v >= "E006") {
     e.fourD.paramsPage = r.in.u8();
     r.in.skip(1);
   }
+  if (!keepWhole()) return damaged();
   readPalettes(r, e);
+  kept.userPalettes = e.userPalettes;
+  kept.paletteCount = e.paletteCount;
+  if (!r.ok()) return damaged();
   if (v >= "E007") readDirectories(r, e);
-  if (!r.ok()) {
-    result.record = base;
-    result.status = EnvReadStatus::Damaged;
-    return result;
-  }
+  kept.directories = e.directories;
+  if (!r.ok()) return damaged();
   result.status = EnvReadStatus::Restored;
   return result;
 }

@@ -118,16 +118,17 @@ enum class EnvReadStatus {
   WrongProduct,  // not a file of this program: nothing restored, no message
   WrongKind,     // another kind of file of this program
   RestoreOff,    // the file asks not to be restored; only its flag counts
-  Damaged,       // ends early or holds impossible counts or lengths: nothing restored
+  Damaged,       // ends early or holds impossible counts or lengths: the blocks read whole before it
 };
 
 struct EnvReadResult {
   EnvReadStatus status = EnvReadStatus::Damaged;
-  EnvironmentRecord record;  // the base with every field the file holds, when Restored
+  EnvironmentRecord record;  // the base with every field the file holds (when Damaged, as far as read whole)
 };
 
 // Reads a file of any layout from "E002" on. Fields an older layout lacks keep the value of
-// `base`. Nothing of the file is taken unless all of it could be read.
+// `base`. Of a damaged file, the blocks read whole before the damage are taken (the options, the
+// 3D block, the 4D block, each palette, each directory), never a block read in part.
 [[nodiscard]] EnvReadResult DecodeEnvironment(std::span<const std::uint8_t> bytes, const EnvironmentRecord& base);
 
 // The two halves of a stored browser path: up to and including the last backslash (or

@@ -132,7 +132,14 @@ TEST_F(FrameStep2DTest, APanShiftsTheTablesAndFillsTheFreedLine) {
       EXPECT_EQ(f.y(i), 2 + c.dy - i * 0.25L) << "row " << i;
       if (!c.oneWay) continue;
       EXPECT_EQ(f.view.NumberToFloat(f.step.rowTable()[i].XL), -2 + c.dx) << "row " << i;
+      EXPECT_EQ(f.view.NumberToFloat(f.step.rowTable()[i].XR), 2 + c.dx) << "row " << i;
       EXPECT_EQ(f.view.NumberToFloat(f.step.columnTable()[i].YT), 2 + c.dy) << "column " << i;
+      EXPECT_EQ(f.view.NumberToFloat(f.step.columnTable()[i].YB), -2 + c.dy) << "column " << i;
+    }
+    // Every line spans one step across its own axis.
+    for (std::int32_t i = 0; i < 16; ++i) {
+      EXPECT_EQ(f.view.NumberToFloat(f.step.columnTable()[i].XR), -2 + c.dx + (i + 1) * 0.25L) << "column " << i;
+      EXPECT_EQ(f.view.NumberToFloat(f.step.rowTable()[i].YB), 2 + c.dy - (i + 1) * 0.25L) << "row " << i;
     }
     EXPECT_TRUE(f.step.recalculatedColumns().empty());
   }

@@ -337,7 +337,9 @@ TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReported) {
   EXPECT_EQ(recorder_->lastText(), MainErrorMessages[kMsgEnvironmentDamaged]);
 }
 
-TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesLeaveTheDefaults) {
+// A foreign file restores nothing; a damaged one what was read whole before the damage, so a few
+// lost bytes at the end cost the last directories, not the palettes and every option before them.
+TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesRestoreOnlyWhatWasReadWhole) {
   // The reference: what a start without any file shows.
   createWithFile();
   const EnvironmentRecord defaults = form_->environmentRecord();
@@ -350,23 +352,35 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesLeaveTheDefaults) {
   changed.threads = 2;
   changed.previewSize = 0;
   changed.userPalettes = {{"Mine", "// Mine|1 2 3|4 5 6"}};
-  changed.directories = {"/x/"};
+  changed.paletteCount = 12;
+  changed.directories = {"/d0/", "/d1/", "/d2/", "/d3/", "/d4/", "/d5/", "/d6/"};
+  ASSERT_EQ(defaults.directories.size(), changed.directories.size());
   const Bytes good = EncodeEnvironment(changed);
-  const std::size_t dirCount = good.size() - 4 - 3 - 4;
-  ASSERT_EQ(i32At(good, dirCount), 1);
+  constexpr std::size_t kDirectoryBytes = 4 + 4;  // length and four letters
+  const std::size_t dirCount = good.size() - 7 * kDirectoryBytes - 4;
+  ASSERT_EQ(i32At(good, dirCount), 7);
+  // The changed settings with the directories from `whole` on left as they were.
+  const auto directoriesUpTo = [&](std::size_t whole) {
+    EnvironmentRecord e = changed;
+    for (std::size_t i = whole; i < e.directories.size(); ++i) e.directories[i] = defaults.directories[i];
+    return e;
+  };
 
   const struct {
     const char* name;
     std::function<Bytes()> bytes;
     bool message;
+    EnvironmentRecord restored;
   } cases[] = {
-      {"other product", [&] { Bytes b = good; b[0] = 'X'; return b; }, false},
-      {"fractal file", [&] { Bytes b = good; std::memcpy(&b[4], "F002", 4); return b; }, true},
-      {"cut after the header", [&] { return Bytes(good.begin(), good.begin() + 30); }, true},
-      {"cut before the last byte", [&] { return Bytes(good.begin(), good.end() - 1); }, true},
-      {"cut by 14 bytes", [&] { return Bytes(good.begin(), good.end() - 14); }, true},
-      {"absurd directory count", [&] { Bytes b = good; putI32(b, dirCount, 0x7FFFFFFF); return b; }, true},
-      {"garbage", [&] { Bytes b = good; std::fill(b.begin() + 8, b.end(), std::uint8_t{0xA5}); return b; }, true},
+      {"other product", [&] { Bytes b = good; b[0] = 'X'; return b; }, false, defaults},
+      {"fractal file", [&] { Bytes b = good; std::memcpy(&b[4], "F002", 4); return b; }, true, defaults},
+      {"cut after the header", [&] { return Bytes(good.begin(), good.begin() + 30); }, true, defaults},
+      {"cut before the last byte", [&] { return Bytes(good.begin(), good.end() - 1); }, true, directoriesUpTo(6)},
+      {"cut by 14 bytes", [&] { return Bytes(good.begin(), good.end() - 14); }, true, directoriesUpTo(5)},
+      {"absurd directory count", [&] { Bytes b = good; putI32(b, dirCount, 0x7FFFFFFF); return b; }, true,
+       directoriesUpTo(0)},
+      {"garbage", [&] { Bytes b = good; std::fill(b.begin() + 8, b.end(), std::uint8_t{0xA5}); return b; }, true,
+       defaults},
   };
   for (const auto& c : cases) {
     const Bytes damaged = c.bytes();
@@ -377,11 +391,10 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesLeaveTheDefaults) {
     if (c.message) {
       EXPECT_EQ(recorder_->lastText(), MainErrorMessages[kMsgEnvironmentDamaged]) << c.name;
     }
-    EnvironmentRecord now = form_->environmentRecord();
-    EXPECT_EQ(now, defaults) << c.name;
-    EXPECT_EQ(form_->mainFractal().ThreadCount, 0) << c.name;
+    EXPECT_EQ(form_->environmentRecord(), c.restored) << c.name;
+    EXPECT_EQ(form_->mainFractal().ThreadCount, c.restored.threads) << c.name;
     form_.reset();
-    // A file reported damaged is not wiped with defaults by a run that changed nothing.
+    // A file reported damaged is not wiped by a run that changed nothing.
     if (c.message) {
       EXPECT_EQ(readFile(), damaged) << c.name;
       EXPECT_FALSE(fs::exists(backup())) << c.name;

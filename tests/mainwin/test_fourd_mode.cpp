@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "MainFormFixture.h"
+#include "tests/support/LaterShot.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/Controls.h"
 #include "mainwin/FourD.h"
@@ -20,6 +21,8 @@
 
 namespace qv32::testing {
 namespace {
+
+using testing::later;
 
 using platform::InputEvent;
 using platform::InputKind;
@@ -339,13 +342,6 @@ TEST_F(FourDModeTest, TheWindowSizeModesKeepThe4DPanel) {
 // hang the test, so a later timer ends it too and notes that it ran.
 class FourDBoxClicks : public FourDModeTest {
  protected:
-  static std::unique_ptr<QTimer> later(int ms, std::function<void()> action) {
-    auto timer = std::make_unique<QTimer>();
-    timer->setSingleShot(true);
-    QObject::connect(timer.get(), &QTimer::timeout, std::move(action));
-    timer->start(ms);
-    return timer;
-  }
   static void pressBoth(QWidget* box) {
     QTest::mousePress(box, Qt::LeftButton);
     QTest::mousePress(box, Qt::RightButton);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "tests/support/LaterShot.h"
 #include "engine/ZoomPan.h"
 #include "mainwin/SearchView.h"
 #include "numerics/Globals.h"
@@ -20,6 +21,8 @@
 
 namespace qv32::testing {
 namespace {
+
+using testing::later;
 
 using platform::InputEvent;
 using platform::InputKind;
@@ -583,14 +586,6 @@ class SearchViewTest : public MainFormTest {
   void pressBothButtons() {
     QTest::mousePress(searchBox_, Qt::LeftButton);
     QTest::mousePress(searchBox_, Qt::RightButton);
-  }
-  // A single shot that cannot outlive the test.
-  static std::unique_ptr<QTimer> later(int ms, std::function<void()> action) {
-    auto timer = std::make_unique<QTimer>();
-    timer->setSingleShot(true);
-    QObject::connect(timer.get(), &QTimer::timeout, std::move(action));
-    timer->start(ms);
-    return timer;
   }
   platform::PaintBoxWidget* searchBox_ = nullptr;
   bool safetyFired_ = false;

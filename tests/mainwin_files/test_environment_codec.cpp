@@ -2,6 +2,7 @@
 // must still take, and damaged or foreign files that must change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -309,25 +310,57 @@ TEST(EnvironmentCodec, RestoreFlagOffStopsAfterIt) {
   for (std::size_t i = 0; i < on.size(); ++i) EXPECT_EQ(off[i], i == 8 ? 0 : on[i]) << "byte " << i;
 }
 
+// How far a damaged file restores: nothing, or its blocks up to and including the one named.
+enum class Restores { Nothing, Settings, Palettes };
+
 struct HostileCase {
   const char* name;
   std::function<Bytes(Bytes)> damage;
   EnvReadStatus status;
+  Restores restores;
 };
 
-TEST(EnvironmentCodec, HostileFilesRestoreNothing) {
-  // The valid file ends with: palette count 12, name "ab", definition "#2", directory count 1,
-  // directory "/d/".
-  EnvironmentRecord valid;
-  valid.userPalettes = {{"ab", "#2"}};
-  valid.directories = {"/d/"};
-  const Bytes good = EncodeEnvironment(valid);
-  const std::size_t dirCount = good.size() - 4 - 3 - 4;
+// A damaged file keeps what was read whole before the damage, block by block, and never a block
+// read in part.
+class EnvironmentDamage : public ::testing::Test {
+ protected:
+  EnvironmentDamage() {
+    // The valid file ends with: palette count 12, name "ab", definition "#2", directory count 1,
+    // directory "/d/".
+    valid_ = unusualRecord();
+    valid_.userPalettes = {{"ab", "#2"}};
+    valid_.paletteCount = 12;
+    valid_.directories = {"/d/"};
+    good_ = EncodeEnvironment(valid_);
+    base_.zoomFactor = 33;
+    base_.userPalettes = {{"base", "#1"}};
+    base_.paletteCount = 12;
+    base_.directories = {"/base/"};
+  }
+  // The record a decode over base_ should give when the file restored up to `r`.
+  [[nodiscard]] EnvironmentRecord restoredUpTo(Restores r) const {
+    if (r == Restores::Nothing) return base_;
+    EnvironmentRecord e = valid_;
+    e.directories = base_.directories;
+    // The user palettes are the file's, as far as they were read whole: none of a broken list.
+    if (r == Restores::Settings) {
+      e.userPalettes.clear();
+      e.paletteCount = kEnvBuiltinPalettes;
+    }
+    return e;
+  }
+  EnvironmentRecord valid_;
+  EnvironmentRecord base_;
+  Bytes good_;
+};
+
+TEST_F(EnvironmentDamage, HostileFilesRestoreOnlyTheBlocksBeforeTheDamage) {
+  const std::size_t dirCount = good_.size() - 4 - 3 - 4;
   const std::size_t dirLength = dirCount + 4;
   const std::size_t paletteCount = dirCount - 4 - 2 - 4 - 2 - 4;
   const std::size_t nameLength = paletteCount + 4;
-  ASSERT_EQ(i32At(good, paletteCount), 12);
-  ASSERT_EQ(i32At(good, dirCount), 1);
+  ASSERT_EQ(i32At(good_, paletteCount), 12);
+  ASSERT_EQ(i32At(good_, dirCount), 1);
 
   const auto withI32 = [](std::size_t at, std::int32_t v) {
     return [at, v](Bytes b) {
@@ -335,49 +368,68 @@ TEST(EnvironmentCodec, HostileFilesRestoreNothing) {
       return b;
     };
   };
+  using enum Restores;
   const std::vector<HostileCase> cases{
-      {"empty", [](Bytes) { return Bytes{}; }, EnvReadStatus::WrongProduct},
-      {"three bytes", [](Bytes b) { return Bytes(b.begin(), b.begin() + 3); }, EnvReadStatus::WrongProduct},
-      {"other product", [](Bytes b) { b[1] = 'W'; return b; }, EnvReadStatus::WrongProduct},
-      {"fractal tag", [](Bytes b) { std::memcpy(&b[4], "F002", 4); return b; }, EnvReadStatus::WrongKind},
-      {"tag cut short", [](Bytes b) { return Bytes(b.begin(), b.begin() + 6); }, EnvReadStatus::WrongKind},
-      {"no restore flag", [](Bytes b) { return Bytes(b.begin(), b.begin() + 8); }, EnvReadStatus::Damaged},
-      {"negative palette count", withI32(paletteCount, -1), EnvReadStatus::Damaged},
-      {"huge palette count", withI32(paletteCount, 0x7FFFFFFF), EnvReadStatus::Damaged},
-      {"palette count one too many", withI32(paletteCount, 13), EnvReadStatus::Damaged},
-      {"negative name length", withI32(nameLength, -2), EnvReadStatus::Damaged},
-      {"name longer than the file", withI32(nameLength, 1 << 30), EnvReadStatus::Damaged},
-      {"negative directory count", withI32(dirCount, -5), EnvReadStatus::Damaged},
-      {"huge directory count", withI32(dirCount, 1000000000), EnvReadStatus::Damaged},
-      {"directory longer than the file", withI32(dirLength, 4), EnvReadStatus::Damaged},
+      {"empty", [](Bytes) { return Bytes{}; }, EnvReadStatus::WrongProduct, Nothing},
+      {"three bytes", [](Bytes b) { return Bytes(b.begin(), b.begin() + 3); }, EnvReadStatus::WrongProduct, Nothing},
+      {"other product", [](Bytes b) { b[1] = 'W'; return b; }, EnvReadStatus::WrongProduct, Nothing},
+      {"fractal tag", [](Bytes b) { std::memcpy(&b[4], "F002", 4); return b; }, EnvReadStatus::WrongKind, Nothing},
+      {"tag cut short", [](Bytes b) { return Bytes(b.begin(), b.begin() + 6); }, EnvReadStatus::WrongKind, Nothing},
+      {"no restore flag", [](Bytes b) { return Bytes(b.begin(), b.begin() + 8); }, EnvReadStatus::Damaged, Nothing},
+      {"negative palette count", withI32(paletteCount, -1), EnvReadStatus::Damaged, Settings},
+      {"huge palette count", withI32(paletteCount, 0x7FFFFFFF), EnvReadStatus::Damaged, Settings},
+      // The one palette stored is whole; the second the count promises is not there.
+      {"palette count one too many", withI32(paletteCount, 13), EnvReadStatus::Damaged, Palettes},
+      {"negative name length", withI32(nameLength, -2), EnvReadStatus::Damaged, Settings},
+      {"name longer than the file", withI32(nameLength, 1 << 30), EnvReadStatus::Damaged, Settings},
+      {"negative directory count", withI32(dirCount, -5), EnvReadStatus::Damaged, Palettes},
+      {"huge directory count", withI32(dirCount, 1000000000), EnvReadStatus::Damaged, Palettes},
+      {"directory longer than the file", withI32(dirLength, 4), EnvReadStatus::Damaged, Palettes},
       {"browser longer than the file",
        [](Bytes b) {
          b[35] = 0xFF;
          b[36] = 0xFF;
          return b;
        },
-       EnvReadStatus::Damaged},
+       EnvReadStatus::Damaged, Nothing},
       {"garbage after the tags",
        [](Bytes b) {
          std::fill(b.begin() + 8, b.end(), std::uint8_t{0xFF});
          return b;
        },
-       EnvReadStatus::Damaged},
+       EnvReadStatus::Damaged, Nothing},
   };
-  EnvironmentRecord base;
-  base.zoomFactor = 33;
-  base.directories = {"/base/"};
   for (const HostileCase& c : cases) {
-    const EnvReadResult r = DecodeEnvironment(c.damage(good), base);
+    const EnvReadResult r = DecodeEnvironment(c.damage(good_), base_);
     EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.record, base) << c.name;
+    EXPECT_EQ(r.record, restoredUpTo(c.restores)) << c.name;
   }
-  // Cut anywhere after the flag: never a half-restored record.
-  for (std::size_t length = 9; length < good.size(); ++length) {
-    const EnvReadResult r = DecodeEnvironment(std::span(good.data(), length), base);
+}
+
+TEST_F(EnvironmentDamage, ACutAnywhereKeepsTheWholeBlocksBeforeItInFileOrder) {
+  // The states a cut file may restore, in file order: each adds one whole block.
+  std::vector<EnvironmentRecord> states{base_};
+  const EnvironmentRecord settings = restoredUpTo(Restores::Settings);
+  EnvironmentRecord optionsOnly = settings;
+  optionsOnly.threeD = base_.threeD;
+  optionsOnly.fourD = base_.fourD;
+  optionsOnly.userPalettes = base_.userPalettes;
+  optionsOnly.paletteCount = base_.paletteCount;
+  EnvironmentRecord withThreeD = optionsOnly;
+  withThreeD.threeD = valid_.threeD;
+  for (const EnvironmentRecord& e : {optionsOnly, withThreeD, settings, restoredUpTo(Restores::Palettes)})
+    states.push_back(e);
+
+  std::size_t reached = 0;
+  for (std::size_t length = 9; length < good_.size(); ++length) {
+    const EnvReadResult r = DecodeEnvironment(std::span(good_.data(), length), base_);
     EXPECT_EQ(r.status, EnvReadStatus::Damaged) << "cut at " << length;
-    EXPECT_EQ(r.record, base) << "cut at " << length;
+    const auto state = std::find(states.begin() + static_cast<std::ptrdiff_t>(reached), states.end(), r.record);
+    ASSERT_NE(state, states.end()) << "cut at " << length << ": a block read in part, or an earlier state again";
+    reached = static_cast<std::size_t>(state - states.begin());
   }
+  // One byte short of the end, only the last directory is lost.
+  EXPECT_EQ(reached, states.size() - 1);
 }
 
 TEST(EnvironmentCodec, BrowserPathSplitsAtItsLastSeparator) {

@@ -86,10 +86,8 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
     if (widget == nullptr || r.width < 0) continue;  // tab sheets are placed by their page control
     widget->setGeometry(r.left, r.top, r.width, r.height);
   }
-  auto* threeDBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::ThreeDPB));
-  auto* colorsBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::ColorsPB));
-  auto* historyBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::HistPB));
-  for (auto box : {PreviewPB, SearchPB, JuliaPB, historyBox, FTInfoPB, colorsBox, threeDBox}) {
+  for (const Ctl c : {Ctl::PreviewPB, Ctl::SearchPB, Ctl::JuliaPB, Ctl::HistPB, Ctl::FTInfoPB, Ctl::ColorsPB, Ctl::ThreeDPB}) {
+    auto* box = static_cast<platform::PaintBoxWidget*>(control(c));
     if (box == nullptr) continue;
     const QRect g = box->geometry();
     box->setBoxSize(g.width(), g.height());

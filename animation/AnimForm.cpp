@@ -9,10 +9,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,8 +22,17 @@
 #include <cstring>
 
 #include "animation/Animation.h"
+#include "animation/Composer.h"
+#include "animation/Recorder.h"
+#include "animation/Scout.h"
+#include "animation/InfoPanel.h"
+#include "animation/Navigator.h"
+#include "animation/Player.h"
+#include "animation/InstructionEditor.h"
+#include "animation/TextPages.h"
 #include "numerics/Globals.h"
 #include "platform/Bitmap.h"
+#include "platform/ByteIO.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/Screen.h"
 #include "render3d/Transformation.h"
@@ -101,22 +112,6 @@ class CaptionPress final : public QObject {
   std::function<void(std::int32_t, std::int32_t, std::int32_t)> onPress_;
 };
 
-// "&5" tells the buttons apart: left zooms in, right zooms out.
-class ZoomButtonPress final : public QObject {
- public:
-  ZoomButtonPress(QWidget* button, TAnimForm& form) : QObject(button), form_(form) { button->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonPress) return false;
-    form_.NavZoomSBMouseDown(static_cast<QMouseEvent*>(event)->button());
-    return true;
-  }
-
- private:
-  TAnimForm& form_;
-};
-
 }  // namespace
 
 TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host)) {
@@ -136,19 +131,17 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
   Bitmap3D = std::make_unique<platform::Bitmap>(1, 1, std::max(ScreenColorMode, 1) * 8);
   createControls();
 
+  player_ = std::make_unique<TPlayer>(*this, session(), host_.input, host_.frameShown);
+
   // 3: the fractals; the view draws on AnimPB without progress text.
   View = std::make_unique<TFractal>(&AnimPB->paintBox(), false);
-  Scout = std::make_unique<TFractal>(&ScoutPB->paintBox(), false);
+  scout_->createFractal();
 
   // 5: the view's start size; the frame step takes its steps and numeric type.
   View->SetSize(200, 200);
   Frames = std::make_unique<FrameStep2D>(*View);
   CurParams = TFracParams{};
   View->GetParams(CurParams);
-
-  // 6, 7
-  Scout->SetSize(100, 100);
-  ScoutPB->setBoxSize(98, 98);
 
   // 11: full screen; the navigator panel moves on to corner 3, the picture is a centred square.
   const QSize screen = screenSize();
@@ -166,7 +159,7 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
 
 TAnimForm::~TAnimForm() {
   // The timer thread reads the window's fields: it ends first.
-  SetTimer(false);
+  info_->SetTimer(false);
 }
 
 QSize TAnimForm::screenSize() const {
@@ -198,19 +191,19 @@ void TAnimForm::createControls() {
   mainLayout->addWidget(AnimationPC);
   createNavigatorSheet(navigator);
   createOptionsSheet(navigator);
-  createRecorderGroup(navigator);
-  createComposerSheet(composer);
-  createEditorSheet(editor);
+  recorder_ = std::make_unique<TRecorder>(*this, session(), navigator);
+  composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) {
+    textPages_ = std::make_unique<TTextPages>(*this, page);
+  });
+  editor_ = std::make_unique<TInstructionEditor>(session(), editor);
+  connect(AnimationPC, &QTabWidget::currentChanged, this, [this] { AnimationPCChange(); });
   MainPanel->adjustSize();
 
   createInfoPanel();
   createCtrlPanel();
-  createCtrlButtons();
+  composer_->createCtrlButtons(CtrlPanel);
 
-  ScoutPB = new platform::PaintBoxWidget(this, 0x000000);
-  ScoutPB->setObjectName("ScoutPB");
-  ScoutPB->hide();
-  createScoutGroup(navigator);
+  scout_ = std::make_unique<TScout>(*this, navigator, NavigationGB);
 }
 
 void TAnimForm::createNavigatorSheet(QWidget* sheet) {
@@ -218,8 +211,8 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   layout->setContentsMargins(4, 4, 4, 4);
 
   auto* top = new QHBoxLayout;
-  NavigateBtn = new QPushButton("&Navigate", sheet);
-  NavigateBtn->setObjectName("NavigateBtn");
+  auto* navigate = new QPushButton("&Navigate", sheet);
+  navigate->setObjectName("NavigateBtn");
   ExitBtn = new QPushButton("E&xit", sheet);
   ExitBtn->setObjectName("ExitBtn");
   ExitBtn->setToolTip("Exit full screen zooming mode");
@@ -227,29 +220,15 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   BookmarkOnSB->setToolTip("Remove bookmark");
   BookmarkOffSB = makeSpeedButton(sheet, "BookmarkOffSB", "Of&f");
   BookmarkOffSB->setToolTip("Set bookmark");
-  top->addWidget(NavigateBtn);
+  top->addWidget(navigate);
   top->addWidget(BookmarkOnSB);
   top->addWidget(BookmarkOffSB);
   top->addWidget(ExitBtn);
   layout->addLayout(top);
 
-  auto* pad = new QGridLayout;
-  static constexpr std::array<const char*, 8> names{"NavUpLeftSB", "NavUpSB",       "NavUpRightSB", "NavLeftSB",
-                                                    "NavRightSB",  "NavDownLeftSB", "NavDownSB",    "NavDownRightSB"};
-  static constexpr std::array<const char*, 8> captions{"&7", "&8", "&9", "&4", "&6", "&1", "&2", "&3"};
-  static constexpr std::array<std::array<int, 2>, 8> cells{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}};
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    NavSB[i] = makeSpeedButton(sheet, names[i], captions[i]);
-    pad->addWidget(NavSB[i], cells[i][0], cells[i][1]);
-    connect(NavSB[i], &QToolButton::clicked, this, [this, i] { NavButtonClick(static_cast<std::int32_t>(i)); });
-  }
-  NavZoomSB = makeSpeedButton(sheet, "NavZoomSB", "&5");
-  pad->addWidget(NavZoomSB, 1, 1);
-  new ZoomButtonPress(NavZoomSB, *this);
-  // The navigator pad shares its place with the scout preview (ScoutGB).
-  NavigationGB = new QGroupBox("Special navigation", sheet);
-  NavigationGB->setObjectName("NavigationGB");
-  NavigationGB->setLayout(pad);
+  TNavigatorControls controls;
+  controls.navigate = navigate;
+  QGridLayout* pad = createNavigatorPad(sheet, controls);
   layout->addWidget(NavigationGB);
 
   auto* form = new QGridLayout;
@@ -265,8 +244,8 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   form->addWidget(ResolCB, row++, 1);
   // The steps belong to the navigator pad: the scout group covers both.
   pad->addWidget(new QLabel("Steps", sheet), 3, 0);
-  StepsTB = makeTrackBar(sheet, "StepsTB", kMinSteps, kMaxSteps);
-  pad->addWidget(StepsTB, 3, 1, 1, 2);
+  controls.steps = makeTrackBar(sheet, "StepsTB", kMinSteps, kMaxSteps);
+  pad->addWidget(controls.steps, 3, 1, 1, 2);
   // Each trackbar is labelled at its two ends.
   const auto ends = [sheet](const char* low, QSlider* bar, const char* high) {
     auto* line = new QHBoxLayout;
@@ -275,11 +254,11 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
     line->addWidget(new QLabel(high, sheet));
     return line;
   };
-  ZoomQualityTB = makeTrackBar(sheet, "ZoomQualityTB", 0, kMaxZoomQuality);
-  form->addLayout(ends("Speed", ZoomQualityTB, "Details"), row++, 0, 1, 2);
+  controls.zoomQuality = makeTrackBar(sheet, "ZoomQualityTB", 0, kMaxZoomQuality);
+  form->addLayout(ends("Speed", controls.zoomQuality, "Details"), row++, 0, 1, 2);
   form->addWidget(new QLabel("Color cycling", sheet), row, 0);
-  CyclingTB = makeTrackBar(sheet, "CyclingTB", -kMaxCyclingSpeed, kMaxCyclingSpeed);
-  form->addLayout(ends("Left", CyclingTB, "Right"), row++, 1);
+  controls.cycling = makeTrackBar(sheet, "CyclingTB", -kMaxCyclingSpeed, kMaxCyclingSpeed);
+  form->addLayout(ends("Left", controls.cycling, "Right"), row++, 1);
   // Both check boxes live on the "Options I" sheet (createOptionsSheet).
   FullSizedCB = new QCheckBox("Maximum size image", sheet);
   FullSizedCB->setObjectName("FullSizedCB");
@@ -291,14 +270,33 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   layout->addLayout(form);
 
   for (std::int32_t size : AnimResolutions) ResolCB->addItem(QString("%1 * %1").arg(size));
+  navigator_ = std::make_unique<TNavigator>(*this, session(), controls);
+  connectNavigatorSheet();
+}
 
-  connect(NavigateBtn, &QPushButton::clicked, this, [this] { NavigateBtnClick(); });
+QGridLayout* TAnimForm::createNavigatorPad(QWidget* sheet, TNavigatorControls& controls) {
+  auto* pad = new QGridLayout;
+  static constexpr std::array<const char*, 8> names{"NavUpLeftSB", "NavUpSB",       "NavUpRightSB", "NavLeftSB",
+                                                    "NavRightSB",  "NavDownLeftSB", "NavDownSB",    "NavDownRightSB"};
+  static constexpr std::array<const char*, 8> captions{"&7", "&8", "&9", "&4", "&6", "&1", "&2", "&3"};
+  static constexpr std::array<std::array<int, 2>, 8> cells{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    controls.pad[i] = makeSpeedButton(sheet, names[i], captions[i]);
+    pad->addWidget(controls.pad[i], cells[i][0], cells[i][1]);
+  }
+  controls.zoom = makeSpeedButton(sheet, "NavZoomSB", "&5");
+  pad->addWidget(controls.zoom, 1, 1);
+  // The navigator pad shares its place with the scout preview (ScoutGB).
+  NavigationGB = new QGroupBox("Special navigation", sheet);
+  NavigationGB->setObjectName("NavigationGB");
+  NavigationGB->setLayout(pad);
+  return pad;
+}
+
+void TAnimForm::connectNavigatorSheet() {
   connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
   connect(BookmarkOnSB, &QToolButton::clicked, this, [this] { BookmarkOnSBClick(); });
   connect(BookmarkOffSB, &QToolButton::clicked, this, [this] { BookmarkOffSBClick(); });
-  connect(StepsTB, &QSlider::valueChanged, this, [this] { StepsTBChange(); });
-  connect(ZoomQualityTB, &QSlider::valueChanged, this, [this] { ZoomQualityTBChange(); });
-  connect(CyclingTB, &QSlider::valueChanged, this, [this] { CyclingTBChange(); });
   // A combo set from code runs no handler: only the user's choice does.
   connect(ResolCB, &QComboBox::activated, this, [this] { ResolCBChange(); });
   connect(DisplayAsCB, &QComboBox::activated, this, [this] { DisplayAsCBChange(); });
@@ -312,30 +310,7 @@ void TAnimForm::createInfoPanel() {
   layout->setContentsMargins(2, 2, 2, 2);
   InfoCaptionPanel = makeCaption(InfoPanel, "InfoCaptionPanel", "Information");
   layout->addWidget(InfoCaptionPanel, 0, 0, 1, 2);
-  const auto value = [this](const char* name) {
-    auto* label = new QLabel(InfoPanel);
-    label->setObjectName(name);
-    label->setMinimumWidth(120);
-    return label;
-  };
-  layout->addWidget(new QLabel("Iterations:", InfoPanel), 1, 0);
-  IterLab = value("IterLab");
-  layout->addWidget(IterLab, 1, 1);
-  layout->addWidget(new QLabel("Numeric type:", InfoPanel), 2, 0);
-  NumTypeLab = value("NumTypeLab");
-  layout->addWidget(NumTypeLab, 2, 1);
-  layout->addWidget(new QLabel("Frames / sec.:", InfoPanel), 3, 0);
-  FramesCntLab = value("FramesCntLab");
-  layout->addWidget(FramesCntLab, 3, 1);
-  layout->addWidget(new QLabel("Status:", InfoPanel), 4, 0);
-  StatusLab = value("StatusLab");
-  layout->addWidget(StatusLab, 4, 1);
-  InfoLab = new QLabel("SPC: pause, ESC: end", InfoPanel);
-  InfoLab->setObjectName("InfoLab");
-  QPalette green = InfoLab->palette();
-  green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
-  InfoLab->setPalette(green);
-  layout->addWidget(InfoLab, 5, 0, 1, 2);
+  info_ = std::make_unique<TInfoPanel>(*this, session(), InfoPanel, layout, host_.manualTimer);
   InfoPanel->adjustSize();
   new CaptionPress(InfoCaptionPanel,
                    [this](std::int32_t b, std::int32_t x, std::int32_t y) { InfoCaptionPanelMouseDown(b, x, y); });
@@ -360,22 +335,7 @@ void TAnimForm::setControlDefaults() {
   DisplayAsCB->setCurrentIndex(0);
   FullSizedCB->setChecked(FullSized != 0);
   InfoBoxedCB->setChecked(InfoBoxed != 0);
-  {
-    const QSignalBlocker quiet(ZoomQualityTB);
-    ZoomQualityTB->setValue(ZoomQuality);
-  }
-  ZoomQualityTBChange();
-  {
-    const QSignalBlocker quiet(CyclingTB);
-    CyclingTB->setValue(0);
-  }
-  CyclingTBChange();
-  CyclingTB->setEnabled(ScreenColorMode == 1);
-  {
-    const QSignalBlocker quiet(StepsTB);
-    StepsTB->setValue(Steps);
-  }
-  StepsTBChange();
+  navigator_->setDefaults(ZoomQuality, Steps);
   ResolCB->setCurrentIndex(kDefaultResolutionItem);
   ApplyResolution(false);
   BookmarkOffSB->show();
@@ -447,9 +407,9 @@ void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
     // The view owns its buffer again and is calculated into it before the step is sized for it.
     Frames->Prepare();
     if (calculate) {
-      ShowStatus("Calculating ...");
+      info_->ShowStatus("Calculating ...");
       View->Calculate();
-      ShowStatus("");
+      info_->ShowStatus("");
     }
     ShownPalette.reset();
     Bitmap3D->setSize(1, 1);
@@ -501,14 +461,88 @@ void TAnimForm::paintEvent(QPaintEvent*) {
 }
 
 void TAnimForm::closeEvent(QCloseEvent* e) {
-  SetTimer(false);
+  info_->SetTimer(false);
   if (ModalResult == 0) ModalResult = 2;
   e->accept();
 }
 
+void TAnimForm::AnimationPCChange() {
+  QWidget* page = AnimationPC->currentWidget();
+  if (page != nullptr && page->objectName() == QLatin1String("EditorSheet")) editor_->FillEditorSheet();
+}
+
+void TAnimForm::TakeViewParams() {
+  View->GetParams(CurParams);
+  CurPalette = View->GetLogPalette();
+  CurParams.Palette = &CurPalette;
+}
+
+void TAnimForm::keepBackground(bool keep) { EraseEnabled = !keep; }
+
+void TAnimForm::showMainPanel(bool shown) { MainPanel->setVisible(shown); }
+
+void TAnimForm::setAnimStatus(const QString& text) { AnimStatusLab->setText(text); }
+
 void TAnimForm::ClearWindow(bool repaintPicture) {
   update();
   if (repaintPicture) AnimPBPaint();
+}
+
+// ---- The start of a record ----
+
+void TAnimForm::FillStartRecord(TAnimObj& r, bool cache) {
+  r.Kind = DisplayMode;
+  r.SubMode = SubMode3D;
+  r.FullSize = FullSized;
+  r.Aspect43 = Is4x3;
+  r.InfoCorner = static_cast<std::int8_t>(InfoPanelCorner * InfoBoxed);
+  r.ResolIndex = static_cast<std::int8_t>(ResolCB->currentIndex());
+  r.CyclingSpeed = static_cast<std::int8_t>(navigator_->cyclingPosition());
+  View->GetParams(r.Pars.Params);
+  if (r.Pars.Params.Palette != nullptr) r.Pars.Palette = *r.Pars.Params.Palette;
+  // The record carries its own palette from the start: a replay before saving must not see
+  // colours the view took on after the recording began.
+  r.RepointPalette();
+  r.Pars.Steps = Steps;
+  r.Pars.Pause = 0;
+  r.Pars.Image.clear();
+  if (cache && r.Kind == ak2D && View->GetState() >= fsCalculated && View->GetBuffer() != nullptr) {
+    r.Pars.Image.assign(View->GetBuffer(), View->GetBuffer() + View->GetBufferSize());
+  } else if (cache && r.Kind == ak3DRelief && Source3D && Source3D->GetBuffer() != nullptr) {
+    r.Pars.Image.assign(Source3D->GetBuffer(), Source3D->GetBuffer() + Source3D->GetBufferSize());
+  }
+  if (r.Kind == ak3DShaded && Transform) {
+    platform::ByteWriter stream;
+    if (Transform->SaveToStream(stream)) r.Pars.Image = stream.bytes();
+  }
+  r.Pars.ZoomQuality = navigator_->zoomQualityPosition();
+  if (SolidCB != nullptr) r.Pars.Solid = SolidCB->isChecked() ? 1 : 0;
+  if (SolidStyleCB != nullptr) r.Pars.SolidStyle = static_cast<std::uint8_t>(std::max(SolidStyleCB->currentIndex(), 0));
+  if (PerspectCB != nullptr) r.Pars.Perspective = PerspectCB->isChecked() ? 1 : 0;
+  if (InsideCB != nullptr) r.Pars.InsideColor = InsideCB->currentIndex();
+  if (OutsideCB != nullptr) r.Pars.OutsideColor = OutsideCB->currentIndex();
+  r.Pars.Relief = 0.125F;
+  if (ReliefME != nullptr) {
+    bool ok = false;
+    const float relief = QString(ReliefME->text()).remove(' ').toFloat(&ok);
+    if (ok) r.Pars.Relief = relief;
+  }
+  if (SrcDstUD != nullptr) r.Pars.Ratio = SrcDstUD->value();
+  if (Transform) {
+    r.Pars.Rotation = Transform->GetAngles();
+    r.Pars.Scale = Transform->GetViewStep();
+  } else {
+    r.Pars.Rotation = TVector4{};
+    r.Pars.Scale = TVector4{1.0F, 1.0F, 1.0F, 0.0F};
+  }
+}
+
+void TAnimForm::setDisplayChoiceEnabled(bool enabled) { DisplayAsCB->setEnabled(enabled); }
+
+platform::FileDialogs& TAnimForm::fileDialogs() {
+  if (host_.dialogs != nullptr) return *host_.dialogs;
+  if (!ownDialogs_) ownDialogs_ = std::make_unique<platform::QtFileDialogs>(this);
+  return *ownDialogs_;
 }
 
 // ---- Bookmark, exit, modal run ----
@@ -539,7 +573,7 @@ std::int32_t TAnimForm::ShowModal() {
   QEventLoop loop;
   while (!self.isNull() && ModalResult == 0 && isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
   if (self.isNull()) return 2;
-  SetTimer(false);
+  info_->SetTimer(false);
   hide();
   return ModalResult;
 }

@@ -4,19 +4,27 @@
 // control. The main window hands it a 2D view, shows it modally and, when the user left a
 // bookmark, takes the view back as its own.
 //
+// The window keeps creation, layout, display and the names the main window uses; each feature is
+// a class of its own with its controls and handlers (see the class comment below).
+//
 // Where the members are defined:
 //   AnimForm.cpp       creation, entry methods, view preparation, painting, bookmark and exit
 //   Frame2D.cpp        the 2D frame step's steps, quality and frame count (the step: core/FrameStep2D)
-//   Navigation.cpp     the navigation loop, the navigator buttons and the trackbars
-//   AnimTimer.cpp      the animation timer, the information box and colour cycling
+//   ColourCycling.cpp  colour cycling of the shown picture
 //   DisplayModes.cpp   display modes, resolutions, picture placement and panels
-//   InstructionEditor.cpp  the "Editor" sheet: instruction lines and record options
-//   ScoutNavigation.cpp    the scout preview and the flight to the place it shows
-//   Recorder.cpp       the record buffer: recording, the animation file buttons
-//   Player.cpp         replaying records: animations, pictures, text pages
-//   Composer.cpp       the composer sheet, play lists and the play control panel
+//   PlayDisplay.cpp    a play's display: restoring a record, pictures, text pages
 //   Display3D.cpp      the relief and shaded display modes with their renderer and options
 //   Frame3D.cpp        the 3D frame step's relief field and frame count (the step: core/FrameStep3D)
+// The feature classes:
+//   Composer.h           TComposer: the composer sheet, play lists and the play control panel
+//   TextPages.h          TTextPages: the page "Text to display"
+//   InstructionEditor.h  TInstructionEditor: the "Editor" sheet
+//   InfoPanel.h          TInfoPanel: the information box and the animation timer
+//   Recorder.h           TRecorder: the recorder group and the animation file buttons
+//   Player.h             TPlayer: replaying records, the play keys and "&Play", "&Rep"
+//   Scout.h              TScout: the special navigation (ScoutNavigation.cpp)
+//   Navigator.h          TNavigator: the navigation loop, the pad and the trackbars (Navigation.cpp)
+//   AnimSession.h        TAnimSession: the record buffer and the timer's counters they share
 #include <QSize>
 #include <QWidget>
 #include <array>
@@ -30,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "animation/AnimSession.h"
 #include "animation/core/AnimRecord.h"
 #include "animation/core/FrameStep2D.h"
 #include "animation/core/InstructionLines.h"
@@ -45,6 +54,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -64,6 +74,15 @@ class Bitmap;
 class PaintBoxWidget;
 }  // namespace platform
 class TTransform;
+class TComposer;
+class TTextPages;
+class TInstructionEditor;
+class TInfoPanel;
+class TRecorder;
+class TPlayer;
+class TScout;
+class TNavigator;
+struct TNavigatorControls;
 
 inline constexpr std::int32_t kMaxCyclingSpeed = 4;
 
@@ -95,87 +114,11 @@ struct AnimFormHost {
   std::function<void()> frameShown;
 };
 
-class TAnimForm;
-
-// The live navigation: one pass takes at most one input event of the window, turns buttons,
-// cursor zones, wheel and keys into a flag word and makes one frame. It ends when both mouse
-// buttons are down or Escape is pressed.
-class NavigationLoop {
- public:
-  enum class Pass { Busy, Idle, Finished };
-
-  NavigationLoop(TAnimForm& form, platform::InputPump& pump, std::uint8_t mode);
-  ~NavigationLoop();  // end()
-  NavigationLoop(const NavigationLoop&) = delete;
-  NavigationLoop& operator=(const NavigationLoop&) = delete;
-
-  void begin();
-  Pass step();
-  void end();
-
-  // The zone thresholds X2, X4, Y2, Y4 in picture coordinates.
-  [[nodiscard]] std::array<std::int32_t, 4> zones() const { return {x2_, x4_, y2_, y4_}; }
-  [[nodiscard]] bool leftDown() const { return left_; }
-  [[nodiscard]] bool rightDown() const { return right_; }
-  // The flag words the last pass made (before the frames split them).
-  [[nodiscard]] TNavFlags lastFlags2D() const { return flags2D_; }
-  [[nodiscard]] TNavFlags lastFlags3D() const { return flags3D_; }
-
- private:
-  void take(const platform::InputEvent& event);
-
-  TAnimForm& form_;
-  platform::InputPump& pump_;
-  const std::uint8_t mode_;
-  bool left_ = false;
-  bool right_ = false;
-  bool began_ = false;
-  std::int32_t x2_ = 0, x4_ = 0, y2_ = 0, y4_ = 0;
-  platform::ScreenPoint origin_{};  // the picture's client origin on the screen
-  TNavFlags flags2D_ = 0;
-  TNavFlags flags3D_ = 0;
-};
-
-// The scout preview's loop: one pass takes at most one input event of the window, pans the
-// scout by one of its pixels toward the edge the cursor is near and draws it. Both buttons or
-// Escape end it; Space flies the view to the scout's place.
-class ScoutLoop {
- public:
-  enum class Pass { Busy, Idle, Finished };
-
-  ScoutLoop(TAnimForm& form, platform::InputPump& pump);
-  ~ScoutLoop();  // end()
-  ScoutLoop(const ScoutLoop&) = delete;
-  ScoutLoop& operator=(const ScoutLoop&) = delete;
-
-  void begin();
-  Pass step();
-  void end();
-
-  // The thresholds X1..X5 and Y1..Y5 in scout paint box coordinates.
-  [[nodiscard]] const std::array<std::int32_t, 5>& xZones() const { return xZones_; }
-  [[nodiscard]] const std::array<std::int32_t, 5>& yZones() const { return yZones_; }
-  // The scout picture's place inside the paint box.
-  [[nodiscard]] const platform::ScreenRect& pictureRect() const { return picture_; }
-  // What the last pass did: the pan directions given to the scout and the wait after it (ms).
-  [[nodiscard]] std::uint32_t lastDirections() const { return directions_; }
-  [[nodiscard]] std::int32_t lastDelay() const { return delay_; }
-
- private:
-  static std::int32_t delayOf(std::int32_t at, std::int32_t size, const std::array<std::int32_t, 5>& zones, bool low);
-
-  TAnimForm& form_;
-  platform::InputPump& pump_;
-  platform::ScreenPoint origin_{};
-  std::int32_t width_ = 0, height_ = 0;
-  platform::ScreenRect picture_{};
-  std::array<std::int32_t, 5> xZones_{}, yZones_{};
-  bool left_ = false, right_ = false, began_ = false;
-  std::uint32_t directions_ = 0;
-  std::int32_t delay_ = 0;
-};
-
-class TAnimForm : public QWidget {
+// The window keeps creation, layout, the 2D and 3D display and the names the main window uses;
+// each feature (navigator, special navigation, recorder, player, composer, text pages,
+// instruction editor, information panel) is a class of its own that owns its controls and
+// handlers and reaches the window through its public members and the shared session.
+class TAnimForm : public QWidget, private TAnimSession {
   Q_OBJECT
 
  public:
@@ -207,25 +150,9 @@ class TAnimForm : public QWidget {
   void SetZoomQuality(std::int32_t quality);
   void BuildCoordTables();
 
-  // ---- Navigation (Navigation.cpp) ----
-  void NavigateBtnClick();
-  // Runs the loop on the window's input until it ends.
-  void Navigate(std::uint8_t mode);
-  void NoteIdle(bool idle);
-  // The navigator buttons: index 0..7 = "&7" "&8" "&9" "&4" "&6" "&1" "&2" "&3".
-  void NavButtonClick(std::int32_t index);
-  void NavZoomSBMouseDown(Qt::MouseButton button);
-  void StepsTBChange();
-  void ZoomQualityTBChange();
-
-  // ---- Timer, information box, cycling (AnimTimer.cpp) ----
-  void SetTimer(bool on);
-  // The body of the timer's callback; runs on the timer thread and touches only atomics, the
-  // rest it queues to the window's thread.
-  void AnimTimerTick();
-  void ShowInfo(const QString& statusText);
-  void ShowStatus(const QString& text);
-  void CyclingTBChange();
+  // ---- Colour cycling (ColourCycling.cpp) ----
+  // One step of colour cycling; the timer queues it to the window's thread.
+  void RotateShownPalette();
 
   // ---- Display modes, resolutions, layout (DisplayModes.cpp) ----
   bool SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffer);
@@ -255,93 +182,49 @@ class TAnimForm : public QWidget {
   [[nodiscard]] const platform::Bitmap& bitmap3D() const { return *Bitmap3D; }
   [[nodiscard]] std::uint8_t subMode3D() const { return SubMode3D; }
 
-  // ---- Recorder and animation file (Recorder.cpp) ----
-  void RecAnimSBClick();
-  void StopAnimSBClick();
-  void IdleMinimCBChange();
-  void SaveAnimBtnClick();
-  void LoadAnimBtnClick();
-  // Reads a ".QVA" file into `record`; true when a record was read.
-  bool LoadAnimation(const std::filesystem::path& path, TAnimObj& record);
-  // The hooks of the frame steps and of the special events while recording.
-  void RecordFrame2D(TNavFlags flags, std::int32_t param);
-  void RecordFrame3D(TNavFlags flags, std::int32_t param);
-  void RecordSpecial(std::uint8_t type, std::uint8_t param);
+  // ---- For the recorder ----
+  // The window's state at the start of a record: display, view, steps, options and, with
+  // `cache`, the initial image.
+  void FillStartRecord(TAnimObj& record, bool cache);
+  // "Dimension:" cannot change while recording.
+  void setDisplayChoiceEnabled(bool enabled);
 
-  // ---- Player (Player.cpp) ----
-  // 0: ran to its end, 1: Escape ended it, 2: the Pause key ended it.
-  std::int32_t PlayRecord(TAnimObj& record);
-  void PlayAnimSBClick();
-  void RepeatAnimSBClick();
+  // ---- For the player (PlayDisplay.cpp) ----
+  // Restores an animation record's settings, display mode and starting image (cached or
+  // calculated) and shows it; false when its display mode could not be set up.
+  bool RestoreRecord(TAnimObj& record);
+  void PlayPicture(TAnimObj& record);
+  void ShowTextPage(const TAnimObj& record);
+  // The picture is hidden and the background kept while a record plays.
+  void setPlaying(bool playing);
+  // A recorded change of resolution; an item beyond the list is left out.
+  void PlayResolution(std::uint8_t item);
+  // The view's record becomes the window's current one.
+  void TakeViewParams();
+  // While a loop or the player runs the background stays as it is, so frames do not flicker.
+  void keepBackground(bool keep);
 
-  // ---- Composer, play lists, control panel (Composer.cpp) ----
-  void CompFileLBDblClick(const std::filesystem::path& path);
-  void PlayListLBMouseDown(bool left, bool right);
-  void SavePlayListBtnClick();
-  void LoadPlayListBtnClick();
-  void NewPlayListBtnClick();
-  void PlayPlayListBtnClick();
-  void RepeatPlayListBtnClick();
-  void PlayItems(std::int32_t first, std::int32_t last, bool once);
-  void ShowPlayItem();
-  void CtrlPrevBtnMouseDown(Qt::MouseButton button);
-  void CtrlNextBtnMouseDown(Qt::MouseButton button);
-  void CtrlPlayBtnClick();
-  void CtrlRepeatBtnClick();
-  void CtrlRunBtnClick();
-  void CtrlEndBtnClick();
+  // ---- Features ----
+  [[nodiscard]] TComposer& composer() { return *composer_; }
+  [[nodiscard]] TTextPages& textPages() { return *textPages_; }
+  [[nodiscard]] TInstructionEditor& editor() { return *editor_; }
+  [[nodiscard]] TInfoPanel& infoPanel() { return *info_; }
+  [[nodiscard]] TRecorder& recorder() { return *recorder_; }
+  [[nodiscard]] TPlayer& player() { return *player_; }
+  [[nodiscard]] TScout& specialNavigation() { return *scout_; }
+  [[nodiscard]] TNavigator& navigator() { return *navigator_; }
+  [[nodiscard]] TAnimSession& session() { return *this; }
+  [[nodiscard]] const TAnimSession& session() const { return *this; }
+  platform::FileDialogs& fileDialogs();
+  // The navigator panel with its sheets; hidden while a play or a loop runs.
+  void showMainPanel(bool shown);
+  // The status line of the navigator sheet ("Recording", "Replayed", ...).
+  void setAnimStatus(const QString& text);
 
-  // ---- Text pages (TextPages.cpp) ----
-  void TextEditDblClick();
-  void EditTextBtnClick();
-  void SaveTextBtnClick();
-  void LoadTextBtnClick();
-  // Reads a ".QVT" file into the page "Text to display"; true when it was read.
-  bool LoadTextDefinition(const std::filesystem::path& path);
-
-  // ---- Instruction editor (InstructionEditor.cpp) ----
+  // The sheets' tabs: the "Editor" sheet is filled from the record buffer when it comes up.
   void AnimationPCChange();
-  void EditInstrSequCBClick();
-  void EditFullSizedCBClick();
-  void EditInfoPanPosCBChange();
-  void EditColorModeCBChange();
-  // The record buffer's instruction code as lines; true when there is at least one.
-  bool DecodeInstructions(std::vector<TEditorLine>& lines) const;
-  void FillSequenceList();
-  void SelectInstruction(TInstrPacked packed);
-  void SetParamRange(std::int32_t minimum, std::int32_t maximum, bool paramEnabled, bool countEnabled);
-  // buttons: platform::kMouseLeft / kMouseRight held at the press.
-  void EditInstrSequLBMouseDown(std::int32_t buttons, bool doubleClick);
-  void EditInstrCBChange();
-  void EditUpdateBtnClick();
-  void EditRealizeBtnClick();
-  [[nodiscard]] const std::vector<TEditorLine>& editorLines() const { return EditorLines; }
-
-  // ---- Special navigation (ScoutNavigation.cpp) ----
-  void NavigationGBClick();
-  void ScoutGBClick();
-  void ScoutModeRGClick();
-  void ScoutPBMouseDown();
-  // Confines the cursor to the scout and calculates it from the view; false (nothing done) for
-  // a view that is not calculated or has a fixed-point numeric type.
-  bool ScoutPrepare(platform::InputPump& pump);
-  void ScoutNavigate(platform::InputPump& pump);
-  void ScoutApply();
-  bool ScoutStepX(bool left, bool once);
-  bool ScoutStepY(bool up, bool once);
-  std::pair<bool, bool> ScoutStepXY(bool left, bool up, bool once);
-  void ScoutPBPaint();
-  [[nodiscard]] TFractal& scout() { return *Scout; }
-  [[nodiscard]] platform::PaintBoxWidget& scoutPaintBox() { return *ScoutPB; }
 
   // ---- Read access for the main window and tests ----
-  [[nodiscard]] const TAnimObj& animRecord() const { return AnimRecord; }
-  [[nodiscard]] TAnimObj& animRecord() { return AnimRecord; }
-  [[nodiscard]] bool recording() const { return Recording.load(); }
-  [[nodiscard]] bool recordAvailable() const { return RecordAvailable; }
-  void setRecordAvailable(bool available) { RecordAvailable = available; }
-  [[nodiscard]] const TPlayList& playList() const { return PlayList; }
-  [[nodiscard]] std::int32_t currentItem() const { return CurrentItem; }
   [[nodiscard]] TFractal& view() { return *View; }
   [[nodiscard]] platform::PaintBoxWidget& animPaintBox() { return *AnimPB; }
   [[nodiscard]] std::uint8_t displayMode() const { return DisplayMode; }
@@ -351,13 +234,6 @@ class TAnimForm : public QWidget {
   [[nodiscard]] std::int32_t zoomLines() const { return Frames->zoomLines(); }
   [[nodiscard]] std::uint8_t zoomMethod() const { return static_cast<std::uint8_t>(Frames->zoomMethod()); }
   [[nodiscard]] FrameStep2D& frameStep() { return *Frames; }
-  [[nodiscard]] std::int32_t frameCount() const { return FrameCount.load(); }
-  [[nodiscard]] std::int32_t idleSeconds() const { return IdleSeconds.load(); }
-  [[nodiscard]] std::int32_t seconds() const { return Seconds.load(); }
-  [[nodiscard]] std::int32_t timerPeriod() const { return TimerPeriod.load(); }
-  [[nodiscard]] bool timerRunning() const { return TimerOn; }
-  [[nodiscard]] std::int32_t cyclingSpeed() const { return CyclingSpeed.load(); }
-  [[nodiscard]] std::int32_t cyclePosition() const { return CyclePosition.load(); }
   [[nodiscard]] bool eraseEnabled() const { return EraseEnabled; }
   [[nodiscard]] std::int32_t navPanelCorner() const { return NavPanelCorner; }
   [[nodiscard]] std::int32_t infoPanelCorner() const { return InfoPanelCorner; }
@@ -369,14 +245,6 @@ class TAnimForm : public QWidget {
   [[nodiscard]] platform::InputPump* hostInput() const { return host_.input; }
   // The colours the picture is shown with in palette mode (the cycled palette).
   [[nodiscard]] const std::optional<platform::ColorTable>& shownPalette() const { return ShownPalette; }
-  void setRecording(bool on) { Recording.store(on); }
-  void setIdleMinimum(std::int32_t seconds) { IdleMinimum = seconds; }
-  // Position of the trackbars as the user would set them (fires their change handlers).
-  void setStepsPosition(std::int32_t position);
-  void setZoomQualityPosition(std::int32_t position);
-  void setCyclingPosition(std::int32_t position);
-  [[nodiscard]] std::int32_t stepsPosition() const;
-  [[nodiscard]] std::int32_t zoomQualityPosition() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -384,43 +252,24 @@ class TAnimForm : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  friend class NavigationLoop;
-  friend class ScoutLoop;
 
   void createControls();
   void createNavigatorSheet(QWidget* sheet);
+  void connectNavigatorSheet();
+  // The navigator's pad of direction buttons and "&5" in its group box.
+  QGridLayout* createNavigatorPad(QWidget* sheet, TNavigatorControls& controls);
   void createInfoPanel();
   void createCtrlPanel();
   void setControlDefaults();
 
-  void RotateShownPalette();
   void createOptionsSheet(QWidget* sheet);
-  void createEditorSheet(QWidget* sheet);
-  void FillEditorSheet();
-  [[nodiscard]] bool EditorEditing() const;
-  [[nodiscard]] std::int32_t selectedEditorLine() const;
-  void createScoutGroup(QWidget* sheet);
-  bool ScoutFrame(TNavFlags flags);
   void SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
   void SetUpShaded(bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
   void Release3D();
   void Replace3DPalette(const TPalette256* record);
   void Paint3D();
-  void ApplyInfo(const QString& status, std::int32_t frames);
 
   // Recorder, player and composer helpers.
-  void createRecorderGroup(QWidget* sheet);
-  void createComposerSheet(QWidget* sheet);
-  void createCtrlButtons();
-  void createTextPage(QWidget* page);
-  platform::FileDialogs& fileDialogs();
-  platform::InputPump& playInput();
-  void PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& pos);
-  std::int32_t CheckPlayKeys();
-  bool WaitPlay(std::int32_t ms);
-  void PlayPicture(TAnimObj& record);
-  void ShowTextPage(const TAnimObj& record);
-  void refreshPlayListBox();
 
   AnimFormHost host_;
 
@@ -430,24 +279,12 @@ class TAnimForm : public QWidget {
   std::int32_t Steps = 1;
   std::int32_t ZoomQuality = 4;
   std::uint8_t DisplayMode = 1;
-  std::int32_t IdleMinimum = 5;
   std::uint8_t Is4x3 = 0;
   std::uint8_t FullSized = 1;
   std::uint8_t InfoBoxed = 1;
   std::int32_t NavPanelCorner = 2;
   std::int32_t InfoPanelCorner = 1;
   std::int32_t CtrlPanelCorner = 3;
-  // Shared with the timer thread.
-  std::atomic<std::int32_t> FrameCount{0};
-  std::atomic<std::int32_t> IdleSeconds{0};
-  std::atomic<std::int32_t> Seconds{0};
-  std::atomic<std::int32_t> MsAccumulator{0};
-  std::atomic<std::int32_t> TimerPeriod{0};
-  std::atomic<std::int32_t> CyclingSpeed{0};
-  std::atomic<std::int32_t> CyclePosition{0};
-  std::atomic<bool> IdleFlag{false};
-  std::atomic<bool> Recording{false};
-  bool TimerOn = false;
   bool EraseEnabled = true;
   std::int32_t ModalResult = 0;
 
@@ -455,7 +292,6 @@ class TAnimForm : public QWidget {
   // The 2D frame step with its tables, buffers and line fractals; goes before the view it lends
   // a buffer to.
   std::unique_ptr<FrameStep2D> Frames;
-  std::unique_ptr<TFractal> Scout;
   std::uint8_t SubMode3D = 0;
   std::optional<platform::ColorTable> ShownPalette;
   std::unique_ptr<TTransform> Transform;       // modes 2 and 3 only
@@ -463,49 +299,35 @@ class TAnimForm : public QWidget {
   std::unique_ptr<platform::Bitmap> Bitmap3D;  // 1 x 1 in mode 1
   PaletteHandle HPalette3D;
 
-  // The record buffer and the composer's play.
-  TAnimObj AnimRecord;
-  bool RecordAvailable = false;
-  TPlayList PlayList;
-  std::int32_t CurrentItem = 0;
-  bool PlayPaused = false;
   std::unique_ptr<platform::FileDialogs> ownDialogs_;
-  std::unique_ptr<platform::InputPump> playPump_;  // the window's input while the player runs
   std::optional<platform::ColorTable> PictureColors;
   std::unique_ptr<TFractal> PictureFractal;  // the picture item shown in display mode 4
 
-  std::vector<TEditorLine> EditorLines;
-  bool ScoutStuck = false;  // the flight made a frame that did not move the view
 
-  std::optional<platform::PeriodicTimer> Timer;  // last of the timer's state: its thread reads the above
+  // ---- Features ----
+  std::unique_ptr<TComposer> composer_;
+  std::unique_ptr<TTextPages> textPages_;
+  std::unique_ptr<TInstructionEditor> editor_;
+  std::unique_ptr<TRecorder> recorder_;
+  std::unique_ptr<TPlayer> player_;
+  std::unique_ptr<TScout> scout_;
+  std::unique_ptr<TNavigator> navigator_;
+  std::unique_ptr<TInfoPanel> info_;  // its timer thread reads the session
 
   // ---- Components ----
   platform::PaintBoxWidget* AnimPB = nullptr;
-  platform::PaintBoxWidget* ScoutPB = nullptr;
   QFrame* InfoPanel = nullptr;
   QFrame* InfoCaptionPanel = nullptr;
-  QLabel* IterLab = nullptr;
-  QLabel* NumTypeLab = nullptr;
-  QLabel* FramesCntLab = nullptr;
-  QLabel* StatusLab = nullptr;
-  QLabel* InfoLab = nullptr;
   QFrame* MainPanel = nullptr;
   QFrame* NavCaptionPanel = nullptr;
   QTabWidget* AnimationPC = nullptr;
   QFrame* CtrlPanel = nullptr;
   QFrame* CtrlCaptionPanel = nullptr;
-  QPushButton* NavigateBtn = nullptr;
   QPushButton* ExitBtn = nullptr;
   QToolButton* BookmarkOnSB = nullptr;
   QToolButton* BookmarkOffSB = nullptr;
-  std::array<QToolButton*, 8> NavSB{};
-  QToolButton* NavZoomSB = nullptr;
-  QSlider* StepsTB = nullptr;
-  QSlider* ZoomQualityTB = nullptr;
-  QSlider* CyclingTB = nullptr;
   QComboBox* ResolCB = nullptr;
   QComboBox* DisplayAsCB = nullptr;
-  QComboBox* EditColorModeCB = nullptr;
   QCheckBox* FullSizedCB = nullptr;
   QCheckBox* InfoBoxedCB = nullptr;
   QLabel* AnimStatusLab = nullptr;
@@ -518,56 +340,7 @@ class TAnimForm : public QWidget {
   QSpinBox* SrcDstUD = nullptr;
   QComboBox* InsideCB = nullptr;
   QComboBox* OutsideCB = nullptr;
-  // Recorder group and composer.
-  QPushButton* RecAnimSB = nullptr;
-  QPushButton* StopAnimSB = nullptr;
-  QPushButton* PlayAnimSB = nullptr;
-  QPushButton* RepeatAnimSB = nullptr;
-  QPushButton* SaveAnimBtn = nullptr;
-  QPushButton* LoadAnimBtn = nullptr;
-  QComboBox* IdleMinimCB = nullptr;
-  QCheckBox* CacheInitialImageCB = nullptr;
-  QListWidget* PlayListLB = nullptr;
-  QListWidget* CompFileLB = nullptr;
-  QComboBox* PlayPauseCB = nullptr;
-  QLabel* PlayItemLab = nullptr;
-  QLabel* PlayFileLab = nullptr;
-  // The page "Text to display".
-  QLineEdit* TextEdit = nullptr;
-  QPlainTextEdit* TextMemo = nullptr;
-  bool TextMemoEditing = false;
-  QPushButton* EditTextBtn = nullptr;
-  QComboBox* TextFontCB = nullptr;
-  QComboBox* TextHeightCB = nullptr;
-  QComboBox* TextStyleCB = nullptr;
-  QComboBox* TextColorCB = nullptr;
-  QComboBox* TextAlignCB = nullptr;
-  QComboBox* TextEffModCB = nullptr;
-  QComboBox* TextEffTypCB = nullptr;
-  QComboBox* TextSpeedCB = nullptr;
-  QComboBox* TextYDistCB = nullptr;
-  QComboBox* TextPauseCB = nullptr;
-  // Instruction editor.
-  QCheckBox* EditInstrSequCB = nullptr;
-  QListWidget* EditInstrSequLB = nullptr;
-  QComboBox* EditInstrCB = nullptr;
-  QSpinBox* EditParamSE = nullptr;
-  QSpinBox* EditCountSE = nullptr;
-  QPushButton* EditUpdateBtn = nullptr;
-  QPushButton* EditRealizeBtn = nullptr;
-  QGroupBox* EditRecOptsGB = nullptr;
-  QComboBox* EditInfoPanPosCB = nullptr;
-  QCheckBox* EditFullSizedCB = nullptr;
-  // Special navigation.
-  QGroupBox* NavigationGB = nullptr;
-  QGroupBox* ScoutGB = nullptr;
-  QFrame* ScoutPanel = nullptr;
-  QGroupBox* ScoutModeRG = nullptr;
-  QRadioButton* ScoutSimultRB = nullptr;
-  QRadioButton* ScoutSeparRB = nullptr;
-  QGroupBox* ScoutOrderRG = nullptr;
-  QRadioButton* ScoutXYRB = nullptr;
-  QRadioButton* ScoutYXRB = nullptr;
+  QGroupBox* NavigationGB = nullptr;  // the navigator pad
 };
 
 }  // namespace qv32

@@ -18,7 +18,12 @@
 #include <iterator>
 
 #include "animation/AnimDialogs.h"
+#include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/InfoPanel.h"
+#include "animation/Composer.h"
+#include "animation/Player.h"
+#include "animation/TextPages.h"
 #include "numerics/Globals.h"
 #include "platform/ByteIO.h"
 #include "platform/Messages.h"
@@ -78,7 +83,9 @@ void FillFileList(QListWidget* list, const QDir& dir) {
 
 }  // namespace
 
-void TAnimForm::createComposerSheet(QWidget* sheet) {
+TComposer::TComposer(TAnimForm& form, TAnimSession& session, QWidget* sheet,
+                     const std::function<void(QWidget*)>& makeTextPage)
+    : form_(form), session_(session) {
   auto* layout = new QVBoxLayout(sheet);
   layout->setContentsMargins(4, 4, 4, 4);
   auto* pages = new QTabWidget(sheet);
@@ -108,7 +115,7 @@ void TAnimForm::createComposerSheet(QWidget* sheet) {
   auto* textPage = new QWidget;
   textPage->setObjectName("TextPage");
   pages->addTab(textPage, "Text to display");
-  createTextPage(textPage);
+  makeTextPage(textPage);
   layout->addWidget(pages);
 
   layout->addWidget(new QLabel("Current play list:", sheet));
@@ -144,7 +151,8 @@ void TAnimForm::createComposerSheet(QWidget* sheet) {
   new ListPress(PlayListLB, [this](bool left, bool right) { PlayListLBMouseDown(left, right); });
 }
 
-void TAnimForm::createCtrlButtons() {
+void TComposer::createCtrlButtons(QFrame* ctrlPanel) {
+  CtrlPanel = ctrlPanel;
   auto* row = new QHBoxLayout;
   const auto button = [this, row](const char* name, const char* caption) {
     auto* b = new QToolButton(CtrlPanel);
@@ -177,16 +185,96 @@ void TAnimForm::createCtrlButtons() {
   CtrlPanel->adjustSize();
 }
 
-void TAnimForm::refreshPlayListBox() {
+void TComposer::refreshPlayListBox() {
   PlayListLB->clear();
   for (const TAnimObj& item : PlayList) PlayListLB->addItem(ItemLabel(item));
   PlayListLB->setCurrentRow(-1);
   PlayListLB->update();
 }
 
+void TComposer::InsertAtSelection(TPlayList items) {
+  const int row = PlayListLB->currentRow();
+  std::optional<std::size_t> selected;
+  if (row >= 0 && PlayListLB->currentItem() != nullptr && PlayListLB->currentItem()->isSelected())
+    selected = static_cast<std::size_t>(row);
+  InsertPlayItems(PlayList, selected, std::move(items));
+  refreshPlayListBox();
+  if (selected) PlayListLB->setCurrentRow(static_cast<int>(*selected));
+}
+
 // ---- Adding a file ----
 
-void TAnimForm::CompFileLBDblClick(const std::filesystem::path& path) {
+namespace {
+
+// A ".QVO", ".QVR" or ".QVF" file as a picture item; nothing when the file does not load.
+std::optional<TAnimObj> PictureItem(const std::filesystem::path& path, TPlayFileType type) {
+  TAnimObj record;
+  record.Name = path.string();
+  if (type == TPlayFileType::QuatPicture) {
+    TQuatFrac quat(nullptr);
+    std::vector<std::uint8_t> picture;
+    TQuatPictureSize size{};
+    if (quat.LoadFromFile(path, picture, size) > 0 && !picture.empty()) {
+      record.Kind = akPicture;
+      record.Pars.Image = std::move(picture);
+      record.Pars.Palette = quat.GetLogPalette();
+      record.Pars.Params.ColorCount = quat.GetPalette().count;
+      record.Pars.Params.ColorMode = static_cast<std::int8_t>(ScreenColorMode);
+      record.Pars.Params.Width = size.Width;
+      record.Pars.Params.Height = size.Height;
+      record.RepointPalette();
+    }
+  } else {
+    TFractal fractal(TFractalKind::OffScreen);
+    std::int32_t marker = 0;
+    const std::string name = path.string();
+    if (!fractal.LoadFromFileEx(name, marker, false, ScreenColorMode)) return std::nullopt;
+    record.Kind = akPicture;
+    // A ".QVF" carries its picture, which the loader put into the buffer; a ".QVR" is
+    // calculated when played.
+    if (QFileInfo(QString::fromStdString(name)).suffix().toUpper() == "QVF" && fractal.GetBuffer() != nullptr)
+      record.Pars.Image.assign(fractal.GetBuffer(), fractal.GetBuffer() + fractal.GetBufferSize());
+    fractal.GetParams(record.Pars.Params);
+    record.Pars.Palette = fractal.GetLogPalette();
+    record.RepointPalette();
+  }
+  record.FullSize = 1;
+  record.InfoCorner = -1;
+  record.ResolIndex = -1;
+  record.CyclingSpeed = 0;
+  return record;
+}
+
+}  // namespace
+
+std::optional<TPlayList> TComposer::ReadAddedFile(const std::filesystem::path& path, TPlayFileType type,
+                                                  const std::vector<std::uint8_t>& bytes) {
+  TPlayList items;
+  platform::ByteReader in(std::span<const std::uint8_t>(bytes).subspan(8));
+  if (type == TPlayFileType::Animation) {
+    TAnimObj record;
+    if (!record.ReadRecord(in)) {
+      ShowAnimMessage(kAnimLoadFailed);
+      return std::nullopt;
+    }
+    items.push_back(std::move(record));
+  } else if (type == TPlayFileType::PlayList) {
+    if (!ReadPlayList(in, items)) {
+      ShowAnimMessage(kPlayLoadFailed);
+      return std::nullopt;
+    }
+  } else {
+    std::optional<TAnimObj> picture = PictureItem(path, type);
+    if (!picture) {
+      ShowAnimMessage(kPlayAddedFileRejected);
+      return std::nullopt;
+    }
+    items.push_back(std::move(*picture));
+  }
+  return items;
+}
+
+void TComposer::CompFileLBDblClick(const std::filesystem::path& path) {
   const TPlayFileType type = PlayFileTypeOf(path);
   const std::optional<std::vector<std::uint8_t>> bytes =
       type == TPlayFileType::None ? std::nullopt : ReadWholeFile(path);
@@ -196,78 +284,19 @@ void TAnimForm::CompFileLBDblClick(const std::filesystem::path& path) {
   }
   if (type == TPlayFileType::TextPage) {
     // Through the page "Text to display", exactly as a double click on its text makes one.
-    if (LoadTextDefinition(path)) TextEditDblClick();
+    if (form_.textPages().LoadTextDefinition(path)) form_.textPages().TextEditDblClick();
     return;
   }
-  TPlayList items;
-  platform::ByteReader in(std::span<const std::uint8_t>(*bytes).subspan(8));
-  if (type == TPlayFileType::Animation) {
-    TAnimObj record;
-    if (!record.ReadRecord(in)) {
-      ShowAnimMessage(kAnimLoadFailed);
-      return;
-    }
-    items.push_back(std::move(record));
-  } else if (type == TPlayFileType::PlayList) {
-    if (!ReadPlayList(in, items)) {
-      ShowAnimMessage(kPlayLoadFailed);
-      return;
-    }
-  } else {
-    TAnimObj record;
-    record.Name = path.string();
-    if (type == TPlayFileType::QuatPicture) {
-      TQuatFrac quat(nullptr);
-      std::vector<std::uint8_t> picture;
-      TQuatPictureSize size{};
-      if (quat.LoadFromFile(path, picture, size) > 0 && !picture.empty()) {
-        record.Kind = akPicture;
-        record.Pars.Image = std::move(picture);
-        record.Pars.Palette = quat.GetLogPalette();
-        record.Pars.Params.ColorCount = quat.GetPalette().count;
-        record.Pars.Params.ColorMode = static_cast<std::int8_t>(ScreenColorMode);
-        record.Pars.Params.Width = size.Width;
-        record.Pars.Params.Height = size.Height;
-        record.RepointPalette();
-      }
-    } else {
-      TFractal fractal(TFractalKind::OffScreen);
-      std::int32_t marker = 0;
-      const std::string name = path.string();
-      if (!fractal.LoadFromFileEx(name, marker, false, ScreenColorMode)) {
-        ShowAnimMessage(kPlayAddedFileRejected);
-        return;
-      }
-      record.Kind = akPicture;
-      // A ".QVF" carries its picture, which the loader put into the buffer; a ".QVR" is
-      // calculated when played.
-      if (QFileInfo(QString::fromStdString(name)).suffix().toUpper() == "QVF" && fractal.GetBuffer() != nullptr)
-        record.Pars.Image.assign(fractal.GetBuffer(), fractal.GetBuffer() + fractal.GetBufferSize());
-      fractal.GetParams(record.Pars.Params);
-      record.Pars.Palette = fractal.GetLogPalette();
-      record.RepointPalette();
-    }
-    record.FullSize = 1;
-    record.InfoCorner = -1;
-    record.ResolIndex = -1;
-    record.CyclingSpeed = 0;
-    items.push_back(std::move(record));
-  }
+  std::optional<TPlayList> items = ReadAddedFile(path, type, *bytes);
+  if (!items) return;
   if (type != TPlayFileType::PlayList) {
-    for (TAnimObj& item : items) item.Pars.Pause = PlayPauseSeconds(PlayPauseCB->currentIndex());
+    for (TAnimObj& item : *items) item.Pars.Pause = PlayPauseSeconds(PlayPauseCB->currentIndex());
   }
-  for (TAnimObj& item : items) item.RepointPalette();
-  const int row = PlayListLB->currentRow();
-  std::optional<std::size_t> selected;
-  if (row >= 0 && PlayListLB->currentItem() != nullptr && PlayListLB->currentItem()->isSelected())
-    selected = static_cast<std::size_t>(row);
-  InsertPlayItems(PlayList, selected, std::move(items));
-  const std::optional<std::size_t> keep = selected;
-  refreshPlayListBox();
-  if (keep) PlayListLB->setCurrentRow(static_cast<int>(*keep));
+  for (TAnimObj& item : *items) item.RepointPalette();
+  InsertAtSelection(std::move(*items));
 }
 
-void TAnimForm::PlayListLBMouseDown(bool left, bool right) {
+void TComposer::PlayListLBMouseDown(bool left, bool right) {
   const int row = PlayListLB->currentRow();
   if (row < 0 || PlayList.empty() || PlayListLB->selectedItems().isEmpty()) return;
   if (right && !left) {
@@ -294,18 +323,18 @@ platform::FileDialogRequest PlayRequest(const char* title, bool saving) {
 
 }  // namespace
 
-void TAnimForm::SavePlayListBtnClick() {
+void TComposer::SavePlayListBtnClick() {
   if (PlayList.empty()) {
     ShowAnimMessage(kPlayNothingToSave);
     return;
   }
-  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(PlayRequest("Save play", true));
+  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().save(PlayRequest("Save play", true));
   if (!answer || answer->path.isEmpty()) return;
   if (const auto failure = SavePlayList(answer->path.toStdString(), PlayList)) ShowAnimMessage(*failure);
 }
 
-void TAnimForm::LoadPlayListBtnClick() {
-  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().open(PlayRequest("Load play", false));
+void TComposer::LoadPlayListBtnClick() {
+  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().open(PlayRequest("Load play", false));
   if (!answer || answer->path.isEmpty()) return;
   NewPlayListBtnClick();
   TPlayList loaded;
@@ -318,7 +347,7 @@ void TAnimForm::LoadPlayListBtnClick() {
   refreshPlayListBox();
 }
 
-void TAnimForm::NewPlayListBtnClick() {
+void TComposer::NewPlayListBtnClick() {
   PlayList.clear();
   PlayListLB->clear();
   CurrentItem = 0;
@@ -326,26 +355,26 @@ void TAnimForm::NewPlayListBtnClick() {
 
 // ---- Playing ----
 
-void TAnimForm::PlayPlayListBtnClick() {
-  MainPanel->hide();
+void TComposer::PlayPlayListBtnClick() {
+  form_.showMainPanel(false);
   PlayItems(0, static_cast<std::int32_t>(PlayList.size()) - 1, true);
-  MainPanel->show();
+  form_.showMainPanel(true);
 }
 
-void TAnimForm::RepeatPlayListBtnClick() {
+void TComposer::RepeatPlayListBtnClick() {
   if (PlayList.empty()) {
     ShowAnimMessage(kPlayNothingToPlay);
     return;
   }
-  MainPanel->hide();
+  form_.showMainPanel(false);
   CtrlPanel->show();
-  PlaceCtrlPanel();
+  form_.PlaceCtrlPanel();
   CurrentItem = 0;
   ShowPlayItem();
 }
 
-void TAnimForm::PlayItems(std::int32_t first, std::int32_t last, bool once) {
-  if (Recording.load()) {
+void TComposer::PlayItems(std::int32_t first, std::int32_t last, bool once) {
+  if (session_.Recording.load()) {
     ShowAnimMessage(kPlayStopRecording);
     return;
   }
@@ -356,9 +385,9 @@ void TAnimForm::PlayItems(std::int32_t first, std::int32_t last, bool once) {
   const auto count = static_cast<std::int32_t>(PlayList.size());
   first = std::clamp(first, 0, count - 1);
   last = std::clamp(last, first, count - 1);
-  AnimRecord.Clear();
-  Seconds.store(0);
-  SetTimer(true);
+  session_.AnimRecord.Clear();
+  session_.Seconds.store(0);
+  form_.infoPanel().SetTimer(true);
   // Only animations can meet the Pause key: a repeated play without one would never end, so it
   // runs once.
   bool hasAnimation = false;
@@ -369,26 +398,26 @@ void TAnimForm::PlayItems(std::int32_t first, std::int32_t last, bool once) {
   bool stop = false;
   while (!stop) {
     for (std::int32_t i = first; i <= last; ++i) {
-      AnimRecord = PlayList[static_cast<std::size_t>(i)];
-      AnimRecord.RepointPalette();
-      if (PlayRecord(PlayList[static_cast<std::size_t>(i)]) == 2) {
+      session_.AnimRecord = PlayList[static_cast<std::size_t>(i)];
+      session_.AnimRecord.RepointPalette();
+      if (form_.player().PlayRecord(PlayList[static_cast<std::size_t>(i)]) == 2) {
         stop = true;
         break;
       }
     }
     if (once || !hasAnimation) stop = true;
   }
-  SetTimer(false);
-  AnimRecord.Clear();
-  AnimStatusLab->setText(QString(12, ' '));
-  ShowInfo(QString("Total %1 sec").arg(Seconds.load()));
-  RecordAvailable = false;
-  ClearWindow(true);
+  form_.infoPanel().SetTimer(false);
+  session_.AnimRecord.Clear();
+  form_.setAnimStatus(QString(12, ' '));
+  form_.infoPanel().ShowInfo(QString("Total %1 sec").arg(session_.Seconds.load()));
+  session_.RecordAvailable = false;
+  form_.ClearWindow(true);
 }
 
 // ---- Control panel ----
 
-void TAnimForm::ShowPlayItem() {
+void TComposer::ShowPlayItem() {
   if (PlayList.empty()) return;
   CurrentItem = std::clamp(CurrentItem, 0, static_cast<std::int32_t>(PlayList.size()) - 1);
   const TAnimObj& item = PlayList[static_cast<std::size_t>(CurrentItem)];
@@ -396,39 +425,39 @@ void TAnimForm::ShowPlayItem() {
   PlayFileLab->setText(item.Kind == akTextPage ? QString::fromStdString(item.Pars.TxtPars.Text) : ItemLabel(item));
 }
 
-void TAnimForm::CtrlPrevBtnMouseDown(Qt::MouseButton button) {
+void TComposer::CtrlPrevBtnMouseDown(Qt::MouseButton button) {
   if (button != Qt::LeftButton && button != Qt::RightButton) return;
   CurrentItem = static_cast<std::int32_t>(CtrlPrevItem(static_cast<std::size_t>(std::max(CurrentItem, 0)), button == Qt::RightButton));
   ShowPlayItem();
 }
 
-void TAnimForm::CtrlNextBtnMouseDown(Qt::MouseButton button) {
+void TComposer::CtrlNextBtnMouseDown(Qt::MouseButton button) {
   if (PlayList.empty() || (button != Qt::LeftButton && button != Qt::RightButton)) return;
   CurrentItem = static_cast<std::int32_t>(CtrlNextItem(static_cast<std::size_t>(std::max(CurrentItem, 0)),
                                                        PlayList.size() - 1, button == Qt::RightButton));
   ShowPlayItem();
 }
 
-void TAnimForm::CtrlPlayBtnClick() {
+void TComposer::CtrlPlayBtnClick() {
   CtrlPanel->hide();
   PlayItems(CurrentItem, static_cast<std::int32_t>(PlayList.size()) - 1, true);
   CtrlPanel->show();
 }
 
-void TAnimForm::CtrlRepeatBtnClick() {
+void TComposer::CtrlRepeatBtnClick() {
   CtrlPanel->hide();
   PlayItems(CurrentItem, static_cast<std::int32_t>(PlayList.size()) - 1, false);
   CtrlPanel->show();
 }
 
-void TAnimForm::CtrlRunBtnClick() {
+void TComposer::CtrlRunBtnClick() {
   CtrlPanel->hide();
   PlayItems(CurrentItem, CurrentItem, true);
   CtrlPanel->show();
 }
 
-void TAnimForm::CtrlEndBtnClick() {
-  MainPanel->show();
+void TComposer::CtrlEndBtnClick() {
+  form_.showMainPanel(true);
   CtrlPanel->hide();
 }
 

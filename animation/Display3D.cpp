@@ -17,6 +17,7 @@
 
 #include "animation/AnimDialogs.h"
 #include "animation/Animation.h"
+#include "animation/InfoPanel.h"
 #include "numerics/Globals.h"
 #include "numerics/NumberText.h"
 #include "platform/Bitmap.h"
@@ -44,6 +45,36 @@ TVector4 StartAngles(std::uint8_t subMode) {
       return Vector4(0.0f, 1.5f * kPi, 0.0f);
     default:
       return Vector4(kPi / 4.0f, 0.0f, 0.0f);
+  }
+}
+
+// The relief is meant for the picture on the screen: scaled by how much the source is squeezed
+// into the destination and the destination stretched onto the paint box.
+float ScreenRelief(const TTransform& t, std::int32_t boxWidth, std::int32_t boxHeight) {
+  const TBufferDesc& src = t.GetSourceDesc();
+  const TBufferDesc& dst = t.GetDestDesc();
+  if (dst.X <= 0 || dst.Y <= 0) return t.Relief;
+  return static_cast<float>(t.Relief * 0.00066 *
+                            (static_cast<double>(src.X) * boxWidth / dst.X +
+                             static_cast<double>(src.Y) * boxHeight / dst.Y));
+}
+
+// The colours of the "Outside:" and "Inside:" choices (the last inside choice: no colour).
+void SetRenderColours(TTransform& t, std::int32_t outsideItem, std::int32_t insideItem, std::int32_t colourCount) {
+  switch (outsideItem) {
+    case 0: t.SetOutsideColor(235); break;
+    case 1: t.SetOutsideColor(255); break;
+    case 2: t.SetOutsideColor(0); break;
+    case 3: t.SetOutsideColor(colourCount - 1); break;
+    default: break;
+  }
+  switch (insideItem) {
+    case 0: t.SetInsideColor(235); break;
+    case 1: t.SetInsideColor(255); break;
+    case 2: t.SetInsideColor(0); break;
+    case 3: t.SetInsideColor(colourCount - 1); break;
+    case 4: t.SetInsideColor(-1); break;
+    default: break;
   }
 }
 
@@ -171,9 +202,9 @@ void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t old
   p.ColorMode = 0;  // the renderer reads 16-bit colour indexes
   Source3D->SetParams(p);
   if (calculate) {
-    ShowStatus("Calculating ...");
+    info_->ShowStatus("Calculating ...");
     Source3D->Calculate();
-    ShowStatus("");
+    info_->ShowStatus("");
   }
 
   TFractal& source = *Source3D;
@@ -189,34 +220,10 @@ void TAnimForm::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t old
   t.SolidStyle = kind == kKindSphere ? 0 : (SolidStyleCB->currentText() == "Colored" ? 1 : 0);
   t.Perspective = PerspectCB->isChecked();
   t.Relief = static_cast<float>(StrToFloatNoBlanks(ReliefME->text().toStdString(), 0.125L));
-  if (kind == kKindPlane) {
-    // The relief is meant for the picture on the screen: scaled by how much the source is
-    // squeezed into the destination and the destination stretched onto the paint box.
-    const TBufferDesc& src = t.GetSourceDesc();
-    const TBufferDesc& dst = t.GetDestDesc();
-    if (dst.X > 0 && dst.Y > 0) {
-      t.Relief = static_cast<float>(t.Relief * 0.00066 *
-                                    (static_cast<double>(src.X) * AnimPB->width() / dst.X +
-                                     static_cast<double>(src.Y) * AnimPB->height() / dst.Y));
-    }
-  }
+  if (kind == kKindPlane) t.Relief = ScreenRelief(t, AnimPB->width(), AnimPB->height());
 
   const std::int32_t colourCount = View->GetColorCount();
-  switch (OutsideCB->currentIndex()) {
-    case 0: t.SetOutsideColor(235); break;
-    case 1: t.SetOutsideColor(255); break;
-    case 2: t.SetOutsideColor(0); break;
-    case 3: t.SetOutsideColor(colourCount - 1); break;
-    default: break;
-  }
-  switch (InsideCB->currentIndex()) {
-    case 0: t.SetInsideColor(235); break;
-    case 1: t.SetInsideColor(255); break;
-    case 2: t.SetInsideColor(0); break;
-    case 3: t.SetInsideColor(colourCount - 1); break;
-    case 4: t.SetInsideColor(-1); break;
-    default: break;
-  }
+  SetRenderColours(t, OutsideCB->currentIndex(), InsideCB->currentIndex(), colourCount);
   t.SetColorTable(View->GetColorTable());
   t.SetLogPalette(View->GetLogPalette());
   t.SetColorCount(colourCount);

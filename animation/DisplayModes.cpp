@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "animation/Animation.h"
+#include "animation/Navigator.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
 #include "platform/Messages.h"
@@ -99,7 +100,7 @@ void TAnimForm::ApplyResolution(bool calculate) {
   const long double dY = View->NumberToFloat(stepY) * View->GetHeight() / h;
   if (dX >= ExtendedThresholds[2] && dY >= ExtendedThresholds[2]) {
     View->SetSizeNoCheck(TSize{w, h});
-    ZoomQualityTBChange();
+    navigator_->ZoomQualityTBChange();
     // The switch below prepares the 2D view again with its calculation: one is enough.
     PrepareView(DisplayMode, calculate && DisplayMode != 1);
     SwitchDisplay(-1, calculate, false);

@@ -1,9 +1,9 @@
 // The window's side of the 2D frame step: the step count and quality it shows on its trackbars,
 // the recording and the frame counter; the frame itself is animation/core/FrameStep2D.
-#include <QSlider>
 #include <algorithm>
 
 #include "animation/Animation.h"
+#include "animation/Navigator.h"
 
 namespace qv32 {
 
@@ -12,7 +12,7 @@ void TAnimForm::SetSteps(std::int32_t n) {
   if (n == Steps) return;
   Steps = n;
   Frames->SetSteps(n);
-  SetZoomQuality(ZoomQualityTB != nullptr ? ZoomQualityTB->value() : ZoomQuality);
+  SetZoomQuality(navigator_ ? navigator_->zoomQualityPosition() : ZoomQuality);
 }
 
 void TAnimForm::SetZoomQuality(std::int32_t quality) {

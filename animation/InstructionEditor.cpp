@@ -14,9 +14,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <span>
 
+#include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/InstructionEditor.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
 #include "platform/qt/QtInputPump.h"
@@ -31,7 +34,7 @@ constexpr std::int32_t kMaxPauseSeconds = 127;
 // then the handler sees the buttons held and whether it was a double click.
 class SequencePress final : public QObject {
  public:
-  SequencePress(QListWidget* list, TAnimForm& form) : QObject(list), list_(list), form_(form) {
+  SequencePress(QListWidget* list, TInstructionEditor& editor) : QObject(list), list_(list), editor_(editor) {
     list->viewport()->installEventFilter(this);
   }
 
@@ -44,18 +47,18 @@ class SequencePress final : public QObject {
       if (QListWidgetItem* item = list_->itemAt(mouse->position().toPoint()); item != nullptr)
         list_->setCurrentItem(item);
     }
-    form_.EditInstrSequLBMouseDown(platform::mouseButtonCode(mouse->buttons()), twice);
+    editor_.EditInstrSequLBMouseDown(platform::mouseButtonCode(mouse->buttons()), twice);
     return true;
   }
 
  private:
   QListWidget* list_;
-  TAnimForm& form_;
+  TInstructionEditor& editor_;
 };
 
 }  // namespace
 
-void TAnimForm::createEditorSheet(QWidget* sheet) {
+TInstructionEditor::TInstructionEditor(TAnimSession& session, QWidget* sheet) : session_(session) {
   auto* layout = new QVBoxLayout(sheet);
   layout->setContentsMargins(4, 4, 4, 4);
 
@@ -102,6 +105,24 @@ void TAnimForm::createEditorSheet(QWidget* sheet) {
   edit->addWidget(EditRealizeBtn, 2, 1);
   layout->addLayout(edit);
 
+  createRecordOptions(sheet, layout);
+
+  // Nothing is editable before the sheet was filled for a record.
+  for (QWidget* control : std::initializer_list<QWidget*>{EditInstrSequCB, EditInstrSequLB, EditInstrCB, EditParamSE,
+                                                          EditCountSE, EditUpdateBtn, EditRealizeBtn, EditRecOptsGB})
+    control->setEnabled(false);
+
+  connect(EditInstrSequCB, &QCheckBox::clicked, this, [this] { EditInstrSequCBClick(); });
+  // Combos set from code run no handler: only the user's choice does.
+  connect(EditInstrCB, &QComboBox::activated, this, [this] { EditInstrCBChange(); });
+  connect(EditUpdateBtn, &QPushButton::clicked, this, [this] { EditUpdateBtnClick(); });
+  connect(EditRealizeBtn, &QPushButton::clicked, this, [this] { EditRealizeBtnClick(); });
+  connect(EditFullSizedCB, &QCheckBox::clicked, this, [this] { EditFullSizedCBClick(); });
+  connect(EditInfoPanPosCB, &QComboBox::activated, this, [this] { EditInfoPanPosCBChange(); });
+  connect(EditColorModeCB, &QComboBox::activated, this, [this] { EditColorModeCBChange(); });
+}
+
+void TInstructionEditor::createRecordOptions(QWidget* sheet, QVBoxLayout* layout) {
   EditRecOptsGB = new QGroupBox("Record options", sheet);
   EditRecOptsGB->setObjectName("EditRecOptsGB");
   auto* options = new QGridLayout(EditRecOptsGB);
@@ -121,48 +142,28 @@ void TAnimForm::createEditorSheet(QWidget* sheet) {
   options->addWidget(EditFullSizedCB, 2, 0, 1, 2);
   layout->addWidget(EditRecOptsGB);
   layout->addStretch();
-
-  // Nothing is editable before the sheet was filled for a record.
-  for (QWidget* control : std::initializer_list<QWidget*>{EditInstrSequCB, EditInstrSequLB, EditInstrCB, EditParamSE,
-                                                          EditCountSE, EditUpdateBtn, EditRealizeBtn, EditRecOptsGB})
-    control->setEnabled(false);
-
-  connect(AnimationPC, &QTabWidget::currentChanged, this, [this] { AnimationPCChange(); });
-  connect(EditInstrSequCB, &QCheckBox::clicked, this, [this] { EditInstrSequCBClick(); });
-  // Combos set from code run no handler: only the user's choice does.
-  connect(EditInstrCB, &QComboBox::activated, this, [this] { EditInstrCBChange(); });
-  connect(EditUpdateBtn, &QPushButton::clicked, this, [this] { EditUpdateBtnClick(); });
-  connect(EditRealizeBtn, &QPushButton::clicked, this, [this] { EditRealizeBtnClick(); });
-  connect(EditFullSizedCB, &QCheckBox::clicked, this, [this] { EditFullSizedCBClick(); });
-  connect(EditInfoPanPosCB, &QComboBox::activated, this, [this] { EditInfoPanPosCBChange(); });
-  connect(EditColorModeCB, &QComboBox::activated, this, [this] { EditColorModeCBChange(); });
 }
 
-void TAnimForm::AnimationPCChange() {
-  QWidget* page = AnimationPC->currentWidget();
-  if (page != nullptr && page->objectName() == QLatin1String("EditorSheet")) FillEditorSheet();
+void TInstructionEditor::EditInstrSequCBClick() {
+  if (session_.RecordAvailable) FillEditorSheet();
 }
 
-void TAnimForm::EditInstrSequCBClick() {
-  if (RecordAvailable) FillEditorSheet();
-}
+bool TInstructionEditor::EditorEditing() const { return session_.RecordAvailable && EditInstrSequCB->isChecked(); }
 
-bool TAnimForm::EditorEditing() const { return RecordAvailable && EditInstrSequCB->isChecked(); }
-
-void TAnimForm::FillEditorSheet() {
+void TInstructionEditor::FillEditorSheet() {
   EditInstrSequLB->clear();
   EditInstrCB->clear();
   EditorLines.clear();
 
   const bool editing = EditorEditing();
   EditRecOptsGB->setEnabled(editing);
-  EditFullSizedCB->setChecked(AnimRecord.FullSize != 0);
+  EditFullSizedCB->setChecked(session_.AnimRecord.FullSize != 0);
   EditFullSizedCB->setEnabled(editing);
-  EditInfoPanPosCB->setCurrentIndex(AnimRecord.InfoCorner);  // -1 ("keep the window's") selects nothing
+  EditInfoPanPosCB->setCurrentIndex(session_.AnimRecord.InfoCorner);  // -1 ("keep the window's") selects nothing
   EditInfoPanPosCB->setEnabled(editing);
-  EditColorModeCB->setCurrentIndex(AnimRecord.Pars.Params.ColorSetMode);
-  EditColorModeCB->setEnabled(editing && AnimRecord.Kind != ak3DShaded);
-  EditInstrSequCB->setEnabled(RecordAvailable);
+  EditColorModeCB->setCurrentIndex(session_.AnimRecord.Pars.Params.ColorSetMode);
+  EditColorModeCB->setEnabled(editing && session_.AnimRecord.Kind != ak3DShaded);
+  EditInstrSequCB->setEnabled(session_.RecordAvailable);
   for (QWidget* control : std::initializer_list<QWidget*>{EditInstrSequLB, EditInstrCB, EditParamSE, EditCountSE})
     control->setEnabled(editing);
   // Without a record being edited the buttons would write an empty list into the record.
@@ -171,16 +172,17 @@ void TAnimForm::FillEditorSheet() {
 
   if (!editing) return;
   FillSequenceList();
-  for (const std::string& text : EditorChoiceTexts(AnimRecord.Kind)) EditInstrCB->addItem(QString::fromStdString(text));
+  for (const std::string& text : EditorChoiceTexts(session_.AnimRecord.Kind))
+    EditInstrCB->addItem(QString::fromStdString(text));
   EditInstrCB->setCurrentIndex(-1);
 }
 
-bool TAnimForm::DecodeInstructions(std::vector<TEditorLine>& lines) const {
-  lines = DecodeEditorLines(AnimRecord.Instructions, AnimRecord.Kind);
+bool TInstructionEditor::DecodeInstructions(std::vector<TEditorLine>& lines) const {
+  lines = DecodeEditorLines(session_.AnimRecord.Instructions, session_.AnimRecord.Kind);
   return !lines.empty();
 }
 
-void TAnimForm::FillSequenceList() {
+void TInstructionEditor::FillSequenceList() {
   DecodeInstructions(EditorLines);
   EditInstrSequLB->clear();
   for (const TEditorLine& line : EditorLines) {
@@ -191,26 +193,26 @@ void TAnimForm::FillSequenceList() {
   EditInstrSequLB->update();
 }
 
-void TAnimForm::SetParamRange(std::int32_t minimum, std::int32_t maximum, bool paramEnabled, bool countEnabled) {
+void TInstructionEditor::SetParamRange(std::int32_t minimum, std::int32_t maximum, bool paramEnabled, bool countEnabled) {
   if (paramEnabled) EditParamSE->setRange(minimum, maximum);
   EditParamSE->setEnabled(paramEnabled);
   EditCountSE->setEnabled(countEnabled);
 }
 
-void TAnimForm::SelectInstruction(TInstrPacked packed) {
-  const std::uint8_t kind = AnimRecord.Kind;
+void TInstructionEditor::SelectInstruction(TInstrPacked packed) {
+  const std::uint8_t kind = session_.AnimRecord.Kind;
   if (PackedIsSpecial(packed)) {
     switch (PackedSpecialType(packed)) {
       case stPause:
-        EditInstrCB->setCurrentIndex(1);
+        EditInstrCB->setCurrentIndex(kEditorPauseChoice);
         SetParamRange(0, kMaxPauseSeconds, true, false);
         break;
       case stCycling:
-        EditInstrCB->setCurrentIndex(2);
+        EditInstrCB->setCurrentIndex(kEditorCyclingChoice);
         SetParamRange(-kMaxCyclingSpeed, kMaxCyclingSpeed, true, false);
         break;
       case stResolution:
-        EditInstrCB->setCurrentIndex(3);
+        EditInstrCB->setCurrentIndex(kEditorResolutionChoice);
         SetParamRange(0, static_cast<std::int32_t>(AnimResolutions.size()) - 1, true, false);
         break;
       default:
@@ -225,13 +227,13 @@ void TAnimForm::SelectInstruction(TInstrPacked packed) {
     const std::span<const std::uint16_t> choices = EditorFrameChoices(kind);
     const auto found = std::find(choices.begin(), choices.end(), flags);
     if (flags == kNoneFrameFlags) {
-      EditInstrCB->setCurrentIndex(0);
+      EditInstrCB->setCurrentIndex(kEditorNoneChoice);
       SetParamRange(0, 0, false, false);
     } else if (found == choices.end()) {
       EditInstrCB->setCurrentIndex(-1);
       SetParamRange(0, 0, false, true);
     } else {
-      EditInstrCB->setCurrentIndex(static_cast<int>(found - choices.begin()) + 4);
+      EditInstrCB->setCurrentIndex(static_cast<int>(found - choices.begin()) + kEditorFirstFrameChoice);
       if (kind == ak2D && flags == kNavSetSteps) {
         SetParamRange(kMinSteps, kMaxSteps, true, false);
       } else if (kind == ak2D && flags == kNavSetQuality) {
@@ -249,30 +251,29 @@ void TAnimForm::SelectInstruction(TInstrPacked packed) {
   EditCountSE->setValue(PackedCount(packed) + 1);
 }
 
-void TAnimForm::EditInstrCBChange() {
+std::optional<TInstrPacked> TInstructionEditor::packChoice(std::uint8_t parameter, std::uint8_t count) const {
   const int index = EditInstrCB->currentIndex();
-  const std::span<const std::uint16_t> choices = EditorFrameChoices(AnimRecord.Kind);
-  TInstrPacked packed = 0;
-  if (index >= 1 && index <= 3) {
-    packed = PackInstr(kEditorSpecialChoices[index - 1], 0, kPackedSpecialCount);
-  } else if (index == 0) {
-    packed = PackInstr(kNoneFrameFlags, 0, 0);
-  } else if (index >= 4 && static_cast<std::size_t>(index - 4) < choices.size()) {
-    packed = PackInstr(choices[static_cast<std::size_t>(index - 4)], 0, 0);
-  } else {
-    return;
-  }
-  SelectInstruction(packed);
+  const std::span<const std::uint16_t> choices = EditorFrameChoices(session_.AnimRecord.Kind);
+  const auto frame = static_cast<std::size_t>(index - kEditorFirstFrameChoice);
+  if (index >= kEditorPauseChoice && index <= kEditorResolutionChoice)
+    return PackInstr(kEditorSpecialChoices[index - kEditorPauseChoice], parameter, kPackedSpecialCount);
+  if (index == kEditorNoneChoice) return PackInstr(kNoneFrameFlags, parameter, count);
+  if (index >= kEditorFirstFrameChoice && frame < choices.size()) return PackInstr(choices[frame], parameter, count);
+  return std::nullopt;
 }
 
-std::int32_t TAnimForm::selectedEditorLine() const {
+void TInstructionEditor::EditInstrCBChange() {
+  if (const std::optional<TInstrPacked> packed = packChoice(0, 0)) SelectInstruction(*packed);
+}
+
+std::int32_t TInstructionEditor::selectedEditorLine() const {
   const int row = EditInstrSequLB->currentRow();
   if (row < 0 || static_cast<std::size_t>(row) >= EditorLines.size()) return -1;
   const QListWidgetItem* item = EditInstrSequLB->item(row);
   return item != nullptr && item->isSelected() ? row : -1;
 }
 
-void TAnimForm::EditInstrSequLBMouseDown(std::int32_t buttons, bool doubleClick) {
+void TInstructionEditor::EditInstrSequLBMouseDown(std::int32_t buttons, bool doubleClick) {
   const std::int32_t row = selectedEditorLine();
   if (row < 0 || EditorLines.empty()) return;
   const bool left = (buttons & platform::kMouseLeft) != 0;
@@ -291,7 +292,7 @@ void TAnimForm::EditInstrSequLBMouseDown(std::int32_t buttons, bool doubleClick)
   }
   if (left && doubleClick) {
     const TInstrPacked packed = PackInstr(kNoneFrameFlags, 0, 0);
-    const TEditorLine line{InstructionLineText(AnimRecord.Kind, packed), packed};
+    const TEditorLine line{InstructionLineText(session_.AnimRecord.Kind, packed), packed};
     EditorLines.insert(EditorLines.begin() + row, line);
     auto* item = new QListWidgetItem(QString::fromStdString(line.text));
     item->setData(Qt::UserRole, QVariant::fromValue(packed));
@@ -303,45 +304,38 @@ void TAnimForm::EditInstrSequLBMouseDown(std::int32_t buttons, bool doubleClick)
   SelectInstruction(EditorLines[static_cast<std::size_t>(row)].packed);
 }
 
-void TAnimForm::EditUpdateBtnClick() {
+void TInstructionEditor::EditUpdateBtnClick() {
   const std::int32_t row = selectedEditorLine();
   if (row < 0) return;
-  const int index = EditInstrCB->currentIndex();
-  const std::span<const std::uint16_t> choices = EditorFrameChoices(AnimRecord.Kind);
   const auto parameter = static_cast<std::uint8_t>(EditParamSE->value());
   const auto count = static_cast<std::uint8_t>(EditCountSE->value() - 1);
-  TInstrPacked packed = 0;
-  if (index >= 1 && index <= 3) {
-    packed = PackInstr(kEditorSpecialChoices[index - 1], parameter, kPackedSpecialCount);
-  } else if (index == 0) {
-    packed = PackInstr(kNoneFrameFlags, parameter, count);
-  } else if (index >= 4 && static_cast<std::size_t>(index - 4) < choices.size()) {
-    packed = PackInstr(choices[static_cast<std::size_t>(index - 4)], parameter, count);
-  } else {
-    return;  // no instruction chosen
-  }
+  const std::optional<TInstrPacked> chosen = packChoice(parameter, count);
+  if (!chosen) return;  // no instruction chosen
+  const TInstrPacked packed = *chosen;
   TEditorLine& line = EditorLines[static_cast<std::size_t>(row)];
-  line = {InstructionLineText(AnimRecord.Kind, packed), packed};
+  line = {InstructionLineText(session_.AnimRecord.Kind, packed), packed};
   QListWidgetItem* item = EditInstrSequLB->item(row);
   item->setText(QString::fromStdString(line.text));
   item->setData(Qt::UserRole, QVariant::fromValue(packed));
 }
 
-void TAnimForm::EditRealizeBtnClick() {
+void TInstructionEditor::EditRealizeBtnClick() {
   if (!EditorEditing()) return;
-  AnimRecord.Instructions = RealizeEditorLines(EditorLines, AnimRecord.Kind);
+  session_.AnimRecord.Instructions = RealizeEditorLines(EditorLines, session_.AnimRecord.Kind);
 }
 
-void TAnimForm::EditFullSizedCBClick() {
-  if (RecordAvailable) AnimRecord.FullSize = EditFullSizedCB->isChecked() ? 1 : 0;
+void TInstructionEditor::EditFullSizedCBClick() {
+  if (session_.RecordAvailable) session_.AnimRecord.FullSize = EditFullSizedCB->isChecked() ? 1 : 0;
 }
 
-void TAnimForm::EditInfoPanPosCBChange() {
-  if (RecordAvailable) AnimRecord.InfoCorner = static_cast<std::int8_t>(EditInfoPanPosCB->currentIndex());
+void TInstructionEditor::EditInfoPanPosCBChange() {
+  if (session_.RecordAvailable)
+    session_.AnimRecord.InfoCorner = static_cast<std::int8_t>(EditInfoPanPosCB->currentIndex());
 }
 
-void TAnimForm::EditColorModeCBChange() {
-  if (RecordAvailable) AnimRecord.Pars.Params.ColorSetMode = static_cast<std::uint8_t>(EditColorModeCB->currentIndex());
+void TInstructionEditor::EditColorModeCBChange() {
+  if (session_.RecordAvailable)
+    session_.AnimRecord.Pars.Params.ColorSetMode = static_cast<std::uint8_t>(EditColorModeCB->currentIndex());
 }
 
 }  // namespace qv32

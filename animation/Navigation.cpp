@@ -1,12 +1,18 @@
 // The live navigation loop, the navigator buttons and the steps and zoom-quality trackbars.
 #include <QApplication>
 #include <QFrame>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QPointer>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 #include <cmath>
 
+#include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/InfoPanel.h"
+#include "animation/Navigator.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -26,14 +32,34 @@ std::int32_t Zone(std::int32_t size, std::int32_t sixths) {
 }
 
 // Flags of the navigator buttons "&7" "&8" "&9" "&4" "&6" "&1" "&2" "&3": 2D/3D relief, 3D/4D shaded.
-constexpr std::array<std::array<TNavFlags, 2>, 8> kNavButtonFlags{{{0x28, 0x90},
-                                                                   {0x20, 0x10},
-                                                                   {0x30, 0x110},
-                                                                   {0x08, 0x80},
-                                                                   {0x10, 0x100},
-                                                                   {0x48, 0x88},
-                                                                   {0x40, 0x08},
-                                                                   {0x50, 0x108}}};
+constexpr std::array<std::array<TNavFlags, 2>, 8> kNavButtonFlags{{
+    {kNavLeft | kNavUp, kTurnZBack | kTurnYBack},
+    {kNavUp, kTurnZBack},
+    {kNavRight | kNavUp, kTurnZBack | kTurnYForward},
+    {kNavLeft, kTurnYBack},
+    {kNavRight, kTurnYForward},
+    {kNavLeft | kNavDown, kTurnZForward | kTurnYBack},
+    {kNavDown, kTurnZForward},
+    {kNavRight | kNavDown, kTurnZForward | kTurnYForward},
+}};
+
+// "&5" tells the buttons apart: left zooms in, right zooms out.
+class ZoomButtonPress final : public QObject {
+ public:
+  ZoomButtonPress(QWidget* button, TNavigator& navigator) : QObject(button), navigator_(navigator) {
+    button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    navigator_.NavZoomSBMouseDown(static_cast<QMouseEvent*>(event)->button());
+    return true;
+  }
+
+ private:
+  TNavigator& navigator_;
+};
 
 }  // namespace
 
@@ -45,8 +71,8 @@ NavigationLoop::NavigationLoop(TAnimForm& form, platform::InputPump& pump, std::
 NavigationLoop::~NavigationLoop() { end(); }
 
 void NavigationLoop::begin() {
-  form_.EraseEnabled = false;
-  platform::PaintBoxWidget& box = *form_.AnimPB;
+  form_.keepBackground(true);
+  platform::PaintBoxWidget& box = form_.animPaintBox();
   const QPoint origin = box.mapToGlobal(QPoint(0, 0));
   origin_ = {origin.x(), origin.y()};
   const QSize screen = form_.screenSize();
@@ -57,23 +83,21 @@ void NavigationLoop::begin() {
   x4_ = Zone(box.width(), 4);
   y2_ = Zone(box.height(), 2);
   y4_ = Zone(box.height(), 4);
-  form_.IdleSeconds.store(0);
-  form_.FrameCount.store(0);
+  form_.session().IdleSeconds.store(0);
+  form_.session().FrameCount.store(0);
   left_ = right_ = false;
   began_ = true;
-  form_.SetTimer(true);
+  form_.infoPanel().SetTimer(true);
 }
 
 void NavigationLoop::end() {
   if (!began_) return;
   began_ = false;
-  form_.NoteIdle(false);
-  form_.SetTimer(false);
+  form_.navigator().NoteIdle(false);
+  form_.infoPanel().SetTimer(false);
   if ((OptionFlags & kOptionCaptureMouse) != 0) pump_.clipCursor(std::nullopt);
-  form_.View->GetParams(form_.CurParams);
-  form_.CurPalette = form_.View->GetLogPalette();
-  form_.CurParams.Palette = &form_.CurPalette;
-  form_.EraseEnabled = true;
+  form_.TakeViewParams();
+  form_.keepBackground(false);
 }
 
 void NavigationLoop::take(const platform::InputEvent& e) {
@@ -89,8 +113,8 @@ void NavigationLoop::take(const platform::InputEvent& e) {
       if ((e.buttons & platform::kMouseRight) != 0) right_ = false;
       break;
     case InputKind::Wheel:
-      if (e.delta > 0 && form_.StepsTB->value() < form_.StepsTB->maximum()) form_.StepsTB->setValue(form_.StepsTB->value() + 1);
-      if (e.delta < 0 && form_.StepsTB->value() > form_.StepsTB->minimum()) form_.StepsTB->setValue(form_.StepsTB->value() - 1);
+      if (e.delta > 0 && form_.navigator().StepsTB->value() < form_.navigator().StepsTB->maximum()) form_.navigator().StepsTB->setValue(form_.navigator().StepsTB->value() + 1);
+      if (e.delta < 0 && form_.navigator().StepsTB->value() > form_.navigator().StepsTB->minimum()) form_.navigator().StepsTB->setValue(form_.navigator().StepsTB->value() - 1);
       flags2D_ |= kNavSetSteps;
       flags3D_ |= kNavSetSteps3D;
       break;
@@ -101,23 +125,23 @@ void NavigationLoop::take(const platform::InputEvent& e) {
           break;
         case kKeyLeft:
           if (mode_ == 1) {
-            if (form_.ZoomQualityTB->value() > form_.ZoomQualityTB->minimum())
-              form_.ZoomQualityTB->setValue(form_.ZoomQualityTB->value() - 1);
+            if (form_.navigator().ZoomQualityTB->value() > form_.navigator().ZoomQualityTB->minimum())
+              form_.navigator().ZoomQualityTB->setValue(form_.navigator().ZoomQualityTB->value() - 1);
             flags2D_ |= kNavSetQuality;
           }
           break;
         case kKeyRight:
           if (mode_ == 1) {
-            if (form_.ZoomQualityTB->value() < form_.ZoomQualityTB->maximum())
-              form_.ZoomQualityTB->setValue(form_.ZoomQualityTB->value() + 1);
+            if (form_.navigator().ZoomQualityTB->value() < form_.navigator().ZoomQualityTB->maximum())
+              form_.navigator().ZoomQualityTB->setValue(form_.navigator().ZoomQualityTB->value() + 1);
             flags2D_ |= kNavSetQuality;
           }
           break;
         case kKeyPageUp:
-          flags3D_ |= mode_ == 3 ? 0x20 : 0x100;
+          flags3D_ |= mode_ == 3 ? kTurnXForward : kTurnYForward;
           break;
         case kKeyPageDown:
-          flags3D_ |= mode_ == 3 ? 0x40 : 0x80;
+          flags3D_ |= mode_ == 3 ? kTurnXBack : kTurnYBack;
           break;
         case platform::kKeyPlus:
           flags3D_ |= kNavReliefUp;
@@ -154,42 +178,42 @@ NavigationLoop::Pass NavigationLoop::step() {
   const bool shaded = mode_ == 3;
   if (x < x2_) {
     flags2D_ |= kNavLeft;
-    flags3D_ |= shaded ? 0x80 : 0x08;
+    flags3D_ |= shaded ? kTurnYBack : kTurnZForward;
   }
   if (x > x4_) {
     flags2D_ |= kNavRight;
-    flags3D_ |= shaded ? 0x100 : 0x10;
+    flags3D_ |= shaded ? kTurnYForward : kTurnZBack;
   }
   if (y < y2_) {
     flags2D_ |= kNavUp;
-    flags3D_ |= shaded ? 0x08 : 0x20;
+    flags3D_ |= shaded ? kTurnZForward : kTurnXForward;
   }
   if (y > y4_) {
     flags2D_ |= kNavDown;
-    flags3D_ |= shaded ? 0x10 : 0x40;
+    flags3D_ |= shaded ? kTurnZBack : kTurnXBack;
   }
 
   const bool frame = (mode_ == 1 && flags2D_ != 0) || ((mode_ == 2 || mode_ == 3) && flags3D_ != 0);
   if (!frame) {
-    form_.NoteIdle(flags2D_ == 0 && flags3D_ == 0);
+    form_.navigator().NoteIdle(flags2D_ == 0 && flags3D_ == 0);
     return event ? Pass::Busy : Pass::Idle;
   }
-  form_.NoteIdle(false);
+  form_.navigator().NoteIdle(false);
   if (mode_ == 1) {
     const TNavFlags moves = flags2D_ & static_cast<TNavFlags>(~(kNavSetSteps | kNavSetQuality));
-    if (moves != 0) form_.Frame2D(moves, form_.Steps);
-    if ((flags2D_ & kNavSetSteps) != 0) form_.Frame2D(kNavSetSteps, form_.Steps);
-    if ((flags2D_ & kNavSetQuality) != 0) form_.Frame2D(kNavSetQuality, form_.ZoomQuality);
+    if (moves != 0) form_.Frame2D(moves, form_.steps());
+    if ((flags2D_ & kNavSetSteps) != 0) form_.Frame2D(kNavSetSteps, form_.steps());
+    if ((flags2D_ & kNavSetQuality) != 0) form_.Frame2D(kNavSetQuality, form_.zoomQuality());
   }
   if (mode_ == 2 || mode_ == 3) {
     // Turns first, then each scaling and steps change as a frame of its own, so that a replay
     // of the recorded frames repeats them one by one.
     const TNavFlags own = kNavSetSteps3D | kNavReliefDown | kNavReliefUp | kNavZoomOut | kNavZoomIn;
     const TNavFlags turns = flags3D_ & static_cast<TNavFlags>(~own);
-    if (turns != 0) form_.Frame3D(turns, form_.Steps);
-    if ((flags3D_ & kNavSetSteps3D) != 0) form_.Frame3D(kNavSetSteps3D, form_.Steps);
-    if ((flags3D_ & kNavZoomIn) != 0) form_.Frame3D(kNavZoomIn, form_.Steps);
-    if ((flags3D_ & kNavZoomOut) != 0) form_.Frame3D(kNavZoomOut, form_.Steps);
+    if (turns != 0) form_.Frame3D(turns, form_.steps());
+    if ((flags3D_ & kNavSetSteps3D) != 0) form_.Frame3D(kNavSetSteps3D, form_.steps());
+    if ((flags3D_ & kNavZoomIn) != 0) form_.Frame3D(kNavZoomIn, form_.steps());
+    if ((flags3D_ & kNavZoomOut) != 0) form_.Frame3D(kNavZoomOut, form_.steps());
     if ((flags3D_ & kNavReliefUp) != 0) form_.Frame3D(kNavReliefUp, 0);
     if ((flags3D_ & kNavReliefDown) != 0) form_.Frame3D(kNavReliefDown, 0);
   }
@@ -197,24 +221,62 @@ NavigationLoop::Pass NavigationLoop::step() {
   return Pass::Busy;
 }
 
-// ---- The window's side ----
+// ---- The navigator ----
 
-void TAnimForm::NoteIdle(bool idle) {
-  IdleFlag.store(idle);
-  if (idle) return;
-  if (IdleSeconds.load() >= IdleMinimum) {
-    IdleSeconds.store(std::min(IdleSeconds.load(), 127));
-    RecordSpecial(stPause, static_cast<std::uint8_t>(IdleSeconds.load()));
-  }
-  IdleSeconds.store(0);
+TNavigator::TNavigator(TAnimForm& form, TAnimSession& session, const TNavigatorControls& controls)
+    : QObject(nullptr),
+      form_(form),
+      session_(session),
+      NavigateBtn(controls.navigate),
+      NavSB(controls.pad),
+      NavZoomSB(controls.zoom),
+      StepsTB(controls.steps),
+      ZoomQualityTB(controls.zoomQuality),
+      CyclingTB(controls.cycling) {
+  for (std::size_t i = 0; i < NavSB.size(); ++i)
+    connect(NavSB[i], &QToolButton::clicked, this, [this, i] { NavButtonClick(static_cast<std::int32_t>(i)); });
+  new ZoomButtonPress(NavZoomSB, *this);
+  connect(NavigateBtn, &QPushButton::clicked, this, [this] { NavigateBtnClick(); });
+  connect(StepsTB, &QSlider::valueChanged, this, [this] { StepsTBChange(); });
+  connect(ZoomQualityTB, &QSlider::valueChanged, this, [this] { ZoomQualityTBChange(); });
+  connect(CyclingTB, &QSlider::valueChanged, this, [this] { CyclingTBChange(); });
 }
 
-void TAnimForm::Navigate(std::uint8_t mode) {
-  const QPointer<TAnimForm> self(this);
+void TNavigator::setDefaults(std::int32_t zoomQuality, std::int32_t steps) {
+  {
+    const QSignalBlocker quiet(ZoomQualityTB);
+    ZoomQualityTB->setValue(zoomQuality);
+  }
+  ZoomQualityTBChange();
+  {
+    const QSignalBlocker quiet(CyclingTB);
+    CyclingTB->setValue(0);
+  }
+  CyclingTBChange();
+  CyclingTB->setEnabled(ScreenColorMode == 1);
+  {
+    const QSignalBlocker quiet(StepsTB);
+    StepsTB->setValue(steps);
+  }
+  StepsTBChange();
+}
+
+void TNavigator::NoteIdle(bool idle) {
+  session_.IdleFlag.store(idle);
+  if (idle) return;
+  if (session_.IdleSeconds.load() >= session_.IdleMinimum) {
+    session_.IdleSeconds.store(std::min(session_.IdleSeconds.load(), 127));
+    session_.RecordSpecial(stPause, static_cast<std::uint8_t>(session_.IdleSeconds.load()));
+  }
+  session_.IdleSeconds.store(0);
+}
+
+void TNavigator::Navigate(std::uint8_t mode) {
+  const QPointer<TAnimForm> self(&form_);
   std::optional<platform::QtInputPump> qtPump;
-  platform::InputPump* pump = host_.input;
-  if (pump == nullptr) pump = &qtPump.emplace(this);
-  NavigationLoop loop(*this, *pump, mode);
+  platform::InputPump* pump = form_.hostInput();
+  if (pump == nullptr) pump = &qtPump.emplace(&form_);
+  NavigationLoop loop(form_, *pump, mode);
   // Wakes the wait below now and then: a cursor resting in a zone makes frames without events.
   QTimer wake;
   wake.start(50);
@@ -229,63 +291,72 @@ void TAnimForm::Navigate(std::uint8_t mode) {
   loop.end();
 }
 
-void TAnimForm::NavigateBtnClick() {
-  MainPanel->hide();
-  AnimPBPaint();
-  Navigate(DisplayMode);
-  MainPanel->show();
+void TNavigator::NavigateBtnClick() {
+  form_.showMainPanel(false);
+  form_.AnimPBPaint();
+  Navigate(form_.displayMode());
+  form_.showMainPanel(true);
 }
 
-void TAnimForm::NavButtonClick(std::int32_t index) {
+void TNavigator::NavButtonClick(std::int32_t index) {
   if (index < 0 || index >= static_cast<std::int32_t>(kNavButtonFlags.size())) return;
   const std::array<TNavFlags, 2>& flags = kNavButtonFlags[static_cast<std::size_t>(index)];
-  if (DisplayMode == 1) {
-    Frame2D(flags[0], Steps);
-  } else if (DisplayMode == 2 || DisplayMode == 3) {
-    Frame3D(DisplayMode == 3 ? flags[1] : flags[0], Steps);
+  if (form_.displayMode() == 1) {
+    form_.Frame2D(flags[0], form_.steps());
+  } else if (form_.displayMode() == 2 || form_.displayMode() == 3) {
+    form_.Frame3D(form_.displayMode() == 3 ? flags[1] : flags[0], form_.steps());
   } else {
     return;
   }
-  View->GetParams(CurParams);
-  CurPalette = View->GetLogPalette();
-  CurParams.Palette = &CurPalette;
-  AnimPBPaint();
+  form_.TakeViewParams();
+  form_.AnimPBPaint();
 }
 
-void TAnimForm::NavZoomSBMouseDown(Qt::MouseButton button) {
+void TNavigator::NavZoomSBMouseDown(Qt::MouseButton button) {
   TNavFlags flags = 0;
   if (button == Qt::LeftButton) flags = kNavZoomIn;
   if (button == Qt::RightButton) flags = kNavZoomOut;
   if (flags == 0) return;
-  if (DisplayMode == 1) {
-    Frame2D(flags, Steps);
-  } else if (DisplayMode == 2 || DisplayMode == 3) {
-    Frame3D(flags, Steps);
+  if (form_.displayMode() == 1) {
+    form_.Frame2D(flags, form_.steps());
+  } else if (form_.displayMode() == 2 || form_.displayMode() == 3) {
+    form_.Frame3D(flags, form_.steps());
   } else {
     return;
   }
-  View->GetParams(CurParams);
-  CurPalette = View->GetLogPalette();
-  CurParams.Palette = &CurPalette;
-  AnimPBPaint();
+  form_.TakeViewParams();
+  form_.AnimPBPaint();
 }
 
-void TAnimForm::StepsTBChange() {
-  if (DisplayMode == 1) {
-    Frame2D(kNavSetSteps, StepsTB->value());
-  } else if (DisplayMode == 2 || DisplayMode == 3) {
-    Frame3D(kNavSetSteps3D, StepsTB->value());
+void TNavigator::StepsTBChange() {
+  if (form_.displayMode() == 1) {
+    form_.Frame2D(kNavSetSteps, StepsTB->value());
+  } else if (form_.displayMode() == 2 || form_.displayMode() == 3) {
+    form_.Frame3D(kNavSetSteps3D, StepsTB->value());
   }
 }
 
-void TAnimForm::ZoomQualityTBChange() {
-  if (DisplayMode == 1) Frame2D(kNavSetQuality, ZoomQualityTB->value());
+void TNavigator::ZoomQualityTBChange() {
+  if (form_.displayMode() == 1) form_.Frame2D(kNavSetQuality, ZoomQualityTB->value());
 }
 
-void TAnimForm::setStepsPosition(std::int32_t position) { StepsTB->setValue(position); }
-void TAnimForm::setZoomQualityPosition(std::int32_t position) { ZoomQualityTB->setValue(position); }
-void TAnimForm::setCyclingPosition(std::int32_t position) { CyclingTB->setValue(position); }
-std::int32_t TAnimForm::stepsPosition() const { return StepsTB->value(); }
-std::int32_t TAnimForm::zoomQualityPosition() const { return ZoomQualityTB->value(); }
+void TNavigator::CyclingTBChange() {
+  session_.CyclingSpeed.store(0);
+  if (ScreenColorMode != 1) return;
+  const std::int32_t position = CyclingTB->value();
+  // Stopping is a change of speed too: a replay must stop cycling where the recording did.
+  session_.RecordSpecial(stCycling, static_cast<std::uint8_t>(position));
+  if (position == 0) return;
+  session_.CyclingSpeed.store(position);
+  session_.CyclePosition.store(0);
+  form_.infoPanel().SetTimer(true);
+}
+
+void TNavigator::setStepsPosition(std::int32_t position) { StepsTB->setValue(position); }
+void TNavigator::setZoomQualityPosition(std::int32_t position) { ZoomQualityTB->setValue(position); }
+void TNavigator::setCyclingPosition(std::int32_t position) { CyclingTB->setValue(position); }
+std::int32_t TNavigator::cyclingPosition() const { return CyclingTB->value(); }
+std::int32_t TNavigator::stepsPosition() const { return StepsTB->value(); }
+std::int32_t TNavigator::zoomQualityPosition() const { return ZoomQualityTB->value(); }
 
 }  // namespace qv32

@@ -1,6 +1,6 @@
-// The recorder: "Re&c" captures the starting state into the record buffer, every frame step and
-// special event appends its raw instruction while recording, "St&op" compresses them. Also the
-// animation file buttons "&Save" and "&Load" of the recorder group.
+// The recorder group: "Re&c" captures the starting state into the record buffer, "St&op"
+// compresses what the frame steps and special events appended. Also the animation file buttons
+// "&Save" and "&Load".
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,7 +13,11 @@
 #include <QVBoxLayout>
 
 #include "animation/AnimDialogs.h"
+#include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/InfoPanel.h"
+#include "animation/Player.h"
+#include "animation/Recorder.h"
 #include "animation/core/AnimFile.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
@@ -40,13 +44,7 @@ void ShowAnimMessage(const AnimFileMessage& message) {
                             std::string(message.text));
 }
 
-platform::FileDialogs& TAnimForm::fileDialogs() {
-  if (host_.dialogs != nullptr) return *host_.dialogs;
-  if (!ownDialogs_) ownDialogs_ = std::make_unique<platform::QtFileDialogs>(this);
-  return *ownDialogs_;
-}
-
-void TAnimForm::createRecorderGroup(QWidget* sheet) {
+TRecorder::TRecorder(TAnimForm& form, TAnimSession& session, QWidget* sheet) : form_(form), session_(session) {
   auto* group = new QGroupBox("Recorder", sheet);
   group->setObjectName("RecorderGB");
   auto* grid = new QGridLayout(group);
@@ -73,7 +71,7 @@ void TAnimForm::createRecorderGroup(QWidget* sheet) {
   IdleMinimCB = new QComboBox(group);
   IdleMinimCB->setObjectName("IdleMinimCB");
   for (int i = 0; i <= 10; ++i) IdleMinimCB->addItem(QString::number(i));
-  IdleMinimCB->setCurrentIndex(IdleMinimum);
+  IdleMinimCB->setCurrentIndex(session_.IdleMinimum);
   grid->addWidget(IdleMinimCB, 2, 2);
   CacheInitialImageCB = new QCheckBox("Cache initial images", group);
   CacheInitialImageCB->setObjectName("CacheInitialImageCB");
@@ -83,110 +81,49 @@ void TAnimForm::createRecorderGroup(QWidget* sheet) {
 
   connect(RecAnimSB, &QPushButton::clicked, this, [this] { RecAnimSBClick(); });
   connect(StopAnimSB, &QPushButton::clicked, this, [this] { StopAnimSBClick(); });
-  connect(PlayAnimSB, &QPushButton::clicked, this, [this] { PlayAnimSBClick(); });
-  connect(RepeatAnimSB, &QPushButton::clicked, this, [this] { RepeatAnimSBClick(); });
+  connect(PlayAnimSB, &QPushButton::clicked, this, [this] { form_.player().PlayAnimSBClick(); });
+  connect(RepeatAnimSB, &QPushButton::clicked, this, [this] { form_.player().RepeatAnimSBClick(); });
   connect(SaveAnimBtn, &QPushButton::clicked, this, [this] { SaveAnimBtnClick(); });
   connect(LoadAnimBtn, &QPushButton::clicked, this, [this] { LoadAnimBtnClick(); });
   connect(IdleMinimCB, &QComboBox::activated, this, [this] { IdleMinimCBChange(); });
 }
 
-void TAnimForm::IdleMinimCBChange() { IdleMinimum = std::max(IdleMinimCB->currentIndex(), 0); }
-
-// ---- Appending ----
-
-void TAnimForm::RecordFrame2D(TNavFlags flags, std::int32_t param) {
-  if (!Recording.load()) return;
-  AnimRecord.AppendFrame2D(flags, static_cast<std::uint8_t>(param));
-}
-
-void TAnimForm::RecordFrame3D(TNavFlags flags, std::int32_t param) {
-  if (!Recording.load()) return;
-  AnimRecord.AppendFrame3D(flags, static_cast<std::uint8_t>(param));
-}
-
-void TAnimForm::RecordSpecial(std::uint8_t type, std::uint8_t param) {
-  if (!Recording.load()) return;
-  AnimRecord.AppendSpecial(type, param);
-}
+void TRecorder::IdleMinimCBChange() { session_.IdleMinimum = std::max(IdleMinimCB->currentIndex(), 0); }
 
 // ---- "Re&c" and "St&op" ----
 
-void TAnimForm::RecAnimSBClick() {
-  if (Recording.load()) {
+void TRecorder::RecAnimSBClick() {
+  if (session_.Recording.load()) {
     platform::messages().show(platform::MessageKind::Information, kAlreadyRecordingText);
     return;
   }
-  DisplayAsCB->setEnabled(false);
-  AnimStatusLab->setText("Recording     ");
-  Recording.store(true);
-  RecordAvailable = false;
+  form_.setDisplayChoiceEnabled(false);
+  form_.setAnimStatus("Recording     ");
+  session_.Recording.store(true);
+  session_.RecordAvailable = false;
 
-  TAnimObj& r = AnimRecord;
+  TAnimObj& r = session_.AnimRecord;
   r.Clear();
-  r.Kind = DisplayMode;
-  r.SubMode = SubMode3D;
-  r.FullSize = FullSized;
-  r.Aspect43 = Is4x3;
-  r.InfoCorner = static_cast<std::int8_t>(InfoPanelCorner * InfoBoxed);
-  r.ResolIndex = static_cast<std::int8_t>(ResolCB->currentIndex());
-  r.CyclingSpeed = static_cast<std::int8_t>(CyclingTB->value());
-  View->GetParams(r.Pars.Params);
-  if (r.Pars.Params.Palette != nullptr) r.Pars.Palette = *r.Pars.Params.Palette;
-  // The record carries its own palette from the start: a replay before saving must not see
-  // colours the view took on after the recording began.
-  r.RepointPalette();
-  r.Pars.Steps = Steps;
-  r.Pars.Pause = 0;
-  r.Pars.Image.clear();
-  const bool cache = CacheInitialImageCB != nullptr && CacheInitialImageCB->isChecked();
-  if (cache && r.Kind == ak2D && View->GetState() >= fsCalculated && View->GetBuffer() != nullptr) {
-    r.Pars.Image.assign(View->GetBuffer(), View->GetBuffer() + View->GetBufferSize());
-  } else if (cache && r.Kind == ak3DRelief && Source3D && Source3D->GetBuffer() != nullptr) {
-    r.Pars.Image.assign(Source3D->GetBuffer(), Source3D->GetBuffer() + Source3D->GetBufferSize());
-  }
-  if (r.Kind == ak3DShaded && Transform) {
-    platform::ByteWriter stream;
-    if (Transform->SaveToStream(stream)) r.Pars.Image = stream.bytes();
-  }
-  r.Pars.ZoomQuality = ZoomQualityTB->value();
-  if (SolidCB != nullptr) r.Pars.Solid = SolidCB->isChecked() ? 1 : 0;
-  if (SolidStyleCB != nullptr) r.Pars.SolidStyle = static_cast<std::uint8_t>(std::max(SolidStyleCB->currentIndex(), 0));
-  if (PerspectCB != nullptr) r.Pars.Perspective = PerspectCB->isChecked() ? 1 : 0;
-  if (InsideCB != nullptr) r.Pars.InsideColor = InsideCB->currentIndex();
-  if (OutsideCB != nullptr) r.Pars.OutsideColor = OutsideCB->currentIndex();
-  r.Pars.Relief = 0.125F;
-  if (ReliefME != nullptr) {
-    bool ok = false;
-    const float relief = QString(ReliefME->text()).remove(' ').toFloat(&ok);
-    if (ok) r.Pars.Relief = relief;
-  }
-  if (SrcDstUD != nullptr) r.Pars.Ratio = SrcDstUD->value();
-  if (Transform) {
-    r.Pars.Rotation = Transform->GetAngles();
-    r.Pars.Scale = Transform->GetViewStep();
-  } else {
-    r.Pars.Rotation = TVector4{};
-    r.Pars.Scale = TVector4{1.0F, 1.0F, 1.0F, 0.0F};
-  }
+  form_.FillStartRecord(r, CacheInitialImageCB != nullptr && CacheInitialImageCB->isChecked());
   r.Instructions.clear();
   r.Name.clear();
 }
 
-void TAnimForm::StopAnimSBClick() {
-  if (!Recording.load()) {
+void TRecorder::StopAnimSBClick() {
+  if (!session_.Recording.load()) {
     platform::messages().show(platform::MessageKind::Information, kNotRecordingText);
     return;
   }
-  Recording.store(false);
-  DisplayAsCB->setEnabled(true);
-  if (!AnimRecord.Instructions.empty()) {
-    AnimRecord.CompressInstructions();
-    RecordAvailable = true;
-    AnimStatusLab->setText("Recorded     ");
+  session_.Recording.store(false);
+  form_.setDisplayChoiceEnabled(true);
+  if (!session_.AnimRecord.Instructions.empty()) {
+    session_.AnimRecord.CompressInstructions();
+    session_.RecordAvailable = true;
+    form_.setAnimStatus("Recorded     ");
   } else {
-    AnimStatusLab->setText(QString(12, ' '));
+    form_.setAnimStatus(QString(12, ' '));
   }
-  SetTimer(false);
+  form_.infoPanel().SetTimer(false);
 }
 
 // ---- "&Save" and "&Load" ----
@@ -204,22 +141,22 @@ platform::FileDialogRequest AnimRequest(const char* title, bool saving) {
 
 }  // namespace
 
-void TAnimForm::SaveAnimBtnClick() {
-  if (!RecordAvailable) {
+void TRecorder::SaveAnimBtnClick() {
+  if (!session_.RecordAvailable) {
     ShowAnimMessage(kAnimSaveWithoutRecord);
     return;
   }
-  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(AnimRequest("Save animation", true));
+  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().save(AnimRequest("Save animation", true));
   if (!answer || answer->path.isEmpty()) return;
-  if (const auto failure = SaveAnimation(answer->path.toStdString(), AnimRecord)) {
+  if (const auto failure = SaveAnimation(answer->path.toStdString(), session_.AnimRecord)) {
     ShowAnimMessage(*failure);
     return;
   }
-  AnimStatusLab->setText("Saved        ");
+  form_.setAnimStatus("Saved        ");
 }
 
-bool TAnimForm::LoadAnimation(const std::filesystem::path& path, TAnimObj& record) {
-  if (Recording.load()) {
+bool TRecorder::LoadAnimation(const std::filesystem::path& path, TAnimObj& record) {
+  if (session_.Recording.load()) {
     ShowAnimMessage(kAnimLoadWhileRecording);
     return false;
   }
@@ -227,15 +164,15 @@ bool TAnimForm::LoadAnimation(const std::filesystem::path& path, TAnimObj& recor
     ShowAnimMessage(*failure);
     return false;
   }
-  RecordAvailable = true;
-  AnimStatusLab->setText("Loaded       ");
+  session_.RecordAvailable = true;
+  form_.setAnimStatus("Loaded       ");
   return true;
 }
 
-void TAnimForm::LoadAnimBtnClick() {
-  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().open(AnimRequest("Load animation", false));
+void TRecorder::LoadAnimBtnClick() {
+  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().open(AnimRequest("Load animation", false));
   if (!answer || answer->path.isEmpty()) return;
-  LoadAnimation(answer->path.toStdString(), AnimRecord);
+  LoadAnimation(answer->path.toStdString(), session_.AnimRecord);
 }
 
 }  // namespace qv32

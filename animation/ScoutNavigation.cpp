@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "animation/Animation.h"
+#include "animation/Scout.h"
 #include "engine/ZoomPan.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/QtInputPump.h"
@@ -53,17 +54,17 @@ class GroupPress final : public QObject {
 
 class ScoutPress final : public QObject {
  public:
-  ScoutPress(QWidget* box, TAnimForm& form) : QObject(box), form_(form) { box->installEventFilter(this); }
+  ScoutPress(QWidget* box, TScout& scout) : QObject(box), scout_(scout) { box->installEventFilter(this); }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::MouseButtonPress) return false;
-    form_.ScoutPBMouseDown();
+    scout_.ScoutPBMouseDown();
     return true;
   }
 
  private:
-  TAnimForm& form_;
+  TScout& scout_;
 };
 
 struct AreaValues {
@@ -82,7 +83,11 @@ long double Frac(long double v) { return v - std::trunc(v); }
 
 // ---- The groups ----
 
-void TAnimForm::createScoutGroup(QWidget* sheet) {
+TScout::TScout(TAnimForm& form, QWidget* sheet, QGroupBox* navigationGB)
+    : QObject(nullptr), form_(form), NavigationGB(navigationGB) {
+  ScoutPB = new platform::PaintBoxWidget(&form_, 0x000000);
+  ScoutPB->setObjectName("ScoutPB");
+  ScoutPB->hide();
   ScoutGB = new QGroupBox("Special navigation", sheet);
   ScoutGB->setObjectName("ScoutGB");
   auto* layout = new QHBoxLayout(ScoutGB);
@@ -138,30 +143,39 @@ void TAnimForm::createScoutGroup(QWidget* sheet) {
   connect(ScoutSeparRB, &QRadioButton::clicked, this, [this] { ScoutModeRGClick(); });
 }
 
-void TAnimForm::NavigationGBClick() {
-  if (DisplayMode != 1) return;
+TScout::~TScout() = default;
+
+void TScout::createFractal() {
+  Scout = std::make_unique<TFractal>(&ScoutPB->paintBox(), false);
+  Scout->SetSize(100, 100);
+  ScoutPB->setBoxSize(98, 98);
+}
+
+void TScout::NavigationGBClick() {
+  if (form_.displayMode() != 1) return;
   ScoutGB->show();
   if (NavigationGB != nullptr) NavigationGB->hide();
 }
 
-void TAnimForm::ScoutGBClick() {
+void TScout::ScoutGBClick() {
   if (NavigationGB != nullptr) NavigationGB->show();
   ScoutGB->hide();
 }
 
-void TAnimForm::ScoutModeRGClick() { ScoutOrderRG->setEnabled(ScoutSeparRB->isChecked()); }
+void TScout::ScoutModeRGClick() { ScoutOrderRG->setEnabled(ScoutSeparRB->isChecked()); }
 
 // ---- Start ----
 
-bool TAnimForm::ScoutPrepare(platform::InputPump& pump) {
-  if (View->GetState() < fsCalculated || !IsFloatType(View->GetNumericType())) return false;
+bool TScout::ScoutPrepare(platform::InputPump& pump) {
+  TFractal& view = form_.view();
+  if (view.GetState() < fsCalculated || !IsFloatType(view.GetNumericType())) return false;
   const QPoint origin = ScoutPB->mapToGlobal(QPoint(0, 0));
   // Whatever the mouse-capture option says: the scout's zones are felt at its edges only.
   pump.clipCursor(platform::ScreenRect{origin.x(), origin.y(), origin.x() + ScoutPB->width(),
                                        origin.y() + ScoutPB->height()});
   pump.setCursorPos({origin.x() + ScoutPB->width() / 2, origin.y() + ScoutPB->height() / 2});
   TFracParams params;
-  View->GetParams(params);
+  view.GetParams(params);
   params.Width = kScoutSize;
   params.Height = kScoutSize;
   Scout->SetParams(params);
@@ -170,18 +184,18 @@ bool TAnimForm::ScoutPrepare(platform::InputPump& pump) {
   return true;
 }
 
-void TAnimForm::ScoutPBMouseDown() {
+void TScout::ScoutPBMouseDown() {
   std::optional<platform::QtInputPump> qtPump;
-  platform::InputPump* pump = host_.input;
-  if (pump == nullptr) pump = &qtPump.emplace(this);
+  platform::InputPump* pump = form_.hostInput();
+  if (pump == nullptr) pump = &qtPump.emplace(&form_);
   if (!ScoutPrepare(*pump)) return;
   ScoutNavigate(*pump);
 }
 
-void TAnimForm::ScoutNavigate(platform::InputPump& pump) {
-  const QPointer<TAnimForm> self(this);
+void TScout::ScoutNavigate(platform::InputPump& pump) {
+  const QPointer<TAnimForm> self(&form_);
   auto* qtPump = dynamic_cast<platform::QtInputPump*>(&pump);
-  ScoutLoop loop(*this, pump);
+  ScoutLoop loop(form_, pump);
   QTimer wake;  // a cursor resting at an edge pans without events
   wake.start(50);
   loop.begin();
@@ -198,18 +212,19 @@ void TAnimForm::ScoutNavigate(platform::InputPump& pump) {
 
 // ---- The loop ----
 
-ScoutLoop::ScoutLoop(TAnimForm& form, platform::InputPump& pump) : form_(form), pump_(pump) {}
+ScoutLoop::ScoutLoop(TAnimForm& form, platform::InputPump& pump)
+    : scout_(form.specialNavigation()), form_(form), pump_(pump) {}
 
 ScoutLoop::~ScoutLoop() { end(); }
 
 void ScoutLoop::begin() {
-  platform::PaintBoxWidget& box = *form_.ScoutPB;
+  platform::PaintBoxWidget& box = *scout_.ScoutPB;
   const QPoint origin = box.mapToGlobal(QPoint(0, 0));
   origin_ = {origin.x(), origin.y()};
   width_ = box.width();
   height_ = box.height();
   picture_ = {0, 0, width_, height_};
-  if (form_.Is4x3 != 0) {
+  if (form_.is4x3()) {
     const std::int32_t band = (height_ * 3) / 4;
     picture_ = {0, (height_ - band) / 2, width_, (height_ - band) / 2 + band};
   }
@@ -217,7 +232,7 @@ void ScoutLoop::begin() {
     xZones_[static_cast<std::size_t>(i - 1)] = Sixth(width_, i);
     yZones_[static_cast<std::size_t>(i - 1)] = Sixth(height_, i);
   }
-  form_.EraseEnabled = false;
+  form_.keepBackground(true);
   left_ = right_ = false;
   began_ = true;
 }
@@ -225,11 +240,9 @@ void ScoutLoop::begin() {
 void ScoutLoop::end() {
   if (!began_) return;
   began_ = false;
-  form_.View->GetParams(form_.CurParams);
-  form_.CurPalette = form_.View->GetLogPalette();
-  form_.CurParams.Palette = &form_.CurPalette;
-  form_.EraseEnabled = true;
-  form_.ScoutPBPaint();
+  form_.TakeViewParams();
+  form_.keepBackground(false);
+  scout_.ScoutPBPaint();
   pump_.clipCursor(std::nullopt);
 }
 
@@ -261,7 +274,7 @@ ScoutLoop::Pass ScoutLoop::step() {
         break;
       case InputKind::KeyDown:
         if (event->key == platform::kKeyEscape) left_ = right_ = true;
-        if (event->key == platform::kKeySpace) form_.ScoutApply();
+        if (event->key == platform::kKeySpace) scout_.ScoutApply();
         break;
       default:
         break;
@@ -288,19 +301,19 @@ ScoutLoop::Pass ScoutLoop::step() {
     delayY = delayOf(y, height_, yZones_, false);
   }
   if (directions_ != 0) {
-    form_.Scout->ScrollBy(directions_, 1);
+    scout_.Scout->ScrollBy(directions_, 1);
     delay_ = std::max(delayX, delayY);
   }
-  form_.Scout->DisplayStretched(picture_.left, picture_.top, picture_.right - picture_.left,
+  scout_.Scout->DisplayStretched(picture_.left, picture_.top, picture_.right - picture_.left,
                                 picture_.bottom - picture_.top);
-  form_.ScoutPB->update();
+  scout_.ScoutPB->update();
   return event || directions_ != 0 ? Pass::Busy : Pass::Idle;
 }
 
-void TAnimForm::ScoutPBPaint() {
+void TScout::ScoutPBPaint() {
   if (Scout && Scout->GetState() >= fsCalculated) {
     std::int32_t top = 0, height = ScoutPB->height();
-    if (Is4x3 != 0) {
+    if (form_.is4x3()) {
       height = (ScoutPB->height() * 3) / 4;
       top = (ScoutPB->height() - height) / 2;
     }
@@ -313,39 +326,39 @@ void TAnimForm::ScoutPBPaint() {
 
 // A frame that does not move the view (a step count the frame step refuses) would repeat for
 // ever: the flight gives up instead.
-bool TAnimForm::ScoutFrame(TNavFlags flags) {
-  const AreaValues before = ValuesOf(*View);
-  Frame2D(flags, Steps);
-  AnimPBPaint();
-  const AreaValues after = ValuesOf(*View);
+bool TScout::ScoutFrame(std::uint16_t flags) {
+  const AreaValues before = ValuesOf(form_.view());
+  form_.Frame2D(flags, form_.steps());
+  form_.AnimPBPaint();
+  const AreaValues after = ValuesOf(form_.view());
   if (after.xl == before.xl && after.yt == before.yt) ScoutStuck = true;
   return !ScoutStuck;
 }
 
-bool TAnimForm::ScoutStepX(bool left, bool once) {
+bool TScout::ScoutStepX(bool left, bool once) {
   const TNavFlags flags = left ? kNavLeft : kNavRight;
   for (;;) {
-    const long double view = ValuesOf(*View).xl, scout = ValuesOf(*Scout).xl;
+    const long double view = ValuesOf(form_.view()).xl, scout = ValuesOf(*Scout).xl;
     const bool reached = left ? scout >= view : scout <= view;
     if (reached) return true;
     if (!ScoutFrame(flags) || once) return false;
   }
 }
 
-bool TAnimForm::ScoutStepY(bool up, bool once) {
+bool TScout::ScoutStepY(bool up, bool once) {
   const TNavFlags flags = up ? kNavUp : kNavDown;
   for (;;) {
-    const long double view = ValuesOf(*View).yt, scout = ValuesOf(*Scout).yt;
+    const long double view = ValuesOf(form_.view()).yt, scout = ValuesOf(*Scout).yt;
     const bool reached = up ? scout <= view : scout >= view;
     if (reached) return true;
     if (!ScoutFrame(flags) || once) return false;
   }
 }
 
-std::pair<bool, bool> TAnimForm::ScoutStepXY(bool left, bool up, bool once) {
+std::pair<bool, bool> TScout::ScoutStepXY(bool left, bool up, bool once) {
   TNavFlags flags = static_cast<TNavFlags>((left ? kNavLeft : kNavRight) | (up ? kNavUp : kNavDown));
   for (;;) {
-    const AreaValues view = ValuesOf(*View), scout = ValuesOf(*Scout);
+    const AreaValues view = ValuesOf(form_.view()), scout = ValuesOf(*Scout);
     const bool x = left ? scout.xl >= view.xl : scout.xl <= view.xl;
     const bool y = up ? scout.yt <= view.yt : scout.yt >= view.yt;
     if (x) flags &= static_cast<TNavFlags>(~(kNavLeft | kNavRight));
@@ -355,9 +368,9 @@ std::pair<bool, bool> TAnimForm::ScoutStepXY(bool left, bool up, bool once) {
   }
 }
 
-void TAnimForm::ScoutApply() {
+void TScout::ScoutApply() {
   ScoutStuck = false;
-  const AreaValues view = ValuesOf(*View), scout = ValuesOf(*Scout);
+  const AreaValues view = ValuesOf(form_.view()), scout = ValuesOf(*Scout);
   const long double dx = std::fabs(view.xl - scout.xl);
   const long double dy = std::fabs(view.yt - scout.yt);
   const bool simultaneous =
@@ -402,11 +415,11 @@ void TAnimForm::ScoutApply() {
   bool xDone = false, yDone = false;
   do {
     if (yDone || ScoutXYRB->isChecked()) {
-      ScoutStepX(ValuesOf(*View).xl > ValuesOf(*Scout).xl, false);
+      ScoutStepX(ValuesOf(form_.view()).xl > ValuesOf(*Scout).xl, false);
       xDone = true;
     }
     if (!yDone) {
-      ScoutStepY(ValuesOf(*View).yt < ValuesOf(*Scout).yt, false);
+      ScoutStepY(ValuesOf(form_.view()).yt < ValuesOf(*Scout).yt, false);
       yDone = true;
     }
   } while (!(xDone && yDone));

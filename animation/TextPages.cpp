@@ -1,6 +1,5 @@
-// Text pages: the page "Text to display" of the composer that makes them and keeps their
-// settings in ".QVT" files, and showing a page in a play: the lines in the page's font, colour
-// and alignment, written with one of five effects, then the page's pause.
+// The page "Text to display" of the composer: it makes text pages and keeps their settings in
+// ".QVT" files.
 #include <QComboBox>
 #include <QFont>
 #include <QFontDatabase>
@@ -15,6 +14,8 @@
 
 #include "animation/AnimDialogs.h"
 #include "animation/Animation.h"
+#include "animation/Composer.h"
+#include "animation/TextPages.h"
 #include "animation/core/TextPage.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -57,15 +58,9 @@ platform::FileDialogRequest TextRequest(const char* title, bool saving) {
   return request;
 }
 
-// 0x00BBGGRR to the paint box's 0x00RRGGBB.
-std::uint32_t BoxColor(std::int32_t bgr) {
-  const auto v = static_cast<std::uint32_t>(bgr);
-  return ((v & 0xFFU) << 16) | (v & 0xFF00U) | ((v >> 16) & 0xFFU);
-}
-
 }  // namespace
 
-void TAnimForm::createTextPage(QWidget* page) {
+TTextPages::TTextPages(TAnimForm& form, QWidget* page) : QObject(nullptr), form_(form) {
   auto* grid = new QGridLayout(page);
   grid->setContentsMargins(4, 4, 4, 4);
   int row = 0;
@@ -79,7 +74,7 @@ void TAnimForm::createTextPage(QWidget* page) {
   grid->addWidget(TextMemo, ++row, 0, 1, 4);
   ++row;
   QStringList fonts = QFontDatabase::families();
-  if (fonts.isEmpty()) fonts << font().family();
+  if (fonts.isEmpty()) fonts << form_.font().family();
   TextFontCB = MakeList(page, "TextFontCB", fonts, 0);
   TextFontCB->setEditable(true);  // a loaded name shows even when the font is not installed
   QStringList heights;
@@ -134,44 +129,36 @@ void TAnimForm::createTextPage(QWidget* page) {
   new DoubleClick(TextEdit, [this] { TextEditDblClick(); });
 }
 
-namespace {
+std::array<QComboBox*, 9> TTextPages::settingLists() const {
+  return {TextEffTypCB, TextStyleCB, TextHeightCB, TextAlignCB, TextEffModCB,
+          TextColorCB,  TextPauseCB, TextSpeedCB,  TextYDistCB};
+}
 
-TTextDefinition DefinitionOf(const QString& text, const QComboBox& fontBox,
-                             const std::array<const QComboBox*, 9>& lists) {
+TTextDefinition TTextPages::definitionOf(const QString& text) const {
   TTextDefinition d;
   d.Text = text.toStdString();
-  d.FontName = fontBox.currentText().toStdString();
+  d.FontName = TextFontCB->currentText().toStdString();
+  const std::array<QComboBox*, 9> lists = settingLists();
   std::array<std::int32_t*, 9> fields{&d.Effect, &d.Style, &d.Height, &d.Alignment, &d.Mode,
                                       &d.Color,  &d.Pause, &d.Speed,  &d.LineDistance};
   for (std::size_t i = 0; i < fields.size(); ++i) *fields[i] = std::max(lists[i]->currentIndex(), 0);
   return d;
 }
 
-}  // namespace
-
-void TAnimForm::TextEditDblClick() {
-  const TTextDefinition definition =
-      DefinitionOf(TextEdit->text(), *TextFontCB,
-                   {TextEffTypCB, TextStyleCB, TextHeightCB, TextAlignCB, TextEffModCB, TextColorCB, TextPauseCB,
-                    TextSpeedCB, TextYDistCB});
+void TTextPages::TextEditDblClick() {
+  const TTextDefinition definition = definitionOf(TextEdit->text());
   std::optional<TAnimObj> page = MakeTextPage(definition);
   if (!page) {
     ShowAnimMessage(kTextNoDisplayText);
-    AnimPBPaint();
+    form_.AnimPBPaint();
     return;
   }
-  const int row = PlayListLB->currentRow();
-  std::optional<std::size_t> selected;
-  if (row >= 0 && PlayListLB->currentItem() != nullptr && PlayListLB->currentItem()->isSelected())
-    selected = static_cast<std::size_t>(row);
   TPlayList items;
   items.push_back(std::move(*page));
-  InsertPlayItems(PlayList, selected, std::move(items));
-  refreshPlayListBox();
-  if (selected) PlayListLB->setCurrentRow(static_cast<int>(*selected));
+  form_.composer().InsertAtSelection(std::move(items));
 }
 
-void TAnimForm::EditTextBtnClick() {
+void TTextPages::EditTextBtnClick() {
   TextMemoEditing = !TextMemoEditing;
   TextMemo->setVisible(TextMemoEditing);
   if (TextMemoEditing) {
@@ -187,24 +174,21 @@ void TAnimForm::EditTextBtnClick() {
   }
 }
 
-void TAnimForm::SaveTextBtnClick() {
-  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(TextRequest("Save text", true));
+void TTextPages::SaveTextBtnClick() {
+  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().save(TextRequest("Save text", true));
   if (!answer || answer->path.isEmpty()) return;
   QString text = TextEdit->text();
   if (TextMemoEditing) text = TextMemo->toPlainText().split('\n').join('|');
-  const TTextDefinition definition =
-      DefinitionOf(text, *TextFontCB,
-                   {TextEffTypCB, TextStyleCB, TextHeightCB, TextAlignCB, TextEffModCB, TextColorCB, TextPauseCB,
-                    TextSpeedCB, TextYDistCB});
+  const TTextDefinition definition = definitionOf(text);
   if (const auto failure = SaveTextDefinition(answer->path.toStdString(), definition)) ShowAnimMessage(*failure);
-  AnimPBPaint();
+  form_.AnimPBPaint();
 }
 
-bool TAnimForm::LoadTextDefinition(const std::filesystem::path& path) {
+bool TTextPages::LoadTextDefinition(const std::filesystem::path& path) {
   TTextDefinition definition;
   if (const auto failure = qv32::LoadTextDefinition(path, definition)) {
     ShowAnimMessage(*failure);
-    AnimPBPaint();
+    form_.AnimPBPaint();
     return false;
   }
   const QString text = QString::fromStdString(definition.Text);
@@ -216,115 +200,19 @@ bool TAnimForm::LoadTextDefinition(const std::filesystem::path& path) {
   const QString font = QString::fromStdString(definition.FontName);
   TextFontCB->setCurrentIndex(std::max(TextFontCB->findText(font), 0));
   TextFontCB->setEditText(font);
-  const std::array<std::pair<QComboBox*, std::int32_t>, 9> lists{
-      {{TextEffTypCB, definition.Effect},
-       {TextStyleCB, definition.Style},
-       {TextHeightCB, definition.Height},
-       {TextAlignCB, definition.Alignment},
-       {TextEffModCB, definition.Mode},
-       {TextColorCB, definition.Color},
-       {TextPauseCB, definition.Pause},
-       {TextSpeedCB, definition.Speed},
-       {TextYDistCB, definition.LineDistance}}};
-  for (const auto& [box, index] : lists) box->setCurrentIndex(index);
-  AnimPBPaint();
+  const std::array<std::int32_t, 9> indexes{definition.Effect,    definition.Style, definition.Height,
+                                            definition.Alignment, definition.Mode,  definition.Color,
+                                            definition.Pause,     definition.Speed, definition.LineDistance};
+  const std::array<QComboBox*, 9> lists = settingLists();
+  for (std::size_t i = 0; i < lists.size(); ++i) lists[i]->setCurrentIndex(indexes[i]);
+  form_.AnimPBPaint();
   return true;
 }
 
-void TAnimForm::LoadTextBtnClick() {
-  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().open(TextRequest("Load text", false));
+void TTextPages::LoadTextBtnClick() {
+  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().open(TextRequest("Load text", false));
   if (!answer || answer->path.isEmpty()) return;
   LoadTextDefinition(answer->path.toStdString());
-}
-
-void TAnimForm::ShowTextPage(const TAnimObj& record) {
-  const TAnimTxtPars& t = record.Pars.TxtPars;
-  AnimPB->show();
-  const std::vector<std::string> lines = SplitTextLines(t.Text);
-  const auto n = static_cast<std::int32_t>(lines.size());
-
-  QFont font(QString::fromStdString(t.FontName));
-  font.setPixelSize(std::clamp(t.FontHeight, 1, 1024));
-  font.setBold((t.Style & 1) != 0);
-  font.setItalic((t.Style & 2) != 0);
-  font.setUnderline((t.Style & 4) != 0);
-  const QFont oldFont = AnimPB->font();
-  AnimPB->setFont(font);
-  const QFontMetrics metrics(font);
-  platform::PaintBox& box = AnimPB->paintBox();
-
-  const bool opaque = t.EffectMode != 2;
-  const QPoint oldPos = AnimPB->pos();
-  const QSize oldSize = AnimPB->size();
-  if (opaque) {
-    // The page covers the whole window, cleared to the window's black.
-    AnimPB->move(0, 0);
-    AnimPB->setBoxSize(width(), height());
-    box.fillRect({0, 0, width(), height()}, 0x000000);
-  }
-  const std::int32_t W = AnimPB->width(), H = AnimPB->height();
-  const std::int32_t lh = TextLineHeight(t.FontHeight, t.LineDistance);
-  const std::int32_t top = TextBlockTop(H, n, lh, t.LineDistance);
-  const std::uint32_t colour = BoxColor(t.TextColor);
-  // The lines are always written without their cells, so a line never blots out the descenders
-  // of the one above; only the tape of an opaque page draws its cells, which wipe its own trail.
-  // Transparent pages write their letters over the picture on display.
-  const platform::TextBackground background = platform::TextBackground::Transparent;
-  const platform::TextBackground tapeBackground =
-      opaque ? platform::TextBackground::Opaque : platform::TextBackground::Transparent;
-  bool aborted = false;
-
-  const auto scrollTape = [&](const std::string& line, std::int32_t y, bool letters) {
-    const QString text = QString::fromStdString(line);
-    const std::int32_t w = metrics.horizontalAdvance(text);
-    std::int32_t x = W;
-    qsizetype k = 0;
-    do {
-      if (letters && !text.isEmpty()) {
-        x -= std::max(metrics.horizontalAdvance(text.at(k)), 1);
-        k = (k + 1) % text.size();
-      } else {
-        x -= 4;
-      }
-      if (!opaque) AnimPBPaint();
-      box.drawText(x, y, line + "     ", colour, tapeBackground);
-      AnimPB->update();
-      const std::int32_t ms = letters ? TextLetterWaitMs(t.TextSpeed) : TextTapeWaitMs(t.TextSpeed);
-      if (WaitPlay(ms)) return;  // Escape ends the tape; the pause still follows
-    } while (x + w >= 0);
-  };
-
-  for (std::int32_t i = 0; i < n && !aborted; ++i) {
-    const std::string& line = lines[static_cast<std::size_t>(i)];
-    const std::int32_t w = metrics.horizontalAdvance(QString::fromStdString(line));
-    const std::int32_t x = TextLineX(t.Alignment, W, w);
-    const std::int32_t y = top + i * lh;
-    if (t.Effect == 1) {
-      box.drawText(x, y, line, colour, background);
-    } else if (t.Effect == 2) {
-      box.drawText(x, y, line, colour, background);
-      AnimPB->update();
-      aborted = WaitPlay(TextLineWaitMs(t.TextSpeed));
-    } else if (t.Effect == 3) {
-      const QString text = QString::fromStdString(line);
-      for (qsizetype k = 1; k <= text.size() && !aborted; ++k) {
-        box.drawText(x, y, text.left(k).toStdString(), colour, background);
-        AnimPB->update();
-        aborted = WaitPlay(TextLetterWaitMs(t.TextSpeed));
-      }
-    } else if (t.Effect == 4 || t.Effect == 5) {
-      scrollTape(line, y, t.Effect == 4);
-      break;  // the tapes show the first line only
-    }
-  }
-  AnimPB->update();
-  if (host_.frameShown) host_.frameShown();
-  if (!aborted) WaitPlay(t.TextPause * 1000);
-  AnimPB->setFont(oldFont);
-  if (opaque) {
-    AnimPB->setBoxSize(oldSize.width(), oldSize.height());
-    AnimPB->move(oldPos);
-  }
 }
 
 }  // namespace qv32

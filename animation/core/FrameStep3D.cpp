@@ -20,14 +20,6 @@ constexpr float kReliefCeiling = 10.0f;
 // The relief factor never reaches 10: "+" stops just below.
 constexpr float kMaxReliefFactor = 9.999f;
 
-// The turn bits of the 3D flag word, in pairs whose first member wins.
-constexpr TNavFlags kTurnZForward = 0x0008;
-constexpr TNavFlags kTurnZBack = 0x0010;
-constexpr TNavFlags kTurnXForward = 0x0020;
-constexpr TNavFlags kTurnXBack = 0x0040;
-constexpr TNavFlags kTurnYBack = 0x0080;
-constexpr TNavFlags kTurnYForward = 0x0100;
-
 // An angle stored beyond pi goes back by 2 pi. A step count from an edited record can turn by
 // more than a whole turn in one frame, so one correction is not always enough.
 float Turned(float angle, long double by) {

@@ -36,6 +36,12 @@ inline constexpr std::uint16_t kNoneFrameFlags = 0x0001;
 
 // The frames the editor offers beyond the None frame, in the order of its choice list.
 [[nodiscard]] std::span<const std::uint16_t> EditorFrameChoices(std::uint8_t recordKind);
+// The entries of the editor's choice list: None, the three specials, then the frames.
+inline constexpr std::int32_t kEditorNoneChoice = 0;
+inline constexpr std::int32_t kEditorPauseChoice = 1;
+inline constexpr std::int32_t kEditorCyclingChoice = 2;
+inline constexpr std::int32_t kEditorResolutionChoice = 3;
+inline constexpr std::int32_t kEditorFirstFrameChoice = 4;
 // The specials of the choice list's entries 1, 2, 3.
 inline constexpr std::uint8_t kEditorSpecialChoices[3] = {3, 1, 2};  // Pause, Cycling, Resolution
 // The texts of the whole choice list: None, Pause, Cycling, Resolution, then the frames.

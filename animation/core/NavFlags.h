@@ -19,6 +19,14 @@ inline constexpr TNavFlags kNavReliefUp = 0x0200;    // 3D only
 inline constexpr TNavFlags kNavReliefDown = 0x0400;  // 3D only
 inline constexpr TNavFlags kNavSetSteps3D = 0x0800;  // 3D: parameter = steps
 
+// The 3D meanings of the move bits: turns, in pairs whose first member wins.
+inline constexpr TNavFlags kTurnZForward = kNavLeft;
+inline constexpr TNavFlags kTurnZBack = kNavRight;
+inline constexpr TNavFlags kTurnXForward = kNavUp;
+inline constexpr TNavFlags kTurnXBack = kNavDown;
+inline constexpr TNavFlags kTurnYBack = kNavSetSteps;
+inline constexpr TNavFlags kTurnYForward = kNavSetQuality;
+
 inline constexpr std::int32_t kMinSteps = 1;
 inline constexpr std::int32_t kMaxSteps = 12;
 inline constexpr std::int32_t kMaxZoomQuality = 8;  // "Details": every zoom recalculates the whole image

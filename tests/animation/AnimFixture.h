@@ -10,6 +10,14 @@
 #include <vector>
 
 #include "animation/Animation.h"
+#include "animation/Composer.h"
+#include "animation/InfoPanel.h"
+#include "animation/Navigator.h"
+#include "animation/Player.h"
+#include "animation/Recorder.h"
+#include "animation/Scout.h"
+#include "animation/InstructionEditor.h"
+#include "animation/TextPages.h"
 #include "engine/FracParams.h"
 #include "engine/Fractal.h"
 #include "numerics/Globals.h"

@@ -121,7 +121,7 @@ TEST_F(AnimFormCreation, ExitEndsTheModalRunAndAVisitStartsWithoutBookmark) {
   EXPECT_FALSE(bookmarkWhileShown);
   EXPECT_TRUE(form.IsBookmarkSet());
   EXPECT_FALSE(form.isVisible());
-  EXPECT_FALSE(form.timerRunning());
+  EXPECT_FALSE(form.infoPanel().timerRunning());
 }
 
 TEST_F(AnimFormCreation, PaintsTheViewOnlyOnceItIsCalculated) {

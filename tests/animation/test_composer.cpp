@@ -36,11 +36,11 @@ class Composer : public RecorderTest {
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     return path;
   }
-  void add(const QString& path) { form_->CompFileLBDblClick(path.toStdString()); }
+  void add(const QString& path) { form_->composer().CompFileLBDblClick(path.toStdString()); }
   QListWidget* listBox() { return find<QListWidget>("PlayListLB"); }
   std::vector<std::string> names() {
     std::vector<std::string> result;
-    for (const TAnimObj& item : form_->playList()) result.push_back(item.Name);
+    for (const TAnimObj& item : form_->composer().playList()) result.push_back(item.Name);
     return result;
   }
 };
@@ -63,18 +63,18 @@ TEST_F(Composer, AddedFilesGoBeforeTheSelectedLineWithThePauseChosen) {
   add(list);
   EXPECT_EQ(names(), (std::vector<std::string>{"C:\\plays\\a.qva", "p1", "p2", "b.qva"}));
   std::vector<std::int32_t> pauses;
-  for (const TAnimObj& item : form_->playList()) pauses.push_back(item.Pars.Pause);
+  for (const TAnimObj& item : form_->composer().playList()) pauses.push_back(item.Pars.Pause);
   EXPECT_EQ(pauses, (std::vector<std::int32_t>{3, 7, -1, 15}));  // a play list keeps its own
   ASSERT_EQ(listBox()->count(), 4);
   EXPECT_EQ(listBox()->item(0)->text(), "a.qva");
-  for (const TAnimObj& item : form_->playList()) EXPECT_EQ(item.Pars.Params.Palette, &item.Pars.Palette);
+  for (const TAnimObj& item : form_->composer().playList()) EXPECT_EQ(item.Pars.Params.Palette, &item.Pars.Palette);
 
   // A file of another kind, or with the wrong tags, is refused and adds nothing.
   add(write("x.qvq", AnimationFileBytes(animation(1, "x"))));
   Bytes wrongVersion = AnimationFileBytes(animation(1, "y"));
   wrongVersion[7] = '1';
   add(write("y.qva", wrongVersion));
-  EXPECT_EQ(form_->playList().size(), 4U);
+  EXPECT_EQ(form_->composer().playList().size(), 4U);
   ASSERT_EQ(messages().size(), 2U);
   EXPECT_EQ(messages()[0], "Error while loading file:\npresumably wrong file type or version\n"
                            "(older QVA or QVP files are not allowed).");
@@ -84,10 +84,10 @@ TEST_F(Composer, APlayListRoundTripsThroughSaveNewAndLoad) {
   open();
   add(write("a.qva", AnimationFileBytes(animation(2, "a"))));
   add(write("b.qva", AnimationFileBytes(animation(3, "b"))));
-  const Bytes before = PlayListFileBytes(form_->playList());
+  const Bytes before = PlayListFileBytes(form_->composer().playList());
   const QString path = dir_.filePath("play.qvp");
   dialogs_.answer(path);
-  form_->SavePlayListBtnClick();
+  form_->composer().SavePlayListBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Save play");
   EXPECT_EQ(dialogs_.lastRequest()->defaultSuffix, "QVP");
   QFile file(path);
@@ -95,30 +95,30 @@ TEST_F(Composer, APlayListRoundTripsThroughSaveNewAndLoad) {
   const QByteArray onDisk = file.readAll();
   EXPECT_EQ(Bytes(onDisk.begin(), onDisk.end()), before);
 
-  form_->NewPlayListBtnClick();
-  EXPECT_TRUE(form_->playList().empty());
+  form_->composer().NewPlayListBtnClick();
+  EXPECT_TRUE(form_->composer().playList().empty());
   EXPECT_EQ(listBox()->count(), 0);
-  form_->LoadPlayListBtnClick();
+  form_->composer().LoadPlayListBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Load play");
-  EXPECT_EQ(PlayListFileBytes(form_->playList()), before);
+  EXPECT_EQ(PlayListFileBytes(form_->composer().playList()), before);
   EXPECT_EQ(listBox()->count(), 2);
 
   // Wrong tags: the list was emptied by "Ne&w" first and stays empty.
   Bytes animationFile = AnimationFileBytes(animation(1, "z"));
   dialogs_.answer(write("z.qvp", animationFile));
-  form_->LoadPlayListBtnClick();
-  EXPECT_TRUE(form_->playList().empty());
+  form_->composer().LoadPlayListBtnClick();
+  EXPECT_TRUE(form_->composer().playList().empty());
   EXPECT_EQ(messages().back(), "No current QV32 play file.");
 }
 
 TEST_F(Composer, EmptyListsAndRecordingAreRefused) {
   open();
-  form_->SavePlayListBtnClick();
-  form_->PlayPlayListBtnClick();
-  form_->RepeatPlayListBtnClick();
+  form_->composer().SavePlayListBtnClick();
+  form_->composer().PlayPlayListBtnClick();
+  form_->composer().RepeatPlayListBtnClick();
   add(write("a.qva", AnimationFileBytes(animation(1, "a"))));
-  form_->RecAnimSBClick();
-  form_->PlayPlayListBtnClick();
+  form_->recorder().RecAnimSBClick();
+  form_->composer().PlayPlayListBtnClick();
   EXPECT_EQ(messages(), (std::vector<std::string>{"Nothing in play list to be saved.", "Nothing in play list to be played.",
                                                   "Nothing in play list to be played.",
                                                   "Please stop recording before replaying."}));
@@ -134,17 +134,17 @@ TEST_F(Composer, EscapeEndsOnlyTheItemAndPauseEndsThePlay) {
   onFrame_ = [this] {
     if (shown_ == 1) key(platform::kKeyEscape);
   };
-  form_->PlayPlayListBtnClick();
+  form_->composer().PlayPlayListBtnClick();
   EXPECT_EQ(shown_, 1 + 3 + 3);
-  EXPECT_FALSE(form_->recordAvailable());
-  EXPECT_TRUE(form_->animRecord().Instructions.empty());
+  EXPECT_FALSE(form_->session().RecordAvailable);
+  EXPECT_TRUE(form_->session().AnimRecord.Instructions.empty());
   EXPECT_EQ(find<QLabel>("StatusLab")->text(), "Total 0 sec     ");
 
   shown_ = 0;
   onFrame_ = [this] {
     if (shown_ == 4) key(platform::kKeyPause);
   };
-  form_->PlayPlayListBtnClick();
+  form_->composer().PlayPlayListBtnClick();
   EXPECT_EQ(shown_, 4);
 
   // Repeated from the control panel's item until the Pause key.
@@ -152,9 +152,9 @@ TEST_F(Composer, EscapeEndsOnlyTheItemAndPauseEndsThePlay) {
   onFrame_ = [this] {
     if (shown_ == 20) key(platform::kKeyPause);
   };
-  form_->RepeatPlayListBtnClick();
-  form_->CtrlNextBtnMouseDown(Qt::LeftButton);
-  form_->CtrlRepeatBtnClick();
+  form_->composer().RepeatPlayListBtnClick();
+  form_->composer().CtrlNextBtnMouseDown(Qt::LeftButton);
+  form_->composer().CtrlRepeatBtnClick();
   EXPECT_EQ(shown_, 20);
 }
 
@@ -163,8 +163,8 @@ TEST_F(Composer, TheControlPanelStepsByOneOrByATenthOfTheWay) {
   TPlayList items;
   for (int i = 0; i < 21; ++i) items.push_back(animation(1, "/plays/item" + std::to_string(i) + ".qva"));
   dialogs_.answer(write("many.qvp", PlayListFileBytes(items)));
-  form_->LoadPlayListBtnClick();
-  form_->RepeatPlayListBtnClick();
+  form_->composer().LoadPlayListBtnClick();
+  form_->composer().RepeatPlayListBtnClick();
   auto* item = find<QLabel>("PlayItemLab");
   auto* file = find<QLabel>("PlayFileLab");
   EXPECT_EQ(item->text(), "1 / 21");
@@ -181,15 +181,15 @@ TEST_F(Composer, TheControlPanelStepsByOneOrByATenthOfTheWay) {
                                 {true, Qt::RightButton, 12},  {false, Qt::RightButton, 10}};
   for (const Step& s : steps) {
     if (s.next) {
-      form_->CtrlNextBtnMouseDown(s.button);
+      form_->composer().CtrlNextBtnMouseDown(s.button);
     } else {
-      form_->CtrlPrevBtnMouseDown(s.button);
+      form_->composer().CtrlPrevBtnMouseDown(s.button);
     }
-    EXPECT_EQ(form_->currentItem(), s.expected);
+    EXPECT_EQ(form_->composer().currentItem(), s.expected);
   }
   EXPECT_EQ(item->text(), "11 / 21");
   EXPECT_EQ(file->text(), "item10.qva");
-  form_->CtrlRunBtnClick();  // item 10 alone
+  form_->composer().CtrlRunBtnClick();  // item 10 alone
   EXPECT_EQ(shown_, 1);
 }
 
@@ -207,8 +207,8 @@ TEST_F(Composer, FractalFilesBecomePicturesWithPixelsOnlyFromAQvf) {
   find<QComboBox>("PlayPauseCB")->setCurrentIndex(21);  // "Esc"
   add(qvf);
   add(qvr);
-  ASSERT_EQ(form_->playList().size(), 2U);
-  for (const TAnimObj& item : form_->playList()) {
+  ASSERT_EQ(form_->composer().playList().size(), 2U);
+  for (const TAnimObj& item : form_->composer().playList()) {
     EXPECT_EQ(item.Kind, akPicture);
     EXPECT_EQ(item.FullSize, 1);
     EXPECT_EQ(item.InfoCorner, -1);
@@ -217,9 +217,9 @@ TEST_F(Composer, FractalFilesBecomePicturesWithPixelsOnlyFromAQvf) {
     EXPECT_EQ(item.Pars.Params.Width, 96);
     EXPECT_EQ(item.Pars.Params.Palette, &item.Pars.Palette);
   }
-  EXPECT_EQ(form_->playList()[0].Name, qvf.toStdString());
-  EXPECT_EQ(form_->playList()[0].Pars.Image, pixels);
-  EXPECT_TRUE(form_->playList()[1].Pars.Image.empty());  // calculated when played
+  EXPECT_EQ(form_->composer().playList()[0].Name, qvf.toStdString());
+  EXPECT_EQ(form_->composer().playList()[0].Pars.Image, pixels);
+  EXPECT_TRUE(form_->composer().playList()[1].Pars.Image.empty());  // calculated when played
   EXPECT_EQ(listBox()->item(1)->text(), "pic.qvr");
 }
 
@@ -232,10 +232,10 @@ TEST_F(Composer, ARepeatedPlayWithoutAnimationsEndsAfterOnePass) {
   page.Pars.TxtPars.Effect = 1;
   const TPlayList pages(3, page);
   dialogs_.answer(write("pages.qvp", PlayListFileBytes(pages)));
-  form_->LoadPlayListBtnClick();
-  ASSERT_EQ(form_->playList().size(), 3U);
-  form_->RepeatPlayListBtnClick();
-  form_->CtrlRepeatBtnClick();  // would never return if it kept repeating
+  form_->composer().LoadPlayListBtnClick();
+  ASSERT_EQ(form_->composer().playList().size(), 3U);
+  form_->composer().RepeatPlayListBtnClick();
+  form_->composer().CtrlRepeatBtnClick();  // would never return if it kept repeating
   EXPECT_EQ(find<QLabel>("StatusLab")->text(), "Total 0 sec     ");
 }
 
@@ -243,11 +243,11 @@ TEST_F(Composer, RightClickDeselectsAndBothButtonsDelete) {
   open();
   for (const char* name : {"a.qva", "b.qva", "c.qva"}) add(write(name, AnimationFileBytes(animation(1, name))));
   listBox()->setCurrentRow(1);
-  form_->PlayListLBMouseDown(false, true);
+  form_->composer().PlayListLBMouseDown(false, true);
   EXPECT_TRUE(listBox()->selectedItems().isEmpty());
-  EXPECT_EQ(form_->playList().size(), 3U);
+  EXPECT_EQ(form_->composer().playList().size(), 3U);
   listBox()->setCurrentRow(1);
-  form_->PlayListLBMouseDown(true, true);
+  form_->composer().PlayListLBMouseDown(true, true);
   EXPECT_EQ(names(), (std::vector<std::string>{"a.qva", "c.qva"}));
   EXPECT_EQ(listBox()->count(), 2);
 }

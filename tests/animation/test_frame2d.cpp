@@ -64,9 +64,9 @@ TEST_F(Frame2DTest, PanEqualsACalculationOfTheMovedWindow) {
   for (const auto& c : cases) {
     TAnimForm& form = startOnGrid();
     form.SetSteps(c.steps);
-    const std::int32_t framesBefore = form.frameCount();
+    const std::int32_t framesBefore = form.session().FrameCount.load();
     form.Frame2D(c.flags, c.param);
-    EXPECT_EQ(form.frameCount(), framesBefore + 1) << c.name;
+    EXPECT_EQ(form.session().FrameCount.load(), framesBefore + 1) << c.name;
 
     const long double sx = c.dx * kStep, sy = c.dy * kStep;
     TFractal& view = form.view();
@@ -93,7 +93,7 @@ TEST_F(Frame2DTest, DetailsZoomEqualsACalculationOfTheZoomedWindow) {
   };
   for (const auto& c : cases) {
     TAnimForm& form = startOnGrid();
-    form.setZoomQualityPosition(kMaxZoomQuality);
+    form.navigator().setZoomQualityPosition(kMaxZoomQuality);
     ASSERT_EQ(form.zoomMethod(), 1);
     form.Frame2D(c.flags, c.steps);
     const long double e = c.grow * kStep;
@@ -125,8 +125,8 @@ TEST_F(Frame2DTest, ReuseZoomShowsTheLinesItsTablesName) {
   };
   for (const auto& c : cases) {
     TAnimForm& form = startOnGrid();
-    form.setStepsPosition(c.steps);
-    form.setZoomQualityPosition(c.quality);
+    form.navigator().setStepsPosition(c.steps);
+    form.navigator().setZoomQualityPosition(c.quality);
     ASSERT_EQ(form.steps(), c.steps);
     ASSERT_EQ(form.zoomMethod(), 2);
     const std::int32_t p = c.param;
@@ -197,13 +197,13 @@ TEST_F(Frame2DTest, ParameterFramesLeaveThePictureAlone) {
   const std::vector<std::uint8_t> before = Pixels(form.view());
   TFracParams area;
   form.view().GetParams(area);
-  const std::int32_t frames = form.frameCount();
+  const std::int32_t frames = form.session().FrameCount.load();
   form.Frame2D(kNavSetSteps, 6);
   form.Frame2D(kNavSetQuality, 7);
   EXPECT_EQ(form.steps(), 6);
   EXPECT_EQ(form.zoomQuality(), 7);
   EXPECT_EQ(form.zoomLines(), ZoomLineCount(7, 6, kSize, kSize));
-  EXPECT_EQ(form.frameCount(), frames + 2);
+  EXPECT_EQ(form.session().FrameCount.load(), frames + 2);
   EXPECT_EQ(Pixels(form.view()), before);
   TFracParams after;
   form.view().GetParams(after);
@@ -230,7 +230,7 @@ TEST_F(Frame2DTest, ViewsWiderThanTheLargestResolutionKeepInsideTheTables) {
   ASSERT_TRUE(form.SetStartParams(records_.make(-2, 2, 2, -2, size, size), true));
   ASSERT_EQ(form.view().GetWidth(), size);
   EXPECT_GT(form.columnTable().size(), static_cast<std::size_t>(size));
-  form.setStepsPosition(2);
+  form.navigator().setStepsPosition(2);
   form.Frame2D(kNavZoomIn | kNavRight, 2);
   form.Frame2D(kNavZoomOut | kNavDown, 2);
   TFracArea area;
@@ -243,10 +243,10 @@ TEST_F(Frame2DTest, ViewsWiderThanTheLargestResolutionKeepInsideTheTables) {
 
 TEST_F(Frame2DTest, DetailsBackToReuseRebuildsTheTablesFromTheView) {
   TAnimForm& form = startOnGrid();
-  form.setZoomQualityPosition(kMaxZoomQuality);
+  form.navigator().setZoomQualityPosition(kMaxZoomQuality);
   form.Frame2D(kNavZoomIn, 1);
   form.Frame2D(kNavLeft, 1);
-  form.setZoomQualityPosition(7);
+  form.navigator().setZoomQualityPosition(7);
   TFracArea area;
   form.view().GetArea(area);
   TFracNumber stepX, stepY;
@@ -263,7 +263,7 @@ TEST_F(Frame2DTest, ZoomingIntoDoubleConvertsTheTables) {
   const long double half = step * kSize / 2;
   ASSERT_TRUE(form.SetStartParams(records_.make(x0 - half, x0 + half, y0 + half, y0 - half, kSize, kSize), true));
   ASSERT_EQ(form.view().GetNumericType(), ntSingle);
-  form.setZoomQualityPosition(4);
+  form.navigator().setZoomQualityPosition(4);
   form.Frame2D(kNavZoomIn, 2);
   ASSERT_EQ(form.view().GetNumericType(), ntDouble);
   ASSERT_EQ(form.numType(), ntDouble);
@@ -291,9 +291,9 @@ TEST_F(Frame2DTest, AtTheExtendedLimitThePictureStaysAndTheTypeStaysExtended) {
       records_.make(x0 - half, x0 + half, y0 + half, y0 - half, kSize, kSize, ntExtended, 48), true));
   const std::vector<std::uint8_t> before = Pixels(form.view());
   for (int frame = 0; frame < 3; ++frame) {
-    const std::int32_t frames = form.frameCount();
+    const std::int32_t frames = form.session().FrameCount.load();
     form.Frame2D(kNavZoomIn, 2);
-    EXPECT_EQ(form.frameCount(), frames + 1);
+    EXPECT_EQ(form.session().FrameCount.load(), frames + 1);
     EXPECT_EQ(form.view().GetNumericType(), ntExtended) << frame;
     EXPECT_EQ(Pixels(form.view()), before) << frame;
     TFracArea area;
@@ -316,7 +316,7 @@ TEST_F(Frame2DTest, ResolutionChangesKeepTheFrameStepWorking) {
     EXPECT_EQ(current.Width, size) << item;
     EXPECT_GT(form.columnTable().size(), static_cast<std::size_t>(size));
     EXPECT_EQ(form.zoomLines(), ZoomLineCount(form.zoomQuality(), form.steps(), size, size)) << item;
-    form.setStepsPosition(3);
+    form.navigator().setStepsPosition(3);
     form.Frame2D(kNavZoomIn | kNavLeft | kNavDown, 3);
     form.Frame2D(kNavZoomOut | kNavRight | kNavUp, 3);
     EXPECT_EQ(form.view().GetState(), fsCalculated) << item;

@@ -159,8 +159,8 @@ TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
     EXPECT_EQ(shownPixels(), first);
 
     // "&7" at 12 steps turns Z and X forward by 12^1.5 x pi/1024 each.
-    form.setStepsPosition(12);
-    form.NavButtonClick(0);
+    form.navigator().setStepsPosition(12);
+    form.navigator().NavButtonClick(0);
     TVector4 turned = StartOf(item);
     turned.Z += TurnOf(12);
     turned.X += TurnOf(12);
@@ -212,7 +212,7 @@ TEST_F(Frame3DTest, FlagsTurnScaleAndRaiseWithTheFirstOfEachPairWinning) {
     const TVector4 angles = renderer().GetAngles();
     const TVector4 step = renderer().GetViewStep();
     const float relief = renderer().Relief;
-    const std::int32_t frames = form.frameCount();
+    const std::int32_t frames = form.session().FrameCount.load();
     form.Frame3D(c.flags, c.p);
     const float s = TurnOf(c.p);
     EXPECT_FLOAT_EQ(renderer().GetAngles().X, angles.X + c.dX * s);
@@ -221,7 +221,7 @@ TEST_F(Frame3DTest, FlagsTurnScaleAndRaiseWithTheFirstOfEachPairWinning) {
     EXPECT_FLOAT_EQ(renderer().GetViewStep().X, step.X * c.scale);
     EXPECT_FLOAT_EQ(renderer().GetViewStep().Z, step.Z * c.scale);
     EXPECT_FLOAT_EQ(renderer().Relief, relief * c.relief);
-    EXPECT_EQ(form.frameCount(), frames + 1);
+    EXPECT_EQ(form.session().FrameCount.load(), frames + 1);
   }
   // A frame with 0x0800 sets the step count, as the trackbar shows it on its own.
   form.Frame3D(kNavSetSteps3D, 9);
@@ -372,16 +372,16 @@ TEST_F(Frame3DTest, CyclingInPaletteModeTurnsTheRenderersColoursNotItsRecord) {
   ASSERT_GT(n, 2);
   const platform::ColorTable original = CreatePalette(renderer().GetLogPalette()).value();
   EXPECT_EQ(form.bitmap3D().colorTable(), original);
-  form.setCyclingPosition(2);
-  form.AnimTimerTick();
+  form.navigator().setCyclingPosition(2);
+  form.infoPanel().AnimTimerTick();
   QCoreApplication::processEvents();
-  EXPECT_EQ(form.cyclePosition(), n - 1);
+  EXPECT_EQ(form.session().CyclePosition.load(), n - 1);
   EXPECT_EQ(form.bitmap3D().colorTable()[0], original[std::size_t(n - 1)]);
   EXPECT_EQ(form.bitmap3D().colorTable()[1], original[0]);
-  form.setCyclingPosition(-1);  // the other way, from the record's own colours again
-  form.AnimTimerTick();
+  form.navigator().setCyclingPosition(-1);  // the other way, from the record's own colours again
+  form.infoPanel().AnimTimerTick();
   QCoreApplication::processEvents();
-  EXPECT_EQ(form.cyclePosition(), 1);
+  EXPECT_EQ(form.session().CyclePosition.load(), 1);
   EXPECT_EQ(form.bitmap3D().colorTable()[0], original[1]);
   EXPECT_EQ(CreatePalette(renderer().GetLogPalette()).value(), original);
   // A frame keeps showing the turned colours.
@@ -420,7 +420,7 @@ TEST_F(Navigation3DTest, CursorZonesButtonsAndKeysTurnScaleAndRaise) {
       {"shaded: corner and button", 3, 0.95, 0.95, true, 0, 0, 1, -1, 1.05f, 1},
   };
   TAnimForm& form = start(1);
-  form.setStepsPosition(6);
+  form.navigator().setStepsPosition(6);
   const float s = TurnOf(6);
   for (const ZoneCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,19 +450,19 @@ TEST_F(Navigation3DTest, TheWheelSetsTheStepsAndTheNavigatorButtonsTurnAndScaleT
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, 1});
-    const std::int32_t frames = form.frameCount();
+    const std::int32_t frames = form.session().FrameCount.load();
     EXPECT_EQ(loop.step(), NavigationLoop::Pass::Busy);
     EXPECT_EQ(loop.lastFlags3D(), kNavSetSteps3D);
     EXPECT_EQ(form.steps(), 2);
-    EXPECT_EQ(form.frameCount(), frames + 2);  // the trackbar's frame and the loop's
+    EXPECT_EQ(form.session().FrameCount.load(), frames + 2);  // the trackbar's frame and the loop's
     loop.end();
   }
   // On the relief "&8" turns X forward as the top edge does, at the new step count.
   renderer().SetRotation(Vector4(0, 0, 0));
-  form.NavButtonClick(1);
+  form.navigator().NavButtonClick(1);
   EXPECT_FLOAT_EQ(renderer().GetAngles().X, TurnOf(2));
   EXPECT_FLOAT_EQ(renderer().GetAngles().Z, 0.0f);
-  form.NavZoomSBMouseDown(Qt::RightButton);
+  form.navigator().NavZoomSBMouseDown(Qt::RightButton);
   EXPECT_FLOAT_EQ(renderer().GetViewStep().X, 0.95f);
 }
 
@@ -568,8 +568,8 @@ TEST_F(ShadedTest, ALoadedBufferIsShownAndTurnedAsItsOwnRendererShowsIt) {
   EXPECT_EQ(shownPixels(), first);
 
   // "&4" in the shaded view turns Y back; the frame only redisplays the lists.
-  form.setStepsPosition(8);
-  form.NavButtonClick(3);
+  form.navigator().setStepsPosition(8);
+  form.navigator().NavButtonClick(3);
   TVector4 turned = stored;
   turned.Y -= TurnOf(8);
   EXPECT_FLOAT_EQ(renderer().GetAngles().Y, turned.Y);
@@ -584,7 +584,7 @@ TEST_F(ShadedTest, AReplayLoadsTheRecordsStreamAndAResolutionChangeKeepsTheBuffe
   ShadedBuffer buffer;
   platform::ByteWriter out;
   ASSERT_TRUE(buffer.t.SaveToStream(out));
-  form.animRecord().Pars.Image = out.bytes();
+  form.session().AnimRecord.Pars.Image = out.bytes();
   EXPECT_TRUE(form.SwitchDisplay(kShadedItem, false, true));
   EXPECT_EQ(dialogs_.calls(), 0);  // no dialog: the record buffer holds the buffer
   ASSERT_EQ(form.displayMode(), 3);

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "animation/AnimationEntry.h"
+#include "animation/Navigator.h"
 #include "tests/mainwin/MainFormFixture.h"
 
 namespace qv32::testing {
@@ -49,7 +50,7 @@ TEST_F(HandOverTest, BookmarkHandsTheAnimationsViewBack) {
   TFracParams handed, zoomed;
   TMainForm& form = createWith([&](TAnimForm& anim) {
     anim.GetCurrentParams(handed);
-    anim.NavZoomSBMouseDown(Qt::LeftButton);
+    anim.navigator().NavZoomSBMouseDown(Qt::LeftButton);
     anim.GetCurrentParams(zoomed);
     anim.BookmarkOffSBClick();
   });
@@ -79,8 +80,8 @@ TEST_F(HandOverTest, BookmarkHandsTheAnimationsViewBack) {
 
 TEST_F(HandOverTest, WithoutBookmarkTheMainWindowStaysAsItWas) {
   TMainForm& form = createWith([](TAnimForm& anim) {
-    anim.NavZoomSBMouseDown(Qt::LeftButton);
-    anim.NavButtonClick(0);
+    anim.navigator().NavZoomSBMouseDown(Qt::LeftButton);
+    anim.navigator().NavButtonClick(0);
   });
   const TFracParams before = paramsOf(form.mainFractal());
   const std::size_t history = form.history().count();
@@ -99,7 +100,7 @@ TEST_F(HandOverTest, AKeptWindowResumesOnOtherButtonsAndTakesNewParametersOnTheL
     TFracParams p;
     anim.GetCurrentParams(p);
     seen.push_back(p);
-    anim.NavZoomSBMouseDown(Qt::LeftButton);
+    anim.navigator().NavZoomSBMouseDown(Qt::LeftButton);
   });
   keepWindow(form);
   const TFracParams main = paramsOf(form.mainFractal());
@@ -161,7 +162,7 @@ TEST_F(HandOverTest, TheModalWindowRunsUntilExitAndItsBookmarkCounts) {
     QCoreApplication::processEvents();
     shown = true;
     auto* window = static_cast<TAnimForm*>(anim);
-    window->NavZoomSBMouseDown(Qt::LeftButton);
+    window->navigator().NavZoomSBMouseDown(Qt::LeftButton);
     window->BookmarkOffSBClick();
     anim->findChild<QPushButton*>("ExitBtn")->click();
   });

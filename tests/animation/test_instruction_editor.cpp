@@ -26,13 +26,13 @@ class InstructionEditorTest : public AnimFormTest {
   // A window whose record buffer holds `code` for a record of `kind`, with the editor shown.
   TAnimForm& open(std::uint8_t kind, const Bytes& code, bool available = true, bool editing = true) {
     TAnimForm& form = create();
-    TAnimObj& record = form.animRecord();
+    TAnimObj& record = form.session().AnimRecord;
     record.Kind = kind;
     record.Instructions = code;
     record.FullSize = 1;
     record.InfoCorner = 3;
     record.Pars.Params.ColorSetMode = 7;
-    form.setRecordAvailable(available);
+    form.session().RecordAvailable = available;
     find<QCheckBox>("EditInstrSequCB")->setChecked(editing);
     find<QTabWidget>("AnimationPC")->setCurrentIndex(kEditorPage);
     return form;
@@ -49,13 +49,13 @@ class InstructionEditorTest : public AnimFormTest {
   // A plain left click on a line, as the list reports it.
   void pick(int row) {
     list()->setCurrentRow(row);
-    form_->EditInstrSequLBMouseDown(platform::kMouseLeft, false);
+    form_->editor().EditInstrSequLBMouseDown(platform::kMouseLeft, false);
   }
   // A click on the box itself: a wide check box takes clicks only on its box and caption.
   static void clickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
   void choose(int index) {
     choice()->setCurrentIndex(index);
-    form_->EditInstrCBChange();
+    form_->editor().EditInstrCBChange();
   }
 };
 
@@ -97,9 +97,9 @@ TEST_F(InstructionEditorTest, ShowsEachRecordOfTheCodeAsItsLine) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.what);
     TAnimForm& form = open(c.kind, c.code);
-    ASSERT_GE(form.editorLines().size(), 1u);
-    EXPECT_EQ(form.editorLines()[0].text, c.text);
-    EXPECT_EQ(form.editorLines()[0].packed, c.packed);
+    ASSERT_GE(form.editor().editorLines().size(), 1u);
+    EXPECT_EQ(form.editor().editorLines()[0].text, c.text);
+    EXPECT_EQ(form.editor().editorLines()[0].packed, c.packed);
     EXPECT_EQ(shownLines().at(0), c.text);
     EXPECT_EQ(list()->item(0)->data(Qt::UserRole).toUInt(), c.packed);
   }
@@ -109,8 +109,8 @@ TEST_F(InstructionEditorTest, ListsAWholeCodeInOrderAndDropsARecordCutOff) {
   TAnimForm& form = open(1, {2, 0x0A, 0x00, 0, 0, 0, 0, 3, 0, 5, 0, 0x80, 0x00, 5, 0, 0x80});
   EXPECT_EQ(shownLines(), (std::vector<std::string>{"In+Lft       -    3", "Pause        5    -", "Zoom steps   5    -"}));
   std::vector<TEditorLine> lines;
-  EXPECT_TRUE(form.DecodeInstructions(lines));
-  EXPECT_EQ(lines, form.editorLines());
+  EXPECT_TRUE(form.editor().DecodeInstructions(lines));
+  EXPECT_EQ(lines, form.editor().editorLines());
 }
 
 TEST_F(InstructionEditorTest, ChoiceListHoldsTheSpecialsAndTheFramesOfTheRecordsKind) {
@@ -196,41 +196,41 @@ TEST_F(InstructionEditorTest, UpdateRewritesTheChosenLineAndRealizeWritesTheCode
   pick(0);
   choose(4 + 10);  // In+Up
   count()->setValue(128);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(shownLines().at(0), "In+Up        -    128");
-  EXPECT_EQ(form.editorLines().at(0).packed, 0x7F000022u);
+  EXPECT_EQ(form.editor().editorLines().at(0).packed, 0x7F000022u);
 
   pick(1);
   choose(2);  // Cycling -2
   param()->setValue(-2);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(shownLines().at(1), "Cycling      -2   -");
 
   pick(2);
   choose(5);  // zoom quality 6
   param()->setValue(6);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(shownLines().at(2), "Zoom quality 6    -");
 
   // Nothing changes in the record before "Reali&ze".
-  EXPECT_EQ(form.animRecord().Instructions, (Bytes{2, 0x0A, 0x00, 0, 0, 0, 0, 3, 0, 5, 0, 0x80, 0x00, 5}));
+  EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{2, 0x0A, 0x00, 0, 0, 0, 0, 3, 0, 5, 0, 0x80, 0x00, 5}));
   QTest::mouseClick(find<QPushButton>("EditRealizeBtn"), Qt::LeftButton);
-  EXPECT_EQ(form.animRecord().Instructions, (Bytes{127, 0x22, 0x00, 0, 0, 0, 128, 1, 0, 254, 0, 0x00, 0x01, 6}));
-  EXPECT_TRUE(form.recordAvailable());
+  EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{127, 0x22, 0x00, 0, 0, 0, 128, 1, 0, 254, 0, 0x00, 0x01, 6}));
+  EXPECT_TRUE(form.session().RecordAvailable);
 }
 
 TEST_F(InstructionEditorTest, UpdatedNoneFrameAndPauseKeepTheirShape) {
   TAnimForm& form = open(2, {0, 0x08, 0x00, 0, 0x00, 0x08, 3});
   pick(0);
   choose(0);  // None
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   pick(1);
   choose(1);  // Pause 9
   param()->setValue(9);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(shownLines(), (std::vector<std::string>{"None         -    -", "Pause        9    -"}));
-  form.EditRealizeBtnClick();
-  EXPECT_EQ(form.animRecord().Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 9}));
+  form.editor().EditRealizeBtnClick();
+  EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 9}));
 }
 
 TEST_F(InstructionEditorTest, RealizingUnchangedLinesGivesTheCodeBackWithTheEditorsSpecialMark) {
@@ -253,38 +253,38 @@ TEST_F(InstructionEditorTest, RealizingUnchangedLinesGivesTheCodeBackWithTheEdit
   };
   for (const auto& c : cases) {
     TAnimForm& form = open(c.kind, c.code);
-    form.EditRealizeBtnClick();
-    EXPECT_EQ(form.animRecord().Instructions, c.realized);
+    form.editor().EditRealizeBtnClick();
+    EXPECT_EQ(form.session().AnimRecord.Instructions, c.realized);
   }
 }
 
 TEST_F(InstructionEditorTest, DoubleClickInsertsANoneFrameRightClickDropsTheChoiceBothButtonsDelete) {
   TAnimForm& form = open(1, {1, 0x02, 0x00, 0, 0, 0, 0, 3, 0, 5});
   list()->setCurrentRow(0);
-  form.EditInstrSequLBMouseDown(platform::kMouseLeft, true);
+  form.editor().EditInstrSequLBMouseDown(platform::kMouseLeft, true);
   EXPECT_EQ(shownLines(), (std::vector<std::string>{"None         -    -", "In           -    2", "Pause        5    -"}));
-  EXPECT_EQ(form.editorLines().at(0).packed, 0x00000001u);
+  EXPECT_EQ(form.editor().editorLines().at(0).packed, 0x00000001u);
   EXPECT_EQ(list()->currentRow(), 0);
   EXPECT_EQ(choice()->currentIndex(), 0);
 
   list()->setCurrentRow(1);
-  form.EditInstrSequLBMouseDown(platform::kMouseRight, false);
+  form.editor().EditInstrSequLBMouseDown(platform::kMouseRight, false);
   EXPECT_TRUE(list()->selectedItems().isEmpty());
   EXPECT_EQ(list()->count(), 3);
   // Without a chosen line neither the buttons nor "&Update" change anything.
-  form.EditInstrSequLBMouseDown(platform::kMouseLeft | platform::kMouseRight, false);
+  form.editor().EditInstrSequLBMouseDown(platform::kMouseLeft | platform::kMouseRight, false);
   choose(1);
-  form.EditUpdateBtnClick();
+  form.editor().EditUpdateBtnClick();
   EXPECT_EQ(list()->count(), 3);
   EXPECT_EQ(shownLines().at(1), "In           -    2");
 
   list()->setCurrentRow(1);
-  form.EditInstrSequLBMouseDown(platform::kMouseLeft | platform::kMouseRight, false);
+  form.editor().EditInstrSequLBMouseDown(platform::kMouseLeft | platform::kMouseRight, false);
   EXPECT_EQ(shownLines(), (std::vector<std::string>{"None         -    -", "Pause        5    -"}));
-  ASSERT_EQ(form.editorLines().size(), 2u);
-  EXPECT_EQ(form.editorLines()[1].packed, 0x80050003u);
-  form.EditRealizeBtnClick();
-  EXPECT_EQ(form.animRecord().Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 5}));
+  ASSERT_EQ(form.editor().editorLines().size(), 2u);
+  EXPECT_EQ(form.editor().editorLines()[1].packed, 0x80050003u);
+  form.editor().EditRealizeBtnClick();
+  EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 5}));
 }
 
 TEST_F(InstructionEditorTest, MouseOnTheListChoosesAndInsertsThroughTheWidget) {
@@ -305,8 +305,8 @@ TEST_F(InstructionEditorTest, AnUnknownSpecialCannotBeTakenOver) {
   pick(0);
   EXPECT_EQ(choice()->currentIndex(), -1);
   EXPECT_FALSE(param()->isEnabled());
-  form.EditUpdateBtnClick();
-  EXPECT_EQ(form.editorLines().at(0).packed, 0x80040000u);
+  form.editor().EditUpdateBtnClick();
+  EXPECT_EQ(form.editor().editorLines().at(0).packed, 0x80040000u);
   EXPECT_EQ(shownLines().at(0), "None         4    -");
 }
 
@@ -322,13 +322,13 @@ TEST_F(InstructionEditorTest, RecordOptionsChangeTheRecordWhileEditing) {
   EXPECT_EQ(colorMode->count(), 30);
 
   clickBox(fullSized);
-  EXPECT_EQ(form.animRecord().FullSize, 0);
+  EXPECT_EQ(form.session().AnimRecord.FullSize, 0);
   corner->setCurrentIndex(0);
   emit corner->activated(0);
-  EXPECT_EQ(form.animRecord().InfoCorner, 0);
+  EXPECT_EQ(form.session().AnimRecord.InfoCorner, 0);
   colorMode->setCurrentIndex(12);
   emit colorMode->activated(12);
-  EXPECT_EQ(form.animRecord().Pars.Params.ColorSetMode, 12);
+  EXPECT_EQ(form.session().AnimRecord.Pars.Params.ColorSetMode, 12);
 }
 
 TEST_F(InstructionEditorTest, WithoutARecordOrEditingNothingCanBeChanged) {
@@ -346,18 +346,18 @@ TEST_F(InstructionEditorTest, WithoutARecordOrEditingNothingCanBeChanged) {
     auto* fullSized = find<QCheckBox>("EditFullSizedCB");
     clickBox(fullSized);
     EXPECT_TRUE(fullSized->isChecked());
-    EXPECT_EQ(form.animRecord().FullSize, 1);
+    EXPECT_EQ(form.session().AnimRecord.FullSize, 1);
     // "Reali&ze" with nothing listed must not wipe the record's code.
-    form.EditRealizeBtnClick();
-    EXPECT_EQ(form.animRecord().Instructions, (Bytes{2, 0x0A, 0x00}));
+    form.editor().EditRealizeBtnClick();
+    EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{2, 0x0A, 0x00}));
   }
   // Without a record the handlers leave the buffer alone even when called.
   TAnimForm& form = open(1, {}, false, true);
   find<QComboBox>("EditInfoPanPosCB")->setCurrentIndex(1);
-  form.EditInfoPanPosCBChange();
-  form.EditFullSizedCBClick();
-  EXPECT_EQ(form.animRecord().InfoCorner, 3);
-  EXPECT_EQ(form.animRecord().FullSize, 1);
+  form.editor().EditInfoPanPosCBChange();
+  form.editor().EditFullSizedCBClick();
+  EXPECT_EQ(form.session().AnimRecord.InfoCorner, 3);
+  EXPECT_EQ(form.session().AnimRecord.FullSize, 1);
 }
 
 TEST_F(InstructionEditorTest, CheckingEditingFillsTheSheetAndShadedRecordsKeepTheirColourMode) {
@@ -371,7 +371,7 @@ TEST_F(InstructionEditorTest, CheckingEditingFillsTheSheetAndShadedRecordsKeepTh
   EXPECT_TRUE(find<QComboBox>("EditInfoPanPosCB")->isEnabled());
   clickBox(editing);
   EXPECT_EQ(list()->count(), 0);
-  EXPECT_FALSE(form.editorLines().size() > 0);
+  EXPECT_FALSE(form.editor().editorLines().size() > 0);
 }
 
 }  // namespace

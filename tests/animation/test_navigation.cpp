@@ -22,7 +22,7 @@ class NavigationTest : public AnimFormTest {
     TFracParams record = records_.make(-2, 2, 2, -2, kSize, kSize);
     record.PrecisionMode = 1;
     EXPECT_TRUE(form.SetStartParams(record, true));
-    form.setZoomQualityPosition(kMaxZoomQuality);  // every zoom is a full calculation
+    form.navigator().setZoomQualityPosition(kMaxZoomQuality);  // every zoom is a full calculation
     return form;
   }
   // The screen point of a place in the picture, given as a share of its width and height.
@@ -65,14 +65,14 @@ TEST_F(NavigationTest, BeginPlacesAndConfinesTheCursorAndEndGivesItBack) {
     EXPECT_EQ(zones[0], static_cast<int>(std::nearbyint(box.width() / 3.0)));
     EXPECT_EQ(zones[1], static_cast<int>(std::nearbyint(box.width() * 2 / 3.0)));
     EXPECT_FALSE(form.eraseEnabled());
-    EXPECT_TRUE(form.timerRunning());
+    EXPECT_TRUE(form.infoPanel().timerRunning());
     pump_.push({platform::InputKind::KeyDown, platform::kKeyEscape});
     EXPECT_EQ(loop.step(), NavigationLoop::Pass::Finished);
     loop.end();
   }
   EXPECT_FALSE(pump_.clip().has_value());
   EXPECT_TRUE(form.eraseEnabled());
-  EXPECT_FALSE(form.timerRunning());
+  EXPECT_FALSE(form.infoPanel().timerRunning());
 
   OptionFlags = 0;
   pump_.clipCursor(std::nullopt);
@@ -111,10 +111,10 @@ TEST_F(NavigationTest, CursorZonesAndButtonsMakeTheFrames) {
     if (c.leftButton) pump_.push({platform::InputKind::MouseDown, 0, 0, 0, platform::kMouseLeft});
     if (c.rightButton) pump_.push({platform::InputKind::MouseDown, 0, 0, 0, platform::kMouseRight});
     const long double l0 = left(), t0 = top(), w0 = width();
-    const std::int32_t frames = form.frameCount();
+    const std::int32_t frames = form.session().FrameCount.load();
     const NavigationLoop::Pass pass = loop.step();
     EXPECT_EQ(loop.lastFlags2D(), c.flags) << c.name;
-    EXPECT_EQ(form.frameCount(), frames + (c.flags != 0 ? 1 : 0)) << c.name;
+    EXPECT_EQ(form.session().FrameCount.load(), frames + (c.flags != 0 ? 1 : 0)) << c.name;
     EXPECT_EQ(pass, c.flags != 0 || c.leftButton || c.rightButton ? NavigationLoop::Pass::Busy
                                                                    : NavigationLoop::Pass::Idle)
         << c.name;
@@ -150,13 +150,13 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
   NavigationLoop loop(form, pump_, 1);
   loop.begin();
   pump_.setCursorPos(at(0.5, 0.5));
-  const std::int32_t frames = form.frameCount();
+  const std::int32_t frames = form.session().FrameCount.load();
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, 1});
   loop.step();
   EXPECT_EQ(form.steps(), 2);
-  EXPECT_EQ(form.stepsPosition(), 2);
+  EXPECT_EQ(form.navigator().stepsPosition(), 2);
   // One frame from the trackbar's handler, one from the loop.
-  EXPECT_EQ(form.frameCount(), frames + 2);
+  EXPECT_EQ(form.session().FrameCount.load(), frames + 2);
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, -1});
   loop.step();
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, -1});
@@ -166,7 +166,7 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
 
   pump_.push({platform::InputKind::KeyDown, 0x25});  // left arrow
   loop.step();
-  EXPECT_EQ(form.zoomQualityPosition(), kMaxZoomQuality - 1);
+  EXPECT_EQ(form.navigator().zoomQualityPosition(), kMaxZoomQuality - 1);
   EXPECT_EQ(form.zoomQuality(), kMaxZoomQuality - 1);
   EXPECT_EQ(form.zoomMethod(), 2);
   pump_.push({platform::InputKind::KeyDown, 0x27});  // right arrow
@@ -180,21 +180,21 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
 
 TEST_F(NavigationTest, IdlePassesCountIdleSecondsUntilTheNextInput) {
   TAnimForm& form = start();
-  form.setRecording(true);
+  form.session().Recording.store(true);
   NavigationLoop loop(form, pump_, 1);
   loop.begin();
   pump_.setCursorPos(at(0.5, 0.5));
   EXPECT_EQ(loop.step(), NavigationLoop::Pass::Idle);
   // Two seconds of ticks at 500 ms while idle and recording.
-  for (int tick = 0; tick < 4; ++tick) form.AnimTimerTick();
-  EXPECT_EQ(form.idleSeconds(), 2);
-  EXPECT_EQ(form.seconds(), 2);
+  for (int tick = 0; tick < 4; ++tick) form.infoPanel().AnimTimerTick();
+  EXPECT_EQ(form.session().IdleSeconds.load(), 2);
+  EXPECT_EQ(form.session().Seconds.load(), 2);
   pump_.setCursorPos(at(0.05, 0.5));
   EXPECT_EQ(loop.step(), NavigationLoop::Pass::Busy);
-  EXPECT_EQ(form.idleSeconds(), 0);
+  EXPECT_EQ(form.session().IdleSeconds.load(), 0);
   // Not idle: the seconds go on, the idle count does not.
-  for (int tick = 0; tick < 2; ++tick) form.AnimTimerTick();
-  EXPECT_EQ(form.idleSeconds(), 0);
+  for (int tick = 0; tick < 2; ++tick) form.infoPanel().AnimTimerTick();
+  EXPECT_EQ(form.session().IdleSeconds.load(), 0);
   loop.end();
 }
 
@@ -209,9 +209,9 @@ TEST_F(NavigationTest, NavigatorButtonsSendTheirFlags) {
   };
   for (const auto& c : cases) {
     TAnimForm& form = start();
-    form.setStepsPosition(3);
+    form.navigator().setStepsPosition(3);
     const long double l0 = left(), t0 = top();
-    form.NavButtonClick(c.index);
+    form.navigator().NavButtonClick(c.index);
     EXPECT_EQ(left(), l0 + 3 * c.dx * kStep) << c.name;
     EXPECT_EQ(top(), t0 + 3 * c.dy * kStep) << c.name;
     TFracParams current;
@@ -221,12 +221,12 @@ TEST_F(NavigationTest, NavigatorButtonsSendTheirFlags) {
   }
   TAnimForm& form = start();
   const long double w0 = width();
-  form.NavZoomSBMouseDown(Qt::MiddleButton);
+  form.navigator().NavZoomSBMouseDown(Qt::MiddleButton);
   EXPECT_EQ(width(), w0);
-  form.NavZoomSBMouseDown(Qt::LeftButton);
+  form.navigator().NavZoomSBMouseDown(Qt::LeftButton);
   EXPECT_LT(width(), w0);
-  form.NavZoomSBMouseDown(Qt::RightButton);
-  form.NavZoomSBMouseDown(Qt::RightButton);
+  form.navigator().NavZoomSBMouseDown(Qt::RightButton);
+  form.navigator().NavZoomSBMouseDown(Qt::RightButton);
   EXPECT_GT(width(), w0);
 }
 
@@ -248,13 +248,13 @@ TEST_F(NavigationTest, TheWindowsOwnInputDrivesTheLoopUntilEscape) {
     QTest::keyClick(&form, Qt::Key_Escape);
   });
   const std::int32_t quality = form.zoomQuality();
-  form.NavigateBtnClick();
+  form.navigator().NavigateBtnClick();
   EXPECT_TRUE(panelHidden);
   EXPECT_FALSE(erasing);
   EXPECT_EQ(form.zoomQuality(), quality - 1);
   EXPECT_FALSE(mainPanel->isHidden());
   EXPECT_TRUE(form.eraseEnabled());
-  EXPECT_FALSE(form.timerRunning());
+  EXPECT_FALSE(form.infoPanel().timerRunning());
 }
 
 }  // namespace

@@ -14,12 +14,12 @@ class Player : public RecorderTest {
  public:
   // The window's record buffer with a start captured by "Re&c" and the given code.
   TAnimObj& recordWith(const Bytes& code, std::int32_t pause = 0) {
-    form_->RecAnimSBClick();
-    form_->StopAnimSBClick();
-    TAnimObj& record = form_->animRecord();
+    form_->recorder().RecAnimSBClick();
+    form_->recorder().StopAnimSBClick();
+    TAnimObj& record = form_->session().AnimRecord;
     record.Instructions = code;
     record.Pars.Pause = pause;
-    form_->setRecordAvailable(true);
+    form_->session().RecordAvailable = true;
     return record;
   }
   QString infoStatus() { return find<QLabel>("StatusLab")->text(); }
@@ -42,10 +42,10 @@ TEST_F(Player, CountAndParameterBytesDriveTheFrames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     open();
-    form_->setStepsPosition(1);
+    form_->navigator().setStepsPosition(1);
     TAnimObj& record = recordWith(c.code);
     shown_ = 0;
-    EXPECT_EQ(form_->PlayRecord(record), 0);
+    EXPECT_EQ(form_->player().PlayRecord(record), 0);
     EXPECT_EQ(shown_, c.frames);
     EXPECT_EQ(form_->steps(), c.steps);
     if (c.code.size() > 3 && c.code[2] == 0x01) {
@@ -66,16 +66,16 @@ TEST_F(Player, ACachedImageIsShownAsItIsAndOneOfAnotherSizeIsCalculated) {
   Bytes first;
   onFrame_ = [&] { first = Pixels(form_->view()); };
   form_->SetStartParams(WithArea(form_->view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
-  form_->PlayRecord(record);
+  form_->player().PlayRecord(record);
   Bytes marked = first;
   // The wrong size: the start is calculated, the frame is the unmarked one.
   record.Pars.Image.resize(record.Pars.Image.size() / 2);
-  form_->PlayRecord(record);
+  form_->player().PlayRecord(record);
   EXPECT_NE(marked, first);
   record.Pars.Image.clear();
   Bytes calculatedFirst;
   onFrame_ = [&] { calculatedFirst = Pixels(form_->view()); };
-  form_->PlayRecord(record);
+  form_->player().PlayRecord(record);
   EXPECT_EQ(first, calculatedFirst);
 }
 
@@ -84,7 +84,7 @@ TEST_F(Player, EscapeEndsTheFramesAtOnceButThePauseIsStillWaited) {
   TAnimObj& record = recordWith({9, 0x02, 0x00}, -1);  // the pause waits for Escape
   key(platform::kKeyEscape);
   key(platform::kKeyEscape);
-  EXPECT_EQ(form_->PlayRecord(record), 1);
+  EXPECT_EQ(form_->player().PlayRecord(record), 1);
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(pump_.pending(), 0U);  // the second Escape ended the pause
 }
@@ -95,15 +95,15 @@ TEST_F(Player, ThePauseKeyEndsTheReplayWithTwo) {
   onFrame_ = [this] {
     if (shown_ == 4) key(platform::kKeyPause);
   };
-  EXPECT_EQ(form_->PlayRecord(record), 2);
+  EXPECT_EQ(form_->player().PlayRecord(record), 2);
   EXPECT_EQ(shown_, 4);
 }
 
 TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
   open();
   TAnimObj& record = recordWith({2, 0x02, 0x00});
-  form_->SetTimer(true);
-  const std::int32_t period = form_->timerPeriod();
+  form_->infoPanel().SetTimer(true);
+  const std::int32_t period = form_->session().TimerPeriod.load();
   QString whilePaused;
   onFrame_ = [&] {
     if (shown_ != 1) return;
@@ -112,17 +112,17 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
     key(platform::kKeyPause);
     key(platform::kKeySpace);
   };
-  EXPECT_EQ(form_->PlayRecord(record), 0);
+  EXPECT_EQ(form_->player().PlayRecord(record), 0);
   EXPECT_EQ(shown_, 3);
   EXPECT_EQ(infoStatus(), "Paused   ");
-  EXPECT_EQ(form_->timerPeriod(), period);
-  form_->SetTimer(false);
+  EXPECT_EQ(form_->session().TimerPeriod.load(), period);
+  form_->infoPanel().SetTimer(false);
 }
 
 TEST_F(Player, APauseSpecialCountsDownAndAddsItsSeconds) {
   open();
   recordWith({0, 0, 0, 0, 3, 0, 1, 0, 0x02, 0x00});
-  form_->PlayAnimSBClick();
+  form_->player().PlayAnimSBClick();
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(infoStatus(), "Pause 0 sec     ");
   EXPECT_EQ(status(), "Replayed (1 sec)   ");
@@ -134,7 +134,7 @@ TEST_F(Player, RepeatRunsUntilAKeyEndsAReplay) {
   onFrame_ = [this] {
     if (shown_ == 5) key(platform::kKeyEscape);
   };
-  form_->RepeatAnimSBClick();
+  form_->player().RepeatAnimSBClick();
   EXPECT_EQ(shown_, 5);
   EXPECT_EQ(status(), "Replayed     ");
 }
@@ -144,7 +144,7 @@ TEST_F(Player, RepeatOfARecordWithoutFramesPlaysItOnce) {
   for (const Bytes& code : {Bytes{0, 0, 0, 0, 3, 0, 0}, Bytes{5, 0, 0, 0, 3, 0, 0}}) {
     open();
     recordWith(code);
-    form_->RepeatAnimSBClick();  // would never return if it kept repeating
+    form_->player().RepeatAnimSBClick();  // would never return if it kept repeating
     EXPECT_EQ(status(), "Replayed     ");
   }
 }
@@ -172,7 +172,7 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
       surface = form_->animPaintBox().surface().copy();
     };
     const bool before = form_->is4x3();
-    EXPECT_EQ(form_->PlayRecord(picture), 0);
+    EXPECT_EQ(form_->player().PlayRecord(picture), 0);
     EXPECT_EQ(shown4x3, c.fourByThree);
     EXPECT_EQ(shownMode, 4);
     EXPECT_EQ(form_->displayMode(), 1);
@@ -181,11 +181,11 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
     EXPECT_NE(calculated.pixel(calculated.width() / 2, calculated.height() / 2), calculated.pixel(0, 0));
     // With the pixels in the record they are shown as they are: the same picture.
     picture.Pars.Image = expected;
-    EXPECT_EQ(form_->PlayRecord(picture), 0);
+    EXPECT_EQ(form_->player().PlayRecord(picture), 0);
     EXPECT_EQ(surface, calculated);
     // Pixels that do not fit the picture's size are not used: it is calculated.
     picture.Pars.Image.assign(16, 0xFF);
-    EXPECT_EQ(form_->PlayRecord(picture), 0);
+    EXPECT_EQ(form_->player().PlayRecord(picture), 0);
     EXPECT_EQ(surface, calculated);
   }
 }
@@ -195,8 +195,8 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
 // picture.
 TEST_F(Player, ARecordedFlightReplaysEveryFrameToTheRecordedPicture) {
   open();
-  form_->setStepsPosition(2);
-  form_->RecAnimSBClick();
+  form_->navigator().setStepsPosition(2);
+  form_->recorder().RecAnimSBClick();
   std::int32_t frames = 0;
   {
     NavigationLoop loop(*form_, pump_, 1);
@@ -217,17 +217,17 @@ TEST_F(Player, ARecordedFlightReplaysEveryFrameToTheRecordedPicture) {
       pump_.push(leg.event);
       for (std::int32_t pass = 0; pass < leg.passes; ++pass) loop.step();
     }
-    frames = form_->frameCount();
+    frames = form_->session().FrameCount.load();
     loop.end();
   }
   ASSERT_GT(frames, 30);
   ASSERT_EQ(form_->steps(), 3);
   const Bytes recorded = Pixels(form_->view());
-  form_->StopAnimSBClick();
+  form_->recorder().StopAnimSBClick();
 
   played_.clear();
   shown_ = 0;
-  form_->PlayAnimSBClick();
+  form_->player().PlayAnimSBClick();
   EXPECT_EQ(messages(), std::vector<std::string>{});
   EXPECT_EQ(shown_, frames);
   ASSERT_FALSE(played_.empty());
@@ -241,8 +241,8 @@ TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
   open();
   // Outside the set every pixel escapes at once, so a deep flight costs little.
   ASSERT_TRUE(form_->SetStartParams(records_.make(-2.6L, -2.4L, 0.1L, -0.1L, kSize, kSize, ntSingle, 48), true));
-  form_->setStepsPosition(12);
-  form_->RecAnimSBClick();
+  form_->navigator().setStepsPosition(12);
+  form_->recorder().RecAnimSBClick();
   {
     NavigationLoop loop(*form_, pump_, 1);
     loop.begin();
@@ -253,11 +253,11 @@ TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
   }
   ASSERT_EQ(form_->numType(), ntExtended);
   const Bytes recorded = Pixels(form_->view());
-  form_->StopAnimSBClick();
+  form_->recorder().StopAnimSBClick();
   recorder_->clear();
 
   played_.clear();
-  form_->PlayAnimSBClick();
+  form_->player().PlayAnimSBClick();
   EXPECT_EQ(messages(), std::vector<std::string>{});
   ASSERT_FALSE(played_.empty());
   EXPECT_EQ(played_.back(), recorded);

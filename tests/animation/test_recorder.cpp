@@ -46,13 +46,13 @@ class Recording : public RecorderTest {
 // after each of them are the frames the replay must show in the same order.
 TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
   TAnimForm& form = open();
-  form.setZoomQualityPosition(4);
-  form.setStepsPosition(2);
+  form.navigator().setZoomQualityPosition(4);
+  form.navigator().setStepsPosition(2);
   TFracParams startParams;
   form.view().GetParams(startParams);
   const Bytes startPixels = Pixels(form.view());
 
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   EXPECT_EQ(status(), "Recording     ");
   {
     NavigationLoop loop(form, pump_, 1);
@@ -67,10 +67,10 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
     release(platform::kMouseLeft);
     pump_.setCursorPos(at(0.95, 0.05));
     pass(loop);  // right and up
-    form.setStepsPosition(3);
+    form.navigator().setStepsPosition(3);
     recorded_.push_back(Pixels(form.view()));
     pass(loop);  // right and up by three pixels
-    form.setZoomQualityPosition(2);
+    form.navigator().setZoomQualityPosition(2);
     recorded_.push_back(Pixels(form.view()));
     press(platform::kMouseRight);
     pump_.setCursorPos(at(0.5, 0.95));
@@ -78,14 +78,14 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
     pass(loop);
     loop.end();
   }
-  form.StopAnimSBClick();
-  EXPECT_TRUE(form.recordAvailable());
+  form.recorder().StopAnimSBClick();
+  EXPECT_TRUE(form.session().RecordAvailable);
   EXPECT_EQ(status(), "Recorded     ");
 
   const Bytes expected = Concat({FrameRun(2, kNavZoomIn), FrameRun(0, kNavZoomIn | kNavLeft), FrameRun(0, kNavRight | kNavUp),
                                  FrameRun(0, kNavSetSteps, 3), FrameRun(0, kNavRight | kNavUp), FrameRun(0, kNavSetQuality, 2),
                                  FrameRun(1, kNavZoomOut | kNavDown)});
-  const TAnimObj& record = form.animRecord();
+  const TAnimObj& record = form.session().AnimRecord;
   EXPECT_EQ(record.Instructions, expected);
   EXPECT_EQ(record.Kind, ak2D);
   EXPECT_EQ(record.Pars.Steps, 2);
@@ -97,12 +97,12 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
   form.view().GetParams(endParams);
 
   // Somewhere else with other settings: the replay must bring back the start on its own.
-  form.setStepsPosition(7);
-  form.setZoomQualityPosition(8);
+  form.navigator().setStepsPosition(7);
+  form.navigator().setZoomQualityPosition(8);
   form.SetStartParams(WithArea(form.view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
   ASSERT_NE(Pixels(form.view()), startPixels);
 
-  form.PlayAnimSBClick();
+  form.player().PlayAnimSBClick();
   ASSERT_EQ(played_.size(), recorded_.size());
   for (std::size_t i = 0; i < recorded_.size(); ++i) EXPECT_EQ(played_[i], recorded_[i]) << "frame " << i;
   TFracParams replayed;
@@ -118,31 +118,31 @@ TEST_F(Recording, ACachedStartImageIsThePictureAtRecAndReplaysTheSameFrames) {
   TAnimForm& form = open();
   find<QCheckBox>("CacheInitialImageCB")->setChecked(true);
   const Bytes start = Pixels(form.view());
-  form.RecAnimSBClick();
-  EXPECT_EQ(form.animRecord().Pars.Image, start);
+  form.recorder().RecAnimSBClick();
+  EXPECT_EQ(form.session().AnimRecord.Pars.Image, start);
   for (int i = 0; i < 4; ++i) {
-    form.NavButtonClick(0);  // "&7": left and up
+    form.navigator().NavButtonClick(0);  // "&7": left and up
     recorded_.push_back(Pixels(form.view()));
   }
-  form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions, FrameRun(3, kNavLeft | kNavUp));
+  form.recorder().StopAnimSBClick();
+  EXPECT_EQ(form.session().AnimRecord.Instructions, FrameRun(3, kNavLeft | kNavUp));
   form.SetStartParams(WithArea(form.view(), -0.5L, 0.5L, 0.5L, -0.5L), true);
-  form.PlayAnimSBClick();
+  form.player().PlayAnimSBClick();
   EXPECT_EQ(played_, recorded_);
 }
 
 TEST_F(Recording, ANewDisplayModeDiscardsTheRecording) {
   TAnimForm& form = open();
-  form.RecAnimSBClick();
-  form.NavButtonClick(0);
-  form.StopAnimSBClick();
-  ASSERT_TRUE(form.recordAvailable());
-  ASSERT_FALSE(form.animRecord().Instructions.empty());
+  form.recorder().RecAnimSBClick();
+  form.navigator().NavButtonClick(0);
+  form.recorder().StopAnimSBClick();
+  ASSERT_TRUE(form.session().RecordAvailable);
+  ASSERT_FALSE(form.session().AnimRecord.Instructions.empty());
   find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);  // "3D plateau"
   form.DisplayAsCBChange();
   ASSERT_EQ(form.displayMode(), 2);
-  EXPECT_FALSE(form.recordAvailable());
-  EXPECT_TRUE(form.animRecord().Instructions.empty());
+  EXPECT_FALSE(form.session().RecordAvailable);
+  EXPECT_TRUE(form.session().AnimRecord.Instructions.empty());
   EXPECT_EQ(status(), QString(12, ' '));
 }
 
@@ -160,22 +160,22 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
       rows.insert(rows.end(), b.scanLine(y), b.scanLine(y) + std::size_t(b.width()) * 4);
     return rows;
   };
-  form.setStepsPosition(6);
-  form.RecAnimSBClick();
-  EXPECT_EQ(form.animRecord().Kind, ak3DRelief);
-  EXPECT_EQ(form.animRecord().SubMode, 1);
+  form.navigator().setStepsPosition(6);
+  form.recorder().RecAnimSBClick();
+  EXPECT_EQ(form.session().AnimRecord.Kind, ak3DRelief);
+  EXPECT_EQ(form.session().AnimRecord.SubMode, 1);
   for (const std::int32_t button : {0, 0, 4, 2}) {
-    form.NavButtonClick(button);
+    form.navigator().NavButtonClick(button);
     recorded_.push_back(shown());
   }
-  form.StopAnimSBClick();
-  ASSERT_TRUE(form.recordAvailable());
+  form.recorder().StopAnimSBClick();
+  ASSERT_TRUE(form.session().RecordAvailable);
   EXPECT_NE(recorded_[0], recorded_[1]);
-  for (int i = 0; i < 3; ++i) form.NavButtonClick(7);  // turned elsewhere
+  for (int i = 0; i < 3; ++i) form.navigator().NavButtonClick(7);  // turned elsewhere
   EXPECT_NE(shown(), recorded_.back());
   keepFrames_ = false;
   onFrame_ = [&] { played_.push_back(shown()); };
-  form.PlayAnimSBClick();
+  form.player().PlayAnimSBClick();
   EXPECT_EQ(form.displayMode(), 2);
   ASSERT_EQ(played_.size(), recorded_.size());
   for (std::size_t i = 0; i < recorded_.size(); ++i) EXPECT_EQ(played_[i], recorded_[i]) << "frame " << i;
@@ -184,14 +184,14 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
 // Runs of equal frames: chunks of 128, parameters never merged, specials end a run.
 TEST_F(Recording, RunsAreCutAt128FramesAndEqualParametersMerge) {
   TAnimForm& form = open();
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   for (int i = 0; i < 300; ++i) form.Frame2D(kNavZoomIn, 1);
   form.Frame2D(kNavSetSteps, 5);
   form.Frame2D(kNavSetSteps, 6);
   form.Frame2D(kNavSetQuality, 3);
   form.Frame2D(kNavSetQuality, 3);
-  form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions,
+  form.recorder().StopAnimSBClick();
+  EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({FrameRun(127, kNavZoomIn), FrameRun(127, kNavZoomIn), FrameRun(43, kNavZoomIn), FrameRun(0, kNavSetSteps, 5),
                     FrameRun(0, kNavSetSteps, 6), FrameRun(1, kNavSetQuality, 3)}));
 }
@@ -200,8 +200,8 @@ TEST_F(Recording, RunsAreCutAt128FramesAndEqualParametersMerge) {
 // equal, so one run of two.
 TEST_F(Recording, AWheelNotchRecordsTwoStepsFrames) {
   TAnimForm& form = open();
-  form.setStepsPosition(1);
-  form.RecAnimSBClick();
+  form.navigator().setStepsPosition(1);
+  form.recorder().RecAnimSBClick();
   {
     NavigationLoop loop(form, pump_, 1);
     loop.begin();
@@ -210,8 +210,8 @@ TEST_F(Recording, AWheelNotchRecordsTwoStepsFrames) {
     loop.step();
     loop.end();
   }
-  form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions, FrameRun(1, kNavSetSteps, 2));
+  form.recorder().StopAnimSBClick();
+  EXPECT_EQ(form.session().AnimRecord.Instructions, FrameRun(1, kNavSetSteps, 2));
 }
 
 TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
@@ -219,63 +219,63 @@ TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
   auto* idle = find<QComboBox>("IdleMinimCB");
   EXPECT_EQ(idle->currentIndex(), 5);
   idle->setCurrentIndex(2);
-  form.IdleMinimCBChange();
-  form.RecAnimSBClick();
+  form.recorder().IdleMinimCBChange();
+  form.recorder().RecAnimSBClick();
   {
     NavigationLoop loop(form, pump_, 1);
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     EXPECT_EQ(loop.step(), NavigationLoop::Pass::Idle);
-    for (int i = 0; i < 2; ++i) form.AnimTimerTick();  // one second: below the minimum
+    for (int i = 0; i < 2; ++i) form.infoPanel().AnimTimerTick();  // one second: below the minimum
     press(platform::kMouseLeft);
     loop.step();  // resumes without a pause
     release(platform::kMouseLeft);
     loop.step();  // the release: no button, centre, no frame
-    for (int i = 0; i < 6; ++i) form.AnimTimerTick();  // three seconds
+    for (int i = 0; i < 6; ++i) form.infoPanel().AnimTimerTick();  // three seconds
     press(platform::kMouseLeft);
     loop.step();
     loop.end();
   }
-  form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions, Concat({FrameRun(0, kNavZoomIn), Special(kPause, 3), FrameRun(0, kNavZoomIn)}));
+  form.recorder().StopAnimSBClick();
+  EXPECT_EQ(form.session().AnimRecord.Instructions, Concat({FrameRun(0, kNavZoomIn), Special(kPause, 3), FrameRun(0, kNavZoomIn)}));
 }
 
 TEST_F(Recording, CyclingChangesAndTheirStopAreRecorded) {
   TAnimForm& form = open(1);
-  form.RecAnimSBClick();
-  form.setCyclingPosition(-3);
+  form.recorder().RecAnimSBClick();
+  form.navigator().setCyclingPosition(-3);
   form.Frame2D(kNavZoomIn, 1);
-  form.setCyclingPosition(0);
-  form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions,
+  form.navigator().setCyclingPosition(0);
+  form.recorder().StopAnimSBClick();
+  EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({Special(kCycling, 253), FrameRun(0, kNavZoomIn), Special(kCycling, 0)}));
 }
 
 TEST_F(Recording, AResolutionChangeIsRecordedAfterItsQualityFrame) {
   TAnimForm& form = open();
-  form.RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
   auto* resolutions = find<QComboBox>("ResolCB");
   resolutions->setCurrentIndex(4);  // 128 * 128
   form.ResolCBChange();
-  form.StopAnimSBClick();
-  EXPECT_EQ(form.animRecord().Instructions,
+  form.recorder().StopAnimSBClick();
+  EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({FrameRun(0, kNavSetQuality, static_cast<std::uint8_t>(form.zoomQuality())), Special(kResolution, 4)}));
 }
 
 TEST_F(Recording, MisuseOfRecAndStopIsRefused) {
   TAnimForm& form = open();
-  form.StopAnimSBClick();
-  form.RecAnimSBClick();
-  form.RecAnimSBClick();
-  EXPECT_TRUE(form.recording());
+  form.recorder().StopAnimSBClick();
+  form.recorder().RecAnimSBClick();
+  form.recorder().RecAnimSBClick();
+  EXPECT_TRUE(form.session().Recording.load());
   EXPECT_EQ(messages(), (std::vector<std::string>{"You are not recording.\nClick `Rec\xC2\xB4 to start a new record.",
                                                   "You are already recording.\nClick `Stop\xC2\xB4 before starting a new record."}));
   // Nothing recorded: nothing to replay or save.
-  form.StopAnimSBClick();
-  EXPECT_FALSE(form.recordAvailable());
+  form.recorder().StopAnimSBClick();
+  EXPECT_FALSE(form.session().RecordAvailable);
   EXPECT_EQ(status(), QString(12, ' '));
-  form.PlayAnimSBClick();
-  form.SaveAnimBtnClick();
+  form.player().PlayAnimSBClick();
+  form.recorder().SaveAnimBtnClick();
   EXPECT_EQ(messages().at(2), "Please record an animation\nor stop recording first.");
   EXPECT_EQ(messages().at(3), "Please record an animation first.");
   EXPECT_EQ(dialogs_.calls(), 0);
@@ -283,35 +283,35 @@ TEST_F(Recording, MisuseOfRecAndStopIsRefused) {
 
 TEST_F(Recording, SavedAndLoadedThroughTheDialogsTheRecordIsTheSame) {
   TAnimForm& form = open();
-  form.RecAnimSBClick();
-  form.NavButtonClick(1);
-  form.NavButtonClick(1);
-  form.StopAnimSBClick();
+  form.recorder().RecAnimSBClick();
+  form.navigator().NavButtonClick(1);
+  form.navigator().NavButtonClick(1);
+  form.recorder().StopAnimSBClick();
   const QString path = dir_.filePath("walk.qva");
   dialogs_.answer(path);
-  form.SaveAnimBtnClick();
+  form.recorder().SaveAnimBtnClick();
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
   EXPECT_EQ(dialogs_.lastRequest()->title, "Save animation");
   EXPECT_EQ(dialogs_.lastRequest()->defaultSuffix, "QVA");
   EXPECT_EQ(status(), "Saved        ");
-  EXPECT_EQ(form.animRecord().Name, path.toStdString());
-  const Bytes saved = AnimationFileBytes(form.animRecord());
+  EXPECT_EQ(form.session().AnimRecord.Name, path.toStdString());
+  const Bytes saved = AnimationFileBytes(form.session().AnimRecord);
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray onDisk = file.readAll();
   EXPECT_EQ(Bytes(onDisk.begin(), onDisk.end()), saved);
 
-  form.animRecord().Clear();
-  form.setRecordAvailable(false);
-  form.LoadAnimBtnClick();
+  form.session().AnimRecord.Clear();
+  form.session().RecordAvailable = false;
+  form.recorder().LoadAnimBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Load animation");
-  EXPECT_TRUE(form.recordAvailable());
+  EXPECT_TRUE(form.session().RecordAvailable);
   EXPECT_EQ(status(), "Loaded       ");
-  EXPECT_EQ(AnimationFileBytes(form.animRecord()), saved);
+  EXPECT_EQ(AnimationFileBytes(form.session().AnimRecord), saved);
 
   // Not while recording.
-  form.RecAnimSBClick();
-  form.LoadAnimBtnClick();
+  form.recorder().RecAnimSBClick();
+  form.recorder().LoadAnimBtnClick();
   EXPECT_EQ(messages().back(), "Please finish recording before\nloading a new animation.");
 }
 
@@ -320,11 +320,11 @@ TEST_F(Recording, SavedAndLoadedThroughTheDialogsTheRecordIsTheSame) {
 TEST_F(Recording, AnAnimationOfUndefinedKindOrMisfitImageIsRefusedAtLoad) {
   TAnimForm& form = open();
   find<QCheckBox>("CacheInitialImageCB")->setChecked(true);
-  form.RecAnimSBClick();
-  form.NavButtonClick(1);
-  form.StopAnimSBClick();
-  ASSERT_FALSE(form.animRecord().Pars.Image.empty());
-  const Bytes held = AnimationFileBytes(form.animRecord());
+  form.recorder().RecAnimSBClick();
+  form.navigator().NavButtonClick(1);
+  form.recorder().StopAnimSBClick();
+  ASSERT_FALSE(form.session().AnimRecord.Pars.Image.empty());
+  const Bytes held = AnimationFileBytes(form.session().AnimRecord);
 
   struct Case {
     const char* what;
@@ -342,17 +342,17 @@ TEST_F(Recording, AnAnimationOfUndefinedKindOrMisfitImageIsRefusedAtLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TAnimObj damaged = form.animRecord();
+    TAnimObj damaged = form.session().AnimRecord;
     c.damage(damaged);
     const QString path = dir_.filePath("damaged.QVA");
     ASSERT_TRUE(platform::writeFileAtomically(path.toStdString(), AnimationFileBytes(damaged)));
     dialogs_.answer(path);
     const std::size_t shown = messages().size();
-    form.LoadAnimBtnClick();
+    form.recorder().LoadAnimBtnClick();
     ASSERT_EQ(messages().size(), shown + 1);
     EXPECT_EQ(messages().back(), "Error while loading animation.");
-    EXPECT_EQ(AnimationFileBytes(form.animRecord()), held);
-    EXPECT_TRUE(form.recordAvailable());
+    EXPECT_EQ(AnimationFileBytes(form.session().AnimRecord), held);
+    EXPECT_TRUE(form.session().RecordAvailable);
   }
 }
 

@@ -41,7 +41,7 @@ class SpecialNavigationTest : public AnimFormTest {
     return form;
   }
   platform::ScreenPoint scoutOrigin() {
-    const QPoint origin = form_->scoutPaintBox().mapToGlobal(QPoint(0, 0));
+    const QPoint origin = form_->specialNavigation().scoutPaintBox().mapToGlobal(QPoint(0, 0));
     return {origin.x(), origin.y()};
   }
   void cursorAt(std::int32_t x, std::int32_t y) {
@@ -50,7 +50,7 @@ class SpecialNavigationTest : public AnimFormTest {
   }
   // Places the scout `dx`, `dy` view pixels away from the view (right and up positive).
   void moveScout(long double dx, long double dy) {
-    TFractal& scout = form_->scout();
+    TFractal& scout = form_->specialNavigation().scout();
     const Area v = AreaOf(form_->view());
     TFracArea a;
     scout.FloatToNumber(a.XL, v.xl + dx * kPixel);
@@ -61,10 +61,10 @@ class SpecialNavigationTest : public AnimFormTest {
   }
   // Steps set before recording starts, so only the flight's frames are recorded.
   void recordFlight(std::int32_t steps) {
-    form_->setStepsPosition(steps);
-    form_->animRecord().Kind = 1;
-    form_->animRecord().Instructions.clear();
-    form_->setRecording(true);
+    form_->navigator().setStepsPosition(steps);
+    form_->session().AnimRecord.Kind = 1;
+    form_->session().AnimRecord.Instructions.clear();
+    form_->session().Recording.store(true);
   }
   static Bytes Frames(std::initializer_list<std::uint8_t> flags) {
     Bytes raw;
@@ -106,26 +106,26 @@ TEST_F(SpecialNavigationTest, AViewNotCalculatedOrInFixedPointIgnoresTheScout) {
     const std::size_t clips = pump_.clipCalls().size();
     const std::size_t queued = pump_.pending();
     pump_.push({platform::InputKind::KeyDown, platform::kKeyEscape});
-    form.ScoutPBMouseDown();
+    form.specialNavigation().ScoutPBMouseDown();
     EXPECT_EQ(pump_.clipCalls().size(), clips);
     EXPECT_EQ(pump_.pending(), queued + 1);  // no loop took the key
-    EXPECT_NE(form.scout().GetWidth(), kScout);
+    EXPECT_NE(form.specialNavigation().scout().GetWidth(), kScout);
   }
 }
 
 TEST_F(SpecialNavigationTest, PressConfinesTheCursorToTheScoutCopiesTheViewAndEndReleasesIt) {
   TAnimForm& form = start();
   pump_.push({platform::InputKind::KeyDown, platform::kKeyEscape});
-  QTest::mousePress(&form.scoutPaintBox(), Qt::LeftButton);
+  QTest::mousePress(&form.specialNavigation().scoutPaintBox(), Qt::LeftButton);
   const platform::ScreenPoint o = scoutOrigin();
   ASSERT_EQ(pump_.clipCalls().size(), 2u);
   EXPECT_EQ(pump_.clipCalls()[0], (platform::ScreenRect{o.x, o.y, o.x + kScout, o.y + kScout}));
   EXPECT_FALSE(pump_.clipCalls()[1].has_value());
   EXPECT_EQ(pump_.cursorPos(), (platform::ScreenPoint{o.x + kScout / 2, o.y + kScout / 2}));
-  EXPECT_EQ(form.scout().GetWidth(), kScout);
-  EXPECT_EQ(form.scout().GetHeight(), kScout);
-  EXPECT_GE(form.scout().GetState(), fsCalculated);
-  const Area v = AreaOf(form.view()), s = AreaOf(form.scout());
+  EXPECT_EQ(form.specialNavigation().scout().GetWidth(), kScout);
+  EXPECT_EQ(form.specialNavigation().scout().GetHeight(), kScout);
+  EXPECT_GE(form.specialNavigation().scout().GetState(), fsCalculated);
+  const Area v = AreaOf(form.view()), s = AreaOf(form.specialNavigation().scout());
   EXPECT_EQ(s.xl, v.xl);
   EXPECT_EQ(s.xr, v.xr);
   EXPECT_EQ(s.yt, v.yt);
@@ -135,7 +135,7 @@ TEST_F(SpecialNavigationTest, PressConfinesTheCursorToTheScoutCopiesTheViewAndEn
 
 TEST_F(SpecialNavigationTest, CursorZonesPanTheScoutByOnePixelAndWaitByTheDistanceFromTheEdge) {
   TAnimForm& form = start();
-  ASSERT_TRUE(form.ScoutPrepare(pump_));
+  ASSERT_TRUE(form.specialNavigation().ScoutPrepare(pump_));
   ScoutLoop loop(form, pump_);
   loop.begin();
   // i * 98 / 6 rounded.
@@ -167,13 +167,13 @@ TEST_F(SpecialNavigationTest, CursorZonesPanTheScoutByOnePixelAndWaitByTheDistan
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
     cursorAt(c.x, c.y);
-    const Area before = AreaOf(form.scout());
+    const Area before = AreaOf(form.specialNavigation().scout());
     const long double pixelX = (before.xr - before.xl) / kScout;
     const long double pixelY = (before.yt - before.yb) / kScout;
     EXPECT_EQ(loop.step(), c.directions != 0 ? ScoutLoop::Pass::Busy : ScoutLoop::Pass::Idle);
     EXPECT_EQ(loop.lastDirections(), c.directions);
     EXPECT_EQ(loop.lastDelay(), c.delay);
-    const Area after = AreaOf(form.scout());
+    const Area after = AreaOf(form.specialNavigation().scout());
     const long double dx = (c.directions & kScrollLeft) != 0 ? -pixelX : (c.directions & kScrollRight) != 0 ? pixelX : 0;
     const long double dy = (c.directions & kScrollUp) != 0 ? pixelY : (c.directions & kScrollDown) != 0 ? -pixelY : 0;
     EXPECT_NEAR(static_cast<double>(after.xl - before.xl), static_cast<double>(dx), 1e-12);
@@ -190,14 +190,14 @@ TEST_F(SpecialNavigationTest, TheScoutPictureOfAFourToThreeViewIsACentredBand) {
   record.PrecisionMode = 1;
   ASSERT_TRUE(form.SetStartParams(record, true));
   ASSERT_TRUE(form.is4x3());
-  ASSERT_TRUE(form.ScoutPrepare(pump_));
+  ASSERT_TRUE(form.specialNavigation().ScoutPrepare(pump_));
   ScoutLoop loop(form, pump_);
   loop.begin();
   // Height 98 * 3 div 4 = 73, top (98 - 73) div 2 = 12.
   EXPECT_EQ(loop.pictureRect(), (platform::ScreenRect{0, 12, 98, 85}));
   // Each pass draws the scout into the band only; above and below stays the black background.
   loop.step();
-  const QImage& shown = form.scoutPaintBox().surface();
+  const QImage& shown = form.specialNavigation().scoutPaintBox().surface();
   const auto blackRow = [&shown](int y) {
     for (int x = 0; x < shown.width(); ++x) {
       if ((shown.pixel(x, y) & 0xFFFFFFu) != 0) return false;
@@ -230,7 +230,7 @@ TEST_F(SpecialNavigationTest, BothButtonsOrEscapeEndTheLoopAndOneButtonDoesNot) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TAnimForm& form = start();
-    ASSERT_TRUE(form.ScoutPrepare(pump_));
+    ASSERT_TRUE(form.specialNavigation().ScoutPrepare(pump_));
     ScoutLoop loop(form, pump_);
     loop.begin();
     for (const platform::InputEvent& e : c.events) pump_.push(e);
@@ -244,7 +244,7 @@ TEST_F(SpecialNavigationTest, BothButtonsOrEscapeEndTheLoopAndOneButtonDoesNot) 
 
 TEST_F(SpecialNavigationTest, SpaceFliesTheViewToTheScoutAndTheWindowKeepsTheNewPlace) {
   TAnimForm& form = start();
-  ASSERT_TRUE(form.ScoutPrepare(pump_));
+  ASSERT_TRUE(form.specialNavigation().ScoutPrepare(pump_));
   recordFlight(2);
   {
     ScoutLoop loop(form, pump_);
@@ -257,15 +257,15 @@ TEST_F(SpecialNavigationTest, SpaceFliesTheViewToTheScoutAndTheWindowKeepsTheNew
     pump_.push({platform::InputKind::KeyDown, platform::kKeyEscape});
     EXPECT_EQ(loop.step(), ScoutLoop::Pass::Finished);
   }
-  const Area v = AreaOf(form.view()), s = AreaOf(form.scout());
+  const Area v = AreaOf(form.view()), s = AreaOf(form.specialNavigation().scout());
   // Reached with the last frame of two view pixels, not before.
   EXPECT_LE(v.xl, s.xl);
   EXPECT_GT(v.xl + 2 * kPixel, s.xl);
   const long double scoutShift = 3 * (0.5L / kScout);
   const auto frames = static_cast<std::size_t>(std::ceil(static_cast<double>(scoutShift / (2 * kPixel))));
-  EXPECT_EQ(form.animRecord().Instructions.size(), 2 * frames);
-  for (std::size_t i = 0; i < form.animRecord().Instructions.size(); i += 2)
-    EXPECT_EQ(form.animRecord().Instructions[i], kNavLeft);
+  EXPECT_EQ(form.session().AnimRecord.Instructions.size(), 2 * frames);
+  for (std::size_t i = 0; i < form.session().AnimRecord.Instructions.size(); i += 2)
+    EXPECT_EQ(form.session().AnimRecord.Instructions[i], kNavLeft);
   TFracParams current;
   form.GetCurrentParams(current);
   EXPECT_EQ(form.view().NumberToFloat(current.XL), v.xl);
@@ -294,13 +294,13 @@ TEST_F(SpecialNavigationTest, FlightMakesTheFramesOfItsMode) {
   for (const FlightCase& c : cases) {
     SCOPED_TRACE(c.what);
     TAnimForm& form = start();
-    ASSERT_TRUE(form.ScoutPrepare(pump_));
+    ASSERT_TRUE(form.specialNavigation().ScoutPrepare(pump_));
     if (c.separate) find<QRadioButton>("ScoutSeparRB")->click();
     if (c.yFirst) find<QRadioButton>("ScoutYXRB")->click();
     moveScout(c.dx, c.dy);
     recordFlight(2);
-    form.ScoutApply();
-    EXPECT_EQ(form.animRecord().Instructions, c.frames);
+    form.specialNavigation().ScoutApply();
+    EXPECT_EQ(form.session().AnimRecord.Instructions, c.frames);
   }
 }
 
@@ -309,12 +309,12 @@ TEST_F(SpecialNavigationTest, AFlightWhoseFramesCannotMoveTheViewGivesUp) {
   for (const bool separate : {false, true}) {
     SCOPED_TRACE(separate ? "separate" : "simultaneous");
     TAnimForm& form = start(ntDouble, true, 16);
-    ASSERT_TRUE(form.ScoutPrepare(pump_));
+    ASSERT_TRUE(form.specialNavigation().ScoutPrepare(pump_));
     if (separate) find<QRadioButton>("ScoutSeparRB")->click();
-    form.setStepsPosition(8);
+    form.navigator().setStepsPosition(8);
     const Area before = AreaOf(form.view());
     moveScout(3.5L, 1.5L);
-    form.ScoutApply();
+    form.specialNavigation().ScoutApply();
     const Area after = AreaOf(form.view());
     EXPECT_EQ(after.xl, before.xl);
     EXPECT_EQ(after.yt, before.yt);

@@ -40,9 +40,9 @@ class TextPages : public RecorderTest {
 
 TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
   open();
-  form_->TextEditDblClick();
+  form_->textPages().TextEditDblClick();
   EXPECT_EQ(messages(), (std::vector<std::string>{"Please define a display text first."}));
-  EXPECT_TRUE(form_->playList().empty());
+  EXPECT_TRUE(form_->composer().playList().empty());
 
   text()->setText("Hello|World");
   list("TextHeightCB")->setCurrentIndex(1);   // 32
@@ -54,9 +54,9 @@ TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
   list("TextSpeedCB")->setCurrentIndex(4);
   list("TextYDistCB")->setCurrentIndex(1);    // 1.25
   list("TextPauseCB")->setCurrentIndex(11);   // 20
-  form_->TextEditDblClick();
-  ASSERT_EQ(form_->playList().size(), 1U);
-  const TAnimObj& made = form_->playList()[0];
+  form_->textPages().TextEditDblClick();
+  ASSERT_EQ(form_->composer().playList().size(), 1U);
+  const TAnimObj& made = form_->composer().playList()[0];
   EXPECT_EQ(made.Kind, akTextPage);
   EXPECT_EQ(made.Name, "\"Hello|World\"");
   const TAnimTxtPars& t = made.Pars.TxtPars;
@@ -76,10 +76,10 @@ TEST_F(TextPages, ADoubleClickMakesAPageFromTheControls) {
   list("TextPauseCB")->setCurrentIndex(list("TextPauseCB")->count() - 1);
   text()->setText("First");
   find<QListWidget>("PlayListLB")->setCurrentRow(0);
-  form_->TextEditDblClick();
-  ASSERT_EQ(form_->playList().size(), 2U);
-  EXPECT_EQ(form_->playList()[0].Name, "\"First\"");
-  EXPECT_EQ(form_->playList()[0].Pars.TxtPars.TextPause, -1);
+  form_->textPages().TextEditDblClick();
+  ASSERT_EQ(form_->composer().playList().size(), 2U);
+  EXPECT_EQ(form_->composer().playList()[0].Name, "\"First\"");
+  EXPECT_EQ(form_->composer().playList()[0].Pars.TxtPars.TextPause, -1);
 }
 
 TEST_F(TextPages, EditSplitsTheTextIntoLinesAndTakeJoinsThem) {
@@ -88,12 +88,12 @@ TEST_F(TextPages, EditSplitsTheTextIntoLinesAndTakeJoinsThem) {
   auto* button = find<QPushButton>("EditTextBtn");
   EXPECT_EQ(button->text(), "Ed&it");
   text()->setText("one|two");
-  form_->EditTextBtnClick();
+  form_->textPages().EditTextBtnClick();
   EXPECT_FALSE(memo->isHidden());
   EXPECT_EQ(memo->toPlainText(), "one\ntwo");
   EXPECT_EQ(button->text(), "&Take");
   memo->setPlainText("one\ntwo\nthree");
-  form_->EditTextBtnClick();
+  form_->textPages().EditTextBtnClick();
   EXPECT_TRUE(memo->isHidden());
   EXPECT_EQ(text()->text(), "one|two|three");
   EXPECT_EQ(button->text(), "&Edit");
@@ -108,7 +108,7 @@ TEST_F(TextPages, SettingsRoundTripThroughTheTextFileAndAnUnknownFontKeepsItsNam
   list("TextFontCB")->setEditText("No Such Font Anywhere");
   const QString path = dir_.filePath("page.qvt");
   dialogs_.answer(path);
-  form_->SaveTextBtnClick();
+  form_->textPages().SaveTextBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Save text");
   TTextDefinition stored;
   ASSERT_FALSE(LoadTextDefinition(path.toStdString(), stored).has_value());
@@ -120,7 +120,7 @@ TEST_F(TextPages, SettingsRoundTripThroughTheTextFileAndAnUnknownFontKeepsItsNam
 
   text()->clear();
   for (const char* name : {"TextEffTypCB", "TextColorCB", "TextPauseCB"}) list(name)->setCurrentIndex(0);
-  form_->LoadTextBtnClick();
+  form_->textPages().LoadTextBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Load text");
   EXPECT_EQ(text()->text(), "Saved|page");
   EXPECT_EQ(list("TextEffTypCB")->currentIndex(), 2);
@@ -131,10 +131,10 @@ TEST_F(TextPages, SettingsRoundTripThroughTheTextFileAndAnUnknownFontKeepsItsNam
 
   // Added from the composer's file list: a page made from the loaded settings.
   text()->clear();
-  form_->CompFileLBDblClick(path.toStdString());
-  ASSERT_EQ(form_->playList().size(), 1U);
-  EXPECT_EQ(form_->playList()[0].Name, "\"Saved|page\"");
-  EXPECT_EQ(form_->playList()[0].Pars.TxtPars.Effect, 3);
+  form_->composer().CompFileLBDblClick(path.toStdString());
+  ASSERT_EQ(form_->composer().playList().size(), 1U);
+  EXPECT_EQ(form_->composer().playList()[0].Name, "\"Saved|page\"");
+  EXPECT_EQ(form_->composer().playList()[0].Pars.TxtPars.Effect, 3);
 }
 
 TEST_F(TextPages, AWrongTextFileIsRefusedAndChangesNothing) {
@@ -147,7 +147,7 @@ TEST_F(TextPages, AWrongTextFileIsRefusedAndChangesNothing) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   file.close();
-  EXPECT_FALSE(form_->LoadTextDefinition(path.toStdString()));
+  EXPECT_FALSE(form_->textPages().LoadTextDefinition(path.toStdString()));
   EXPECT_EQ(messages(), (std::vector<std::string>{"No text definition file."}));
   EXPECT_EQ(text()->text(), "kept");
 }
@@ -170,7 +170,7 @@ TEST_F(TextPages, AnOpaquePageCoversTheWindowAndGivesThePaintBoxBack) {
       surface = box.surface().copy();
     };
     TAnimObj record = page("Text", 1, c.mode, 0);
-    EXPECT_EQ(form_->PlayRecord(record), 0);
+    EXPECT_EQ(form_->player().PlayRecord(record), 0);
     EXPECT_EQ(during == QRect(0, 0, 800, 600), c.covers);
     EXPECT_EQ(box.geometry(), before);
     // White text was written in the middle rows of the page.
@@ -200,7 +200,7 @@ TEST_F(TextPages, TheLinesOfAnOpaquePageLeaveTheLineAboveWhole) {
     onFrame_ = [&] { surface = form_->animPaintBox().surface().copy(); };
     TAnimObj record = page(text, 1, 1, 0);
     record.Pars.TxtPars.FontName = family.toStdString();
-    EXPECT_EQ(form_->PlayRecord(record), 0);
+    EXPECT_EQ(form_->player().PlayRecord(record), 0);
     return surface;
   };
   const QImage alone = shown("gjpqy|");
@@ -233,7 +233,7 @@ TEST_F(TextPages, EscapeDuringAnEffectEndsThePageWithoutItsPause) {
     TAnimObj record = page("Two|lines", c.effect, 1, -1);
     record.Pars.TxtPars.TextSpeed = 1;
     for (int i = 0; i < c.escapes; ++i) key(platform::kKeyEscape);
-    EXPECT_EQ(form_->PlayRecord(record), 0);
+    EXPECT_EQ(form_->player().PlayRecord(record), 0);
     EXPECT_EQ(pump_.pending(), 0U);
   }
 }
@@ -241,7 +241,7 @@ TEST_F(TextPages, EscapeDuringAnEffectEndsThePageWithoutItsPause) {
 TEST_F(TextPages, AContinuousTapeAtHighestSpeedRunsOutOnTheLeft) {
   open();
   TAnimObj record = page("Tape", 5, 2, 0);
-  EXPECT_EQ(form_->PlayRecord(record), 0);  // no wait at all: it returns once the text has left
+  EXPECT_EQ(form_->player().PlayRecord(record), 0);  // no wait at all: it returns once the text has left
   EXPECT_EQ(shown_, 1);
 }
 

@@ -26,23 +26,23 @@ TEST_F(TimerTest, PeriodFollowsTheCyclingSpeedInPaletteModeOnly) {
   TAnimForm& form = create(1);
   EXPECT_TRUE(find<QSlider>("CyclingTB")->isEnabled());
   for (const std::int32_t speed : {1, -2, 3, -4}) {
-    form.setCyclingPosition(speed);
-    EXPECT_EQ(form.cyclingSpeed(), speed);
-    EXPECT_EQ(form.timerPeriod(), 500 - 100 * std::abs(speed));
-    EXPECT_TRUE(form.timerRunning());
+    form.navigator().setCyclingPosition(speed);
+    EXPECT_EQ(form.session().CyclingSpeed.load(), speed);
+    EXPECT_EQ(form.session().TimerPeriod.load(), 500 - 100 * std::abs(speed));
+    EXPECT_TRUE(form.infoPanel().timerRunning());
   }
   // Position 0 stops the turning; the timer keeps running.
-  form.setCyclingPosition(0);
-  EXPECT_EQ(form.cyclingSpeed(), 0);
-  EXPECT_TRUE(form.timerRunning());
+  form.navigator().setCyclingPosition(0);
+  EXPECT_EQ(form.session().CyclingSpeed.load(), 0);
+  EXPECT_TRUE(form.infoPanel().timerRunning());
   form_.reset();
 
   TAnimForm& trueColour = create(4);
   EXPECT_FALSE(find<QSlider>("CyclingTB")->isEnabled());
-  trueColour.setCyclingPosition(3);
-  EXPECT_EQ(trueColour.cyclingSpeed(), 0);
-  EXPECT_FALSE(trueColour.timerRunning());
-  trueColour.AnimTimerTick();
+  trueColour.navigator().setCyclingPosition(3);
+  EXPECT_EQ(trueColour.session().CyclingSpeed.load(), 0);
+  EXPECT_FALSE(trueColour.infoPanel().timerRunning());
+  trueColour.infoPanel().AnimTimerTick();
   settle();
   EXPECT_FALSE(trueColour.shownPalette().has_value());
 }
@@ -51,76 +51,76 @@ TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
   TAnimForm& form = create(1);
   const std::int32_t n = form.view().GetColorCount();
   ASSERT_GT(n, 2);
-  form.setCyclingPosition(3);
-  form.AnimTimerTick();
+  form.navigator().setCyclingPosition(3);
+  form.infoPanel().AnimTimerTick();
   settle();
-  EXPECT_EQ(form.cyclePosition(), n - 1);
+  EXPECT_EQ(form.session().CyclePosition.load(), n - 1);
   ASSERT_TRUE(form.shownPalette().has_value());
   for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.shownPalette())[i], turned(i, n - 1)) << i;
-  form.AnimTimerTick();
+  form.infoPanel().AnimTimerTick();
   settle();
-  EXPECT_EQ(form.cyclePosition(), n - 2);
+  EXPECT_EQ(form.session().CyclePosition.load(), n - 2);
   EXPECT_EQ((*form.shownPalette())[0], turned(0, n - 2));
   // The other way round starts again from the record's colours.
-  form.setCyclingPosition(-2);
-  form.AnimTimerTick();
+  form.navigator().setCyclingPosition(-2);
+  form.infoPanel().AnimTimerTick();
   settle();
-  EXPECT_EQ(form.cyclePosition(), 1);
+  EXPECT_EQ(form.session().CyclePosition.load(), 1);
   for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.shownPalette())[i], turned(i, 1)) << i;
   // Entries beyond the colour count stay.
   const platform::ColorTable record = *CreatePalette(form.view().GetLogPalette());
   EXPECT_EQ((*form.shownPalette())[255], record[255]);
   // Stopped: the colours stay as the last tick left them.
-  form.setCyclingPosition(0);
-  form.AnimTimerTick();
+  form.navigator().setCyclingPosition(0);
+  form.infoPanel().AnimTimerTick();
   settle();
-  EXPECT_EQ(form.cyclePosition(), 1);
+  EXPECT_EQ(form.session().CyclePosition.load(), 1);
   EXPECT_EQ((*form.shownPalette())[0], turned(0, 1));
 }
 
 TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
   TAnimForm& form = create(1);
-  form.setCyclingPosition(3);  // 200 ms
-  ASSERT_EQ(form.timerPeriod(), 200);
-  const std::int32_t framesAtStart = form.frameCount();
+  form.navigator().setCyclingPosition(3);  // 200 ms
+  ASSERT_EQ(form.session().TimerPeriod.load(), 200);
+  const std::int32_t framesAtStart = form.session().FrameCount.load();
   for (int frame = 0; frame < 12 - framesAtStart; ++frame) form.Frame2D(kNavSetSteps, 1);
-  ASSERT_EQ(form.frameCount(), 12);
-  for (int tick = 0; tick < 4; ++tick) form.AnimTimerTick();
-  EXPECT_EQ(form.seconds(), 0);
-  form.AnimTimerTick();  // 1000 ms
+  ASSERT_EQ(form.session().FrameCount.load(), 12);
+  for (int tick = 0; tick < 4; ++tick) form.infoPanel().AnimTimerTick();
+  EXPECT_EQ(form.session().Seconds.load(), 0);
+  form.infoPanel().AnimTimerTick();  // 1000 ms
   settle();
-  EXPECT_EQ(form.seconds(), 1);
+  EXPECT_EQ(form.session().Seconds.load(), 1);
   EXPECT_EQ(label("FramesCntLab").toStdString(), "12   ");
   EXPECT_EQ(label("NumTypeLab").toStdString(), "Single   ");
   EXPECT_EQ(label("IterLab").toStdString(), std::to_string(std::abs(form.view().GetIterations())) + "   ");
-  EXPECT_EQ(form.frameCount(), 0);
+  EXPECT_EQ(form.session().FrameCount.load(), 0);
 
   // 300 ms a tick: the second is passed at 1200 ms and the overshoot keeps its share.
-  form.setCyclingPosition(-2);
+  form.navigator().setCyclingPosition(-2);
   for (int frame = 0; frame < 12; ++frame) form.Frame2D(kNavSetSteps, 1);
-  for (int tick = 0; tick < 4; ++tick) form.AnimTimerTick();
+  for (int tick = 0; tick < 4; ++tick) form.infoPanel().AnimTimerTick();
   settle();
-  EXPECT_EQ(form.seconds(), 2);
-  EXPECT_EQ(form.frameCount(), 2);  // 12 - round(1000 / 1200 x 12)
+  EXPECT_EQ(form.session().Seconds.load(), 2);
+  EXPECT_EQ(form.session().FrameCount.load(), 2);  // 12 - round(1000 / 1200 x 12)
 }
 
 TEST_F(TimerTest, IdleWhileRecordingShowsTheIdleSeconds) {
   TAnimForm& form = create(4);
-  form.setRecording(true);
-  form.NoteIdle(true);
-  form.SetTimer(true);
-  ASSERT_EQ(form.timerPeriod(), 500);
-  while (form.frameCount() < 7) form.Frame2D(kNavSetSteps, 1);
-  form.AnimTimerTick();
-  form.AnimTimerTick();  // 1000 ms: the clock shows the 7 frames, then they are taken off
+  form.session().Recording.store(true);
+  form.navigator().NoteIdle(true);
+  form.infoPanel().SetTimer(true);
+  ASSERT_EQ(form.session().TimerPeriod.load(), 500);
+  while (form.session().FrameCount.load() < 7) form.Frame2D(kNavSetSteps, 1);
+  form.infoPanel().AnimTimerTick();
+  form.infoPanel().AnimTimerTick();  // 1000 ms: the clock shows the 7 frames, then they are taken off
   settle();
   EXPECT_EQ(label("StatusLab").toStdString(), "Idle 1 sec     ");
   // The idle refresh comes after that and shows the frames left over.
   EXPECT_EQ(label("FramesCntLab").toStdString(), "0   ");
-  EXPECT_EQ(form.frameCount(), 0);
-  form.ShowStatus("Calculating ...");
+  EXPECT_EQ(form.session().FrameCount.load(), 0);
+  form.infoPanel().ShowStatus("Calculating ...");
   EXPECT_EQ(label("StatusLab").toStdString(), "Calculating ...   ");
-  form.ShowStatus("");
+  form.infoPanel().ShowStatus("");
   EXPECT_EQ(label("StatusLab").toStdString(), std::string(20, ' '));
 }
 
@@ -132,24 +132,24 @@ TEST_F(TimerTest, TheTimerThreadTurnsThePalette) {
   form_ = std::make_unique<TAnimForm>(host);
   TAnimForm& form = *form_;
   const std::int32_t n = form.view().GetColorCount();
-  form.setCyclingPosition(4);  // 100 ms
+  form.navigator().setCyclingPosition(4);  // 100 ms
   QElapsedTimer clock;
   clock.start();
   // Each tick turns one step back. One pass of the event loop may take the turns of several
   // ticks when the window's thread is slow (a loaded machine, ThreadSanitizer), so the test
   // waits for at least three and checks that none came faster than its tick.
-  const auto turns = [&] { return (n - form.cyclePosition()) % n; };
+  const auto turns = [&] { return (n - form.session().CyclePosition.load()) % n; };
   while (turns() < 3 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   const std::int32_t turned = turns();
   ASSERT_GE(turned, 3);
   EXPECT_GE(clock.elapsed(), 100 * turned - 50);  // a tick per 100 ms; the timer starts just before the clock
-  form.SetTimer(false);
+  form.infoPanel().SetTimer(false);
   settle();
-  const std::int32_t stopped = form.cyclePosition();
+  const std::int32_t stopped = form.session().CyclePosition.load();
   QElapsedTimer wait;
   wait.start();
   while (wait.elapsed() < 250) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_EQ(form.cyclePosition(), stopped);
+  EXPECT_EQ(form.session().CyclePosition.load(), stopped);
 }
 
 }  // namespace

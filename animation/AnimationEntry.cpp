@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -15,7 +16,7 @@ AnimationHandOver::~AnimationHandOver() = default;
 void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
   const bool kept = main.keepAnimWindow() && form_ != nullptr;
   if (!kept) {
-    main.SetCycling(false);  // a kept window is resumed with the main window's cycling left alone
+    main.palettes().SetCycling(false);  // a kept window is resumed with the main window's cycling left alone
     form_.reset();
     form_ = std::make_unique<TAnimForm>(host_);
     ++created_;
@@ -52,7 +53,7 @@ void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
       main.AddHistory(current);
       TFracParams taken;
       anim.GetCurrentParams(taken);
-      main.SelectPaletteMarker(0);
+      main.palettes().SelectPaletteMarker(0);
       // The record's palette stays the window's: the main fractal gets a copy of its own.
       TPalette256 palette = taken.Palette != nullptr ? *taken.Palette : main.mainFractal().GetLogPalette();
       palette.version = TPalette256::kPlatformVersion;
@@ -60,7 +61,7 @@ void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
       main.mainFractal().SetParams(taken);
       main.mainFractal().Calculate();
       main.MainPBPaint();
-      main.SyncViews(510);
+      main.SyncViews(kSyncAllButClearing);
       main.UpdateAll();
     }
   }

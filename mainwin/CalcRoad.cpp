@@ -1,4 +1,5 @@
 // The Calculate road: sheets to main fractal, calculation, painting, and back to the sheets.
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
@@ -12,7 +13,10 @@
 #include "engine/TypeDefaults.h"
 #include "mainwin/FractalSnapshot.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/HistoryFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ZoomFeature.h"
 #include "numerics/Conv256.h"
 #include "numerics/QV32Glob.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -20,6 +24,21 @@
 namespace qv32 {
 
 namespace {
+
+// Runs a handler when its widget receives the focus (the edits' enter handlers).
+class FocusInFilter final : public QObject {
+ public:
+  FocusInFilter(QObject* parent, std::function<void()> handler) : QObject(parent), handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) handler_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> handler_;
+};
 
 std::string trimmed(const QLineEdit* edit) { return edit->text().trimmed().toStdString(); }
 
@@ -62,15 +81,15 @@ std::string generalFormat(double value) {
 }  // namespace
 
 void TMainForm::CalcBtnClick() {
-  if (FourDMode || !created_) return;
-  SetCycling(false);
-  CancelZoomRect();
+  if (fourDMode() || !created_) return;
+  palettes_->SetCycling(false);
+  zoom_->CancelZoomRect();
 
   TFractal& fractal = *MainFractal;
   // A bad value stops the road half way. Put back what the user saw: the parameters, the
   // picture and the history as they were before the click.
   const FractalSnapshot before = takeSnapshot(fractal, true);
-  const bool appended = History.add(fractal, PalNamesLB->currentRow());
+  const bool appended = history_->history().add(fractal, palettes_->selectedIndex());
   const auto stop = [&](std::int32_t message, QLineEdit* focus) {
     if (focus != nullptr) {
       MainPG->setCurrentWidget(ParamsSheet);
@@ -79,53 +98,18 @@ void TMainForm::CalcBtnClick() {
     }
     restoreSnapshot(fractal, before);
     followMainFractalSize();
-    if (appended) History.dropNewest();
+    if (appended) history_->history().dropNewest();
     MainPBPaint();
     ShowError(message);
   };
 
   fractal.SetFractalType(FracTypeLB->currentRow() + 1);
 
-  if (OptimModeRG->itemIndex() == 0) {
-    fractal.SetOptimStr("");
-  } else {
-    const std::string optim = trimmed(OptimME);
-    if (!IsDecimalNumber(optim)) return stop(kMsgWrongOptim, nullptr);
-    fractal.SetOptimStr(optim);
-  }
-
-  // An emptied field keeps the value the fractal has.
-  if (OptRelME->isModified()) {
-    if (const auto percentage = parseInt(trimmed(OptRelME))) fractal.SetOptimPercentage(*percentage);
-    OptRelME->setModified(false);
-  }
-  if (IterPlusME->isModified()) {
-    if (const auto addition = parseInt(trimmed(IterPlusME))) fractal.SetIterAddition(*addition);
-    IterPlusME->setModified(false);
-  }
-
+  if (!takeOptimisation(fractal)) return stop(kMsgWrongOptim, nullptr);
   fractal.SetPrecisionMode(static_cast<std::uint8_t>(std::max(PrecModeRG->itemIndex(), 0)));
   fractal.SetColorSetMode(std::max(ColorModeSG->selectedColumn(), 0) * 6 + std::max(ColorModeSG->selectedRow(), 0));
 
-  TSize requested;
-  const int column = std::max(ResolutionSG->selectedColumn(), 0);
-  const int row = std::max(ResolutionSG->selectedRow(), 0);
-  if (column != 0 || row != 0) {
-    const auto& [w, h] = ResolutionTable[static_cast<std::size_t>(column * 5 + row)];
-    requested = TSize{w, h};
-    fractal.SetSizeRec(requested);
-  } else {
-    requested = TSize{parseInt(trimmed(XSizeME)).value_or(256), parseInt(trimmed(YSizeME)).value_or(256)};
-    if (requested.Width >= MinResolutionX && requested.Width <= MaxResolutionX &&
-        requested.Height >= MinResolutionY && requested.Height <= MaxResolutionY) {
-      fractal.SetSizeRec(requested);
-    } else {
-      ShowError(kMsgSizeOutOfLimits);  // the size stays, the road goes on
-    }
-  }
-  followMainFractalSize();
-  const bool ratioChanged = static_cast<double>(requested.Width) / requested.Height !=
-                            static_cast<double>(before.size.Width) / before.size.Height;
+  const bool ratioChanged = takeResolution(fractal, before.size);
 
   const std::string xl = trimmed(XLeftME);
   const std::string xr = trimmed(XRightME);
@@ -162,9 +146,52 @@ void TMainForm::CalcBtnClick() {
 
   fractal.Calculate();
   MainPBPaint();
-  SyncViews(511);
+  SyncViews(kSyncAll);
   ForeignPicture = false;
   UpdateAll();
+}
+
+bool TMainForm::takeOptimisation(TFractal& fractal) {
+  if (OptimModeRG->itemIndex() == 0) {
+    fractal.SetOptimStr("");
+  } else {
+    const std::string optim = trimmed(OptimME);
+    if (!IsDecimalNumber(optim)) return false;
+    fractal.SetOptimStr(optim);
+  }
+
+  // An emptied field keeps the value the fractal has.
+  if (OptRelME->isModified()) {
+    if (const auto percentage = parseInt(trimmed(OptRelME))) fractal.SetOptimPercentage(*percentage);
+    OptRelME->setModified(false);
+  }
+  if (IterPlusME->isModified()) {
+    if (const auto addition = parseInt(trimmed(IterPlusME))) fractal.SetIterAddition(*addition);
+    IterPlusME->setModified(false);
+  }
+  return true;
+}
+
+bool TMainForm::takeResolution(TFractal& fractal, TSize before) {
+  TSize requested;
+  const int column = std::max(ResolutionSG->selectedColumn(), 0);
+  const int row = std::max(ResolutionSG->selectedRow(), 0);
+  if (column != 0 || row != 0) {
+    const auto& [w, h] = ResolutionTable[static_cast<std::size_t>(column * 5 + row)];
+    requested = TSize{w, h};
+    fractal.SetSizeRec(requested);
+  } else {
+    requested = TSize{parseInt(trimmed(XSizeME)).value_or(256), parseInt(trimmed(YSizeME)).value_or(256)};
+    if (requested.Width >= MinResolutionX && requested.Width <= MaxResolutionX &&
+        requested.Height >= MinResolutionY && requested.Height <= MaxResolutionY) {
+      fractal.SetSizeRec(requested);
+    } else {
+      ShowError(kMsgSizeOutOfLimits);  // the size stays, the road goes on
+    }
+  }
+  followMainFractalSize();
+  return static_cast<double>(requested.Width) / requested.Height !=
+         static_cast<double>(before.Width) / before.Height;
 }
 
 void TMainForm::MainPBPaint() {
@@ -297,5 +324,16 @@ void TMainForm::JuliaXMEChange() {
 }
 
 void TMainForm::JuliaYMEChange() { JuliaXMEChange(); }
+
+void TMainForm::connectSizeEdits() {
+  XSizeME->installEventFilter(new FocusInFilter(XSizeME, [this] { XSizeMEEnter(); }));
+  YSizeME->installEventFilter(new FocusInFilter(YSizeME, [this] { YSizeMEEnter(); }));
+}
+
+void TMainForm::XSizeMEEnter() {
+  if (ResolutionSG->selectedColumn() != 0 || ResolutionSG->selectedRow() != 0) ResolutionSG->selectCell(0, 0);
+}
+
+void TMainForm::YSizeMEEnter() { XSizeMEEnter(); }
 
 }  // namespace qv32

@@ -4,17 +4,18 @@
 #include <QSlider>
 #include <QTimer>
 
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "platform/qt/PaintBoxWidget.h"
 
 namespace qv32 {
 
-void TMainForm::CycleBtnClick() {
+void PaletteFeature::CycleBtnClick() {
   // Outside palette mode the picture holds colours, not indexes: there is nothing to turn.
   if (!Cycling && ScreenColorMode != 1) return;
   Cycling = !Cycling;
   if (Cycling) {
-    CyclePaletteRecord = MainFractal->GetLogPalette();
+    CyclePaletteRecord = form_.mainFractal().GetLogPalette();
     CyclePalette = CreatePalette(CyclePaletteRecord);
     CycleBtn->setText(QStringLiteral("Stop"));
     CycleDirSpeedTBChange();
@@ -22,15 +23,15 @@ void TMainForm::CycleBtnClick() {
     return;
   }
   // The Stop button keeps the colours as far as they have turned.
-  MainFractal->SetPalette(-1, &CyclePaletteRecord);
+  form_.mainFractal().SetPalette(-1, &CyclePaletteRecord);
   ColorsPBPaint();
-  MainPBPaint();
-  SyncViews(3);
+  form_.MainPBPaint();
+  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
   CycleBtn->setText(QStringLiteral("Cycle"));
   PalTimer->stop();
 }
 
-void TMainForm::SetCycling(bool on) {
+void PaletteFeature::SetCycling(bool on) {
   Cycling = on;
   if (PalTimer != nullptr) {
     if (on) {
@@ -42,27 +43,27 @@ void TMainForm::SetCycling(bool on) {
   if (CycleBtn != nullptr) CycleBtn->setText(on ? QStringLiteral("Stop") : QStringLiteral("Cycle"));
 }
 
-void TMainForm::CycleDirSpeedTBChange() {
+void PaletteFeature::CycleDirSpeedTBChange() {
   // Both ends of the bar are fastest, the middle slowest; the halves turn opposite ways.
   const int position = CycleDirSpeedTB->value();
   CycleDirection = position <= 5;
   PalTimer->setInterval(25 * (CycleDirection ? position : 11 - position));
 }
 
-void TMainForm::PalTimerTimer() {
+void PaletteFeature::PalTimerTimer() {
   // A calculation ends the cycling by its flag alone; the timer follows at its next tick.
-  if (!Cycling || !MainFractal) {
+  if (!Cycling || !form_.hasFractals()) {
     PalTimer->stop();
     return;
   }
-  const std::int32_t count = MainFractal->GetColorCount();
+  const std::int32_t count = form_.mainFractal().GetColorCount();
   if (count < 1 || count > 256) return;
   RotatePalette(CyclePaletteRecord, count, CycleDirection);
-  platform::PaintBox& box = MainPB->paintBox();
+  platform::PaintBox& box = form_.mainPaintBox().paintBox();
   ReplacePalette(&box, CyclePalette, &CyclePaletteRecord);
-  if (const platform::Bitmap* picture = MainFractal->GetBitmap(); picture != nullptr && picture->bitsPerPixel() == 8)
+  if (const platform::Bitmap* picture = form_.mainFractal().GetBitmap(); picture != nullptr && picture->bitsPerPixel() == 8)
     box.drawBitmap(0, 0, *picture);
-  MainPB->update();
+  form_.mainPaintBox().update();
 }
 
 }  // namespace qv32

@@ -172,4 +172,10 @@ QLineEdit* makeMaskEdit(QWidget* parent, const QString& name, const QString& pat
   return edit;
 }
 
+std::uint8_t storedPage(const QTabWidget& pages) { return static_cast<std::uint8_t>(pages.currentIndex() + 1); }
+
+void showStoredPage(QTabWidget& pages, std::uint8_t page) {
+  if (page > kNoStoredPage && page <= pages.count()) pages.setCurrentIndex(page - 1);
+}
+
 }  // namespace qv32

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -101,6 +103,12 @@ void setComboItem(QComboBox& combo, int index);
 
 // A track bar's handler listens to every change of position, from code as well.
 void setTrackBarPosition(QSlider& trackBar, int position);
+
+// Pages as the environment file numbers them: from 1, with 0 for none. Page 0 and pages the
+// control does not have leave it as it is.
+inline constexpr std::uint8_t kNoStoredPage = 0;
+[[nodiscard]] std::uint8_t storedPage(const QTabWidget& pages);
+void showStoredPage(QTabWidget& pages, std::uint8_t page);
 
 // A one-line edit whose text must match `pattern` (empty: any text). Its handler, connected to
 // textChanged, runs for changes from code as well as from the user.

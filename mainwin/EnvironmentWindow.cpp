@@ -10,7 +10,13 @@
 #include <array>
 
 #include "mainwin/MainMessages.h"
+#include "mainwin/PaletteFeature.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/SearchFeature.h"
+#include "mainwin/ZoomFeature.h"
+#include "mainwin/FourDFeature.h"
+#include "mainwin/ThreeDFeature.h"
 #include "mainwin/ThreeDOptions.h"
 #include "numerics/Globals.h"
 #include "platform/FileIO.h"
@@ -22,12 +28,6 @@ namespace {
 // A well-formed file is a few kilobytes; anything far larger is not ours.
 constexpr std::uintmax_t kMaxEnvironmentBytes = std::uintmax_t{16} << 20;
 
-std::uint8_t pageOf(const QTabWidget* pages) { return static_cast<std::uint8_t>(pages->currentIndex() + 1); }
-
-// Page 0 and pages the control does not have leave it as it is.
-void showPage(QTabWidget* pages, std::uint8_t page) {
-  if (page >= 1 && page <= pages->count()) pages->setCurrentIndex(page - 1);
-}
 
 // The file numbers the view sheets in an order of its own, not by their tabs.
 constexpr std::array kViewsPageSheets{Ctl::PreviewSheet, Ctl::SearchSheet, Ctl::JuliaSheet, Ctl::HistorySheet,
@@ -49,9 +49,9 @@ void bringRestoredControlsInLine(TMainForm& form) {
   form.PreviewSizeCBChange();
   form.SearchSizeCBChange();
   form.JuliaSizeCBChange();
-  form.ThreeDRestoreHandlers();
+  form.threeD().ThreeDRestoreHandlers();
   form.ThreeDSizeCBChange();
-  form.quatSettingsRestored();
+  form.fourD().quatSettingsRestored();
 }
 
 }  // namespace
@@ -70,37 +70,32 @@ EnvironmentRecord TMainForm::environmentRecord() const {
   e.keepAnimWindow = flag(KeepAnimWindow);
   e.maxWidth = MaxResolutionX;
   e.maxHeight = MaxResolutionY;
-  e.zoomFactor = ZoomFactor;
+  e.zoomFactor = zoom_->zoomFactor();
   e.threads = ThreadCount;
   e.jpegQuality = JPEGQuality;
   e.memoryMode = MemoryMode;
   e.optionFlags = OptionFlags;
   e.browserPath = BrowserDir + BrowserExe;
-  e.viewsPage = 0;
+  e.viewsPage = kNoStoredPage;
   for (std::size_t i = 0; i < kViewsPageSheets.size(); ++i)
     if (ViewsPG->currentWidget() == control(kViewsPageSheets[i])) e.viewsPage = static_cast<std::uint8_t>(i + 1);
-  e.histShowImage = flag(HistShowImageCB->isChecked());
-  e.histEntries = static_cast<std::uint8_t>(std::max(0, HistEntriesRG->itemIndex()));
-  e.mainPage = pageOf(MainPG);
-  e.paramsPage = pageOf(ParamsPG);
-  e.infosPage = pageOf(InfosPG);
-  e.fourDMode = flag(FourDMode);
-  e.fourD = quatSettings();
-  e.threeDOptionsPage = pageOf(ThreeD->OptsPC);
-  e.threeD = threeDSettings();
+  e.histShowImage = flag(history_->showImage());
+  e.histEntries = static_cast<std::uint8_t>(std::max(0, history_->entriesIndex()));
+  e.mainPage = storedPage(*MainPG);
+  e.paramsPage = storedPage(*ParamsPG);
+  e.infosPage = storedPage(*InfosPG);
+  e.fourDMode = flag(fourDMode());
+  e.fourD = fourD_->options().quatSettings();
+  e.threeDOptionsPage = storedPage(*threeD_->optionPages());
+  e.threeD = threeD_->threeDSettings();
   e.previewSize = itemOf(PreviewSizeCB);
   e.searchSize = itemOf(SearchSizeCB);
   e.juliaSize = itemOf(JuliaSizeCB);
   e.threeDSize = itemOf(ThreeDSizeCB);
-  e.searchFactor = itemOf(SearchFactorCB);
-  e.searchSpeed = static_cast<std::uint8_t>(SearchSpeedTB->value());
-  e.searchAccel = static_cast<std::uint8_t>(SearchAccelTB->value());
+  search_->storeIn(e);
   e.userPalettes.clear();
-  for (std::size_t i = kBuiltinPalettes; i < PaletteDefs.size(); ++i) {
-    const QListWidgetItem* item = PalNamesLB->item(static_cast<int>(i));
-    e.userPalettes.emplace_back(item != nullptr ? item->text().toStdString() : std::string(), PaletteDefs[i]);
-  }
-  e.paletteCount = kBuiltinPalettes + static_cast<std::int32_t>(e.userPalettes.size());
+  e.userPalettes = palettes_->userPalettes();
+  e.paletteCount = PaletteFeature::kBuiltinPalettes + static_cast<std::int32_t>(e.userPalettes.size());
   e.directories = DirectoryList;
   if (e.directories.size() > kEnvDirectoryCount) e.directories.resize(kEnvDirectoryCount);
   return e;
@@ -121,37 +116,31 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   // A damaged file must not forbid every picture size or run absurd numbers of workers.
   if (e.maxWidth > 0) MaxResolutionX = e.maxWidth;
   if (e.maxHeight > 0) MaxResolutionY = e.maxHeight;
-  SetZoomFactor(e.zoomFactor);
+  zoom_->SetZoomFactor(e.zoomFactor);
   if (e.threads == 0 || e.threads == 1 || e.threads == 2 || e.threads == 4) ThreadCount = e.threads;
   JPEGQuality = std::clamp(e.jpegQuality, 1, 100);
   if (e.memoryMode == 1 || e.memoryMode == 2) MemoryMode = e.memoryMode;
   OptionFlags = e.optionFlags;
   if (!e.browserPath.empty() && !IsWindowsPath(e.browserPath))
     std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
-  FourDMode = e.fourDMode != 0;
-  QuatBtnClick(QuatSender::Restore);
+  fourD_->restoreMode(e.fourDMode != 0);
+  fourD_->QuatBtnClick(FourDFeature::QuatSender::Restore);
   if (e.viewsPage >= 1 && e.viewsPage <= kViewsPageSheets.size())
     ViewsPG->setCurrentWidget(control(kViewsPageSheets[e.viewsPage - 1u]));
-  HistShowImageCB->setChecked(e.histShowImage != 0);
-  if (e.histEntries < HistEntriesRG->count()) {
-    HistEntriesRG->setItemIndex(e.histEntries);
-    SetHistCapacity(e.histEntries);
-  }
-  showPage(MainPG, e.mainPage);
-  showPage(ParamsPG, e.paramsPage);
-  showPage(InfosPG, e.infosPage);
+  history_->restoreOptions(e.histShowImage != 0, e.histEntries);
+  showStoredPage(*MainPG, e.mainPage);
+  showStoredPage(*ParamsPG, e.paramsPage);
+  showStoredPage(*InfosPG, e.infosPage);
   selectItem(PreviewSizeCB, e.previewSize);
   selectItem(SearchSizeCB, e.searchSize);
   selectItem(JuliaSizeCB, e.juliaSize);
   selectItem(ThreeDSizeCB, e.threeDSize);
-  selectItem(SearchFactorCB, e.searchFactor);
-  SearchSpeedTB->setValue(e.searchSpeed);  // track bars keep their own range
-  SearchAccelTB->setValue(e.searchAccel);
-  showPage(ThreeD->OptsPC, e.threeDOptionsPage);
-  applyThreeDSettings(e.threeD);
-  applyQuatSettings(e.fourD);
+  search_->restoreFrom(e);
+  showStoredPage(*threeD_->optionPages(), e.threeDOptionsPage);
+  threeD_->applyThreeDSettings(e.threeD);
+  fourD_->options().applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)
-    if (!AppendUserPalette(name, definition)) break;
+    if (!palettes_->AppendUserPalette(name, definition)) break;
   if (!e.directories.empty()) DirectoryList = e.directories;
 
   bringRestoredControlsInLine(*this);

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "engine/Fractal.h"
+#include "mainwin/ViewLoop.h"
 #include "platform/Input.h"
 #include "render3d/QuatFrac.h"
 #include "render3d/ReliefTypes.h"
@@ -177,9 +178,8 @@ struct SliceViewSettings {
   QuatRect view;    // where the picture is drawn
 };
 
-class SliceViewLoop {
+class SliceViewLoop final : public ViewLoop {
  public:
-  enum class Pass { Busy, Idle, Finished };
   // `display` draws the slice into its view; `resetBox` sizes the slice box to 128 x 128 again.
   SliceViewLoop(platform::InputPump& pump, TFractal& slice, SliceViewSettings settings, std::function<void()> display,
                 std::function<void()> resetBox = {});
@@ -190,8 +190,6 @@ class SliceViewLoop {
   Pass step();
   void end();
 
-  [[nodiscard]] bool leftHeld() const { return held_.left; }
-  [[nodiscard]] bool rightHeld() const { return held_.right; }
   // The height-to-width ratio the zoom keeps, in the slice's numeric type.
   [[nodiscard]] const TFracNumber& aspectRatio() const { return ratio_; }
 
@@ -201,20 +199,17 @@ class SliceViewLoop {
   void keepSliceAspect(TFracArea& area) const;
   void retypeRatio(TNumericType to);
 
-  platform::InputPump& pump_;
   TFractal& slice_;
   const SliceViewSettings settings_;
   std::function<void()> display_;
   std::function<void()> resetBox_;
   TFracNumber ratio_{};
-  platform::HeldButtons held_;
   bool drawn_ = false;
 };
 
 // ---- Julia picking: the cursor over the Mandelbrot slice sets the Julia slice's constant ----
-class JuliaPickLoop {
+class JuliaPickLoop final : public ViewLoop {
  public:
-  enum class Pass { Busy, Idle, Finished };
   JuliaPickLoop(platform::InputPump& pump, TFractal& mandSlice, TFractal& juliaSlice, platform::ScreenPoint mandOrigin,
                 std::function<void()> display);
   // Buttons released; the first pass shows the constant under the cursor.
@@ -224,12 +219,10 @@ class JuliaPickLoop {
   void end() {}
 
  private:
-  platform::InputPump& pump_;
   TFractal& julia_;
   platform::ScreenPoint origin_;
   std::function<void()> display_;
   long double xl_ = 0, yt_ = 0, sx_ = 0, sy_ = 0;
-  platform::HeldButtons held_;
   std::optional<platform::ScreenPoint> shown_;  // the cursor position of the picture on show
 };
 
@@ -249,34 +242,13 @@ struct QuatViewActions {
 // The cursor in the outer thirds of the box turns the volume (twice as fast within 3 pixels of
 // the edge), the arrow keys move it, Page Up/Down turn it about the X axis, the left button zooms
 // in and the right one out. Holding both buttons ends it. One pass renders at most one frame.
-class QuatViewLoop {
+class QuatViewLoop final : public TurnViewLoop {
  public:
-  enum class Pass { Busy, Idle, Finished };
   QuatViewLoop(platform::InputPump& pump, TTransform& renderer, QuatViewSettings settings, QuatViewActions actions);
 
-  // Buttons released, offset 0, angles from the renderer.
-  void begin();
-  Pass step();
-  void end() {}
-
-  [[nodiscard]] const TVector4& angles() const { return angles_; }
-  [[nodiscard]] const TVector4& offset() const { return offset_; }
-  [[nodiscard]] float angleStep() const { return angleStep_; }
-  [[nodiscard]] std::int32_t frames() const { return frames_; }
-
  private:
-  bool handle(const platform::InputEvent& event);
-  void zoom(float factor);
-
-  platform::InputPump& pump_;
-  TTransform& renderer_;
-  const QuatViewSettings settings_;
-  QuatViewActions actions_;
-  TVector4 angles_{};
-  TVector4 offset_{};
-  float angleStep_;
-  platform::HeldButtons held_;
-  std::int32_t frames_ = 0;
+  void zoom(bool in) override;
+  bool otherKey(std::int32_t) override { return false; }
 };
 
 }  // namespace qv32

@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include "mainwin/FourD.h"
+#include "mainwin/FourDFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
@@ -50,13 +52,18 @@ void runLoop(Loop& loop, platform::InputPump& pump, QWidget* window) {
   }
 }
 
+// The calculation sheet's text the 4D mode starts from.
+QString calcText(const TMainForm& form, Ctl c) { return static_cast<const QLineEdit*>(form.control(c))->text(); }
+
 }  // namespace
+
+QPushButton* FourDFeature::quatButton() const { return static_cast<QPushButton*>(form_.control(Ctl::QuatBtn)); }
 
 // ---- The panel ----
 
-void TMainForm::createQuatPanel() {
+void FourDFeature::createQuatPanel() {
   QuatPanelState& q = Quat;
-  q.mainPanel = new QFrame(QuatPanel);
+  q.mainPanel = new QFrame(form_.control(Ctl::QuatPanel));
   q.mainPanel->setObjectName("QuatMainPanel");
   q.mainPanel->setGeometry(0, 0, 282, 560);
   QFrame* p = q.mainPanel;
@@ -65,7 +72,7 @@ void TMainForm::createQuatPanel() {
     l->setGeometry(x, y, w, 16);
     return l;
   };
-  const std::uint32_t background = static_cast<std::uint32_t>(palette().window().color().rgb()) & 0x00FFFFFFu;
+  const std::uint32_t background = static_cast<std::uint32_t>(form_.palette().window().color().rgb()) & 0x00FFFFFFu;
   const auto box = [p, background](const char* name, int x, int y) {
     auto* b = new platform::PaintBoxWidget(p, background);
     b->setObjectName(name);
@@ -118,36 +125,36 @@ void TMainForm::createQuatPanel() {
   q.jz = coord(julia, "QuatJZME", "JZ:", 0, 1);
   q.jw = coord(julia, "QuatJWME", "JW:", 1, 1);
 
-  createQuatOptions();
-  connect(QuatBtn, &QPushButton::clicked, this, [this] { QuatBtnClick(QuatSender::User); });
+  options_.createQuatOptions();
+  QObject::connect(quatButton(), &QPushButton::clicked, &form_, [this] { QuatBtnClick(QuatSender::User); });
 }
 
 // ---- Switching ----
 
-void TMainForm::QuatBtnClick(QuatSender sender) {
+void FourDFeature::QuatBtnClick(QuatSender sender) {
   if (sender != QuatSender::None) {
     const bool user = sender == QuatSender::User;
     if (user) {
       FourDMode = !FourDMode;
-      if (FourDMode && MainFractal->GetNumericType() > ntDouble) {
+      if (FourDMode && form_.mainFractal().GetNumericType() > ntDouble) {
         FourDMode = false;
-        ShowError(kMsgNeedSingleOrDouble);
+        form_.ShowError(kMsgNeedSingleOrDouble);
         return;
       }
-      if (FourDMode) SetCycling(false);
+      if (FourDMode) form_.palettes().SetCycling(false);
     }
     if (FourDMode)
       enterFourD();
     else
       leaveFourD(user);
   }
-  QuatBtn->setText(FourDMode ? "&2D/3D" : "&4D");
-  QuatPanel->setVisible(FourDMode);
-  RightPanel->setVisible(!FourDMode);
-  ForeignPicture = false;
+  quatButton()->setText(FourDMode ? "&2D/3D" : "&4D");
+  form_.control(Ctl::QuatPanel)->setVisible(FourDMode);
+  form_.control(Ctl::RightPanel)->setVisible(!FourDMode);
+  form_.setForeignPicture(false);
 }
 
-void TMainForm::enterFourD() {
+void FourDFeature::enterFourD() {
   QuatPanelState& q = Quat;
   q.mandSlice = std::make_unique<TFractal>(&q.mandPB->paintBox(), false);
   q.juliaSlice = std::make_unique<TFractal>(&q.juliaPB->paintBox(), false);
@@ -156,48 +163,48 @@ void TMainForm::enterFourD() {
   const QuatResolution& row = QuatResolutionRow(q.resolCB->currentIndex());
   SetQuatResolution(row.width, row.height, false);
 
-  q.xl->setText(XLeftME->text());
-  q.xr->setText(XRightME->text());
-  q.yt->setText(YTopME->text());
-  q.yb->setText(YBottomME->text());
+  q.xl->setText(calcText(form_, Ctl::XLeftME));
+  q.xr->setText(calcText(form_, Ctl::XRightME));
+  q.yt->setText(calcText(form_, Ctl::YTopME));
+  q.yb->setText(calcText(form_, Ctl::YBottomME));
   q.zf->setText("0");
   q.zb->setText("0");
-  q.jx->setText(JuliaXME->text());
-  q.jy->setText(JuliaYME->text());
+  q.jx->setText(calcText(form_, Ctl::JuliaXME));
+  q.jy->setText(calcText(form_, Ctl::JuliaYME));
   q.jz->setText("0");
   q.jw->setText("0");
 
-  setComboItem(*q.typeCB, FracTypeLB->currentRow());
-  q.typeRG->setItemIndex(FracTypeRG->itemIndex());
+  setComboItem(*q.typeCB, static_cast<QListWidget*>(form_.control(Ctl::FracTypeLB))->currentRow());
+  q.typeRG->setItemIndex(static_cast<RadioGroup*>(form_.control(Ctl::FracTypeRG))->itemIndex());
   static constexpr std::string_view kTypeNames = "Single  Double  Extended";
-  const auto nt = static_cast<std::size_t>(std::clamp<std::int32_t>(MainFractal->GetNumericType(), 0, 2));
+  const auto nt = static_cast<std::size_t>(std::clamp<std::int32_t>(form_.mainFractal().GetNumericType(), 0, 2));
   q.numericTypeLab->setText(QStringLiteral("Num. type: ") + qstr(std::string(kTypeNames.substr(nt * 8, 8))));
-  q.iter->setText(QString::number(std::max(std::abs(MainFractal->GetIterations()) / 8, 1)));
-  q.limit->setText(LimitME->text());
+  q.iter->setText(QString::number(std::max(std::abs(form_.mainFractal().GetIterations()) / 8, 1)));
+  q.limit->setText(calcText(form_, Ctl::LimitME));
 
   const TPalette256* palette = nullptr;
-  MainFractal->GetPalette(q.savedColorCount, palette);
+  form_.mainFractal().GetPalette(q.savedColorCount, palette);
   q.savedPalette = *palette;
   if (q.paletteCB->currentIndex() < 0) setComboItem(*q.paletteCB, 4);
-  QuatPaletteCBChange();
+  options_.QuatPaletteCBChange();
 
-  MainFractal->Invalidate();
-  platform::PaintBox& mainBox = MainPB->paintBox();
+  form_.mainFractal().Invalidate();
+  platform::PaintBox& mainBox = form_.mainPaintBox().paintBox();
   mainBox.fillRect({0, 0, mainBox.width(), mainBox.height()}, mainBox.backgroundColor());
-  MainPB->update();
+  form_.mainPaintBox().update();
 }
 
-void TMainForm::leaveFourD(bool restorePalette) {
+void FourDFeature::leaveFourD(bool restorePalette) {
   QuatPanelState& q = Quat;
   q.mandSlice.reset();
   q.juliaSlice.reset();
   q.quat.reset();
   FourDObjects = false;
   if (!restorePalette) return;
-  MainFractal->SetPalette(q.savedColorCount, &q.savedPalette);
-  MainFractal->Invalidate();
-  MainPB->update();
-  SyncViews(1 | 2);
+  form_.mainFractal().SetPalette(q.savedColorCount, &q.savedPalette);
+  form_.mainFractal().Invalidate();
+  form_.mainPaintBox().update();
+  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
 }
 
 // ---- Slice sizing and painting ----
@@ -224,10 +231,10 @@ void fitSlice(TFractal& slice, TSize size) {
 
 }  // namespace
 
-void TMainForm::SetQuatResolution(std::int32_t width, std::int32_t height, bool keep) {
+void FourDFeature::SetQuatResolution(std::int32_t width, std::int32_t height, bool keep) {
   QuatPanelState& q = Quat;
   TFracParams params;
-  MainFractal->GetParams(params);
+  form_.mainFractal().GetParams(params);
   const bool julia = keep ? q.typeRG->itemIndex() == 1 : params.Julia != 0;
   const QuatSliceSizing s = QuatSliceSize(width, height, TSize{params.Width, params.Height});
   if (s.hint == 1 && !q.hint1Shown) {
@@ -290,7 +297,7 @@ void TMainForm::SetQuatResolution(std::int32_t width, std::int32_t height, bool 
   QuatJuliaPBPaint();
 }
 
-void TMainForm::paintSlice(TFractal* slice, platform::PaintBoxWidget* box, const QuatRect& view) {
+void FourDFeature::paintSlice(TFractal* slice, platform::PaintBoxWidget* box, const QuatRect& view) {
   if (slice == nullptr || slice->GetState() < fsCalculated) return;
   platform::PaintBox& surface = box->paintBox();
   // The picture may cover only a band of the box; the rest shows the background.
@@ -299,11 +306,11 @@ void TMainForm::paintSlice(TFractal* slice, platform::PaintBoxWidget* box, const
   box->update();
 }
 
-void TMainForm::QuatMandPBPaint() { paintSlice(Quat.mandSlice.get(), Quat.mandPB, Quat.mandView); }
+void FourDFeature::QuatMandPBPaint() { paintSlice(Quat.mandSlice.get(), Quat.mandPB, Quat.mandView); }
 
-void TMainForm::QuatJuliaPBPaint() { paintSlice(Quat.juliaSlice.get(), Quat.juliaPB, Quat.juliaView); }
+void FourDFeature::QuatJuliaPBPaint() { paintSlice(Quat.juliaSlice.get(), Quat.juliaPB, Quat.juliaView); }
 
-void TMainForm::PaintQuatViews() {
+void FourDFeature::PaintQuatViews() {
   QuatMandPBPaint();
   QuatJuliaPBPaint();
   QuatPBPaint();
@@ -311,22 +318,22 @@ void TMainForm::PaintQuatViews() {
 
 // ---- Navigation ----
 
-void TMainForm::QuatMandPBClick() {
+void FourDFeature::QuatMandPBClick() {
   if (!FourDObjects) return;
-  platform::QtInputPump pump(this);
+  platform::QtInputPump pump(&form_);
   const QPoint origin = Quat.mandPB->mapToGlobal(QPoint(0, 0));
   runMandSliceClick(pump, {origin.x(), origin.y()});
 }
 
-void TMainForm::QuatJuliaPBClick() {
+void FourDFeature::QuatJuliaPBClick() {
   if (!FourDObjects) return;
-  platform::QtInputPump pump(this);
+  platform::QtInputPump pump(&form_);
   const QPoint origin = Quat.juliaPB->mapToGlobal(QPoint(0, 0));
   runJuliaSliceClick(pump, {origin.x(), origin.y()});
 }
 
-void TMainForm::runMandSliceClick(platform::InputPump& pump, platform::ScreenPoint origin) {
-  const QPointer<TMainForm> self(this);
+void FourDFeature::runMandSliceClick(platform::InputPump& pump, platform::ScreenPoint origin) {
+  const QPointer<TMainForm> self(&form_);
   const QuatRect v = Quat.mandView;
   const bool confine = (OptionFlags & kOptionCaptureMouse) != 0;
   if (confine) ClipCursorToRect(pump, origin, v.x, v.y, v.width, v.height);
@@ -340,11 +347,11 @@ void TMainForm::runMandSliceClick(platform::InputPump& pump, platform::ScreenPoi
     SyncQuatEdits(true);
   }
   if (confine) pump.clipCursor(std::nullopt);
-  update();
+  form_.update();
 }
 
-void TMainForm::runJuliaSliceClick(platform::InputPump& pump, platform::ScreenPoint origin) {
-  const QPointer<TMainForm> self(this);
+void FourDFeature::runJuliaSliceClick(platform::InputPump& pump, platform::ScreenPoint origin) {
+  const QPointer<TMainForm> self(&form_);
   const QuatRect v = Quat.juliaView;
   const bool confine = (OptionFlags & kOptionCaptureMouse) != 0;
   if (confine) ClipCursorToRect(pump, origin, v.x, v.y, v.width, v.height);
@@ -352,10 +359,10 @@ void TMainForm::runJuliaSliceClick(platform::InputPump& pump, platform::ScreenPo
   if (self.isNull()) return;
   if (confine) pump.clipCursor(std::nullopt);
   if (Quat.typeRG->itemIndex() == 1) SyncQuatEdits(true);
-  update();
+  form_.update();
 }
 
-void TMainForm::RunSliceView(bool julia, platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
+void FourDFeature::RunSliceView(bool julia, platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
   if (!FourDObjects) return;
   QuatPanelState& q = Quat;
   TFractal& slice = julia ? *q.juliaSlice : *q.mandSlice;
@@ -370,19 +377,19 @@ void TMainForm::RunSliceView(bool julia, platform::InputPump& pump, platform::Sc
       pump, slice, settings, [this, julia] { julia ? QuatJuliaPBPaint() : QuatMandPBPaint(); },
       [box] { box->setBoxSize(kQuatBoxSize, kQuatBoxSize); });
   loop.begin();
-  runLoop(loop, pump, this);
+  runLoop(loop, pump, &form_);
   loop.end();
 }
 
-void TMainForm::PickQuatJulia(platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
+void FourDFeature::PickQuatJulia(platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
   if (!FourDObjects) return;
   JuliaPickLoop loop(pump, *Quat.mandSlice, *Quat.juliaSlice, boxOrigin, [this] { QuatJuliaPBPaint(); });
   loop.begin();
-  runLoop(loop, pump, this);
+  runLoop(loop, pump, &form_);
   loop.end();
 }
 
-void TMainForm::SyncQuatEdits(bool fromJulia) {
+void FourDFeature::SyncQuatEdits(bool fromJulia) {
   if (!FourDObjects) return;
   QuatPanelState& q = Quat;
   std::string xl, xr, yt, yb, jx = "0", jy = "0";
@@ -407,7 +414,7 @@ void TMainForm::SyncQuatEdits(bool fromJulia) {
 
 // ---- 4D type, mode and resolution ----
 
-void TMainForm::QuatTypeCBClick(bool userClick) {
+void FourDFeature::QuatTypeCBClick(bool userClick) {
   if (!FourDObjects) return;
   QuatPanelState& q = Quat;
   const std::int32_t type = q.typeCB->currentIndex() + 1;
@@ -435,7 +442,7 @@ void TMainForm::QuatTypeCBClick(bool userClick) {
   QuatJuliaPBPaint();
 }
 
-void TMainForm::QuatTypeRGClick() {
+void FourDFeature::QuatTypeRGClick() {
   const QuatResolution& row = QuatResolutionRow(Quat.resolCB->currentIndex());
   SetQuatResolution(row.width, row.height, true);
   SyncQuatEdits(Quat.typeRG->itemIndex() == 1);
@@ -443,10 +450,10 @@ void TMainForm::QuatTypeRGClick() {
   QuatJuliaPBPaint();
 }
 
-void TMainForm::QuatResolCBChange() {
+void FourDFeature::QuatResolCBChange() {
   const QuatResolution& row = QuatResolutionRow(Quat.resolCB->currentIndex());
   SetQuatResolution(row.width, row.height, true);
-  QuatBitmap->setSize(row.width, row.height);
+  form_.quatBitmap().setSize(row.width, row.height);
   QuatMandPBPaint();
   QuatJuliaPBPaint();
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "mainwin/FourD.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/NumberText.h"
 #include "numerics/Utilities.h"
@@ -88,71 +89,59 @@ void selectItem(QComboBox* combo, std::uint8_t item) {
 
 std::uint8_t itemOf(const QComboBox* combo) { return static_cast<std::uint8_t>(std::max(0, combo->currentIndex())); }
 
-std::uint8_t pageOf(const QTabWidget* pages) { return static_cast<std::uint8_t>(pages->currentIndex() + 1); }
-
-void showPage(QTabWidget* pages, std::uint8_t page) {
-  if (page >= 1 && page <= pages->count()) pages->setCurrentIndex(page - 1);
-}
 
 }  // namespace
 
-void TMainForm::createQuatOptions() {
-  QuatPanelState& q = Quat;
-  QWidget* p = q.mainPanel;
-  const auto lab = [](QWidget* parent, const QString& caption, int x, int y, int w) {
-    auto* l = new QLabel(caption, parent);
-    l->setGeometry(x, y, w, 18);
-    return l;
-  };
-  const auto edit = [](QWidget* parent, const char* name, const QString& pattern, int x, int y, int w) {
-    QLineEdit* e = makeMaskEdit(parent, name, pattern);
-    e->setGeometry(x, y, w, 20);
-    return e;
-  };
-  const auto combo = [](QWidget* parent, const char* name, const QStringList& items, int x, int y, int w) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    c->setGeometry(x, y, w, 22);
-    return c;
-  };
-  const auto upDown = [](QWidget* parent, const char* name, QLineEdit* buddy, std::int32_t min, std::int32_t max,
-                         std::int32_t position) {
-    auto* ud = new UpDown(parent, name, min, max);
-    ud->setPosition(position);
-    const QRect g = buddy->geometry();
-    ud->setGeometry(g.right() + 1, g.top(), 14, g.height());
-    return ud;
-  };
-  // Two columns of caption and control per sheet.
-  const auto at = [](int column, int row) { return QPoint(4 + column * 134, 4 + row * 24); };
+namespace {
 
-  // Resolution and magnification beside the quaternion box.
-  lab(p, "Resol.:", 146, 164, 128);
-  q.resolCB = combo(p, "QuatResolCB", {}, 146, 182, 128);
-  q.resolCB->setMaxVisibleItems(18);
-  lab(p, "Magnification:", 146, 210, 128);
-  q.magn = edit(p, "QuatMagnME", "[0-9 ]{0,2}x?", 146, 228, 40);
-  q.magnUD = upDown(p, "QuatMagnUD", q.magn, 1, 16, 4);
+// The option widgets are placed by hand; each maker names a control and sets its place.
+QLabel* lab(QWidget* parent, const QString& caption, int x, int y, int w) {
+  auto* l = new QLabel(caption, parent);
+  l->setGeometry(x, y, w, 18);
+  return l;
+}
 
-  q.optsPG = new QTabWidget(p);
-  q.optsPG->setObjectName("QuatOptsPG");
-  q.optsPG->setGeometry(4, 418, 274, 140);
-  const auto sheet = [&](const char* name, const QString& caption) {
-    auto* s = new QWidget();
-    s->setObjectName(name);
-    q.optsPG->addTab(s, caption);
-    return s;
-  };
-  QWidget* basic = sheet("QuatBasicTS", "Basic");
-  QWidget* surface = sheet("QuatSurfaceTS", "Surf.");
-  QWidget* colors = sheet("QuatColorsTS", "Cols.");
+QLineEdit* edit(QWidget* parent, const char* name, const QString& pattern, int x, int y, int w) {
+  QLineEdit* e = makeMaskEdit(parent, name, pattern);
+  e->setGeometry(x, y, w, 20);
+  return e;
+}
 
-  const auto captioned = [&](QWidget* parent, const QString& caption, int column, int row) {
-    const QPoint a = at(column, row);
-    lab(parent, caption, a.x(), a.y() + 2, 62);
-    return QPoint(a.x() + 62, a.y());
-  };
+QComboBox* combo(QWidget* parent, const char* name, const QStringList& items, int x, int y, int w) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(name);
+  c->addItems(items);
+  c->setGeometry(x, y, w, 22);
+  return c;
+}
+
+UpDown* upDown(QWidget* parent, const char* name, QLineEdit* buddy, std::int32_t min, std::int32_t max,
+               std::int32_t position) {
+  auto* ud = new UpDown(parent, name, min, max);
+  ud->setPosition(position);
+  const QRect g = buddy->geometry();
+  ud->setGeometry(g.right() + 1, g.top(), 14, g.height());
+  return ud;
+}
+
+// Two columns of caption and control per sheet.
+QPoint at(int column, int row) { return QPoint(4 + column * 134, 4 + row * 24); }
+
+QPoint captioned(QWidget* parent, const QString& caption, int column, int row) {
+  const QPoint a = at(column, row);
+  lab(parent, caption, a.x(), a.y() + 2, 62);
+  return QPoint(a.x() + 62, a.y());
+}
+
+// Two captions stacked beside the edit, as the column is too narrow for one line.
+QPoint captioned2(QWidget* parent, const QString& first, const QString& second, int column, int row) {
+  const QPoint a = at(column, row);
+  lab(parent, first, a.x(), a.y() - 3, 62)->setFixedHeight(13);
+  lab(parent, second, a.x(), a.y() + 9, 62)->setFixedHeight(13);
+  return QPoint(a.x() + 62, a.y());
+}
+
+void createBasicSheet(QuatPanelState& q, QWidget* basic) {
   QPoint c = captioned(basic, "4D-type:", 0, 0);
   q.typeCB = combo(basic, "QuatTypeCB", {}, c.x(), c.y(), 200);
   q.typeRG = new RadioGroup(basic, "QuatTypeRG");
@@ -170,13 +159,6 @@ void TMainForm::createQuatOptions() {
   q.shadowingCB = combo(basic, "QuatShadowingCB", {"None"}, c.x(), c.y(), 66);
   for (int percent = 10; percent <= 90; percent += 10) q.shadowingCB->addItem(QString::number(percent) + "%");
   q.shadowingCB->setEditable(true);
-  // Two captions stacked beside the edit, as the column is too narrow for one line.
-  const auto captioned2 = [&](QWidget* parent, const QString& first, const QString& second, int column, int row) {
-    const QPoint a = at(column, row);
-    lab(parent, first, a.x(), a.y() - 3, 62)->setFixedHeight(13);
-    lab(parent, second, a.x(), a.y() + 9, 62)->setFixedHeight(13);
-    return QPoint(a.x() + 62, a.y());
-  };
   c = captioned2(basic, "Src. to", "dest. %:", 0, 4);
   q.srcDst = edit(basic, "QuatSrcDstME", "[0-9 ]{0,3}%?", c.x(), c.y(), 50);
   q.srcDstUD = upDown(basic, "QuatSrcDstUD", q.srcDst, 25, 999, 125);
@@ -186,7 +168,10 @@ void TMainForm::createQuatOptions() {
   q.perspectCB = new QCheckBox("Perspective", basic);
   q.perspectCB->setObjectName("QuatPerspectCB");
   q.perspectCB->move(at(0, 5));
+}
 
+void createSurfaceSheet(QuatPanelState& q, QWidget* surface) {
+  QPoint c;
   c = captioned(surface, "Lightness:", 0, 0);
   q.lightness = edit(surface, "QuatLightnessME", "[0-9 ]{0,3}%?", c.x(), c.y(), 50);
   q.lightnessUD = upDown(surface, "QuatLightnessUD", q.lightness, 0, 100, 0);
@@ -213,7 +198,10 @@ void TMainForm::createQuatOptions() {
   q.lightX = edit(surface, "QuatLightXME", lightMask, 46, 100, 70);
   q.lightY = edit(surface, "QuatLightYME", lightMask, 120, 100, 70);
   q.lightZ = edit(surface, "QuatLightZME", lightMask, 194, 100, 70);
+}
 
+void createColorsSheet(QuatPanelState& q, QWidget* colors) {
+  QPoint c;
   c = captioned(colors, "Palette:", 0, 0);
   q.paletteCB = combo(colors,
                       "QuatPaletteCB",
@@ -236,12 +224,46 @@ void TMainForm::createQuatOptions() {
   q.symmCB = new QCheckBox("Symmet. palette", colors);
   q.symmCB->setObjectName("QuatSymmCB");
   q.symmCB->move(4, 82);
+}
 
+}  // namespace
+
+void FourDOptions::createQuatOptions() {
+  QuatPanelState& q = Quat;
+  QWidget* p = q.mainPanel;
+  // Resolution and magnification beside the quaternion box.
+  lab(p, "Resol.:", 146, 164, 128);
+  q.resolCB = combo(p, "QuatResolCB", {}, 146, 182, 128);
+  q.resolCB->setMaxVisibleItems(18);
+  lab(p, "Magnification:", 146, 210, 128);
+  q.magn = edit(p, "QuatMagnME", "[0-9 ]{0,2}x?", 146, 228, 40);
+  q.magnUD = upDown(p, "QuatMagnUD", q.magn, 1, 16, 4);
+
+  q.optsPG = new QTabWidget(p);
+  q.optsPG->setObjectName("QuatOptsPG");
+  q.optsPG->setGeometry(4, 418, 274, 140);
+  const auto sheet = [&](const char* name, const QString& caption) {
+    auto* s = new QWidget();
+    s->setObjectName(name);
+    q.optsPG->addTab(s, caption);
+    return s;
+  };
+  QWidget* basic = sheet("QuatBasicTS", "Basic");
+  QWidget* surface = sheet("QuatSurfaceTS", "Surf.");
+  QWidget* colors = sheet("QuatColorsTS", "Cols.");
+  createBasicSheet(q, basic);
+  createSurfaceSheet(q, surface);
+  createColorsSheet(q, colors);
+  connectQuatOptions();
+}
+
+void FourDOptions::connectQuatOptions() {
+  QuatPanelState& q = Quat;
   // Handlers.
-  connect(q.typeCB, &QComboBox::activated, this, [this] { QuatTypeCBClick(true); });
-  q.typeRG->onChange = [this] { QuatTypeRGClick(); };
-  connect(q.resolCB, &QComboBox::activated, this, [this] { QuatResolCBChange(); });
-  connect(q.paletteCB, &QComboBox::activated, this, [this] { QuatPaletteCBChange(); });
+  QObject::connect(q.typeCB, &QComboBox::activated, &form_, [this] { mode_.QuatTypeCBClick(true); });
+  q.typeRG->onChange = [this] { mode_.QuatTypeRGClick(); };
+  QObject::connect(q.resolCB, &QComboBox::activated, &form_, [this] { mode_.QuatResolCBChange(); });
+  QObject::connect(q.paletteCB, &QComboBox::activated, &form_, [this] { QuatPaletteCBChange(); });
   onExit(q.srcDst, [this] { QuatSrcDstMEExit(); });
   onExit(q.shadDispl, [this] { QuatShadDisplMEExit(); });
   onExit(q.lightness, [this] { QuatLightnessMEExit(); });
@@ -265,12 +287,14 @@ void TMainForm::createQuatOptions() {
   q.magnUD->onClick = [this] { QuatMagnUDClick(); };
 }
 
-void TMainForm::setQuatDefaults() {
+void FourDOptions::setQuatDefaults() {
   QuatPanelState& q = Quat;
   // The item lists first: the type items are those of the 2D type list, the inverted ones named
   // as such.
   q.typeCB->clear();
-  for (int i = 0; i < FracTypeLB->count(); ++i) q.typeCB->addItem(FracTypeLB->item(i)->text());
+  // The 4D types are the fractal types of the calculation sheet.
+  const auto* types = static_cast<const QListWidget*>(form_.control(Ctl::FracTypeLB));
+  for (int i = 0; i < types->count(); ++i) q.typeCB->addItem(types->item(i)->text());
   for (int i = 4; i <= 7 && i < q.typeCB->count(); ++i)
     q.typeCB->setItemText(i, QStringLiteral("Inv. M/J Z^%1+C*").arg(i - 2));
   q.resolCB->clear();
@@ -316,18 +340,18 @@ void TMainForm::setQuatDefaults() {
 
 // ---- Exit checks ----
 
-void TMainForm::QuatSrcDstMEExit() { exitCheck(Quat.srcDst, 125, 25, 999, true, false, Quat.srcDstUD); }
-void TMainForm::QuatShadDisplMEExit() { exitCheck(Quat.shadDispl, 3, 0, 9, false, true, Quat.shadDisplUD); }
-void TMainForm::QuatLightnessMEExit() { exitCheck(Quat.lightness, 100, 0, 100, true, false, Quat.lightnessUD); }
-void TMainForm::QuatIntensityMEExit() { exitCheck(Quat.intensity, 100, 0, 100, true, false, Quat.intensityUD); }
-void TMainForm::QuatAmbientMEExit() { exitCheck(Quat.ambient, 100, 0, 100, true, false, Quat.ambientUD); }
-void TMainForm::QuatSmoothnessMEExit() { exitCheck(Quat.smoothness, 100, 1, 7, false, false, Quat.smoothnessUD); }
-void TMainForm::QuatAccuracyMEExit() { exitCheck(Quat.accuracy, 100, 1, 7, false, false, Quat.accuracyUD); }
-void TMainForm::QuatRedMEExit() { exitCheck(Quat.red, 128, 0, 255, false, true, nullptr); }
-void TMainForm::QuatGreenMEExit() { exitCheck(Quat.green, 128, 0, 255, false, true, nullptr); }
-void TMainForm::QuatBlueMEExit() { exitCheck(Quat.blue, 128, 0, 255, false, true, nullptr); }
+void FourDOptions::QuatSrcDstMEExit() { exitCheck(Quat.srcDst, 125, 25, 999, true, false, Quat.srcDstUD); }
+void FourDOptions::QuatShadDisplMEExit() { exitCheck(Quat.shadDispl, 3, 0, 9, false, true, Quat.shadDisplUD); }
+void FourDOptions::QuatLightnessMEExit() { exitCheck(Quat.lightness, 100, 0, 100, true, false, Quat.lightnessUD); }
+void FourDOptions::QuatIntensityMEExit() { exitCheck(Quat.intensity, 100, 0, 100, true, false, Quat.intensityUD); }
+void FourDOptions::QuatAmbientMEExit() { exitCheck(Quat.ambient, 100, 0, 100, true, false, Quat.ambientUD); }
+void FourDOptions::QuatSmoothnessMEExit() { exitCheck(Quat.smoothness, 100, 1, 7, false, false, Quat.smoothnessUD); }
+void FourDOptions::QuatAccuracyMEExit() { exitCheck(Quat.accuracy, 100, 1, 7, false, false, Quat.accuracyUD); }
+void FourDOptions::QuatRedMEExit() { exitCheck(Quat.red, 128, 0, 255, false, true, nullptr); }
+void FourDOptions::QuatGreenMEExit() { exitCheck(Quat.green, 128, 0, 255, false, true, nullptr); }
+void FourDOptions::QuatBlueMEExit() { exitCheck(Quat.blue, 128, 0, 255, false, true, nullptr); }
 
-void TMainForm::QuatShadowingCBExit() {
+void FourDOptions::QuatShadowingCBExit() {
   QComboBox* combo = Quat.shadowingCB;
   std::int64_t value = std::llabs(static_cast<std::int64_t>(StrToIntBeforePercent(combo->currentText().toStdString(), 50)));
   if (ClampVariant<std::int64_t>(value, 0, 100)) combo->setEditText(QString::number(value));
@@ -335,17 +359,17 @@ void TMainForm::QuatShadowingCBExit() {
 
 // ---- Up-downs ----
 
-void TMainForm::QuatSrcDstUDClick() { showPosition(Quat.srcDst, Quat.srcDstUD, true); }
-void TMainForm::QuatShadDisplUDClick() { showPosition(Quat.shadDispl, Quat.shadDisplUD, false); }
-void TMainForm::QuatLightnessUDClick() { showPosition(Quat.lightness, Quat.lightnessUD, true); }
-void TMainForm::QuatIntensityUDClick() { showPosition(Quat.intensity, Quat.intensityUD, true); }
-void TMainForm::QuatAmbientUDClick() { showPosition(Quat.ambient, Quat.ambientUD, true); }
-void TMainForm::QuatSmoothnessUDClick() { showPosition(Quat.smoothness, Quat.smoothnessUD, false); }
-void TMainForm::QuatAccuracyUDClick() { showPosition(Quat.accuracy, Quat.accuracyUD, false); }
+void FourDOptions::QuatSrcDstUDClick() { showPosition(Quat.srcDst, Quat.srcDstUD, true); }
+void FourDOptions::QuatShadDisplUDClick() { showPosition(Quat.shadDispl, Quat.shadDisplUD, false); }
+void FourDOptions::QuatLightnessUDClick() { showPosition(Quat.lightness, Quat.lightnessUD, true); }
+void FourDOptions::QuatIntensityUDClick() { showPosition(Quat.intensity, Quat.intensityUD, true); }
+void FourDOptions::QuatAmbientUDClick() { showPosition(Quat.ambient, Quat.ambientUD, true); }
+void FourDOptions::QuatSmoothnessUDClick() { showPosition(Quat.smoothness, Quat.smoothnessUD, false); }
+void FourDOptions::QuatAccuracyUDClick() { showPosition(Quat.accuracy, Quat.accuracyUD, false); }
 
 // ---- Magnification ----
 
-void TMainForm::QuatMagnMEExit() {
+void FourDOptions::QuatMagnMEExit() {
   // The number is followed by the "x" of the edit's form; a text typed without it is read whole.
   QString t = Quat.magn->text();
   if (t.endsWith(QLatin1Char('x'))) t.chop(1);
@@ -359,16 +383,16 @@ void TMainForm::QuatMagnMEExit() {
   Quat.magnUD->setPosition(m);
 }
 
-bool TMainForm::QuatMagnUDChanging() {
+bool FourDOptions::QuatMagnUDChanging() {
   QuatMagnMEExit();
   return true;
 }
 
-void TMainForm::QuatMagnUDClick() {
+void FourDOptions::QuatMagnUDClick() {
   Quat.magn->setText(QString::number(static_cast<std::int16_t>(Quat.magnUD->position())) + QStringLiteral("x"));
 }
 
-void TMainForm::QuatPaletteCBChange() {
+void FourDOptions::QuatPaletteCBChange() {
   const bool base = Quat.paletteCB->currentIndex() == 1;
   for (QWidget* w : {static_cast<QWidget*>(Quat.red), static_cast<QWidget*>(Quat.green),
                      static_cast<QWidget*>(Quat.blue)})
@@ -378,11 +402,11 @@ void TMainForm::QuatPaletteCBChange() {
 
 // ---- Environment file ----
 
-EnvFourDSettings TMainForm::quatSettings() const {
+EnvFourDSettings FourDOptions::quatSettings() const {
   const QuatPanelState& q = Quat;
   EnvFourDSettings s;
-  s.paramsPage = pageOf(q.paramsPG);
-  s.optionsPage = pageOf(q.optsPG);
+  s.paramsPage = storedPage(*q.paramsPG);
+  s.optionsPage = storedPage(*q.optsPG);
   const std::array<const QLineEdit*, 13> numbers{q.xl, q.xr, q.yt, q.yb, q.zf, q.zb, q.w,
                                                  q.jx, q.jy, q.jz, q.jw, q.limit, q.iter};
   for (std::size_t i = 0; i < numbers.size(); ++i) s.numbers[i] = numbers[i]->text().toStdString();
@@ -414,10 +438,10 @@ EnvFourDSettings TMainForm::quatSettings() const {
   return s;
 }
 
-void TMainForm::applyQuatSettings(const EnvFourDSettings& s) {
+void FourDOptions::applyQuatSettings(const EnvFourDSettings& s) {
   QuatPanelState& q = Quat;
-  showPage(q.paramsPG, s.paramsPage);
-  showPage(q.optsPG, s.optionsPage);
+  showStoredPage(*q.paramsPG, s.paramsPage);
+  showStoredPage(*q.optsPG, s.optionsPage);
   selectItem(q.typeCB, s.type);
   // The mode's click handler writes the slices' areas into the box: the box comes after it.
   if (s.typeGroup < q.typeRG->count()) q.typeRG->setItemIndex(s.typeGroup);
@@ -452,7 +476,7 @@ void TMainForm::applyQuatSettings(const EnvFourDSettings& s) {
   q.magnUD->setPosition(s.magnification);
 }
 
-void TMainForm::quatSettingsRestored() {
+void FourDFeature::quatSettingsRestored() {
   // The mode handler writes the slices' areas into the quaternion box; the box just restored
   // from the file is kept instead.
   QuatPanelState& q = Quat;
@@ -462,22 +486,22 @@ void TMainForm::quatSettingsRestored() {
   QuatTypeCBClick(false);
   QuatTypeRGClick();
   for (std::size_t i = 0; i < box.size(); ++i) box[i]->setText(restored[i]);
-  QuatSrcDstUDClick();
-  QuatShadDisplUDClick();
-  QuatLightnessUDClick();
-  QuatIntensityUDClick();
-  QuatAmbientUDClick();
-  QuatSmoothnessUDClick();
-  QuatAccuracyUDClick();
-  QuatPaletteCBChange();
+  options_.QuatSrcDstUDClick();
+  options_.QuatShadDisplUDClick();
+  options_.QuatLightnessUDClick();
+  options_.QuatIntensityUDClick();
+  options_.QuatAmbientUDClick();
+  options_.QuatSmoothnessUDClick();
+  options_.QuatAccuracyUDClick();
+  options_.QuatPaletteCBChange();
   QuatResolCBChange();
-  QuatMagnUDClick();
+  options_.QuatMagnUDClick();
   if (FourDMode) PaintQuatViews();
 }
 
 // ---- A loaded quaternion fractal into the quaternion box ----
 
-void TMainForm::ShowQuatParams(bool pictureLoaded) {
+void FourDFeature::ShowQuatParams(bool pictureLoaded) {
   QuatPanelState& q = Quat;
   if (!q.quat) return;
   TQuatFrac& quat = *q.quat;
@@ -500,7 +524,7 @@ void TMainForm::ShowQuatParams(bool pictureLoaded) {
   QuatTypeCBClick(false);
   q.magnUD->setPosition(quat.GetMagnification());
   q.magn->setText(QString::number(quat.GetMagnification()) + QStringLiteral("x"));
-  QuatMagnUDChanging();
+  options_.QuatMagnUDChanging();
   static constexpr std::string_view kTypeNames = "Single  Double  Extended";
   const auto nt = static_cast<std::size_t>(std::clamp(quat.GetNumericType(), 0, 2));
   q.numericTypeLab->setText(QStringLiteral("Num. type: ") + qstr(std::string(kTypeNames.substr(nt * 8, 8))));

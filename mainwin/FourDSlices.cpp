@@ -57,7 +57,7 @@ std::int32_t SliceShrunk(std::int32_t v) { return v >= 32 ? roundEven(v * 0.2) *
 
 SliceViewLoop::SliceViewLoop(platform::InputPump& pump, TFractal& slice, SliceViewSettings settings,
                              std::function<void()> display, std::function<void()> resetBox)
-    : pump_(pump), slice_(slice), settings_(settings), display_(std::move(display)), resetBox_(std::move(resetBox)) {}
+    : ViewLoop(pump), slice_(slice), settings_(settings), display_(std::move(display)), resetBox_(std::move(resetBox)) {}
 
 void SliceViewLoop::begin() {
   const std::int32_t width = std::max(slice_.GetWidth(), 1);
@@ -110,9 +110,7 @@ SliceViewLoop::Pass SliceViewLoop::step() {
   TFracNumber dX, dY;
   slice_.GetSteps(dX, dY);
 
-  const platform::ScreenPoint cursor = pump_.cursorPos();
-  const std::int32_t x = cursor.x - settings_.boxOrigin.x;
-  const std::int32_t y = cursor.y - settings_.boxOrigin.y;
+  const auto [x, y] = cursorIn(settings_.boxOrigin);
   const std::int32_t x3 = settings_.zoneWidth / 3;
   const std::int32_t y3 = settings_.zoneHeight / 3;
   const QuatRect& a = settings_.aspect;
@@ -186,7 +184,7 @@ SliceViewLoop::Pass SliceViewLoop::step() {
 
 JuliaPickLoop::JuliaPickLoop(platform::InputPump& pump, TFractal& mandSlice, TFractal& juliaSlice,
                              platform::ScreenPoint mandOrigin, std::function<void()> display)
-    : pump_(pump), julia_(juliaSlice), origin_(mandOrigin), display_(std::move(display)) {
+    : ViewLoop(pump), julia_(juliaSlice), origin_(mandOrigin), display_(std::move(display)) {
   TFracArea area;
   mandSlice.GetArea(area);
   TFracNumber dX, dY;
@@ -208,8 +206,7 @@ JuliaPickLoop::Pass JuliaPickLoop::step() {
   if (event) held_.follow(*event);
   if (held_.both()) return Pass::Finished;
 
-  const platform::ScreenPoint cursor = pump_.cursorPos();
-  const platform::ScreenPoint p{cursor.x - origin_.x, cursor.y - origin_.y};
+  const platform::ScreenPoint p = cursorIn(origin_);
   if (shown_ == p) return event ? Pass::Busy : Pass::Idle;
   TFracNumber jx, jy;
   julia_.FloatToNumber(jx, xl_ + p.x * sx_);

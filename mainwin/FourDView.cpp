@@ -17,6 +17,9 @@
 #include <system_error>
 
 #include "mainwin/FourD.h"
+#include "mainwin/FilesFeature.h"
+#include "mainwin/FourDFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDView.h"
 #include "numerics/Globals.h"
@@ -74,17 +77,25 @@ std::string generalText(long double value) {
 
 // ---- QuatViewLoop ----
 
-QuatViewLoop::QuatViewLoop(platform::InputPump& pump, TTransform& renderer, QuatViewSettings settings,
-                           QuatViewActions actions)
-    : pump_(pump), renderer_(renderer), settings_(settings), actions_(std::move(actions)), angleStep_(kPi / 128.0f) {}
+namespace {
 
-void QuatViewLoop::begin() {
-  angles_ = renderer_.GetAngles();
-  offset_ = Vector4(0.0f, 0.0f, 0.0f);
-  held_ = {};
+// The cursor turns the volume about Z by its row and about Y by its column, in the thirds of the
+// box; the page keys turn it about X.
+TurnViewRules quatTurnRules(const QuatViewSettings& s) {
+  const std::int32_t x1 = s.boxWidth / 3;
+  const std::int32_t y1 = s.boxHeight / 3;
+  return {{x1, y1}, {2 * x1, 2 * y1}, &TVector4::Z, &TVector4::Y, false, &TVector4::X, false};
 }
 
-void QuatViewLoop::zoom(float factor) {
+}  // namespace
+
+QuatViewLoop::QuatViewLoop(platform::InputPump& pump, TTransform& renderer, QuatViewSettings settings,
+                           QuatViewActions actions)
+    : TurnViewLoop(pump, renderer, {settings.boxOrigin, settings.boxWidth, settings.boxHeight},
+                   quatTurnRules(settings), std::move(actions.render), std::move(actions.fullSize)) {}
+
+void QuatViewLoop::zoom(bool in) {
+  const float factor = in ? 1.05f : 0.95f;
   TVector4 v = renderer_.GetViewStep();
   v.X *= factor;
   v.Y *= factor;
@@ -92,82 +103,39 @@ void QuatViewLoop::zoom(float factor) {
   renderer_.SetViewStep(v);
 }
 
-bool QuatViewLoop::handle(const platform::InputEvent& e) {
-  using platform::InputKind;
-  switch (e.kind) {
-    case InputKind::MouseDown:
-    case InputKind::MouseUp:
-      held_.follow(e);
-      return false;
-    case InputKind::KeyDown:
-      if (MoveByArrowKey(e.key, offset_)) return true;
-      switch (e.key) {
-        case platform::kKeyPageUp:
-          angles_.X = TurnAngleUp(angles_.X, angleStep_);  // the step of the previous pass
-          return true;
-        case platform::kKeyPageDown:
-          angles_.X = TurnAngleDown(angles_.X, angleStep_);
-          return true;
-        case platform::kKeySpace:
-          if (actions_.fullSize) actions_.fullSize();
-          return false;
-        default:
-          return false;
-      }
-    default:
-      return false;
-  }
-}
-
-QuatViewLoop::Pass QuatViewLoop::step() {
-  const std::optional<platform::InputEvent> event = pump_.nextEvent();
-  bool pending = event && handle(*event);
-  if (held_.both()) return Pass::Finished;
-  if (held_.left) {
-    zoom(1.05f);
-    pending = true;
-  } else if (held_.right) {
-    zoom(0.95f);
-    pending = true;
-  }
-
-  const platform::ScreenPoint cursor = pump_.cursorPos();
-  const std::int32_t x = cursor.x - settings_.boxOrigin.x;
-  const std::int32_t y = cursor.y - settings_.boxOrigin.y;
-  const std::int32_t x1 = settings_.boxWidth / 3;
-  const std::int32_t y1 = settings_.boxHeight / 3;
-  const bool edge = x < 3 || x > settings_.boxWidth - 3 || y < 3 || y > settings_.boxHeight - 3;
-  angleStep_ = edge ? kPi / 64.0f : kPi / 128.0f;
-  if (y < y1) angles_.Z = TurnAngle(angles_.Z, angleStep_);
-  if (y > 2 * y1) angles_.Z = TurnAngle(angles_.Z, -angleStep_);
-  if (x < x1) angles_.Y = TurnAngle(angles_.Y, -angleStep_);
-  if (x > 2 * x1) angles_.Y = TurnAngle(angles_.Y, angleStep_);
-  pending = pending || y < y1 || y > 2 * y1 || x < x1 || x > 2 * x1;
-
-  if (pending) {
-    if (actions_.render) actions_.render(angles_, offset_);
-    ++frames_;
-  }
-  return pending || event ? Pass::Busy : Pass::Idle;
-}
-
 // ---- The quaternion box's press ----
 
-void TMainForm::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pump) {
+void FourDFeature::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pump) {
   if (!FourDObjects) return;
   QuatPanelState& q = Quat;
-  QuatSrcDstMEExit();
-  QuatLightnessMEExit();
-  QuatIntensityMEExit();
-  QuatAmbientMEExit();
-  QuatSmoothnessMEExit();
-  QuatAccuracyMEExit();
-  QuatRedMEExit();
-  QuatGreenMEExit();
-  QuatBlueMEExit();
-  QuatShadowingCBExit();
-  QuatShadDisplMEExit();
+  options_.QuatSrcDstMEExit();
+  options_.QuatLightnessMEExit();
+  options_.QuatIntensityMEExit();
+  options_.QuatAmbientMEExit();
+  options_.QuatSmoothnessMEExit();
+  options_.QuatAccuracyMEExit();
+  options_.QuatRedMEExit();
+  options_.QuatGreenMEExit();
+  options_.QuatBlueMEExit();
+  options_.QuatShadowingCBExit();
+  options_.QuatShadDisplMEExit();
+  if (!computeVolume()) return;
 
+  std::optional<platform::QtInputPump> ownPump;
+  if (pump == nullptr) pump = &ownPump.emplace(&form_);
+  const QPoint origin = q.quatPB->mapToGlobal(QPoint(0, 0));
+  const platform::ScreenPoint boxOrigin{origin.x(), origin.y()};
+  const bool confine = (OptionFlags & kOptionCaptureMouse) != 0;
+  if (confine) ClipCursorToRect(*pump, boxOrigin, q.aspect.x, q.aspect.y, q.aspect.width, q.aspect.height);
+  const QPointer<TMainForm> self(&form_);
+  RunQuatView(button == Qt::RightButton, *pump, boxOrigin);
+  if (self.isNull()) return;
+  if (confine) pump->clipCursor(std::nullopt);
+  q.quatPB->update();
+}
+
+bool FourDFeature::computeVolume() {
+  QuatPanelState& q = Quat;
   TQuatFrac& quat = *q.quat;
   const long double xl = floatOf(q.xl, 0.0L), xr = floatOf(q.xr, 0.0L);
   const long double yt = floatOf(q.yt, 0.0L), yb = floatOf(q.yb, 0.0L);
@@ -187,9 +155,9 @@ void TMainForm::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pum
     }
   }
   if (!valid) {
-    ShowError(kMsgInvalidVolume);
+    form_.ShowError(kMsgInvalidVolume);
     q.quatPB->update();
-    return;
+    return false;
   }
 
   const bool juliaMode = q.typeRG->itemIndex() == 1;
@@ -203,7 +171,7 @@ void TMainForm::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pum
     if (quat.GetError() == 0) quat.SetError(kQuatErrNoMemory);
     quat.SetError(0);
     q.quatPB->update();
-    return;
+    return false;
   }
   quat.SetArea(xl, xr, yt, yb, zf, zb, w);
   static constexpr std::string_view kTypeNames = "Single Double Extend.";
@@ -219,7 +187,7 @@ void TMainForm::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pum
   quat.SetIterations(iterations);
   quat.SetJulia(juliaMode ? 1 : 0);
   QuatTypeCBClick(false);
-  QuatMagnMEExit();
+  options_.QuatMagnMEExit();
   quat.SetAccuracy(smallIntegerOf(q.accuracy->text(), 2));
 
   q.panelCaption->setText("Calculating ...");
@@ -231,28 +199,16 @@ void TMainForm::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pum
     // Nothing to show: the engine has reported why.
     quat.SetError(0);
     q.quatPB->update();
-    return;
+    return false;
   }
-
-  std::optional<platform::QtInputPump> ownPump;
-  if (pump == nullptr) pump = &ownPump.emplace(this);
-  const QPoint origin = q.quatPB->mapToGlobal(QPoint(0, 0));
-  const platform::ScreenPoint boxOrigin{origin.x(), origin.y()};
-  const bool confine = (OptionFlags & kOptionCaptureMouse) != 0;
-  if (confine) ClipCursorToRect(*pump, boxOrigin, q.aspect.x, q.aspect.y, q.aspect.width, q.aspect.height);
-  const QPointer<TMainForm> self(this);
-  RunQuatView(button == Qt::RightButton, *pump, boxOrigin);
-  if (self.isNull()) return;
-  if (confine) pump->clipCursor(std::nullopt);
-  q.quatPB->update();
+  return true;
 }
 
 // ---- One run of the view ----
 
-void TMainForm::RunQuatView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
+void FourDFeature::setUpView(TTransform& view, bool saveOnly, int paletteChoice, PaletteHandle& palette) {
   QuatPanelState& q = Quat;
   TQuatFrac& quat = *q.quat;
-  TTransform view;
   if (saveOnly || MemoryMode != 2) {
     view.DisplayMode = kDisplayLists;
     view.VoxelCodec = 2;
@@ -265,7 +221,7 @@ void TMainForm::RunQuatView(bool saveOnly, platform::InputPump& pump, platform::
   TExternalData volume;
   volume.Volume = &quat.GetVolume();
   view.SetSource(kKindVolume, volume, kMemCoded, 1, 6, MemDims(quat.GetResX(), quat.GetResY(), quat.GetResZ()));
-  view.SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0, MemDims(QuatBitmap->width(), QuatBitmap->height(), -100));
+  view.SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0, MemDims(form_.quatBitmap().width(), form_.quatBitmap().height(), -100));
   view.SphereMode = kSphereNone;
   view.Solid = true;
   view.SolidStyle = 0;
@@ -283,11 +239,10 @@ void TMainForm::RunQuatView(bool saveOnly, platform::InputPump& pump, platform::
   view.SetAccuracy(quat.GetAccuracy());
   view.SetSymmetric(q.symmCB->isChecked());
   view.SetShading(static_cast<TShadingKind>(std::max(0, q.shadingCB->currentIndex()) + 1));
-  view.SetColorCount(MainFractal->GetColorCount());
-  const int paletteChoice = std::max(0, q.paletteCB->currentIndex());
+  view.SetColorCount(form_.mainFractal().GetColorCount());
   view.SetOwnPalette(paletteChoice > 0);
   if (paletteChoice == 0) {
-    view.SetColorTable(MainFractal->ColorTable);
+    view.SetColorTable(form_.mainFractal().ColorTable);
   } else if (paletteChoice == 1) {
     const auto low = [](const QLineEdit* e) { return static_cast<std::uint8_t>(StrToIntBeforePercent(e->text().toStdString(), 128) & 0xFF); };
     view.SetBaseColor(MakeRGBA(low(q.red), low(q.green), low(q.blue), 0));
@@ -297,11 +252,10 @@ void TMainForm::RunQuatView(bool saveOnly, platform::InputPump& pump, platform::
   }
   view.SetSurface(static_cast<TSurfaceKind>(std::max(0, q.surfaceCB->currentIndex()) + 1));
 
-  PaletteHandle palette;
-  QuatBitmap->colorTable().fill(0);
+  form_.quatBitmap().colorTable().fill(0);
   ReplacePalette(&q.quatPB->paintBox(), palette,
-                 paletteChoice == 0 ? &MainFractal->GetLogPalette() : &view.GetLogPalette());
-  if (palette) QuatBitmap->colorTable() = *palette;
+                 paletteChoice == 0 ? &form_.mainFractal().GetLogPalette() : &view.GetLogPalette());
+  if (palette) form_.quatBitmap().colorTable() = *palette;
 
   view.SetIntensity(integerOf(q.intensity->text(), 0));
   view.SetLightness(view.GetSymmetric() ? integerOf(q.lightness->text(), 0) : 0);
@@ -317,15 +271,23 @@ void TMainForm::RunQuatView(bool saveOnly, platform::InputPump& pump, platform::
   else if (view.DisplayMode == kDisplayCoded || view.DisplayMode == kDisplayLists)
     view.SetViewStep(Vector4(1.0f, 1.0f, 1.0f));
   view.Calculate();
+}
+
+void FourDFeature::RunQuatView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
+  QuatPanelState& q = Quat;
+  TTransform view;
+  const int paletteChoice = std::max(0, q.paletteCB->currentIndex());
+  PaletteHandle palette;
+  setUpView(view, saveOnly, paletteChoice, palette);
 
   std::unique_ptr<T3DMem> magnified;
   bool magnifiedDone = false;
   const platform::Rect display{q.aspect.x, q.aspect.y, q.aspect.width, q.aspect.height};
   const auto show = [this, &view, &palette, &q, display] {
-    CopyToBitmap(QuatBitmap.get(), view.GetDestData(), view.GetDestDataSize(), view.GetDestDesc().Y);
+    CopyToBitmap(&form_.quatBitmap(), view.GetDestData(), view.GetDestDataSize(), view.GetDestDesc().Y);
     platform::PaintBox& box = q.quatPB->paintBox();
     SelectAndRealizePalette(&box, palette);
-    box.stretchBitmap(display, *QuatBitmap);
+    box.stretchBitmap(display, form_.quatBitmap());
     q.quatPB->update();
   };
   const auto render = [&view, &show](const TVector4& angles, const TVector4& offset) {
@@ -349,40 +311,46 @@ void TMainForm::RunQuatView(bool saveOnly, platform::InputPump& pump, platform::
   render(running.angles(), running.offset());
 
   if (saveOnly) {
-    SaveViewBuffer(view);
+    form_.files().SaveViewBuffer(view);
   } else {
-    auto* qtPump = dynamic_cast<platform::QtInputPump*>(&pump);
-    const QPointer<TMainForm> self(this);
-    QTimer wake;  // a cursor held still in a zone keeps turning without events
-    wake.start(20);
-    while (true) {
-      const QuatViewLoop::Pass pass = running.step();
-      if (pass == QuatViewLoop::Pass::Finished) break;
-      if (qtPump == nullptr) {
-        if (pass == QuatViewLoop::Pass::Idle) break;  // another pump's input ran out
-        continue;
-      }
-      if (qtPump->windowGone() || self.isNull()) return;
-      QCoreApplication::processEvents(pass == QuatViewLoop::Pass::Idle ? QEventLoop::WaitForMoreEvents
-                                                                       : QEventLoop::AllEvents);
-    }
+    // A window gone inside the loop took the controls the view uses.
+    if (!runViewLoop(running, pump)) return;
   }
   if (view.DisplayMode > kDisplayDirect) view.RedisplayBuffer(false);
 }
 
+bool FourDFeature::runViewLoop(QuatViewLoop& running, platform::InputPump& pump) {
+  auto* qtPump = dynamic_cast<platform::QtInputPump*>(&pump);
+  const QPointer<TMainForm> self(&form_);
+  QTimer wake;  // a cursor held still in a zone keeps turning without events
+  wake.start(20);
+  while (true) {
+    const QuatViewLoop::Pass pass = running.step();
+    if (pass == QuatViewLoop::Pass::Finished) break;
+    if (qtPump == nullptr) {
+      if (pass == QuatViewLoop::Pass::Idle) break;  // another pump's input ran out
+      continue;
+    }
+    if (qtPump->windowGone() || self.isNull()) return false;
+    QCoreApplication::processEvents(pass == QuatViewLoop::Pass::Idle ? QEventLoop::WaitForMoreEvents
+                                                                     : QEventLoop::AllEvents);
+  }
+  return true;
+}
+
 // ---- Space: the magnified volume at m times the 4D picture into the main picture ----
 
-void TMainForm::renderFullSize(TTransform& view, const TVector4& offset, int paletteChoice,
-                               std::unique_ptr<T3DMem>& magnified, bool& magnifiedDone) {
+void FourDFeature::renderFullSize(TTransform& view, const TVector4& offset, int paletteChoice,
+                                  std::unique_ptr<T3DMem>& magnified, bool& magnifiedDone) {
   QuatPanelState& q = Quat;
   TQuatFrac& quat = *q.quat;
-  platform::PaintBox& mainBox = MainPB->paintBox();
+  platform::PaintBox& mainBox = form_.mainPaintBox().paintBox();
   mainBox.fillRect({0, 0, mainBox.width(), mainBox.height()}, mainBox.backgroundColor());
   mainBox.drawText(0, 0, "Calculating ...", kRed);
   mainBox.flush();
   if (paletteChoice > 0) {
-    MainFractal->SetLogPalette(view.GetLogPalette());
-    PalNamesLB->setCurrentRow(-1);
+    form_.mainFractal().SetLogPalette(view.GetLogPalette());
+    form_.palettes().showSelected(-1);
   }
   // The number before the edit's "x"; the magnification check has kept it within 1..16.
   QString digits = q.magn->text().left(2);
@@ -393,29 +361,29 @@ void TMainForm::renderFullSize(TTransform& view, const TVector4& offset, int pal
   try {
     full = std::make_unique<TTransform>();
   } catch (const std::bad_alloc&) {
-    MainPBPaint();
+    form_.MainPBPaint();
     return;
   }
   if (!magnified) magnified = std::make_unique<T3DMem>();
   const TMemDims bigDims = MemDims(quat.GetResX() * m, quat.GetResY() * m, quat.GetResZ() * m);
   if (!magnifiedDone) magnified->Setup({}, kMemCoded, 1, 6, bigDims);
-  const std::int32_t pictureWidth = QuatBitmap->width() * m;
-  const std::int32_t pictureHeight = QuatBitmap->height() * m;
-  MainFractal->SetSizeRec(TSize{pictureWidth, pictureHeight});
-  if (MainFractal->GetWidth() != pictureWidth || MainFractal->GetHeight() != pictureHeight) {
+  const std::int32_t pictureWidth = form_.quatBitmap().width() * m;
+  const std::int32_t pictureHeight = form_.quatBitmap().height() * m;
+  form_.mainFractal().SetSizeRec(TSize{pictureWidth, pictureHeight});
+  if (form_.mainFractal().GetWidth() != pictureWidth || form_.mainFractal().GetHeight() != pictureHeight) {
     // Beyond the size limits the main fractal keeps its buffer, which the picture would overrun;
     // the engine has said why.
-    MainFractal->SetError(0);
-    MainPBPaint();
+    form_.mainFractal().SetError(0);
+    form_.MainPBPaint();
     return;
   }
-  followMainFractalSize();
-  std::uint8_t* buffer = MainFractal->GetBuffer();
-  const auto bufferBytes = static_cast<std::size_t>(MainFractal->GetBufferSize());
+  form_.followMainFractalSize();
+  std::uint8_t* buffer = form_.mainFractal().GetBuffer();
+  const auto bufferBytes = static_cast<std::size_t>(form_.mainFractal().GetBufferSize());
   std::fill_n(buffer, bufferBytes, ScreenColorMode == 1 ? std::uint8_t{235} : std::uint8_t{0});
   if (quat.GetError() != 0) {
     quat.SetError(0);
-    MainPBPaint();
+    form_.MainPBPaint();
     return;
   }
 
@@ -432,8 +400,8 @@ void TMainForm::renderFullSize(TTransform& view, const TVector4& offset, int pal
   source.Volume = magnified.get();
   full->SetSourceMem(source);
   full->SetDestData(std::span<std::uint8_t>(buffer, bufferBytes));
-  full->Offset = Vector4(offset.X * static_cast<float>(pictureWidth) / static_cast<float>(QuatBitmap->width()),
-                         offset.Y * static_cast<float>(pictureHeight) / static_cast<float>(QuatBitmap->height()),
+  full->Offset = Vector4(offset.X * static_cast<float>(pictureWidth) / static_cast<float>(form_.quatBitmap().width()),
+                         offset.Y * static_cast<float>(pictureHeight) / static_cast<float>(form_.quatBitmap().height()),
                          offset.Z);
   full->SetLightPos(view.GetLight());
   full->Calculate();
@@ -441,10 +409,10 @@ void TMainForm::renderFullSize(TTransform& view, const TVector4& offset, int pal
   full->RedisplayBuffer(false);
   full.reset();
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  showCaptionSeconds(static_cast<double>(elapsed.count()) / 1000.0);
-  ForeignPicture = true;
+  form_.showCaptionSeconds(static_cast<double>(elapsed.count()) / 1000.0);
+  form_.setForeignPicture(true);
   magnifiedDone = true;
-  MainPBPaint();
+  form_.MainPBPaint();
 }
 
 }  // namespace qv32

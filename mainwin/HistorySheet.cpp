@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "mainwin/PaletteFeature.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
 #include "platform/qt/PaintBoxWidget.h"
 
@@ -17,21 +19,6 @@ namespace {
 
 constexpr std::int32_t kHistPictureSize = 104;
 constexpr std::int32_t kHistBlockSize = 4;
-
-// Runs a handler when its widget receives the focus (the edits' enter handlers).
-class FocusInFilter final : public QObject {
- public:
-  FocusInFilter(QObject* parent, std::function<void()> handler) : QObject(parent), handler_(std::move(handler)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) handler_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> handler_;
-};
 
 QString precisionName(std::int32_t mode) {
   switch (mode) {
@@ -48,50 +35,69 @@ QString precisionName(std::int32_t mode) {
 
 }  // namespace
 
-void TMainForm::connectHistorySheet() {
+void HistoryFeature::attach() {
+  HistLB = static_cast<QListWidget*>(form_.control(Ctl::HistLB));
+  HistPB = static_cast<platform::PaintBoxWidget*>(form_.control(Ctl::HistPB));
+  HistShowImageCB = form_.findChild<QCheckBox*>(QStringLiteral("HistShowImageCB"));
+  HistEntriesRG = form_.findChild<RadioGroup*>(QStringLiteral("HistEntriesRG"));
   // Every road that records a view (the Calculate button too) refreshes the list.
   History.onChange = [this] { FillHistList(); };
   HistEntriesRG->onChange = [this] { HistEntriesRGClick(); };
-  connect(HistLB, &QListWidget::itemClicked, this, [this] { HistLBClick(); });
+  QObject::connect(HistLB, &QListWidget::itemClicked, &form_, [this] { HistLBClick(); });
   // Keys move the selection without a click.
-  connect(HistLB, &QListWidget::currentRowChanged, this, [this] {
+  QObject::connect(HistLB, &QListWidget::currentRowChanged, &form_, [this] {
     if (HistLB->hasFocus()) HistLBClick();
   });
-  connect(static_cast<QPushButton*>(control(Ctl::HistRecalcBtn)), &QPushButton::clicked, this,
-          [this] { HistRecalcBtnClick(); });
-  connect(HistShowImageCB, &QCheckBox::clicked, this, [this] { HistShowImageCBClick(); });
-  XSizeME->installEventFilter(new FocusInFilter(XSizeME, [this] { XSizeMEEnter(); }));
-  YSizeME->installEventFilter(new FocusInFilter(YSizeME, [this] { YSizeMEEnter(); }));
+  QObject::connect(static_cast<QPushButton*>(form_.control(Ctl::HistRecalcBtn)), &QPushButton::clicked, &form_,
+                   [this] { HistRecalcBtnClick(); });
+  QObject::connect(HistShowImageCB, &QCheckBox::clicked, &form_, [this] { HistShowImageCBClick(); });
 }
 
-void TMainForm::AddHistory(const TFracParams& params) {
+void HistoryFeature::setDefaults() {
+  HistShowImageCB->setChecked(true);
+  HistEntriesRG->setItemIndex(1);
+}
+
+bool HistoryFeature::showImage() const { return HistShowImageCB->isChecked(); }
+
+std::int32_t HistoryFeature::entriesIndex() const { return HistEntriesRG->itemIndex(); }
+
+void HistoryFeature::restoreOptions(bool show, std::uint8_t entries) {
+  HistShowImageCB->setChecked(show);
+  if (entries < HistEntriesRG->count()) {
+    HistEntriesRG->setItemIndex(entries);
+    SetHistCapacity(entries);
+  }
+}
+
+void HistoryFeature::AddHistory(const TFracParams& params) {
   // Only a picture the user has seen is worth returning to.
-  if (MainFractal && MainFractal->GetState() == fsDisplayed) appendHistory(params);
+  if (form_.hasFractals() && form_.mainFractal().GetState() == fsDisplayed) appendHistory(params);
 }
 
-void TMainForm::appendHistory(const TFracParams& params) {
-  History.add(params, PalNamesLB->currentRow());
+void HistoryFeature::appendHistory(const TFracParams& params) {
+  History.add(params, form_.palettes().selectedIndex());
 }
 
-void TMainForm::SetHistCapacity(std::int32_t index) { History.setCapacityIndex(index); }
+void HistoryFeature::SetHistCapacity(std::int32_t index) { History.setCapacityIndex(index); }
 
-void TMainForm::HistEntriesRGClick() { SetHistCapacity(HistEntriesRG->itemIndex()); }
+void HistoryFeature::HistEntriesRGClick() { SetHistCapacity(HistEntriesRG->itemIndex()); }
 
-QString TMainForm::HistDescription(const HistoryEntry& entry) const {
+QString HistoryFeature::HistDescription(const HistoryEntry& entry) const {
   const TFracParams& p = entry.params;
   QString typeName;
-  if (const QListWidgetItem* item = FracTypeLB->item(p.FractalType - 1)) {
+  if (const QListWidgetItem* item = static_cast<const QListWidget*>(form_.control(Ctl::FracTypeLB))->item(p.FractalType - 1)) {
     typeName = item->text();
     typeName.remove(0, typeName.indexOf(QLatin1Char(' ')) + 1);
   }
   const std::int32_t colorSet = p.ColorSetMode;
-  return typeName + " (" + (p.Julia != 0 ? "J" : "M") + ") NT=" + NumTypeRG->itemText(p.NumericType) +
-         " PM=" + precisionName(p.PrecisionMode) + " CM=" + ColorModeSG->cell(colorSet / 6, colorSet % 6) +
+  return typeName + " (" + (p.Julia != 0 ? "J" : "M") + ") NT=" + static_cast<const RadioGroup*>(form_.control(Ctl::NumTypeRG))->itemText(p.NumericType) +
+         " PM=" + precisionName(p.PrecisionMode) + " CM=" + static_cast<const StringGrid*>(form_.control(Ctl::ColorModeSG))->cell(colorSet / 6, colorSet % 6) +
          " Size=" + QString::number(p.Width) + "*" + QString::number(p.Height) +
          " Colors=" + QString::number(p.ColorCount);
 }
 
-std::int32_t TMainForm::FillHistList() {
+std::int32_t HistoryFeature::FillHistList() {
   const int row = HistLB->currentRow();
   const QSignalBlocker quiet(HistLB);
   HistLB->clear();
@@ -106,7 +112,7 @@ std::int32_t TMainForm::FillHistList() {
   return widest;
 }
 
-void TMainForm::HistLBClick() {
+void HistoryFeature::HistLBClick() {
   const int row = HistLB->currentRow();
   if (!HistShowImageCB->isChecked() || row < 0 || static_cast<std::size_t>(row) >= History.count()) return;
   TFracParams record = History.entry(static_cast<std::size_t>(row)).params;
@@ -115,19 +121,19 @@ void TMainForm::HistLBClick() {
   record.BlockSize = kHistBlockSize;
   record.Width = kHistPictureSize;
   record.Height = kHistPictureSize;
-  HistoryFractal->SetParams(record);
-  HistoryFractal->Calculate();
+  form_.viewFractal(TMainForm::ViewFractal::History).SetParams(record);
+  form_.viewFractal(TMainForm::ViewFractal::History).Calculate();
   HistPBPaint();
 }
 
-void TMainForm::HistPBPaint() {
-  SelectAndRealizePalette(&HistPB->paintBox(), MainFractal->GetPaletteHandle());
-  if (HistoryFractal->GetState() >= fsCalculated)
-    HistoryFractal->DisplayStretched(0, 0, kHistPictureSize, kHistPictureSize);
+void HistoryFeature::HistPBPaint() {
+  SelectAndRealizePalette(&HistPB->paintBox(), form_.mainFractal().GetPaletteHandle());
+  if (form_.viewFractal(TMainForm::ViewFractal::History).GetState() >= fsCalculated)
+    form_.viewFractal(TMainForm::ViewFractal::History).DisplayStretched(0, 0, kHistPictureSize, kHistPictureSize);
   HistPB->update();
 }
 
-void TMainForm::HistRecalcBtnClick() {
+void HistoryFeature::HistRecalcBtnClick() {
   const int row = HistLB->currentRow();
   if (row >= 0 && static_cast<std::size_t>(row) < History.count()) {
     // Copied before the current view is recorded: a full history reuses its oldest entry.
@@ -137,29 +143,20 @@ void TMainForm::HistRecalcBtnClick() {
     const TFracParams record = RecordForRecall(chosen, palette);
 
     TFracParams current;
-    MainFractal->GetParams(current);
+    form_.mainFractal().GetParams(current);
     AddHistory(current);
-    MainFractal->SetParams(record);
-    MainFractal->Calculate();
-    SyncViews(511);
-    UpdateAll();
-    {
-      // Selecting the list line must not apply that palette over the recalled one.
-      const QSignalBlocker quiet(PalNamesLB);
-      PalNamesLB->setCurrentRow(listIndex);
-    }
-    MainPBPaint();
-    ColorsPBPaint();
+    form_.mainFractal().SetParams(record);
+    form_.mainFractal().Calculate();
+    form_.SyncViews(kSyncAll);
+    form_.UpdateAll();
+    // Selecting the list line must not apply that palette over the recalled one.
+    form_.palettes().showSelected(listIndex);
+    form_.MainPBPaint();
+    form_.palettes().ColorsPBPaint();
     HistPBPaint();
-    ForeignPicture = false;
+    form_.setForeignPicture(false);
   }
   HistLB->setCurrentRow(-1);
 }
-
-void TMainForm::XSizeMEEnter() {
-  if (ResolutionSG->selectedColumn() != 0 || ResolutionSG->selectedRow() != 0) ResolutionSG->selectCell(0, 0);
-}
-
-void TMainForm::YSizeMEEnter() { XSizeMEEnter(); }
 
 }  // namespace qv32

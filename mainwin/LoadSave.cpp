@@ -2,6 +2,7 @@
 // paint box as BMP, JPEG or GIF.
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QListWidget>
 #include <algorithm>
 #include <array>
@@ -10,10 +11,17 @@
 #include <string_view>
 
 #include "gif/GifExport.h"
+#include "mainwin/FilesFeature.h"
+#include "mainwin/FourDFeature.h"
+#include "mainwin/HistoryFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDView.h"
+#include "mainwin/ZoomFeature.h"
 #include "mainwin/files/ImageExport.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
+#include "render3d/Transformation.h"
 
 namespace qv32 {
 
@@ -125,57 +133,65 @@ void exportPictureAsGif(const TFractal& fractal, const std::string& file) {
 
 }  // namespace
 
-void TMainForm::LoadBtnClick() {
+void FilesFeature::attach() {
+  QObject::connect(static_cast<QPushButton*>(form_.control(Ctl::LoadBtn)), &QPushButton::clicked, &form_,
+                   [this] { LoadBtnClick(); });
+  QObject::connect(static_cast<QPushButton*>(form_.control(Ctl::SaveBtn)), &QPushButton::clicked, &form_,
+                   [this] { SaveBtnClick(); });
+  qtFileDialogs_ = std::make_unique<platform::QtFileDialogs>(&form_);
+}
+
+void FilesFeature::LoadBtnClick() {
   platform::FileDialogRequest request;
   request.title = QStringLiteral("Load fractal");
   request.filters = {{QStringLiteral("*.QV? (Full or reduced information)"),
-                      FourDMode ? QStringLiteral("*.QVQ;*.QVO") : QStringLiteral("*.QVR;*.QVF")}};
-  request.initialDirectory = directoryEntry(FourDMode ? kQuaternionDirectory : k2DDirectory);
+                      form_.fourDMode() ? QStringLiteral("*.QVQ;*.QVO") : QStringLiteral("*.QVR;*.QVF")}};
+  request.initialDirectory = directoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory);
   const auto answer = fileDialogs().open(request);
   if (!answer) return;
-  if (FourDMode) return loadQuaternion(answer->path);
+  if (form_.fourDMode()) return loadQuaternion(answer->path);
 
-  SetCycling(false);
-  CancelZoomRect();
-  TFractal& fractal = *MainFractal;
-  const bool recorded = History.add(fractal, PalNamesLB->currentRow());
+  form_.palettes().SetCycling(false);
+  form_.zoom().CancelZoomRect();
+  TFractal& fractal = form_.mainFractal();
+  const bool recorded = form_.historySheet().history().add(fractal, form_.palettes().selectedIndex());
   std::int32_t marker = -1;
   const bool loaded = fractal.LoadFromFile(answer->path.toStdString(), marker, ScreenColorMode);
   if (loaded) {
-    SelectPaletteMarker(marker);
+    form_.palettes().SelectPaletteMarker(marker);
   } else if (recorded) {
     // The picture did not change: the history must not hold it twice.
-    History.dropNewest();
+    form_.historySheet().history().dropNewest();
   }
-  UpdateAll();
-  SyncViews(511);
+  form_.UpdateAll();
+  form_.SyncViews(kSyncAll);
   if (fractal.GetError() == 0) {
-    ForeignPicture = false;
+    form_.setForeignPicture(false);
   } else {
     fractal.SetError(0);  // the engine has shown its own message
   }
-  MainPBPaint();
-  ColorsPBPaint();
+  form_.MainPBPaint();
+  form_.palettes().ColorsPBPaint();
 }
 
-void TMainForm::SaveBtnClick() {
+void FilesFeature::SaveBtnClick() {
   platform::FileDialogRequest request;
   request.title = QStringLiteral("Save current fractal");
-  request.filters = dialogFilters(saveFilterItems(FourDMode, ForeignPicture));
-  request.filterIndex = preselectedFilterItem(SaveMainFracFileName, FourDMode, ForeignPicture);
-  request.initialDirectory = directoryEntry(FourDMode ? kQuaternionDirectory : k2DDirectory);
+  request.filters = dialogFilters(saveFilterItems(form_.fourDMode(), form_.foreignPicture()));
+  request.filterIndex = preselectedFilterItem(SaveMainFracFileName, form_.fourDMode(), form_.foreignPicture());
+  request.initialDirectory = directoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory);
   request.fileName = SaveMainFracFileName;
   const auto answer = fileDialogs().save(request);
   if (answer) {
     SaveMainFracFileName = answer->path;
     saveAs(answer->path, answer->filterIndex);
   }
-  ShowSystemInfo();
-  MainPBPaint();
+  form_.ShowSystemInfo();
+  form_.MainPBPaint();
 }
 
-void TMainForm::saveAs(const QString& chosen, int filterIndex) {
-  const std::span<const SaveFilterItem> items = saveFilterItems(FourDMode, ForeignPicture);
+void FilesFeature::saveAs(const QString& chosen, int filterIndex) {
+  const std::span<const SaveFilterItem> items = saveFilterItems(form_.fourDMode(), form_.foreignPicture());
   const QString typed = QFileInfo(chosen).suffix();
   SaveCode code = kNoCode;
   QString extension;  // the filter's, for a name typed without one
@@ -186,19 +202,19 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
     extension = extensionOf(code);
   }
 
-  TFractal& fractal = *MainFractal;
+  TFractal& fractal = form_.mainFractal();
   const bool calculated = fractal.GetState() == fsCalculated || fractal.GetState() == fsDisplayed;
   const bool imageCode = code == kBmp || code == kJpg || code == kGif;
   bool allowed = false;
-  if (FourDMode) {
+  if (form_.fourDMode()) {
     // Parameters need a calculated quaternion object; a picture also one on the main paint box
     // (rendered from the magnified volume or loaded with a file).
-    const bool quatCalculated = FourDObjects && Quat.quat && Quat.quat->GetState() == 2;
-    allowed = code != kQvr && code != kQvf && quatCalculated && (code == kQvq || code == kNoCode || ForeignPicture);
+    const bool quatCalculated = form_.fourD().fourDObjects() && form_.fourD().quatState().quat && form_.fourD().quatState().quat->GetState() == 2;
+    allowed = code != kQvr && code != kQvf && quatCalculated && (code == kQvq || code == kNoCode || form_.foreignPicture());
   } else if (!typed.isEmpty()) {
-    allowed = code != kQvq && code != kQvo && (calculated || (imageCode && ForeignPicture));
+    allowed = code != kQvq && code != kQvo && (calculated || (imageCode && form_.foreignPicture()));
   } else {
-    allowed = ForeignPicture || calculated;
+    allowed = form_.foreignPicture() || calculated;
   }
   if (!allowed) {
     platform::messages().show(platform::MessageKind::Information, kNothingToSaveText);
@@ -210,7 +226,7 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
   switch (code) {
     case kQvr:
     case kQvf: {
-      const auto marker = static_cast<std::uint16_t>(std::max(PalNamesLB->currentRow() + 1, 0));
+      const auto marker = static_cast<std::uint16_t>(std::max(form_.palettes().selectedIndex() + 1, 0));
       fractal.SaveToFile(file, marker, code == kQvf);
       fractal.SetError(0);  // the engine has shown its own message
       return;
@@ -222,12 +238,12 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
       return exportPictureAsGif(fractal, file);
     case kQvq:
     case kQvo:
-      if (!FourDMode || !Quat.quat) break;
-      Quat.quat->SaveToFile(std::filesystem::path(file),
+      if (!form_.fourDMode() || !form_.fourD().quatState().quat) break;
+      form_.fourD().quatState().quat->SaveToFile(std::filesystem::path(file),
                             std::span<const std::uint8_t>(fractal.GetBuffer(),
                                                           static_cast<std::size_t>(std::max(fractal.GetBufferSize(), 0))),
                             code == kQvo);
-      Quat.quat->SetError(0);  // the engine has shown its own message
+      form_.fourD().quatState().quat->SetError(0);  // the engine has shown its own message
       return;
     case kNoCode:
       break;
@@ -235,13 +251,13 @@ void TMainForm::saveAs(const QString& chosen, int filterIndex) {
   platform::ShowErrorMessage(kWrongFormatText);
 }
 
-void TMainForm::loadQuaternion(const QString& path) {
-  if (!FourDObjects || !Quat.quat) return;
-  TQuatFrac& quat = *Quat.quat;
+void FilesFeature::loadQuaternion(const QString& path) {
+  if (!form_.fourD().fourDObjects() || !form_.fourD().quatState().quat) return;
+  TQuatFrac& quat = *form_.fourD().quatState().quat;
   std::vector<std::uint8_t> picture;
   TQuatPictureSize size;
   std::int32_t bytes = quat.LoadFromFile(std::filesystem::path(path.toStdString()), picture, size);
-  TFractal& fractal = *MainFractal;
+  TFractal& fractal = form_.mainFractal();
   if (bytes > 0) {
     fractal.SetSizeRec(TSize{size.Width, size.Height});
     const auto need = static_cast<std::size_t>(RowBytes(ScreenColorMode, size.Width)) * static_cast<std::size_t>(size.Height);
@@ -254,10 +270,10 @@ void TMainForm::loadQuaternion(const QString& path) {
       std::copy_n(picture.begin(), need, fractal.GetBuffer());
       const TQuatFrac::PaletteRef palette = quat.GetPalette();
       fractal.SetPalette(palette.count, palette.palette);
-      followMainFractalSize();
+      form_.followMainFractalSize();
       fractal.Display();
-      ForeignPicture = true;
-      MainPB->update();
+      form_.setForeignPicture(true);
+      form_.mainPaintBox().update();
     }
   }
   const std::int32_t error = quat.GetError();
@@ -265,16 +281,25 @@ void TMainForm::loadQuaternion(const QString& path) {
     // The old picture must not come back with the next repaint.
     fractal.SetState(fsChanged);
     if (error == 0) {
-      platform::PaintBox& box = MainPB->paintBox();
+      platform::PaintBox& box = form_.mainPaintBox().paintBox();
       box.fillRect({0, 0, box.width(), box.height()}, box.backgroundColor());
-      MainPB->update();
-      ForeignPicture = false;
+      form_.mainPaintBox().update();
+      form_.setForeignPicture(false);
     } else {
       quat.SetError(0);
     }
   }
   // A file refused at its tags applied nothing: the box keeps what the user had.
-  if (error != kQuatErrNotQuat && error != kQuatErrNotQV32) ShowQuatParams(bytes > 0);
+  if (error != kQuatErrNotQuat && error != kQuatErrNotQV32) form_.fourD().ShowQuatParams(bytes > 0);
+}
+
+void FilesFeature::SaveViewBuffer(TTransform& renderer) {
+  platform::FileDialogRequest request;
+  request.title = "Save 4D buffer";
+  request.filters = {platform::FileFilter{"*.QVB", "*.QVB"}};
+  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(request);
+  if (!answer || answer->path.isEmpty()) return;
+  renderer.SaveToFile(std::filesystem::path(BufferFileName(answer->path.toStdString())));
 }
 
 }  // namespace qv32

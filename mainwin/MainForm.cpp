@@ -24,8 +24,14 @@
 #include "mainwin/EnvironmentFile.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/OptsDialog.h"
+#include "mainwin/PaletteFeature.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
-#include "mainwin/ThreeDOptions.h"
+#include "mainwin/SearchFeature.h"
+#include "mainwin/ZoomFeature.h"
+#include "mainwin/FilesFeature.h"
+#include "mainwin/FourDFeature.h"
+#include "mainwin/ThreeDFeature.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Display.h"
 #include "platform/Messages.h"
@@ -111,7 +117,14 @@ void QV32MainInitialization() {
 
 // ---- Construction: the form resource, then FormCreate ----
 
-TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host)) {
+TMainForm::TMainForm(MainFormHost host)
+    : QWidget(nullptr), host_(std::move(host)), threeD_(std::make_unique<ThreeDFeature>(*this)),
+      fourD_(std::make_unique<FourDFeature>(*this)),
+      palettes_(std::make_unique<PaletteFeature>(*this)),
+      zoom_(std::make_unique<ZoomFeature>(*this)),
+      history_(std::make_unique<HistoryFeature>(*this)),
+      search_(std::make_unique<SearchFeature>(*this)),
+      files_(std::make_unique<FilesFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
@@ -126,10 +139,11 @@ TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host
   setFont(formFont);
   createControls();
   // Mouse zoom, live views, view sizes and the history sheet hook into the controls above.
-  connectMouseZoom();
+  zoom_->attach();
   connectViews();
-  connectHistorySheet();
-  connectSearchView();
+  history_->attach();
+  connectSizeEdits();
+  search_->attach();
   connectOptionButtons();
   qApp->installEventFilter(this);
 
@@ -151,9 +165,6 @@ TMainForm::TMainForm(MainFormHost host) : QWidget(nullptr), host_(std::move(host
     RequestProgramEnd(1);
     return;
   }
-  NewPaletteCounter = 0;
-  Cycling = false;
-  CycleDirection = false;
   WideView = false;
   MatchRatio = true;
   KeepAnimWindow = false;
@@ -186,11 +197,11 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::FormDestroy() {
-  SetCycling(false);
+  palettes_->SetCycling(false);
   // Written only by a window that was created completely: a half-made one holds no settings.
   if (host_.environment != nullptr) host_.environment->save(*this);
-  History.clear();
-  PaletteDefs.clear();
+  history_->history().clear();
+  palettes_->finish();
 }
 
 bool TMainForm::readDisplayDepth() {
@@ -205,6 +216,8 @@ bool TMainForm::readDisplayDepth() {
 }
 
 QSize TMainForm::screenSize() const { return host_.screenSize(); }
+
+bool TMainForm::fourDMode() const { return fourD_->fourDMode(); }
 
 void TMainForm::registerControl(Ctl c, QWidget* widget) {
   widget->setObjectName(QString::fromUtf8(controlName(c).data(), static_cast<qsizetype>(controlName(c).size())));
@@ -261,8 +274,9 @@ void TMainForm::createControls() {
   createViewPages();
   createParameterSheets();
   createInfoSheets();
-  createQuatPanel();
-  attachPalettesAndFiles();
+  fourD_->createQuatPanel();
+  palettes_->attach();
+  files_->attach();
 }
 
 void TMainForm::createButtons() {
@@ -293,22 +307,21 @@ void TMainForm::createViewPages() {
   registerControl(Ctl::HistorySheet, history);
   label(make<QLabel>(Ctl::HistDescrLab, history), "Description:");
   label(make<QLabel>(Ctl::HistImageLab, history), "Image:");
-  HistLB = make<QListWidget>(Ctl::HistLB, history);
+  make<QListWidget>(Ctl::HistLB, history);
   auto* histPanel = make<QFrame>(Ctl::HistPanel, history);
   histPanel->setFrameShape(QFrame::Box);
-  HistPB = make<platform::PaintBoxWidget>(Ctl::HistPB, histPanel);
-  HistPB->setBackgroundColor(background);
+  make<platform::PaintBoxWidget>(Ctl::HistPB, histPanel)->setBackgroundColor(background);
   auto* histOpts = make<QGroupBox>(Ctl::HistOptsGB, history);
   histOpts->setTitle("Options");
-  HistShowImageCB = new QCheckBox("Show image", histOpts);
-  HistShowImageCB->setObjectName("HistShowImageCB");
-  HistShowImageCB->setGeometry(6, 18, 120, 20);
-  HistEntriesRG = new RadioGroup(histOpts, "HistEntriesRG");
-  HistEntriesRG->setTitle("# of entries");
-  HistEntriesRG->setGeometry(130, 12, 130, 76);
-  HistEntriesRG->setColumns(2);
-  HistEntriesRG->setItems({"32", "64", "128", "256"});
-  HistEntriesRG->onChange = [this] { setHistCapacity(HistEntriesRG->itemIndex()); };
+  auto* showImage = new QCheckBox("Show image", histOpts);
+  showImage->setObjectName("HistShowImageCB");
+  showImage->setGeometry(6, 18, 120, 20);
+  auto* entries = new RadioGroup(histOpts, "HistEntriesRG");
+  entries->setTitle("# of entries");
+  entries->setGeometry(130, 12, 130, 76);
+  entries->setColumns(2);
+  entries->setItems({"32", "64", "128", "256"});
+  entries->onChange = [this, entries] { history_->SetHistCapacity(entries->itemIndex()); };
   make<QPushButton>(Ctl::HistRecalcBtn, history)->setText("Recalculate");
 
   const auto viewSheet = [&](Ctl sheetCtl, Ctl panelCtl, Ctl boxCtl, const QString& caption) {
@@ -323,7 +336,7 @@ void TMainForm::createViewPages() {
   PreviewPB = viewSheet(Ctl::PreviewSheet, Ctl::PreviewPanel, Ctl::PreviewPB, "Preview");
   SearchPB = viewSheet(Ctl::SearchSheet, Ctl::SearchPanel, Ctl::SearchPB, "Search");
   JuliaPB = viewSheet(Ctl::JuliaSheet, Ctl::JuliaPanel, Ctl::JuliaPB, "Julia");
-  createThreeDSheet(background);
+  threeD_->createSheet(ViewsPG, background);
 }
 
 void TMainForm::createParameterSheets() {
@@ -439,7 +452,7 @@ void TMainForm::createOptimSheet(QWidget* sheet) {
 
 void TMainForm::createColorsSheet(QWidget* sheet) {
   label(make<QLabel>(Ctl::PalNamesLab, sheet), "Palettes:");
-  PalNamesLB = make<QListWidget>(Ctl::PalNamesLB, sheet);
+  make<QListWidget>(Ctl::PalNamesLB, sheet);
   label(make<QLabel>(Ctl::ColLab, sheet), "Definition:");
   make<QPlainTextEdit>(Ctl::ColMemo, sheet);
   label(make<QLabel>(Ctl::PalNameLab, sheet), "Name:");
@@ -453,14 +466,13 @@ void TMainForm::createColorsSheet(QWidget* sheet) {
                                                             {Ctl::AddPalBtn, "Add"},
                                                             {Ctl::RmvPalBtn, "Rmv."}}};
   for (const auto& [c, caption] : buttons) make<QPushButton>(c, sheet)->setText(caption);
-  CycleBtn = make<QPushButton>(Ctl::CycleBtn, sheet);
-  CycleBtn->setText("Cycle");
-  CycleDirSpeedTB = make<QSlider>(Ctl::CycleDirSpeedTB, sheet);
-  CycleDirSpeedTB->setOrientation(Qt::Horizontal);
-  CycleDirSpeedTB->setRange(1, 10);
+  make<QPushButton>(Ctl::CycleBtn, sheet)->setText("Cycle");
+  auto* cycleSpeed = make<QSlider>(Ctl::CycleDirSpeedTB, sheet);
+  cycleSpeed->setOrientation(Qt::Horizontal);
+  cycleSpeed->setRange(1, 10);
   auto* colorsPanel = make<QFrame>(Ctl::ColorsPanel, sheet);
   colorsPanel->setFrameShape(QFrame::Box);
-  ColorsPB = make<platform::PaintBoxWidget>(Ctl::ColorsPB, colorsPanel);
+  make<platform::PaintBoxWidget>(Ctl::ColorsPB, colorsPanel);
 }
 
 void TMainForm::createViewsSheet(QWidget* sheet) {
@@ -482,17 +494,17 @@ void TMainForm::createViewsSheet(QWidget* sheet) {
   label(make<QLabel>(Ctl::JuliaSizeLab, sizes), "Julia:");
   ThreeDSizeCB = combo(Ctl::ThreeDSizeCB, sizes, viewSizes);
   label(make<QLabel>(Ctl::ThreeDSizeLab, sizes), "3D:");
-  SearchFactorCB = combo(Ctl::SearchFactorCB, search, {"Lowest", "Low", "Normal", "High", "Highest"});
+  combo(Ctl::SearchFactorCB, search, {"Lowest", "Low", "Normal", "High", "Highest"});
   label(make<QLabel>(Ctl::SearchFactorLab, search), "Zoom factor:");
-  SearchAccelTB = make<QSlider>(Ctl::SearchAccelTB, search);
+  auto* accel = make<QSlider>(Ctl::SearchAccelTB, search);
   label(make<QLabel>(Ctl::SearchAccelLab, search), "Acceleration:");
-  SearchSpeedTB = make<QSlider>(Ctl::SearchSpeedTB, search);
+  auto* speed = make<QSlider>(Ctl::SearchSpeedTB, search);
   label(make<QLabel>(Ctl::SearchSpeedLab, search), "Speed:");
-  for (QSlider* slider : {SearchAccelTB, SearchSpeedTB}) {
+  for (QSlider* slider : {accel, speed}) {
     slider->setOrientation(Qt::Horizontal);
     slider->setRange(0, 9);
   }
-  createThreeDOptions(sheet);
+  threeD_->createOptions(sheet);
 }
 
 void TMainForm::createInfoSheets() {
@@ -559,14 +571,13 @@ bool TMainForm::createOwnedObjects() {
     SearchFractal = std::make_unique<TFractal>(&SearchPB->paintBox(), false);
     JuliaFractal = std::make_unique<TFractal>(&JuliaPB->paintBox(), false);
     TypeInfoFractal = std::make_unique<TFractal>(&FTInfoPB->paintBox(), false);
-    HistoryFractal = std::make_unique<TFractal>(&HistPB->paintBox(), false);
+    HistoryFractal = std::make_unique<TFractal>(
+        &static_cast<platform::PaintBoxWidget*>(control(Ctl::HistPB))->paintBox(), false);
     ThreeDSourceFractal = std::make_unique<TFractal>(TFractalKind::OffScreen, false);
     ThreeDBitmap = std::make_unique<platform::Bitmap>(16, 16, ScreenColorMode * 8);
     QuatBitmap = std::make_unique<platform::Bitmap>(64, 64, ScreenColorMode * 8);
-    History.setCapacityIndex(0);
-    CyclePaletteRecord = MainFractal->GetLogPalette();
-    CyclePalette = CreatePalette(CyclePaletteRecord);
-    PaletteDefs.clear();
+    history_->history().setCapacityIndex(0);
+    palettes_->takeCyclePalette();
     return true;
   } catch (const std::bad_alloc&) {
     // Nothing set a number here; 0 says so.
@@ -584,29 +595,20 @@ void TMainForm::calculateStartImage() {
 }
 
 void TMainForm::setSheetDefaults() {
-  ZoomRectPhase = 0;
-  ZoomRectAnchor = {-1, -1};
-  ZoomRectOffset = {-1, -1};
-  ZoomRect = {-1, -1, -1, -1};
-  ZoomFactor = 25;
+  zoom_->setDefaults();
 
   // Setting a combo runs no handler: the views take their start sizes explicitly.
-  for (QComboBox* combo : {PreviewSizeCB, SearchSizeCB, JuliaSizeCB, ThreeDSizeCB, SearchFactorCB})
+  for (QComboBox* combo : {PreviewSizeCB, SearchSizeCB, JuliaSizeCB, ThreeDSizeCB})
     setComboItem(*combo, 2);
   PreviewSizeCBChange();
   SearchSizeCBChange();
   JuliaSizeCBChange();
   ThreeDSizeCBChange();
-  setTrackBarPosition(*SearchSpeedTB, 5);
-  setTrackBarPosition(*SearchAccelTB, 5);
-  setThreeDDefaults();
+  search_->setDefaults();
+  threeD_->setDefaults();
 
-  HistShowImageCB->setChecked(true);
-  HistEntriesRG->setItemIndex(1);
-  if (ScreenColorMode > 1) {
-    CycleBtn->setEnabled(false);
-    CycleDirSpeedTB->setEnabled(false);
-  }
+  history_->setDefaults();
+  palettes_->setDefaults();
   AspectBox = {0, 0, 256, 256};
 
   for (TFractal* view : {PreviewFractal.get(), SearchFractal.get(), JuliaFractal.get(), ThreeDSourceFractal.get()}) {
@@ -619,13 +621,9 @@ void TMainForm::setSheetDefaults() {
 
   UpdateAll();
   FTInfoLB->setCurrentRow(0);
-  PalNamesLB->setCurrentRow(0);
-  HistEntriesRG->setItems({"32", "64", "128", "256"});
+  palettes_->SelectPaletteMarker(1);
   ForeignPicture = false;
-  FourDMode = false;
-  FourDObjects = false;
-  setQuatDefaults();
-  for (int i = 0; i <= 10; ++i) PaletteDefs.push_back("#" + std::to_string(i));
+  fourD_->options().setQuatDefaults();
   fillTables();
   fillSystemSheet();
   BackgroundColor = rgbOf(palette().window().color());
@@ -677,7 +675,9 @@ void TMainForm::followMainFractalSize() {
   MainPB->setBoxSize(MainFractal->GetWidth(), MainFractal->GetHeight());
 }
 
-void TMainForm::setHistCapacity(std::int32_t index) { History.setCapacityIndex(index); }
+const MainHistory& TMainForm::history() const { return history_->history(); }
+
+void TMainForm::AddHistory(const TFracParams& params) { history_->AddHistory(params); }
 
 // ---- Messages ----
 
@@ -686,7 +686,7 @@ void TMainForm::ShowError(std::int32_t number) {
   platform::ShowErrorMessage(MainErrorMessages[static_cast<std::size_t>(number)]);
   LastError = number;
   MainPBPaint();
-  ColorsPBPaint();
+  palettes_->ColorsPBPaint();
 }
 
 // ---- The end, activation, keys, frame commands ----
@@ -711,7 +711,7 @@ void TMainForm::AppOnActivate() {
     if (WideView) SetWideView(true);
   }
   MainPBPaint();
-  ColorsPBPaint();
+  palettes_->ColorsPBPaint();
   ShowSystemInfo();
 }
 

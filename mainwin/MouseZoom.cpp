@@ -9,7 +9,9 @@
 
 #include "engine/TypeDefaults.h"
 #include "engine/ZoomPan.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ZoomFeature.h"
 #include "platform/qt/PaintBoxWidget.h"
 
 namespace qv32 {
@@ -20,7 +22,7 @@ namespace {
 // under it stays readable and the picture itself is never touched.
 class ZoomRectWidget final : public QWidget {
  public:
-  ZoomRectWidget(QWidget* parent, const TMainForm& form) : QWidget(parent), form_(form) {
+  ZoomRectWidget(QWidget* parent, const ZoomFeature& form) : QWidget(parent), form_(form) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
   }
@@ -35,14 +37,14 @@ class ZoomRectWidget final : public QWidget {
   }
 
  private:
-  const TMainForm& form_;
+  const ZoomFeature& form_;
 };
 
 // Hands the paint box's mouse events to the window's handlers and keeps the rectangle's layer
 // as large as the picture.
 class MainPBMouseFilter final : public QObject {
  public:
-  MainPBMouseFilter(TMainForm& form, QWidget* overlay) : QObject(overlay), form_(form), overlay_(overlay) {}
+  MainPBMouseFilter(ZoomFeature& form, QWidget* overlay) : QObject(overlay), form_(form), overlay_(overlay) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -69,7 +71,7 @@ class MainPBMouseFilter final : public QObject {
   }
 
  private:
-  TMainForm& form_;
+  ZoomFeature& form_;
   QWidget* overlay_;
 };
 
@@ -112,42 +114,52 @@ TFracNumber offsetCell(const TFractal& f, TFracNumber base, std::int32_t pixels,
 
 }  // namespace
 
-void TMainForm::connectMouseZoom() {
-  ZoomRectOverlay = new ZoomRectWidget(MainPB, *this);
-  ZoomRectOverlay->setGeometry(MainPB->rect());
-  MainPB->installEventFilter(new MainPBMouseFilter(*this, ZoomRectOverlay));
+void ZoomFeature::attach() {
+  QWidget* picture = &form_.mainPaintBox();
+  ZoomRectOverlay = new ZoomRectWidget(picture, *this);
+  ZoomRectOverlay->setGeometry(picture->rect());
+  picture->installEventFilter(new MainPBMouseFilter(*this, ZoomRectOverlay));
   // Without tracking the live views would see the cursor only while a button is held.
-  MainPB->setMouseTracking(true);
+  picture->setMouseTracking(true);
   // Live views are calculated once the queued moves are through, for the newest position only:
   // a slow view never builds a backlog of stale cursor positions.
-  LiveViewTimer = new QTimer(this);
+  LiveViewTimer = new QTimer(&form_);
   LiveViewTimer->setSingleShot(true);
   LiveViewTimer->setInterval(0);
-  connect(LiveViewTimer, &QTimer::timeout, this, [this] { runPendingLiveViews(); });
+  QObject::connect(LiveViewTimer, &QTimer::timeout, &form_, [this] { runPendingLiveViews(); });
 }
 
-bool TMainForm::mainImageDisplayed() const {
-  return MainFractal && MainFractal->GetState() == fsDisplayed && !ForeignPicture && !FourDMode;
+void ZoomFeature::setDefaults() {
+  ZoomRectPhase = 0;
+  ZoomRectAnchor = {-1, -1};
+  ZoomRectOffset = {-1, -1};
+  ZoomRect = {-1, -1, -1, -1};
+  ZoomFactor = 25;
 }
 
-void TMainForm::SetZoomFactor(std::int32_t percent) {
+bool ZoomFeature::mainImageDisplayed() const {
+  return form_.hasFractals() && form_.mainFractal().GetState() == fsDisplayed && !form_.foreignPicture() &&
+         !form_.fourDMode();
+}
+
+void ZoomFeature::SetZoomFactor(std::int32_t percent) {
   // A factor of 0 from a damaged settings file would divide by zero when zooming out.
   ZoomFactor = std::clamp(percent, kMinZoomFactor, kMaxZoomFactor);
 }
 
-void TMainForm::drawZoomRect() {
+void ZoomFeature::drawZoomRect() {
   if (ZoomRectOverlay != nullptr) ZoomRectOverlay->update();
 }
 
-void TMainForm::CancelZoomRect() {
+void ZoomFeature::CancelZoomRect() {
   if (ZoomRectPhase == 0) return;
   ZoomRectPhase = 0;
   drawZoomRect();
 }
 
-void TMainForm::MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, std::int32_t x,
+void ZoomFeature::MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, std::int32_t x,
                                 std::int32_t y) {
-  if (!created_) return;
+  if (!form_.created()) return;
   const bool alt = modifiers.testFlag(Qt::AltModifier);
   if (buttons.testFlag(Qt::LeftButton)) {
     if (!mainImageDisplayed()) return;
@@ -156,9 +168,9 @@ void TMainForm::MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     } else {
       ZoomRectClick(x, y);
     }
-    ShowParams();
+    form_.ShowParams();
   } else if (buttons.testFlag(Qt::RightButton)) {
-    if (alt && ZoomRectPhase == 0 && !ForeignPicture && !FourDMode) {
+    if (alt && ZoomRectPhase == 0 && !form_.foreignPicture() && !form_.fourDMode()) {
       ZoomByFactor(false, x, y);
     } else if (ZoomRectPhase != 0) {
       CancelZoomRect();
@@ -168,8 +180,8 @@ void TMainForm::MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
   }
 }
 
-void TMainForm::ZoomRectClick(std::int32_t x, std::int32_t y) {
-  TFractal& fractal = *MainFractal;
+void ZoomFeature::ZoomRectClick(std::int32_t x, std::int32_t y) {
+  TFractal& fractal = form_.mainFractal();
   switch (ZoomRectPhase) {
     case 0: {
       const std::int32_t block = std::max(fractal.GetBlockSize(), 1);
@@ -197,7 +209,7 @@ void TMainForm::ZoomRectClick(std::int32_t x, std::int32_t y) {
         CancelZoomRect();
         return;
       }
-      if (wasDisplayed) appendHistory(before);
+      if (wasDisplayed) form_.historySheet().appendHistory(before);
       finishMouseZoom();
       ZoomRectPhase = 0;
       drawZoomRect();
@@ -206,9 +218,9 @@ void TMainForm::ZoomRectClick(std::int32_t x, std::int32_t y) {
   }
 }
 
-void TMainForm::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
+void ZoomFeature::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
   if (ZoomFactor <= 0) return;
-  TFractal& fractal = *MainFractal;
+  TFractal& fractal = form_.mainFractal();
   const std::int32_t num = zoomIn ? ZoomFactor : 100;
   const std::int32_t den = zoomIn ? 100 : ZoomFactor;
   const std::int32_t w = scaledRoundHalfEven(fractal.GetWidth(), num, den);
@@ -217,23 +229,23 @@ void TMainForm::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
   fractal.GetParams(before);
   const bool wasDisplayed = fractal.GetState() == fsDisplayed;
   if (!zoomInto(fractal, {x - w / 2, y - h / 2, x + w / 2, y + h / 2})) return;
-  if (wasDisplayed) appendHistory(before);
+  if (wasDisplayed) form_.historySheet().appendHistory(before);
   finishMouseZoom();
-  ShowParams();
+  form_.ShowParams();
 }
 
-void TMainForm::finishMouseZoom() {
-  MainFractal->Calculate();
-  MainPBPaint();
-  SyncViews(511);
-  UpdateCaption();
+void ZoomFeature::finishMouseZoom() {
+  form_.mainFractal().Calculate();
+  form_.MainPBPaint();
+  form_.SyncViews(kSyncAll);
+  form_.UpdateCaption();
 }
 
-void TMainForm::MandelJuliaSwitch(std::int32_t x, std::int32_t y) {
-  TFractal& fractal = *MainFractal;
+void ZoomFeature::MandelJuliaSwitch(std::int32_t x, std::int32_t y) {
+  TFractal& fractal = form_.mainFractal();
   TFracParams before;
   fractal.GetParams(before);
-  AddHistory(before);
+  form_.AddHistory(before);
   const TFracTypeDefaults& defaults = FracTypeDefaults(fractal.GetFractalType());
   if (fractal.GetJulia() == 0) {
     // The clicked point of the Mandelbrot image becomes the constant; the numeric type stays.
@@ -257,19 +269,19 @@ void TMainForm::MandelJuliaSwitch(std::int32_t x, std::int32_t y) {
   MakeArea(cell(defaults.XL), cell(defaults.XR), cell(defaults.YT), cell(defaults.YB), area);
   fractal.SetArea(area);
   fractal.Calculate();
-  MainPBPaint();
-  ShowParams();
-  UpdateCaption();
-  SyncViews(40);
+  form_.MainPBPaint();
+  form_.ShowParams();
+  form_.UpdateCaption();
+  form_.SyncViews(kSyncNumericType | kSyncJulia);
 }
 
-void TMainForm::MainPBMouseMove(std::int32_t x, std::int32_t y) {
-  if (!created_) return;
+void ZoomFeature::MainPBMouseMove(std::int32_t x, std::int32_t y) {
+  if (!form_.created()) return;
   if (ZoomRectPhase == 1) {
-    const std::int32_t w = MainFractal->GetWidth();
-    const std::int32_t h = MainFractal->GetHeight();
+    const std::int32_t w = form_.mainFractal().GetWidth();
+    const std::int32_t h = form_.mainFractal().GetHeight();
     const auto [ax, ay] = ZoomRectAnchor;
-    const std::int32_t least = MainFractal->GetBlockSize() / 2;
+    const std::int32_t least = form_.mainFractal().GetBlockSize() / 2;
     // Two candidates in the image's proportions, from the horizontal and the vertical distance;
     // the larger keeps the cursor inside.
     const std::int32_t dx = std::max(std::abs(ax - x), least);
@@ -292,16 +304,16 @@ void TMainForm::MainPBMouseMove(std::int32_t x, std::int32_t y) {
   if (LiveViewTimer != nullptr && !LiveViewTimer->isActive()) LiveViewTimer->start();
 }
 
-void TMainForm::runPendingLiveViews() {
+void ZoomFeature::runPendingLiveViews() {
   updateLivePreview(LiveViewPos[0], LiveViewPos[1]);
   updateLiveJulia(LiveViewPos[0], LiveViewPos[1]);
 }
 
-void TMainForm::updateLivePreview(std::int32_t x, std::int32_t y) {
-  if (ViewsPG->currentWidget() != control(Ctl::PreviewSheet) || ZoomRectPhase == 1) return;
-  const TFractal& main = *MainFractal;
+void ZoomFeature::updateLivePreview(std::int32_t x, std::int32_t y) {
+  if (static_cast<QTabWidget*>(form_.control(Ctl::ViewsPG))->currentWidget() != form_.control(Ctl::PreviewSheet) || ZoomRectPhase == 1) return;
+  const TFractal& main = form_.mainFractal();
   if (!IsFloatType(main.GetNumericType()) || !mainImageDisplayed()) return;
-  TFractal& preview = *PreviewFractal;
+  TFractal& preview = form_.viewFractal(TMainForm::ViewFractal::Preview);
   // The cells below are the main fractal's: the preview computes in the same type.
   if (preview.GetNumericType() != main.GetNumericType()) preview.SetNumericType(main.GetNumericType());
 
@@ -318,16 +330,17 @@ void TMainForm::updateLivePreview(std::int32_t x, std::int32_t y) {
   if (ZoomRectPhase == 0) ZoomRect = {-1, -1, -1, -1};
   preview.SetArea(area);
   preview.Calculate();
-  preview.DisplayStretched(AspectBox[0], AspectBox[1], AspectBox[2], AspectBox[3]);
-  PreviewPB->update();
+  const std::array<std::int32_t, 4>& aspect = form_.aspectBox();
+  preview.DisplayStretched(aspect[0], aspect[1], aspect[2], aspect[3]);
+  form_.control(Ctl::PreviewPB)->update();
 }
 
-void TMainForm::updateLiveJulia(std::int32_t x, std::int32_t y) {
-  if (ViewsPG->currentWidget() != control(Ctl::JuliaSheet) || ZoomRectPhase != 0) return;
-  const TFractal& main = *MainFractal;
+void ZoomFeature::updateLiveJulia(std::int32_t x, std::int32_t y) {
+  if (static_cast<QTabWidget*>(form_.control(Ctl::ViewsPG))->currentWidget() != form_.control(Ctl::JuliaSheet) || ZoomRectPhase != 0) return;
+  const TFractal& main = form_.mainFractal();
   const TNumericType type = main.GetNumericType();
   if (main.GetJulia() != 0 || !IsFloatType(type) || !mainImageDisplayed()) return;
-  TFractal& julia = *JuliaFractal;
+  TFractal& julia = form_.viewFractal(TMainForm::ViewFractal::Julia);
   if (julia.GetNumericType() != type) julia.SetNumericType(type);
 
   const TFracTypeDefaults& defaults = FracTypeDefaults(main.GetFractalType());
@@ -340,7 +353,7 @@ void TMainForm::updateLiveJulia(std::int32_t x, std::int32_t y) {
   julia.SetJuliaConst(re, im);
   julia.Calculate();
   julia.DisplayStretched(0, 0, 256, 256);
-  JuliaPB->update();
+  form_.control(Ctl::JuliaPB)->update();
 }
 
 }  // namespace qv32

@@ -13,7 +13,9 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/files/Environment.h"
 #include "mainwin/OptsDialog.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ZoomFeature.h"
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
 #include "platform/Messages.h"
@@ -62,14 +64,14 @@ std::filesystem::path helpIndex(const std::filesystem::path& programDir) {
 void TMainForm::connectOptionButtons() {
   connect(OptsBtn, &QPushButton::clicked, this, [this] { OptsBtnClick(); });
   connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
-  connect(ColsBtn, &QPushButton::clicked, this, [this] { ColsBtnClick(); });
+  connect(ColsBtn, &QPushButton::clicked, this, [this] { palettes_->ColsBtnClick(); });
   // Other mouse buttons reach AnimBtnMouseDown through the form's event filter.
   connect(AnimBtn, &QPushButton::clicked, this, [this] { AnimBtnMouseDown(Qt::LeftButton); });
 }
 
 void TMainForm::refreshAfterDialog() {
   MainPBPaint();
-  ColorsPBPaint();
+  palettes_->ColorsPBPaint();
 }
 
 void TMainForm::ApplyThreadCount() { MainFractal->SetThreadCount(ThreadCount); }
@@ -83,7 +85,7 @@ void TMainForm::OptsBtnClick() {
   OptsDlg->SetOptionFlags(OptionFlags);
   OptsDlg->SetMatchRatio(MatchRatio);
   OptsDlg->SetAnimWind(KeepAnimWindow);
-  OptsDlg->SetZoomInFac(ZoomFactor);
+  OptsDlg->SetZoomInFac(zoom_->zoomFactor());
   OptsDlg->SetFormSize(SizeMode);
   OptsDlg->SetThreads(ThreadCount);
   OptsDlg->SetJPGQuality(JPEGQuality);
@@ -100,7 +102,7 @@ void TMainForm::OptsBtnClick() {
     MatchRatio = OptsDlg->GetMatchRatio();
     KeepAnimWindow = OptsDlg->GetAnimWind();
     SetWideView(OptsDlg->GetWideScreen());
-    SetZoomFactor(OptsDlg->GetZoomInFac());
+    zoom_->SetZoomFactor(OptsDlg->GetZoomInFac());
     DirectoryList = OptsDlg->GetDirectories();
     ThreadCount = OptsDlg->GetThreads();
     JPEGQuality = OptsDlg->GetJPGQuality();
@@ -141,7 +143,7 @@ void TMainForm::HelpBtnClick() {
 
 void TMainForm::AnimBtnMouseDown(Qt::MouseButton button) {
   if (!created_) return;
-  if (MainFractal->GetState() < fsCalculated || ForeignPicture || FourDMode) {
+  if (MainFractal->GetState() < fsCalculated || ForeignPicture || fourDMode()) {
     ShowError(kMsgCalculateFirst);
   } else if (const TNumericType type = MainFractal->GetNumericType(); type != ntSingle && type != ntDouble) {
     ShowError(kMsgSingleOrDouble);

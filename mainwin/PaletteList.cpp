@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "mainwin/Colors.h"
+#include "mainwin/FilesFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/files/PaletteFile.h"
 #include "platform/Messages.h"
@@ -20,7 +22,7 @@ namespace qv32 {
 
 namespace {
 
-constexpr std::array<const char*, TMainForm::kBuiltinPalettes> kBuiltinPaletteNames = {
+constexpr std::array<const char*, PaletteFeature::kBuiltinPalettes> kBuiltinPaletteNames = {
     "Chrome", "Rainbow", "Pastel", "Colorful", "Metal", "Pale", "Nature", "System", "Basic", "Light", "Lagoon"};
 
 constexpr std::size_t kPaletteDirectory = 5;
@@ -45,46 +47,80 @@ std::uint32_t entryColor(const TPaletteEntry& e) {
 
 }  // namespace
 
-void TMainForm::attachPalettesAndFiles() {
-  ColMemo = static_cast<QPlainTextEdit*>(control(Ctl::ColMemo));
-  PalNameED = static_cast<QLineEdit*>(control(Ctl::PalNameED));
-  ColCntLab = static_cast<QLabel*>(control(Ctl::ColCntLab));
+void PaletteFeature::attach() {
+  PalNamesLB = static_cast<QListWidget*>(form_.control(Ctl::PalNamesLB));
+  CycleBtn = static_cast<QPushButton*>(form_.control(Ctl::CycleBtn));
+  CycleDirSpeedTB = static_cast<QSlider*>(form_.control(Ctl::CycleDirSpeedTB));
+  ColorsPB = static_cast<platform::PaintBoxWidget*>(form_.control(Ctl::ColorsPB));
+  ColMemo = static_cast<QPlainTextEdit*>(form_.control(Ctl::ColMemo));
+  PalNameED = static_cast<QLineEdit*>(form_.control(Ctl::PalNameED));
+  ColCntLab = static_cast<QLabel*>(form_.control(Ctl::ColCntLab));
   for (const char* name : kBuiltinPaletteNames) PalNamesLB->addItem(QString::fromLatin1(name));
 
-  connect(PalNamesLB, &QListWidget::itemClicked, this, [this] { PalNamesLBClick(); });
-  const auto onClick = [this](Ctl c, void (TMainForm::*handler)()) {
-    connect(static_cast<QPushButton*>(control(c)), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+  QObject::connect(PalNamesLB, &QListWidget::itemClicked, &form_, [this] { PalNamesLBClick(); });
+  const auto onClick = [this](Ctl c, void (PaletteFeature::*handler)()) {
+    QObject::connect(static_cast<QPushButton*>(form_.control(c)), &QPushButton::clicked, &form_,
+                     [this, handler] { (this->*handler)(); });
   };
-  onClick(Ctl::TestPalBtn, &TMainForm::TestPalBtnClick);
-  onClick(Ctl::AddPalBtn, &TMainForm::AddPalBtnClick);
-  onClick(Ctl::RmvPalBtn, &TMainForm::RmvPalBtnClick);
-  onClick(Ctl::NewPalBtn, &TMainForm::NewPalBtnClick);
-  onClick(Ctl::LoadPalBtn, &TMainForm::LoadPalBtnClick);
-  onClick(Ctl::SavePalBtn, &TMainForm::SavePalBtnClick);
-  onClick(Ctl::CycleBtn, &TMainForm::CycleBtnClick);
-  onClick(Ctl::LoadBtn, &TMainForm::LoadBtnClick);
-  onClick(Ctl::SaveBtn, &TMainForm::SaveBtnClick);
+  onClick(Ctl::TestPalBtn, &PaletteFeature::TestPalBtnClick);
+  onClick(Ctl::AddPalBtn, &PaletteFeature::AddPalBtnClick);
+  onClick(Ctl::RmvPalBtn, &PaletteFeature::RmvPalBtnClick);
+  onClick(Ctl::NewPalBtn, &PaletteFeature::NewPalBtnClick);
+  onClick(Ctl::LoadPalBtn, &PaletteFeature::LoadPalBtnClick);
+  onClick(Ctl::SavePalBtn, &PaletteFeature::SavePalBtnClick);
+  onClick(Ctl::CycleBtn, &PaletteFeature::CycleBtnClick);
   // The strip is drawn, not kept up to date: draw it whenever its sheet comes to the front.
-  connect(MainPG, &QTabWidget::currentChanged, this, [this] {
-    if (MainPG->currentWidget() == control(Ctl::ColorsSheet)) ColorsPBPaint();
+  auto* mainPages = static_cast<QTabWidget*>(form_.control(Ctl::MainPG));
+  QObject::connect(mainPages, &QTabWidget::currentChanged, &form_, [this, mainPages] {
+    if (mainPages->currentWidget() == form_.control(Ctl::ColorsSheet)) ColorsPBPaint();
   });
 
   // Start values of the window's resource: the handler does not run for them.
   CycleDirSpeedTB->setValue(10);
-  connect(CycleDirSpeedTB, &QSlider::valueChanged, this, [this] { CycleDirSpeedTBChange(); });
-  PalTimer = new QTimer(this);
+  QObject::connect(CycleDirSpeedTB, &QSlider::valueChanged, &form_, [this] { CycleDirSpeedTBChange(); });
+  PalTimer = new QTimer(&form_);
   PalTimer->setObjectName("PalTimer");
   PalTimer->setInterval(50);
-  connect(PalTimer, &QTimer::timeout, this, [this] { PalTimerTimer(); });
-
-  qtFileDialogs_ = std::make_unique<platform::QtFileDialogs>(this);
+  QObject::connect(PalTimer, &QTimer::timeout, &form_, [this] { PalTimerTimer(); });
 }
 
-platform::FileDialogs& TMainForm::fileDialogs() { return fileDialogs_ != nullptr ? *fileDialogs_ : *qtFileDialogs_; }
+void PaletteFeature::setDefaults() {
+  if (ScreenColorMode > 1) {
+    CycleBtn->setEnabled(false);
+    CycleDirSpeedTB->setEnabled(false);
+  }
+  // The built-in palettes are named by their number.
+  for (int i = 0; i <= 10; ++i) PaletteDefs.push_back("#" + std::to_string(i));
+}
 
-void TMainForm::setFileDialogs(platform::FileDialogs* dialogs) { fileDialogs_ = dialogs; }
+void PaletteFeature::takeCyclePalette() {
+  CyclePaletteRecord = form_.mainFractal().GetLogPalette();
+  CyclePalette = CreatePalette(CyclePaletteRecord);
+  PaletteDefs.clear();
+}
 
-std::string TMainForm::GetMemoPaletteDef() const {
+void PaletteFeature::finish() {
+  SetCycling(false);
+  PaletteDefs.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> PaletteFeature::userPalettes() const {
+  std::vector<std::pair<std::string, std::string>> palettes;
+  for (std::size_t i = kBuiltinPalettes; i < PaletteDefs.size(); ++i) {
+    const QListWidgetItem* item = PalNamesLB->item(static_cast<int>(i));
+    palettes.emplace_back(item != nullptr ? item->text().toStdString() : std::string(), PaletteDefs[i]);
+  }
+  return palettes;
+}
+
+std::int32_t PaletteFeature::selectedIndex() const { return PalNamesLB->currentRow(); }
+
+void PaletteFeature::showSelected(std::int32_t index) {
+  const QSignalBlocker quiet(PalNamesLB);
+  PalNamesLB->setCurrentRow(index);
+}
+
+std::string PaletteFeature::GetMemoPaletteDef() const {
   std::string definition;
   for (const QString& line : memoLines(*ColMemo)) {
     const QString kept = line.trimmed();
@@ -95,57 +131,57 @@ std::string TMainForm::GetMemoPaletteDef() const {
   return definition;
 }
 
-bool TMainForm::AppendUserPalette(const std::string& name, const std::string& definition) {
+bool PaletteFeature::AppendUserPalette(const std::string& name, const std::string& definition) {
   if (PalNamesLB->count() >= kMaxPalettes) return false;
   PalNamesLB->addItem(QString::fromStdString(name));
   PaletteDefs.push_back(definition);
   return true;
 }
 
-void TMainForm::SelectPaletteMarker(std::int32_t marker) {
+void PaletteFeature::SelectPaletteMarker(std::int32_t marker) {
   // Markers come from files: one beyond the list selects nothing rather than a stranger's entry.
   const bool inList = marker >= 1 && marker <= PalNamesLB->count();
   PalNamesLB->setCurrentRow(inList ? marker - 1 : -1);
 }
 
-void TMainForm::PalNamesLBClick() {
+void PaletteFeature::PalNamesLBClick() {
   const int index = PalNamesLB->currentRow();
   if (index < 0 || static_cast<std::size_t>(index) >= PaletteDefs.size()) return;
   SetCycling(false);
-  MainFractal->SetPaletteDef(PaletteDefs[static_cast<std::size_t>(index)]);
-  MainFractal->SetError(0);  // the engine has shown its own message
-  MainPBPaint();
+  form_.mainFractal().SetPaletteDef(PaletteDefs[static_cast<std::size_t>(index)]);
+  form_.mainFractal().SetError(0);  // the engine has shown its own message
+  form_.MainPBPaint();
   ColorsPBPaint();
-  SyncViews(3);
+  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
 }
 
-void TMainForm::TestPalBtnClick() {
+void PaletteFeature::TestPalBtnClick() {
   const std::string definition = GetMemoPaletteDef();
   PaletteTested = false;
   if (definition.empty()) {
-    ShowError(9);
+    form_.ShowError(9);
     ColMemo->setFocus();
     return;
   }
   SetCycling(false);
-  MainFractal->SetPaletteDef(definition);
-  if (MainFractal->GetError() != 0) {
-    MainFractal->SetError(0);
+  form_.mainFractal().SetPaletteDef(definition);
+  if (form_.mainFractal().GetError() != 0) {
+    form_.mainFractal().SetError(0);
     ColMemo->setFocus();
     return;
   }
   ColorsPBPaint();
-  SyncViews(1);
+  form_.SyncViews(kSyncClearBoxes);
   PalNamesLB->setCurrentRow(-1);
   PaletteTested = true;
 }
 
-void TMainForm::AddPalBtnClick() {
-  if (!PaletteTested) return ShowError(10);
-  if (PalNamesLB->count() >= kMaxPalettes) return ShowError(6);
+void PaletteFeature::AddPalBtnClick() {
+  if (!PaletteTested) return form_.ShowError(10);
+  if (PalNamesLB->count() >= kMaxPalettes) return form_.ShowError(6);
   const QString name = PalNameED->text().trimmed();
   const auto refuse = [this](std::int32_t message) {
-    ShowError(message);
+    form_.ShowError(message);
     PalNameED->setFocus();
   };
   if (name.isEmpty()) return refuse(5);
@@ -155,14 +191,14 @@ void TMainForm::AddPalBtnClick() {
   AppendUserPalette(name.toStdString(), GetMemoPaletteDef());
 }
 
-void TMainForm::RmvPalBtnClick() {
+void PaletteFeature::RmvPalBtnClick() {
   const int index = PalNamesLB->currentRow();
-  if (index < kBuiltinPalettes) return ShowError(7);
+  if (index < kBuiltinPalettes) return form_.ShowError(7);
   delete PalNamesLB->takeItem(index);
   if (static_cast<std::size_t>(index) < PaletteDefs.size()) PaletteDefs.erase(PaletteDefs.begin() + index);
 }
 
-void TMainForm::NewPalBtnClick() {
+void PaletteFeature::NewPalBtnClick() {
   PalNameED->setText(QStringLiteral("Palette") + QString::number(NewPaletteCounter));
   ++NewPaletteCounter;
   ColMemo->clear();
@@ -170,13 +206,13 @@ void TMainForm::NewPalBtnClick() {
   PaletteTested = false;
 }
 
-void TMainForm::LoadPalBtnClick() {
+void PaletteFeature::LoadPalBtnClick() {
   platform::FileDialogRequest request;
   request.title = QStringLiteral("Load color palette definition");
   request.filters = {kPaletteFilter};
   request.initialDirectory = directoryEntry(kPaletteDirectory);
   request.defaultSuffix = QStringLiteral("QVC");
-  const auto answer = fileDialogs().open(request);
+  const auto answer = form_.files().fileDialogs().open(request);
   if (!answer) return;
 
   // All lines or none: a damaged file never leaves half a palette in the memo.
@@ -184,7 +220,7 @@ void TMainForm::LoadPalBtnClick() {
   if (loaded.status != PaletteLoadStatus::Ok) {
     const PaletteFileMessage message = MessageFor(loaded.status);
     if (message.number > 0) {
-      ShowError(message.number);
+      form_.ShowError(message.number);
     } else {
       platform::ShowErrorMessage(message.text);
     }
@@ -196,32 +232,32 @@ void TMainForm::LoadPalBtnClick() {
   PaletteTested = false;
 }
 
-void TMainForm::SavePalBtnClick() {
-  if (!PaletteTested) return ShowError(10);
+void PaletteFeature::SavePalBtnClick() {
+  if (!PaletteTested) return form_.ShowError(10);
   platform::FileDialogRequest request;
   request.title = QStringLiteral("Save color palette definition");
   request.filters = {kPaletteFilter};
   request.initialDirectory = directoryEntry(kPaletteDirectory);
   request.defaultSuffix = QStringLiteral("QVC");
-  const auto answer = fileDialogs().save(request);
+  const auto answer = form_.files().fileDialogs().save(request);
   if (!answer) return;
 
   std::vector<std::string> lines;
   for (const QString& line : memoLines(*ColMemo)) lines.push_back(line.toStdString());
   const PaletteSaveStatus status = SavePaletteFile(localPath(answer->path), lines, PaletteLineFilter::SkipEmptyLines);
-  ShowSystemInfo();
+  form_.ShowSystemInfo();
   if (status != PaletteSaveStatus::Ok) platform::ShowErrorMessage(MessageFor(status));
 }
 
-void TMainForm::ColorsPBPaint() {
-  if (!MainFractal) return;
+void PaletteFeature::ColorsPBPaint() {
+  if (!form_.hasFractals()) return;
   // A hidden strip gets its resize event only when shown; the drawing needs its surface now.
   if (ColorsPB->surface().size() != ColorsPB->size()) ColorsPB->setBoxSize(ColorsPB->width(), ColorsPB->height());
   platform::PaintBox& strip = ColorsPB->paintBox();
-  SelectAndRealizePalette(&strip, MainFractal->GetPaletteHandle());
-  strip.fillRect(platform::Rect{0, 0, strip.width(), strip.height()}, BackgroundColor);
-  const std::int32_t count = std::clamp(MainFractal->GetColorCount(), 0, 256);
-  const TPaletteEntries& entries = MainFractal->GetLogPalette().entries;
+  SelectAndRealizePalette(&strip, form_.mainFractal().GetPaletteHandle());
+  strip.fillRect(platform::Rect{0, 0, strip.width(), strip.height()}, form_.backgroundColor());
+  const std::int32_t count = std::clamp(form_.mainFractal().GetColorCount(), 0, 256);
+  const TPaletteEntries& entries = form_.mainFractal().GetLogPalette().entries;
   for (std::int32_t i = 0; i < count; ++i)
     strip.fillRect(platform::Rect{i, 0, 1, strip.height()}, entryColor(entries[static_cast<std::size_t>(i)]));
   ColCntLab->setText(QString::number(count));
@@ -230,20 +266,21 @@ void TMainForm::ColorsPBPaint() {
 
 // ---- The palette designer ----
 
-void TMainForm::ColsBtnClick() {
-  if (!created_) return;  // a refused window has no designer
-  ColsDlg->setFileDialogs(&fileDialogs());
-  if (ColsDlg->ShowModal() && ColsDlg->CreatedColors() > 0) {
+void PaletteFeature::ColsBtnClick() {
+  if (!form_.created()) return;  // a refused window has no designer
+  TColsDlg& designer = form_.colsDlg();
+  designer.setFileDialogs(&form_.files().fileDialogs());
+  if (designer.ShowModal() && designer.CreatedColors() > 0) {
     QStringList lines;
-    for (const std::string& line : ColsDlg->GetPaletteLines()) lines.append(QString::fromStdString(line));
+    for (const std::string& line : designer.GetPaletteLines()) lines.append(QString::fromStdString(line));
     ColMemo->setPlainText(lines.join('\n'));
-    PalNameED->setText(QString::fromStdString(ColsDlg->GetPaletteName()));
-    if (!FourDMode) {
-      MainPG->setCurrentWidget(control(Ctl::ColorsSheet));
+    PalNameED->setText(QString::fromStdString(designer.GetPaletteName()));
+    if (!form_.fourDMode()) {
+      static_cast<QTabWidget*>(form_.control(Ctl::MainPG))->setCurrentWidget(form_.control(Ctl::ColorsSheet));
       TestPalBtnClick();
     }
   }
-  refreshAfterDialog();
+  form_.refreshAfterDialog();
 }
 
 }  // namespace qv32

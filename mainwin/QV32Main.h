@@ -43,8 +43,13 @@ class PaintBoxWidget;
 class TOptsDlg;
 class TColsDlg;
 class TTransform;
-struct ThreeDControls;
-struct ThreeDCheckRule;
+class ThreeDFeature;
+class FourDFeature;
+class PaletteFeature;
+class ZoomFeature;
+class HistoryFeature;
+class SearchFeature;
+class FilesFeature;
 namespace platform {
 class InputPump;
 }
@@ -139,59 +144,18 @@ class TMainForm : public QWidget {
   void AppOnActivate();
   void ExitBtnClick();
 
-  // ---- Palette list, palette files and colour cycling (PaletteList.cpp, ColorCycling.cpp) ----
-  void PalNamesLBClick();
-  void TestPalBtnClick();
-  void AddPalBtnClick();
-  void RmvPalBtnClick();
-  void NewPalBtnClick();
-  void LoadPalBtnClick();
-  void SavePalBtnClick();
-  void ColorsPBPaint();
-  [[nodiscard]] std::string GetMemoPaletteDef() const;
-  // For the environment reader: false (nothing added) when the list is full.
-  bool AppendUserPalette(const std::string& name, const std::string& definition);
-  // Selects list position marker - 1; a marker outside the list selects nothing.
-  void SelectPaletteMarker(std::int32_t marker);
-  void CycleBtnClick();
-  void SetCycling(bool on);
-  void CycleDirSpeedTBChange();
-  void PalTimerTimer();
-  [[nodiscard]] const std::vector<std::string>& paletteDefs() const { return PaletteDefs; }
-  [[nodiscard]] bool paletteTested() const { return PaletteTested; }
-  [[nodiscard]] bool cycling() const { return Cycling; }
-  [[nodiscard]] bool cycleDirection() const { return CycleDirection; }
-  [[nodiscard]] const TPalette256& cyclePalette() const { return CyclePaletteRecord; }
-  [[nodiscard]] QTimer& paletteTimer() const { return *PalTimer; }
-  static constexpr std::int32_t kMaxPalettes = 100;
-  static constexpr std::int32_t kBuiltinPalettes = 11;
+  // ---- Palette list, palette files, colour cycling and the designer (PaletteFeature.h) ----
+  [[nodiscard]] PaletteFeature& palettes() { return *palettes_; }
 
-  // ---- Loading, saving and image export (LoadSave.cpp) ----
-  void LoadBtnClick();
-  void SaveBtnClick();
-  // The dialogs the window asks for file names; nullptr restores the toolkit's dialogs.
-  void setFileDialogs(platform::FileDialogs* dialogs);
+  // ---- Loading, saving, export and the file dialogs (FilesFeature.h) ----
+  [[nodiscard]] FilesFeature& files() { return *files_; }
 
-  // ---- Mouse zoom, Mandelbrot/Julia switch and live views (MouseZoom.cpp) ----
-  // The mouse handlers of MainPB; `buttons` holds every button down, the pressed one included.
-  void MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, std::int32_t x, std::int32_t y);
-  void MainPBMouseMove(std::int32_t x, std::int32_t y);
-  void ZoomRectClick(std::int32_t x, std::int32_t y);
-  void ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y);
-  void CancelZoomRect();
-  // The Alt-click percentage, kept within 10..99 whatever a settings file holds.
-  void SetZoomFactor(std::int32_t percent);
-  [[nodiscard]] std::int32_t zoomFactor() const { return ZoomFactor; }
-  [[nodiscard]] std::int32_t zoomRectPhase() const { return ZoomRectPhase; }
-  [[nodiscard]] const std::array<std::int32_t, 4>& zoomRect() const { return ZoomRect; }
-  static constexpr std::int32_t kMinZoomFactor = 10;
-  static constexpr std::int32_t kMaxZoomFactor = 99;
+  // ---- Mouse zoom, Mandelbrot/Julia switch and live views (ZoomFeature.h) ----
+  [[nodiscard]] ZoomFeature& zoom() { return *zoom_; }
   // Set while the main picture shows something else than the main fractal (3D view, 4D mode).
   void setForeignPicture(bool on) { ForeignPicture = on; }
 
   // ---- View sizes, view synchronisation and the fractal-types preview (Views.cpp) ----
-  // Bits: 1 clear the view boxes, 2 palette, 4 fractal type, 8 numeric type, 16 colour set mode,
-  // 32 Julia constant and flag, 64 iterations, 256 limit, 128 view box.
   void SyncViews(TViewSyncMask mask);  // kSync* bits (ViewSync.h)
   void PreviewSizeCBChange();
   void SearchSizeCBChange();
@@ -204,19 +168,13 @@ class TMainForm : public QWidget {
   enum class ViewFractal { Preview, Search, Julia, TypeInfo, History, ThreeDSource };
   [[nodiscard]] TFractal& viewFractal(ViewFractal which);
   [[nodiscard]] const std::array<std::int32_t, 4>& aspectBox() const { return AspectBox; }
-  [[nodiscard]] const platform::Bitmap& threeDBitmap() const { return *ThreeDBitmap; }
+  [[nodiscard]] platform::Bitmap& threeDBitmap() const { return *ThreeDBitmap; }
 
-  // ---- History sheet (HistorySheet.cpp) ----
-  // Records a view when the main fractal shows its picture; params' palette is copied.
+  // ---- History sheet (HistoryFeature.h) ----
+  [[nodiscard]] HistoryFeature& historySheet() { return *history_; }
+  // Records a view when the main fractal shows its picture.
   void AddHistory(const TFracParams& params);
-  void SetHistCapacity(std::int32_t index);
-  [[nodiscard]] QString HistDescription(const HistoryEntry& entry) const;
-  std::int32_t FillHistList();
-  void HistEntriesRGClick();
-  void HistLBClick();
-  void HistPBPaint();
-  void HistRecalcBtnClick();
-  void HistShowImageCBClick() {}
+  // The edits of a self-defined resolution choose its grid cell when entered.
   void XSizeMEEnter();
   void YSizeMEEnter();
 
@@ -231,7 +189,6 @@ class TMainForm : public QWidget {
   void HelpBtnClick();
   void AnimBtnMouseDown(Qt::MouseButton button);
   void ApplyThreadCount();
-  void ColsBtnClick();
   [[nodiscard]] std::filesystem::path programDirectory() const;
   [[nodiscard]] TOptsDlg& optsDlg() { return *OptsDlg; }
   [[nodiscard]] TColsDlg& colsDlg() { return *ColsDlg; }
@@ -241,128 +198,35 @@ class TMainForm : public QWidget {
   [[nodiscard]] const std::string& browserExe() const { return BrowserExe; }
   static constexpr const char* kEnvironmentFileName = "QV32.QVE";
 
-  // ---- Search view (SearchView.cpp) ----
-  // Enters the search mode and returns when it ends.
-  void SearchPBClick();
-  void ApplySearch(TFractal& fractal);
-  void SearchSpeedTBChange();
-  void SearchAccelTBChange();
-  void SearchFactorCBChange() {}
-  [[nodiscard]] std::int32_t searchPeriod() const { return SearchPeriod; }
-  [[nodiscard]] std::int32_t searchThreshold() const { return SearchThresholdValue; }
-  [[nodiscard]] bool searchTimerOn() const { return SearchTimerOn; }
+  // ---- Search view (SearchFeature.h) ----
+  [[nodiscard]] SearchFeature& search() { return *search_; }
 
-  // ---- 3D options (ThreeDOptions.cpp) ----
-  // Exit checks of the numeric fields: parse, make positive, clamp, move the companion up-down.
-  void ThreeDBufferMEExit();
-  void ThreeDSrcDstMEExit();
-  void ThreeDShadDisplMEExit();
-  void ThreeDLightnMEExit();
-  void ThreeDIntensMEExit();
-  void ThreeDAmbientMEExit();
-  void ThreeDSmoothMEExit();
-  void ThreeDAccuracyMEExit();
-  void ThreeDRedMEExit();
-  void ThreeDGreenMEExit();
-  void ThreeDBlueMEExit();
-  void ThreeDShadowingCBExit();
-  // The up-downs write their position into their edit.
-  void ThreeDBufferUDClick();
-  void ThreeDSrcDstUDClick();
-  void ThreeDShadDisplUDClick();
-  void ThreeDLightnUDClick();
-  void ThreeDIntensUDClick();
-  void ThreeDAmbientUDClick();
-  void ThreeDSmoothUDClick();
-  void ThreeDAccuracyUDClick();
-  // Interlocks: shading needs solid and buffered display; "Sphere Norm" takes neither solid with
-  // shading nor buffered display.
-  void ThreeDTypeCBChange();
-  void ThreeDSolidCBClick();
-  void ThreeDShadingCBChange();
-  void ThreeDDisplayCBChange();
-  void ThreeDPaletteCBChange();
-  [[nodiscard]] EnvThreeDSettings threeDSettings() const;
-  // Restores the controls as the environment reader does; runs no handler but the solid box's.
-  void applyThreeDSettings(const EnvThreeDSettings& settings);
-  // What the environment reader runs once every control is restored.
-  void ThreeDRestoreHandlers();
+  // ---- 3D sheet, 3D options and 3D view (ThreeDFeature.h) ----
+  [[nodiscard]] ThreeDFeature& threeD() { return *threeD_; }
 
-  // ---- 3D view (ThreeDView.cpp) ----
-  // A press on the 3D paint box: left (or middle) runs the view until both buttons are held,
-  // right renders once and offers the buffer for saving. Without a pump the window's own input
-  // is taken.
-  void ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPump* pump = nullptr);
-  void SaveViewBuffer(TTransform& renderer);
-  [[nodiscard]] QString threeDPanelCaption() const;
-
-  // ---- 4D mode, slice views and 4D options (FourDMode.cpp, FourDOptions.cpp, FourDView.cpp) ----
-  // None only shows the panel of the current mode (window-size modes); Restore builds or frees
-  // the 4D objects by the stored flag (environment file); User toggles the mode.
-  enum class QuatSender { None, Restore, User };
-  void QuatBtnClick(QuatSender sender = QuatSender::None);
-  void SetQuatResolution(std::int32_t width, std::int32_t height, bool keep);
-  void QuatMandPBPaint();
-  void QuatJuliaPBPaint();
-  void QuatPBPaint() {}
-  void PaintQuatViews();
-  void QuatMandPBClick();
-  void QuatJuliaPBClick();
-  // The slice boxes' clicks with the input taken from `pump` (tests script it).
-  void runMandSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
-  void runJuliaSliceClick(platform::InputPump& pump, platform::ScreenPoint origin);
-  void RunSliceView(bool julia, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void PickQuatJulia(platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void SyncQuatEdits(bool fromJulia);
-  // A user's choice also resets both slices and the quaternion box to the whole set.
-  void QuatTypeCBClick(bool userClick);
-  void QuatTypeRGClick();
-  void QuatResolCBChange();
-  void QuatSrcDstMEExit();
-  void QuatShadDisplMEExit();
-  void QuatLightnessMEExit();
-  void QuatIntensityMEExit();
-  void QuatAmbientMEExit();
-  void QuatSmoothnessMEExit();
-  void QuatAccuracyMEExit();
-  void QuatRedMEExit();
-  void QuatGreenMEExit();
-  void QuatBlueMEExit();
-  void QuatShadowingCBExit();
-  void QuatSrcDstUDClick();
-  void QuatShadDisplUDClick();
-  void QuatLightnessUDClick();
-  void QuatIntensityUDClick();
-  void QuatAmbientUDClick();
-  void QuatSmoothnessUDClick();
-  void QuatAccuracyUDClick();
-  void QuatMagnMEExit();
-  bool QuatMagnUDChanging();
-  void QuatMagnUDClick();
-  void QuatPaletteCBChange();
-  [[nodiscard]] EnvFourDSettings quatSettings() const;
-  // Restores the controls as the environment reader does; runs no handler.
-  void applyQuatSettings(const EnvFourDSettings& settings);
-  // What the environment reader runs once every control is restored.
-  void quatSettingsRestored();
-  // A loaded quaternion fractal's values into the quaternion box.
-  void ShowQuatParams(bool pictureLoaded);
-  // A press on the quaternion box: computes the volume and runs the 4D view (the right button
-  // renders once and offers the buffer for saving). Without a pump the window's input is taken.
-  void QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pump = nullptr);
-  [[nodiscard]] const QuatPanelState& quatState() const { return Quat; }
-  [[nodiscard]] QuatPanelState& quatState() { return Quat; }
+  // ---- 4D mode: slice views, options and the 4D view (FourDFeature.h) ----
+  [[nodiscard]] FourDFeature& fourD() { return *fourD_; }
   [[nodiscard]] platform::Bitmap& quatBitmap() { return *QuatBitmap; }
-  [[nodiscard]] bool fourDObjects() const { return FourDObjects; }
 
   // ---- Access for the other parts of the window and for tests ----
   [[nodiscard]] TFractal& mainFractal() { return *MainFractal; }
   [[nodiscard]] platform::PaintBoxWidget& mainPaintBox() { return *MainPB; }
-  [[nodiscard]] const MainHistory& history() const { return History; }
+  [[nodiscard]] const MainHistory& history() const;
   [[nodiscard]] bool foreignPicture() const { return ForeignPicture; }
-  [[nodiscard]] bool fourDMode() const { return FourDMode; }
+  [[nodiscard]] bool fourDMode() const;
   void setMatchRatio(bool on) { MatchRatio = on; }
   [[nodiscard]] QWidget* control(Ctl c) const { return controls_[static_cast<std::size_t>(c)]; }
+  // Names a widget and files it under its control, for the layout and the tests.
+  void registerControl(Ctl c, QWidget* widget);
+  [[nodiscard]] std::uint32_t backgroundColor() const { return BackgroundColor; }
+  // The window's caption with a calculation time.
+  void showCaptionSeconds(double seconds);
+  // Sizes the main picture's box to the main fractal.
+  void followMainFractalSize();
+  // False only in a window whose creation was refused before its fractals were made.
+  [[nodiscard]] bool hasFractals() const { return MainFractal != nullptr; }
+  // What a closed dialog may have changed: the palette strip and the system sheet.
+  void refreshAfterDialog();
 
   static constexpr const char* kTitle = "QuivaView32 v4.01";
 
@@ -392,10 +256,11 @@ class TMainForm : public QWidget {
   void FormDestroy();
 
   void ApplyLayout(std::int32_t mode);
-  void setHistCapacity(std::int32_t index);
-  void followMainFractalSize();
+  // The Calculate road's steps: false when the optimisation text is no number; answers whether
+  // the new size changed the picture's proportions.
+  bool takeOptimisation(TFractal& fractal);
+  bool takeResolution(TFractal& fractal, TSize before);
   [[nodiscard]] QSize screenSize() const;
-  void registerControl(Ctl c, QWidget* widget);
 
   template <typename T>
   T* make(Ctl c, QWidget* parent);
@@ -403,8 +268,15 @@ class TMainForm : public QWidget {
   MainFormHost host_;
   bool created_ = false;
   std::unique_ptr<EnvironmentStore> ownEnvironment_;  // the program's file when the host names none
+  // The features of the window, each owning its widgets and handlers.
+  std::unique_ptr<ThreeDFeature> threeD_;
+  std::unique_ptr<FourDFeature> fourD_;
+  std::unique_ptr<PaletteFeature> palettes_;
+  std::unique_ptr<ZoomFeature> zoom_;
+  std::unique_ptr<HistoryFeature> history_;
+  std::unique_ptr<SearchFeature> search_;
+  std::unique_ptr<FilesFeature> files_;
   void connectOptionButtons();
-  void refreshAfterDialog();
   TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
   TColsDlg* ColsDlg = nullptr;
   // The record last read: the environment file is written over it, so a stored value no control
@@ -424,92 +296,25 @@ class TMainForm : public QWidget {
   std::unique_ptr<platform::Bitmap> ThreeDBitmap;
   std::unique_ptr<platform::Bitmap> QuatBitmap;
   std::array<std::int32_t, 4> AspectBox{};
-  std::int32_t ZoomRectPhase = 0;
-  std::array<std::int32_t, 2> ZoomRectAnchor{-1, -1};
-  std::array<std::int32_t, 2> ZoomRectOffset{-1, -1};
-  std::array<std::int32_t, 4> ZoomRect{-1, -1, -1, -1};
-  std::int32_t ZoomFactor = 25;
-  TPalette256 CyclePaletteRecord;
-  PaletteHandle CyclePalette;
-  bool Cycling = false;
-  bool CycleDirection = false;
-  std::vector<std::string> PaletteDefs;
-  std::int32_t NewPaletteCounter = 0;
-  bool FourDObjects = false;
-  bool FourDMode = false;
   std::int32_t SizeMode = 1;
   std::int32_t appliedSizeMode_ = 0;  // the mode the window shows
   bool ForeignPicture = false;
   bool WideView = false;
   bool MatchRatio = true;
   bool KeepAnimWindow = false;
-  MainHistory History;
   std::string BrowserExe;
   std::string BrowserDir;
   std::uint32_t BackgroundColor = 0;
 
   // ---- Palette list, palette files, colour cycling, loading and saving ----
-  void attachPalettesAndFiles();
-  [[nodiscard]] platform::FileDialogs& fileDialogs();
-  void saveAs(const QString& chosen, int filterIndex);
-  void loadQuaternion(const QString& path);
-  bool PaletteTested = false;
-  QTimer* PalTimer = nullptr;
-  QPlainTextEdit* ColMemo = nullptr;
-  QLineEdit* PalNameED = nullptr;
-  QLabel* ColCntLab = nullptr;
-  std::unique_ptr<platform::QtFileDialogs> qtFileDialogs_;
-  platform::FileDialogs* fileDialogs_ = nullptr;
-  QString SaveMainFracFileName;  // the save dialog's name of its previous run
 
-  // ---- Mouse zoom, live views, view sizes and history sheet ----
-  void connectMouseZoom();
+  // ---- View sizes and history sheet ----
   void connectViews();
-  void connectHistorySheet();
-  // Records a view without asking whether the picture is still displayed: a zoom records the
-  // view it has just left.
-  void appendHistory(const TFracParams& params);
-  [[nodiscard]] bool mainImageDisplayed() const;
-  void drawZoomRect();
-  void MandelJuliaSwitch(std::int32_t x, std::int32_t y);
-  void finishMouseZoom();
-  void updateLivePreview(std::int32_t x, std::int32_t y);
-  void updateLiveJulia(std::int32_t x, std::int32_t y);
-  void runPendingLiveViews();
+  void connectSizeEdits();
   void resizeViewFractal(QComboBox* combo, TFractal& fractal, platform::PaintBoxWidget* box);
-  QWidget* ZoomRectOverlay = nullptr;
-  QTimer* LiveViewTimer = nullptr;
-  std::array<std::int32_t, 2> LiveViewPos{-1, -1};  // the newest cursor position not yet shown
 
-  // ---- Search view ----
-  void connectSearchView();
-  void RunSearch(TFractal& fractal, platform::QtInputPump& pump, platform::ScreenPoint boxOrigin);
-  [[nodiscard]] SearchActions searchActions(TFractal& fractal);
-  std::int32_t SearchPeriod = 25;
-  std::int32_t SearchThresholdValue = 40;
-  bool SearchTimerOn = false;
 
-  // ---- 3D options and 3D view ----
-  void createThreeDSheet(std::uint32_t background);
-  void createThreeDOptions(QWidget* viewsSheet);
-  void setThreeDDefaults();
-  void threeDExitCheck(QLineEdit* edit, UpDown* upDown, const ThreeDCheckRule& rule);
-  void threeDUpDownClick(QLineEdit* edit, const UpDown* upDown, bool percent);
-  void Run3DView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void showCaptionSeconds(double seconds);
-  std::unique_ptr<ThreeDControls> ThreeD;
 
-  // ---- 4D mode ----
-  void createQuatPanel();
-  void createQuatOptions();
-  void setQuatDefaults();
-  void enterFourD();
-  void leaveFourD(bool restorePalette);
-  void paintSlice(TFractal* slice, platform::PaintBoxWidget* box, const QuatRect& view);
-  void RunQuatView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
-  void renderFullSize(TTransform& view, const TVector4& offset, int paletteChoice, std::unique_ptr<T3DMem>& magnified,
-                      bool& magnifiedDone);
-  QuatPanelState Quat;
 
   // ---- Components ----
   QScrollArea* MainSB = nullptr;
@@ -535,12 +340,7 @@ class TMainForm : public QWidget {
   platform::PaintBoxWidget* PreviewPB = nullptr;
   platform::PaintBoxWidget* SearchPB = nullptr;
   platform::PaintBoxWidget* JuliaPB = nullptr;
-  platform::PaintBoxWidget* HistPB = nullptr;
   platform::PaintBoxWidget* FTInfoPB = nullptr;
-  platform::PaintBoxWidget* ColorsPB = nullptr;
-  QListWidget* HistLB = nullptr;
-  QCheckBox* HistShowImageCB = nullptr;
-  RadioGroup* HistEntriesRG = nullptr;
 
   QLineEdit* XLeftME = nullptr;
   QLineEdit* XRightME = nullptr;
@@ -572,16 +372,10 @@ class TMainForm : public QWidget {
   QLineEdit* IterPlusME = nullptr;
   QLabel* ResStepLab = nullptr;
   QLineEdit* ResStepME = nullptr;
-  QListWidget* PalNamesLB = nullptr;
-  QPushButton* CycleBtn = nullptr;
-  QSlider* CycleDirSpeedTB = nullptr;
   QComboBox* PreviewSizeCB = nullptr;
   QComboBox* SearchSizeCB = nullptr;
   QComboBox* JuliaSizeCB = nullptr;
   QComboBox* ThreeDSizeCB = nullptr;
-  QComboBox* SearchFactorCB = nullptr;
-  QSlider* SearchSpeedTB = nullptr;
-  QSlider* SearchAccelTB = nullptr;
   QListWidget* FTInfoLB = nullptr;
   QLabel* ProcNumbLab = nullptr;
   QLabel* ProcTypeLab = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/Fractal.h"
 #include "engine/ZoomPan.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/SearchFeature.h"
 #include "numerics/Utilities.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/QtInputPump.h"
@@ -78,7 +79,7 @@ std::int32_t SearchPace::takeMove(std::int32_t highestMultiplier) {
 // ---- SearchLoop ----
 
 SearchLoop::SearchLoop(platform::InputPump& pump, TFractal& fractal, SearchSettings settings, SearchActions actions)
-    : pump_(pump),
+    : ViewLoop(pump),
       fractal_(fractal),
       settings_(settings),
       actions_(std::move(actions)),
@@ -158,8 +159,8 @@ bool SearchLoop::handle(const platform::InputEvent& e) {
 }
 
 std::uint32_t SearchLoop::currentDirections() const {
-  const platform::ScreenPoint p = pump_.cursorPos();
-  return SearchDirections(p.x - settings_.boxOrigin.x, p.y - settings_.boxOrigin.y, held_.left, held_.right);
+  const platform::ScreenPoint p = cursorIn(settings_.boxOrigin);
+  return SearchDirections(p.x, p.y, held_.left, held_.right);
 }
 
 SearchLoop::Pass SearchLoop::step() {
@@ -191,7 +192,7 @@ namespace {
 // A click on the search box: the left button released over it.
 class SearchPBClickFilter final : public QObject {
  public:
-  SearchPBClickFilter(TMainForm& form, QWidget* box) : QObject(box), form_(form) {}
+  SearchPBClickFilter(SearchFeature& feature, QWidget* box) : QObject(box), form_(feature) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -204,52 +205,76 @@ class SearchPBClickFilter final : public QObject {
   }
 
  private:
-  TMainForm& form_;
+  SearchFeature& form_;
 };
 
 }  // namespace
 
-void TMainForm::connectSearchView() {
+void SearchFeature::attach() {
+  SearchPB = static_cast<platform::PaintBoxWidget*>(form_.control(Ctl::SearchPB));
+  SearchFactorCB = static_cast<QComboBox*>(form_.control(Ctl::SearchFactorCB));
+  SearchSpeedTB = static_cast<QSlider*>(form_.control(Ctl::SearchSpeedTB));
+  SearchAccelTB = static_cast<QSlider*>(form_.control(Ctl::SearchAccelTB));
   SearchPB->installEventFilter(new SearchPBClickFilter(*this, SearchPB));
-  connect(SearchSpeedTB, &QSlider::valueChanged, this, [this] { SearchSpeedTBChange(); });
-  connect(SearchAccelTB, &QSlider::valueChanged, this, [this] { SearchAccelTBChange(); });
+  QObject::connect(SearchSpeedTB, &QSlider::valueChanged, &form_, [this] { SearchSpeedTBChange(); });
+  QObject::connect(SearchAccelTB, &QSlider::valueChanged, &form_, [this] { SearchAccelTBChange(); });
   SearchSpeedTBChange();
   SearchAccelTBChange();
 }
 
-void TMainForm::SearchSpeedTBChange() { SearchPeriod = SearchPeriodMs(SearchSpeedTB->value()); }
+void SearchFeature::setDefaults() {
+  setComboItem(*SearchFactorCB, 2);
+  setTrackBarPosition(*SearchSpeedTB, 5);
+  setTrackBarPosition(*SearchAccelTB, 5);
+}
 
-void TMainForm::SearchAccelTBChange() { SearchThresholdValue = SearchThreshold(SearchAccelTB->value()); }
+void SearchFeature::storeIn(EnvironmentRecord& e) const {
+  e.searchFactor = static_cast<std::uint8_t>(std::max(0, SearchFactorCB->currentIndex()));
+  e.searchSpeed = static_cast<std::uint8_t>(SearchSpeedTB->value());
+  e.searchAccel = static_cast<std::uint8_t>(SearchAccelTB->value());
+}
 
-void TMainForm::SearchPBClick() {
-  if (!MainFractal || !SearchFractal || SearchTimerOn) return;
-  if (MainFractal->GetState() < fsCalculated || !IsFloatType(MainFractal->GetNumericType()) || ForeignPicture ||
-      FourDMode)
+void SearchFeature::restoreFrom(const EnvironmentRecord& e) {
+  if (e.searchFactor < SearchFactorCB->count()) SearchFactorCB->setCurrentIndex(e.searchFactor);
+  SearchSpeedTB->setValue(e.searchSpeed);  // track bars keep their own range
+  SearchAccelTB->setValue(e.searchAccel);
+}
+
+void SearchFeature::SearchSpeedTBChange() { SearchPeriod = SearchPeriodMs(SearchSpeedTB->value()); }
+
+void SearchFeature::SearchAccelTBChange() { SearchThresholdValue = SearchThreshold(SearchAccelTB->value()); }
+
+void SearchFeature::SearchPBClick() {
+  if (!form_.hasFractals() || SearchTimerOn) return;
+  TFractal& mainFractal = form_.mainFractal();
+  if (mainFractal.GetState() < fsCalculated || !IsFloatType(mainFractal.GetNumericType()) || form_.foreignPicture() ||
+      form_.fourDMode())
     return;
-  SearchFractal->SetNumericType(MainFractal->GetNumericType());
+  TFractal& searchFractal = form_.viewFractal(TMainForm::ViewFractal::Search);
+  searchFractal.SetNumericType(mainFractal.GetNumericType());
   TFracArea area;
-  MainFractal->GetArea(area);
-  SearchFractal->SetArea(area);
-  SearchFractal->ScrollBy(0, 0);
+  mainFractal.GetArea(area);
+  searchFractal.SetArea(area);
+  searchFractal.ScrollBy(0, 0);
 
-  const QPointer<TMainForm> self(this);
+  const QPointer<TMainForm> self(&form_);
   {
-    platform::QtInputPump pump(this);
+    platform::QtInputPump pump(&form_);
     const QPoint origin = SearchPB->mapToGlobal(QPoint(0, 0));
-    RunSearch(*SearchFractal, pump, {origin.x(), origin.y()});
+    RunSearch(searchFractal, pump, {origin.x(), origin.y()});
   }
   if (self.isNull()) return;
   // The box has no picture of its own outside the search.
   platform::PaintBox& surface = SearchPB->paintBox();
-  surface.fillRect({0, 0, surface.width(), surface.height()}, BackgroundColor);
+  surface.fillRect({0, 0, surface.width(), surface.height()}, form_.backgroundColor());
   SearchPB->update();
 }
 
-void TMainForm::RunSearch(TFractal& fractal, platform::QtInputPump& pump, platform::ScreenPoint boxOrigin) {
+void SearchFeature::RunSearch(TFractal& fractal, platform::QtInputPump& pump, platform::ScreenPoint boxOrigin) {
   SearchSettings settings;
   settings.speedPosition = SearchSpeedTB->value();
   settings.accelPosition = SearchAccelTB->value();
-  settings.sizeIndex = SearchSizeCB->currentIndex();
+  settings.sizeIndex = static_cast<const QComboBox*>(form_.control(Ctl::SearchSizeCB))->currentIndex();
   settings.factorIndex = SearchFactorCB->currentIndex();
   settings.boxOrigin = boxOrigin;
   settings.boxWidth = SearchPB->width();
@@ -262,7 +287,7 @@ void TMainForm::RunSearch(TFractal& fractal, platform::QtInputPump& pump, platfo
   wake.start(loop.periodMs());
   SearchTimerOn = true;
   loop.begin();
-  const QPointer<TMainForm> self(this);
+  const QPointer<TMainForm> self(&form_);
   while (!pump.windowGone()) {
     const SearchLoop::Pass pass = loop.step();
     if (pass == SearchLoop::Pass::Finished) break;
@@ -274,34 +299,36 @@ void TMainForm::RunSearch(TFractal& fractal, platform::QtInputPump& pump, platfo
   SearchTimerOn = false;
 }
 
-SearchActions TMainForm::searchActions(TFractal& fractal) {
+SearchActions SearchFeature::searchActions(TFractal& fractal) {
   SearchActions actions;
   actions.resize = [this](std::int32_t index) {
-    SearchSizeCB->setCurrentIndex(index);
-    SearchSizeCBChange();
+    static_cast<QComboBox*>(form_.control(Ctl::SearchSizeCB))->setCurrentIndex(index);
+    form_.SearchSizeCBChange();
   };
   actions.showFactor = [this](std::int32_t index) { SearchFactorCB->setCurrentIndex(index); };
   actions.apply = [this, &fractal] { ApplySearch(fractal); };
   actions.display = [this, &fractal] {
-    fractal.DisplayStretched(AspectBox[0], AspectBox[1], AspectBox[2], AspectBox[3]);
+    const std::array<std::int32_t, 4>& aspect = form_.aspectBox();
+    fractal.DisplayStretched(aspect[0], aspect[1], aspect[2], aspect[3]);
     SearchPB->update();
   };
   return actions;
 }
 
-void TMainForm::ApplySearch(TFractal& fractal) {
+void SearchFeature::ApplySearch(TFractal& fractal) {
   std::string xl, xr, yt, yb, jx, jy;
   fractal.GetAreaStr(xl, xr, yt, yb);
   fractal.GetJuliaStr(jx, jy);
   TFracParams params;
-  MainFractal->GetParams(params);
-  AddHistory(params);
-  MainFractal->SetAreaStr(xl, xr, yt, yb);
-  MainFractal->SetJuliaStr(jx, jy);
-  MainFractal->Calculate();
-  MainPBPaint();
-  SyncViews(510);
-  UpdateAll();
+  TFractal& mainFractal = form_.mainFractal();
+  mainFractal.GetParams(params);
+  form_.AddHistory(params);
+  mainFractal.SetAreaStr(xl, xr, yt, yb);
+  mainFractal.SetJuliaStr(jx, jy);
+  mainFractal.Calculate();
+  form_.MainPBPaint();
+  form_.SyncViews(kSyncAllButClearing);
+  form_.UpdateAll();
 }
 
 }  // namespace qv32

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "mainwin/ViewLoop.h"
 #include "platform/Input.h"
 #include "platform/PeriodicTimer.h"
 
@@ -88,14 +89,11 @@ struct SearchActions {
   std::function<void()> display;  // draws the search fractal into its paint box
 };
 
-class SearchLoop {
+class SearchLoop final : public ViewLoop {
  public:
-  enum class Pass { Busy, Idle, Finished };
 
   SearchLoop(platform::InputPump& pump, TFractal& fractal, SearchSettings settings, SearchActions actions);
   ~SearchLoop();  // end()
-  SearchLoop(const SearchLoop&) = delete;
-  SearchLoop& operator=(const SearchLoop&) = delete;
 
   // Starts the timer; centres the cursor on the view and, with the capture option, confines it.
   void begin();
@@ -123,7 +121,6 @@ class SearchLoop {
   void stepFactor(std::int32_t delta);
   [[nodiscard]] std::uint32_t currentDirections() const;
 
-  platform::InputPump& pump_;
   TFractal& fractal_;
   const SearchSettings settings_;
   SearchActions actions_;
@@ -133,7 +130,6 @@ class SearchLoop {
   std::int32_t sizeIndex_;
   std::int32_t factorIndex_;
   std::int32_t baseStep_;
-  platform::HeldButtons held_;
   bool drawn_ = false;
   bool began_ = false;
   std::optional<platform::PeriodicTimer> timer_;  // last: its thread uses pace_

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDFeature.h"
 #include "numerics/NumberText.h"
 #include "numerics/Utilities.h"
 #include "platform/Messages.h"
@@ -48,17 +49,17 @@ QString numberText(std::int32_t value, bool percent) {
 // A press on the 3D paint box starts the view.
 class ThreeDPBPressFilter final : public QObject {
  public:
-  ThreeDPBPressFilter(TMainForm& form, QWidget* box) : QObject(box), form_(form) {}
+  ThreeDPBPressFilter(ThreeDFeature& feature, QWidget* box) : QObject(box), feature_(feature) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::MouseButtonPress) return false;
-    form_.ThreeDPBMouseDown(static_cast<QMouseEvent*>(event)->button());
+    feature_.ThreeDPBMouseDown(static_cast<QMouseEvent*>(event)->button());
     return true;
   }
 
  private:
-  TMainForm& form_;
+  ThreeDFeature& feature_;
 };
 
 }  // namespace
@@ -97,165 +98,187 @@ bool FitsMask(const std::string& text, const QString& mask) {
 
 // ---- Creation ----
 
-void TMainForm::createThreeDSheet(std::uint32_t background) {
-  ThreeD = std::make_unique<ThreeDControls>();
-  ViewsPG->setDocumentMode(true);
+void ThreeDFeature::createSheet(QTabWidget* viewPages, std::uint32_t background) {
+  viewPages->setDocumentMode(true);
   auto* sheet = new QWidget();
-  ViewsPG->addTab(sheet, "3D");
-  registerControl(Ctl::ThreeDSheet, sheet);
-  ThreeD->Sheet = sheet;
+  viewPages->addTab(sheet, "3D");
+  form_.registerControl(Ctl::ThreeDSheet, sheet);
+  t_.Sheet = sheet;
   // The caption shows where the box has nothing drawn.
-  ThreeD->Panel = new QLabel(kThreeDPanelCaption, sheet);
-  ThreeD->Panel->setFrameShape(QFrame::Box);
-  ThreeD->Panel->setAlignment(Qt::AlignCenter);
-  registerControl(Ctl::ThreeDPanel, ThreeD->Panel);
+  t_.Panel = new QLabel(kThreeDPanelCaption, sheet);
+  t_.Panel->setFrameShape(QFrame::Box);
+  t_.Panel->setAlignment(Qt::AlignCenter);
+  form_.registerControl(Ctl::ThreeDPanel, t_.Panel);
   // The box shows only while the view runs; otherwise the panel's caption shows where it lies,
   // and a press on the panel is a press on the box.
-  ThreeD->PB = new platform::PaintBoxWidget(ThreeD->Panel, background);
-  registerControl(Ctl::ThreeDPB, ThreeD->PB);
-  ThreeD->PB->hide();
-  ThreeD->PB->installEventFilter(new ThreeDPBPressFilter(*this, ThreeD->PB));
-  ThreeD->Panel->installEventFilter(new ThreeDPBPressFilter(*this, ThreeD->Panel));
+  t_.PB = new platform::PaintBoxWidget(t_.Panel, background);
+  form_.registerControl(Ctl::ThreeDPB, t_.PB);
+  t_.PB->hide();
+  t_.PB->installEventFilter(new ThreeDPBPressFilter(*this, t_.PB));
+  t_.Panel->installEventFilter(new ThreeDPBPressFilter(*this, t_.Panel));
 }
 
-void TMainForm::createThreeDOptions(QWidget* viewsSheet) {
-  ThreeDControls& t = *ThreeD;
+namespace {
+
+const QString kPercentPattern = QStringLiteral("[0-9 ]{0,3}%?");
+const QString kDigitPattern = QStringLiteral("[0-9 ]?");
+const QString kFloatPattern = QStringLiteral("[-+0-9. ]{0,8}");
+
+// Makes the option widgets and registers them with the form under their names.
+struct OptionMaker {
+  TMainForm& form;
+
+  QLabel* label(Ctl c, QWidget* parent, const QString& text) const {
+    auto* lab = new QLabel(text, parent);
+    form.registerControl(c, lab);
+    return lab;
+  }
+  QComboBox* combo(Ctl c, QWidget* parent, const QStringList& items) const {
+    auto* cb = new QComboBox(parent);
+    cb->addItems(items);
+    form.registerControl(c, cb);
+    return cb;
+  }
+  QCheckBox* check(Ctl c, QWidget* parent, const QString& text) const {
+    auto* cb = new QCheckBox(text, parent);
+    form.registerControl(c, cb);
+    return cb;
+  }
+  QLineEdit* edit(Ctl c, QWidget* parent, const QString& pattern) const {
+    QLineEdit* e = makeMaskEdit(parent, {}, pattern);
+    form.registerControl(c, e);
+    return e;
+  }
+  UpDown* upDown(Ctl c, QWidget* parent, int minimum, int maximum) const {
+    auto* ud = new UpDown(parent, {}, minimum, maximum);
+    form.registerControl(c, ud);
+    return ud;
+  }
+};
+
+void createBasicPage(ThreeDControls& t, const OptionMaker& make, QWidget* basic) {
+  make.label(Ctl::ThreeDTypeLab, basic, "Type:");
+  t.TypeCB = make.combo(Ctl::ThreeDTypeCB, basic, kThreeDTypeItems);
+  t.SolidCB = make.check(Ctl::ThreeDSolidCB, basic, "Solid");
+  t.PerspectCB = make.check(Ctl::ThreeDPerspectCB, basic, "Perspectiv.");
+  make.label(Ctl::ThreeDShadingLab, basic, "Shading:");
+  t.ShadingCB = make.combo(Ctl::ThreeDShadingCB, basic, kThreeDShadingItems);
+  t.ShadowingLab = make.label(Ctl::ThreeDShadowingLab, basic, "Shadow:");
+  t.ShadowingCB = make.combo(Ctl::ThreeDShadowingCB, basic, kThreeDShadowingItems);
+  t.ShadowingCB->setEditable(true);
+  t.ShadowingCB->setInsertPolicy(QComboBox::NoInsert);
+  make.label(Ctl::ThreeDDisplayLab, basic, "Display:");
+  t.DisplayCB = make.combo(Ctl::ThreeDDisplayCB, basic, kThreeDDisplayItems);
+  t.BufferLab = make.label(Ctl::ThreeDBufferLab, basic, "Buffer:");
+  t.BufferME = make.edit(Ctl::ThreeDBufferME, basic, kPercentPattern);
+  t.BufferUD = make.upDown(Ctl::ThreeDBufferUD, basic, 25, 999);
+  make.label(Ctl::ThreeDSrcDstLab1, basic, "Src/Dst:");
+  t.SrcDstME = make.edit(Ctl::ThreeDSrcDstME, basic, kPercentPattern);
+  t.SrcDstUD = make.upDown(Ctl::ThreeDSrcDstUD, basic, 25, 999);
+  make.label(Ctl::ThreeDSrcDstLab2, basic, "");
+  t.ShadDisplLab1 = make.label(Ctl::ThreeDShadDisplLab1, basic, "Displ.:");
+  t.ShadDisplME = make.edit(Ctl::ThreeDShadDisplME, basic, kDigitPattern);
+  t.ShadDisplUD = make.upDown(Ctl::ThreeDShadDisplUD, basic, 0, 9);
+  t.ShadDisplLab2 = make.label(Ctl::ThreeDShadDisplLab2, basic, "px");
+
+}
+
+void createSurfacePage(ThreeDControls& t, const OptionMaker& make, QWidget* surface) {
+  make.label(Ctl::ThreeDLightnLab, surface, "Lightness:");
+  t.LightnME = make.edit(Ctl::ThreeDLightnME, surface, kPercentPattern);
+  t.LightnUD = make.upDown(Ctl::ThreeDLightnUD, surface, 0, 100);
+  make.label(Ctl::ThreeDIntensLab, surface, "Intensity:");
+  t.IntensME = make.edit(Ctl::ThreeDIntensME, surface, kPercentPattern);
+  t.IntensUD = make.upDown(Ctl::ThreeDIntensUD, surface, 0, 100);
+  make.label(Ctl::ThreeDAmbientLab, surface, "Ambient:");
+  t.AmbientME = make.edit(Ctl::ThreeDAmbientME, surface, kPercentPattern);
+  t.AmbientUD = make.upDown(Ctl::ThreeDAmbientUD, surface, 0, 100);
+  make.label(Ctl::ThreeDSmoothLab, surface, "Smooth.:");
+  t.SmoothME = make.edit(Ctl::ThreeDSmoothME, surface, kDigitPattern);
+  t.SmoothUD = make.upDown(Ctl::ThreeDSmoothUD, surface, 1, 7);
+  make.label(Ctl::ThreeDAccuracyLab, surface, "Accuracy:");
+  t.AccuracyME = make.edit(Ctl::ThreeDAccuracyME, surface, kDigitPattern);
+  t.AccuracyUD = make.upDown(Ctl::ThreeDAccuracyUD, surface, 1, 7);
+  make.label(Ctl::ThreeDMaterialLab, surface, "Material:");
+  t.MaterialME = make.edit(Ctl::ThreeDMaterialME, surface, kFloatPattern);
+  make.label(Ctl::ThreeDFocusLab, surface, "Focus:");
+  t.FocusME = make.edit(Ctl::ThreeDFocusME, surface, kFloatPattern);
+  make.label(Ctl::ThreeDReliefLab, surface, "Relief:");
+  t.ReliefME = make.edit(Ctl::ThreeDReliefME, surface, kFloatPattern);
+  make.label(Ctl::ThreeDLightLab, surface, "Light:");
+  make.label(Ctl::ThreeDLightXLab, surface, "X");
+  t.LightXME = make.edit(Ctl::ThreeDLightXME, surface, kFloatPattern);
+  make.label(Ctl::ThreeDLightYLab, surface, "Y");
+  t.LightYME = make.edit(Ctl::ThreeDLightYME, surface, kFloatPattern);
+  make.label(Ctl::ThreeDLightZLab, surface, "Z");
+  t.LightZME = make.edit(Ctl::ThreeDLightZME, surface, kFloatPattern);
+  t.TopologyCB = make.combo(Ctl::ThreeDTopologyCB, surface, kThreeDTopologyItems);
+  t.TopologyCB->hide();  // feeds nothing
+}
+
+void createColorsPage(ThreeDControls& t, const OptionMaker& make, QWidget* colors) {
+  make.label(Ctl::ThreeDPaletteLab, colors, "Palette:");
+  t.PaletteCB = make.combo(Ctl::ThreeDPaletteCB, colors, kThreeDPaletteItems);
+  t.SymmCB = make.check(Ctl::ThreeDSymmCB, colors, "Symmetric palette");
+  make.label(Ctl::ThreeDBaseColLab, colors, "Base col.:");
+  t.RedLab = make.label(Ctl::ThreeDRedLab, colors, "R");
+  t.RedME = make.edit(Ctl::ThreeDRedME, colors, QStringLiteral("[0-9 ]{0,3}"));
+  t.GreenLab = make.label(Ctl::ThreeDGreenLab, colors, "G");
+  t.GreenME = make.edit(Ctl::ThreeDGreenME, colors, QStringLiteral("[0-9 ]{0,3}"));
+  t.BlueLab = make.label(Ctl::ThreeDBlueLab, colors, "B");
+  t.BlueME = make.edit(Ctl::ThreeDBlueME, colors, QStringLiteral("[0-9 ]{0,3}"));
+  make.label(Ctl::ThreeDOutsideLab, colors, "Outside:");
+  t.OutsideCB = make.combo(Ctl::ThreeDOutsideCB, colors, kThreeDOutsideItems);
+  make.label(Ctl::ThreeDInsideLab, colors, "Inside:");
+  t.InsideCB = make.combo(Ctl::ThreeDInsideCB, colors, kThreeDInsideItems);
+  make.label(Ctl::ThreeDSolidStyleLab, colors, "Solid:");
+  t.SolidStyleCB = make.combo(Ctl::ThreeDSolidStyleCB, colors, kThreeDSolidStyleItems);
+  make.label(Ctl::ThreeDSurfaceLab, colors, "Surface:");
+  t.SurfaceCB = make.combo(Ctl::ThreeDSurfaceCB, colors, kThreeDSurfaceItems);
+}
+
+}  // namespace
+
+void ThreeDFeature::createOptions(QWidget* viewsSheet) {
+  ThreeDControls& t = t_;
   t.OptsPC = new QTabWidget(viewsSheet);
-  registerControl(Ctl::ThreeDOptsPC, t.OptsPC);
+  form_.registerControl(Ctl::ThreeDOptsPC, t.OptsPC);
   t.OptsPC->setDocumentMode(true);
   const auto page = [this, &t](Ctl c, const QString& caption) {
     auto* sheet = new QWidget();
     t.OptsPC->addTab(sheet, caption);
-    registerControl(c, sheet);
+    form_.registerControl(c, sheet);
     return sheet;
   };
   QWidget* basic = page(Ctl::ThreeDBasicTS, "Basic");
   QWidget* surface = page(Ctl::ThreeDSurfaceTS, "Surface");
   QWidget* colors = page(Ctl::ThreeDColorsTS, "Colors");
 
-  const auto label = [this](Ctl c, QWidget* parent, const QString& text) {
-    auto* lab = new QLabel(text, parent);
-    registerControl(c, lab);
-    return lab;
-  };
-  const auto combo = [this](Ctl c, QWidget* parent, const QStringList& items) {
-    auto* cb = new QComboBox(parent);
-    cb->addItems(items);
-    registerControl(c, cb);
-    return cb;
-  };
-  const auto check = [this](Ctl c, QWidget* parent, const QString& text) {
-    auto* cb = new QCheckBox(text, parent);
-    registerControl(c, cb);
-    return cb;
-  };
-  const auto edit = [this](Ctl c, QWidget* parent, const QString& pattern) {
-    QLineEdit* e = makeMaskEdit(parent, {}, pattern);
-    registerControl(c, e);
-    return e;
-  };
-  const auto upDown = [this](Ctl c, QWidget* parent, int minimum, int maximum) {
-    auto* ud = new UpDown(parent, {}, minimum, maximum);
-    registerControl(c, ud);
-    return ud;
-  };
-  const QString percentPattern = QStringLiteral("[0-9 ]{0,3}%?");
-  const QString digitPattern = QStringLiteral("[0-9 ]?");
-  const QString floatPattern = QStringLiteral("[-+0-9. ]{0,8}");
+  const OptionMaker make{form_};
+  createBasicPage(t, make, basic);
+  createSurfacePage(t, make, surface);
+  createColorsPage(t, make, colors);
+  connectOptions();
+}
 
-  // Basic sheet.
-  label(Ctl::ThreeDTypeLab, basic, "Type:");
-  t.TypeCB = combo(Ctl::ThreeDTypeCB, basic, kThreeDTypeItems);
-  t.SolidCB = check(Ctl::ThreeDSolidCB, basic, "Solid");
-  t.PerspectCB = check(Ctl::ThreeDPerspectCB, basic, "Perspectiv.");
-  label(Ctl::ThreeDShadingLab, basic, "Shading:");
-  t.ShadingCB = combo(Ctl::ThreeDShadingCB, basic, kThreeDShadingItems);
-  t.ShadowingLab = label(Ctl::ThreeDShadowingLab, basic, "Shadow:");
-  t.ShadowingCB = combo(Ctl::ThreeDShadowingCB, basic, kThreeDShadowingItems);
-  t.ShadowingCB->setEditable(true);
-  t.ShadowingCB->setInsertPolicy(QComboBox::NoInsert);
-  label(Ctl::ThreeDDisplayLab, basic, "Display:");
-  t.DisplayCB = combo(Ctl::ThreeDDisplayCB, basic, kThreeDDisplayItems);
-  t.BufferLab = label(Ctl::ThreeDBufferLab, basic, "Buffer:");
-  t.BufferME = edit(Ctl::ThreeDBufferME, basic, percentPattern);
-  t.BufferUD = upDown(Ctl::ThreeDBufferUD, basic, 25, 999);
-  label(Ctl::ThreeDSrcDstLab1, basic, "Src/Dst:");
-  t.SrcDstME = edit(Ctl::ThreeDSrcDstME, basic, percentPattern);
-  t.SrcDstUD = upDown(Ctl::ThreeDSrcDstUD, basic, 25, 999);
-  label(Ctl::ThreeDSrcDstLab2, basic, "");
-  t.ShadDisplLab1 = label(Ctl::ThreeDShadDisplLab1, basic, "Displ.:");
-  t.ShadDisplME = edit(Ctl::ThreeDShadDisplME, basic, digitPattern);
-  t.ShadDisplUD = upDown(Ctl::ThreeDShadDisplUD, basic, 0, 9);
-  t.ShadDisplLab2 = label(Ctl::ThreeDShadDisplLab2, basic, "px");
-
-  // Surface sheet.
-  label(Ctl::ThreeDLightnLab, surface, "Lightness:");
-  t.LightnME = edit(Ctl::ThreeDLightnME, surface, percentPattern);
-  t.LightnUD = upDown(Ctl::ThreeDLightnUD, surface, 0, 100);
-  label(Ctl::ThreeDIntensLab, surface, "Intensity:");
-  t.IntensME = edit(Ctl::ThreeDIntensME, surface, percentPattern);
-  t.IntensUD = upDown(Ctl::ThreeDIntensUD, surface, 0, 100);
-  label(Ctl::ThreeDAmbientLab, surface, "Ambient:");
-  t.AmbientME = edit(Ctl::ThreeDAmbientME, surface, percentPattern);
-  t.AmbientUD = upDown(Ctl::ThreeDAmbientUD, surface, 0, 100);
-  label(Ctl::ThreeDSmoothLab, surface, "Smooth.:");
-  t.SmoothME = edit(Ctl::ThreeDSmoothME, surface, digitPattern);
-  t.SmoothUD = upDown(Ctl::ThreeDSmoothUD, surface, 1, 7);
-  label(Ctl::ThreeDAccuracyLab, surface, "Accuracy:");
-  t.AccuracyME = edit(Ctl::ThreeDAccuracyME, surface, digitPattern);
-  t.AccuracyUD = upDown(Ctl::ThreeDAccuracyUD, surface, 1, 7);
-  label(Ctl::ThreeDMaterialLab, surface, "Material:");
-  t.MaterialME = edit(Ctl::ThreeDMaterialME, surface, floatPattern);
-  label(Ctl::ThreeDFocusLab, surface, "Focus:");
-  t.FocusME = edit(Ctl::ThreeDFocusME, surface, floatPattern);
-  label(Ctl::ThreeDReliefLab, surface, "Relief:");
-  t.ReliefME = edit(Ctl::ThreeDReliefME, surface, floatPattern);
-  label(Ctl::ThreeDLightLab, surface, "Light:");
-  label(Ctl::ThreeDLightXLab, surface, "X");
-  t.LightXME = edit(Ctl::ThreeDLightXME, surface, floatPattern);
-  label(Ctl::ThreeDLightYLab, surface, "Y");
-  t.LightYME = edit(Ctl::ThreeDLightYME, surface, floatPattern);
-  label(Ctl::ThreeDLightZLab, surface, "Z");
-  t.LightZME = edit(Ctl::ThreeDLightZME, surface, floatPattern);
-  t.TopologyCB = combo(Ctl::ThreeDTopologyCB, surface, kThreeDTopologyItems);
-  t.TopologyCB->hide();  // feeds nothing
-
-  // Colors sheet.
-  label(Ctl::ThreeDPaletteLab, colors, "Palette:");
-  t.PaletteCB = combo(Ctl::ThreeDPaletteCB, colors, kThreeDPaletteItems);
-  t.SymmCB = check(Ctl::ThreeDSymmCB, colors, "Symmetric palette");
-  label(Ctl::ThreeDBaseColLab, colors, "Base col.:");
-  t.RedLab = label(Ctl::ThreeDRedLab, colors, "R");
-  t.RedME = edit(Ctl::ThreeDRedME, colors, QStringLiteral("[0-9 ]{0,3}"));
-  t.GreenLab = label(Ctl::ThreeDGreenLab, colors, "G");
-  t.GreenME = edit(Ctl::ThreeDGreenME, colors, QStringLiteral("[0-9 ]{0,3}"));
-  t.BlueLab = label(Ctl::ThreeDBlueLab, colors, "B");
-  t.BlueME = edit(Ctl::ThreeDBlueME, colors, QStringLiteral("[0-9 ]{0,3}"));
-  label(Ctl::ThreeDOutsideLab, colors, "Outside:");
-  t.OutsideCB = combo(Ctl::ThreeDOutsideCB, colors, kThreeDOutsideItems);
-  label(Ctl::ThreeDInsideLab, colors, "Inside:");
-  t.InsideCB = combo(Ctl::ThreeDInsideCB, colors, kThreeDInsideItems);
-  label(Ctl::ThreeDSolidStyleLab, colors, "Solid:");
-  t.SolidStyleCB = combo(Ctl::ThreeDSolidStyleCB, colors, kThreeDSolidStyleItems);
-  label(Ctl::ThreeDSurfaceLab, colors, "Surface:");
-  t.SurfaceCB = combo(Ctl::ThreeDSurfaceCB, colors, kThreeDSurfaceItems);
-
+void ThreeDFeature::connectOptions() {
+  ThreeDControls& t = t_;
   // Handlers: a field is checked when it loses the focus; combos react to the user's choice only.
-  const auto onExit = [this](QLineEdit* e, void (TMainForm::*handler)()) {
-    connect(e, &QLineEdit::editingFinished, this, [this, handler] { (this->*handler)(); });
+  const auto onExit = [this](QLineEdit* e, void (ThreeDFeature::*handler)()) {
+    QObject::connect(e, &QLineEdit::editingFinished, &form_, [this, handler] { (this->*handler)(); });
   };
-  onExit(t.BufferME, &TMainForm::ThreeDBufferMEExit);
-  onExit(t.SrcDstME, &TMainForm::ThreeDSrcDstMEExit);
-  onExit(t.ShadDisplME, &TMainForm::ThreeDShadDisplMEExit);
-  onExit(t.LightnME, &TMainForm::ThreeDLightnMEExit);
-  onExit(t.IntensME, &TMainForm::ThreeDIntensMEExit);
-  onExit(t.AmbientME, &TMainForm::ThreeDAmbientMEExit);
-  onExit(t.SmoothME, &TMainForm::ThreeDSmoothMEExit);
-  onExit(t.AccuracyME, &TMainForm::ThreeDAccuracyMEExit);
-  onExit(t.RedME, &TMainForm::ThreeDRedMEExit);
-  onExit(t.GreenME, &TMainForm::ThreeDGreenMEExit);
-  onExit(t.BlueME, &TMainForm::ThreeDBlueMEExit);
-  onExit(t.ShadowingCB->lineEdit(), &TMainForm::ThreeDShadowingCBExit);
+  onExit(t.BufferME, &ThreeDFeature::ThreeDBufferMEExit);
+  onExit(t.SrcDstME, &ThreeDFeature::ThreeDSrcDstMEExit);
+  onExit(t.ShadDisplME, &ThreeDFeature::ThreeDShadDisplMEExit);
+  onExit(t.LightnME, &ThreeDFeature::ThreeDLightnMEExit);
+  onExit(t.IntensME, &ThreeDFeature::ThreeDIntensMEExit);
+  onExit(t.AmbientME, &ThreeDFeature::ThreeDAmbientMEExit);
+  onExit(t.SmoothME, &ThreeDFeature::ThreeDSmoothMEExit);
+  onExit(t.AccuracyME, &ThreeDFeature::ThreeDAccuracyMEExit);
+  onExit(t.RedME, &ThreeDFeature::ThreeDRedMEExit);
+  onExit(t.GreenME, &ThreeDFeature::ThreeDGreenMEExit);
+  onExit(t.BlueME, &ThreeDFeature::ThreeDBlueMEExit);
+  onExit(t.ShadowingCB->lineEdit(), &ThreeDFeature::ThreeDShadowingCBExit);
   t.BufferUD->onClick = [this] { ThreeDBufferUDClick(); };
   t.SrcDstUD->onClick = [this] { ThreeDSrcDstUDClick(); };
   t.ShadDisplUD->onClick = [this] { ThreeDShadDisplUDClick(); };
@@ -264,16 +287,16 @@ void TMainForm::createThreeDOptions(QWidget* viewsSheet) {
   t.AmbientUD->onClick = [this] { ThreeDAmbientUDClick(); };
   t.SmoothUD->onClick = [this] { ThreeDSmoothUDClick(); };
   t.AccuracyUD->onClick = [this] { ThreeDAccuracyUDClick(); };
-  connect(t.TypeCB, &QComboBox::activated, this, [this] { ThreeDTypeCBChange(); });
-  connect(t.ShadingCB, &QComboBox::activated, this, [this] { ThreeDShadingCBChange(); });
-  connect(t.DisplayCB, &QComboBox::activated, this, [this] { ThreeDDisplayCBChange(); });
-  connect(t.PaletteCB, &QComboBox::activated, this, [this] { ThreeDPaletteCBChange(); });
+  QObject::connect(t.TypeCB, &QComboBox::activated, &form_, [this] { ThreeDTypeCBChange(); });
+  QObject::connect(t.ShadingCB, &QComboBox::activated, &form_, [this] { ThreeDShadingCBChange(); });
+  QObject::connect(t.DisplayCB, &QComboBox::activated, &form_, [this] { ThreeDDisplayCBChange(); });
+  QObject::connect(t.PaletteCB, &QComboBox::activated, &form_, [this] { ThreeDPaletteCBChange(); });
   // Checking the box from code runs its handler as a click does.
-  connect(t.SolidCB, &QCheckBox::toggled, this, [this] { ThreeDSolidCBClick(); });
+  QObject::connect(t.SolidCB, &QCheckBox::toggled, &form_, [this] { ThreeDSolidCBClick(); });
 }
 
-void TMainForm::setThreeDDefaults() {
-  ThreeDControls& t = *ThreeD;
+void ThreeDFeature::setDefaults() {
+  ThreeDControls& t = t_;
   setComboItem(*t.TypeCB, 0);
   t.SolidCB->setChecked(false);
   setComboItem(*t.ShadingCB, 0);
@@ -314,11 +337,11 @@ void TMainForm::setThreeDDefaults() {
   setComboItem(*t.SurfaceCB, 1);
 }
 
-QString TMainForm::threeDPanelCaption() const { return ThreeD->Panel->text(); }
+QString ThreeDFeature::threeDPanelCaption() const { return t_.Panel->text(); }
 
 // ---- Exit checks and up-downs ----
 
-void TMainForm::threeDExitCheck(QLineEdit* edit, UpDown* upDown, const ThreeDCheckRule& rule) {
+void ThreeDFeature::exitCheck(QLineEdit* edit, UpDown* upDown, const ThreeDCheckRule& rule) {
   bool changed = false;
   const std::int32_t value = ThreeDCheckedValue(rule, edit->text().toStdString(), changed);
   if (changed) {
@@ -328,24 +351,24 @@ void TMainForm::threeDExitCheck(QLineEdit* edit, UpDown* upDown, const ThreeDChe
   if (upDown != nullptr) upDown->setPosition(value);
 }
 
-void TMainForm::ThreeDBufferMEExit() { threeDExitCheck(ThreeD->BufferME, ThreeD->BufferUD, kThreeDBufferRule); }
-void TMainForm::ThreeDSrcDstMEExit() { threeDExitCheck(ThreeD->SrcDstME, ThreeD->SrcDstUD, kThreeDSrcDstRule); }
-void TMainForm::ThreeDShadDisplMEExit() {
-  threeDExitCheck(ThreeD->ShadDisplME, ThreeD->ShadDisplUD, kThreeDShadDisplRule);
+void ThreeDFeature::ThreeDBufferMEExit() { exitCheck(t_.BufferME, t_.BufferUD, kThreeDBufferRule); }
+void ThreeDFeature::ThreeDSrcDstMEExit() { exitCheck(t_.SrcDstME, t_.SrcDstUD, kThreeDSrcDstRule); }
+void ThreeDFeature::ThreeDShadDisplMEExit() {
+  exitCheck(t_.ShadDisplME, t_.ShadDisplUD, kThreeDShadDisplRule);
 }
-void TMainForm::ThreeDLightnMEExit() { threeDExitCheck(ThreeD->LightnME, ThreeD->LightnUD, kThreeDLightnRule); }
-void TMainForm::ThreeDIntensMEExit() { threeDExitCheck(ThreeD->IntensME, ThreeD->IntensUD, kThreeDIntensRule); }
-void TMainForm::ThreeDAmbientMEExit() { threeDExitCheck(ThreeD->AmbientME, ThreeD->AmbientUD, kThreeDAmbientRule); }
-void TMainForm::ThreeDSmoothMEExit() { threeDExitCheck(ThreeD->SmoothME, ThreeD->SmoothUD, kThreeDSmoothRule); }
-void TMainForm::ThreeDAccuracyMEExit() {
-  threeDExitCheck(ThreeD->AccuracyME, ThreeD->AccuracyUD, kThreeDAccuracyRule);
+void ThreeDFeature::ThreeDLightnMEExit() { exitCheck(t_.LightnME, t_.LightnUD, kThreeDLightnRule); }
+void ThreeDFeature::ThreeDIntensMEExit() { exitCheck(t_.IntensME, t_.IntensUD, kThreeDIntensRule); }
+void ThreeDFeature::ThreeDAmbientMEExit() { exitCheck(t_.AmbientME, t_.AmbientUD, kThreeDAmbientRule); }
+void ThreeDFeature::ThreeDSmoothMEExit() { exitCheck(t_.SmoothME, t_.SmoothUD, kThreeDSmoothRule); }
+void ThreeDFeature::ThreeDAccuracyMEExit() {
+  exitCheck(t_.AccuracyME, t_.AccuracyUD, kThreeDAccuracyRule);
 }
-void TMainForm::ThreeDRedMEExit() { threeDExitCheck(ThreeD->RedME, nullptr, kThreeDColorRule); }
-void TMainForm::ThreeDGreenMEExit() { threeDExitCheck(ThreeD->GreenME, nullptr, kThreeDColorRule); }
-void TMainForm::ThreeDBlueMEExit() { threeDExitCheck(ThreeD->BlueME, nullptr, kThreeDColorRule); }
+void ThreeDFeature::ThreeDRedMEExit() { exitCheck(t_.RedME, nullptr, kThreeDColorRule); }
+void ThreeDFeature::ThreeDGreenMEExit() { exitCheck(t_.GreenME, nullptr, kThreeDColorRule); }
+void ThreeDFeature::ThreeDBlueMEExit() { exitCheck(t_.BlueME, nullptr, kThreeDColorRule); }
 
-void TMainForm::ThreeDShadowingCBExit() {
-  QComboBox* combo = ThreeD->ShadowingCB;
+void ThreeDFeature::ThreeDShadowingCBExit() {
+  QComboBox* combo = t_.ShadowingCB;
   if (combo->currentText() == kThreeDShadowingItems.front()) return;  // "None" stays as it is
   bool changed = false;
   const std::int32_t value = ThreeDCheckedValue(kThreeDShadowingRule, combo->currentText().toStdString(), changed);
@@ -355,25 +378,25 @@ void TMainForm::ThreeDShadowingCBExit() {
   }
 }
 
-void TMainForm::threeDUpDownClick(QLineEdit* edit, const UpDown* upDown, bool percent) {
+void ThreeDFeature::upDownClick(QLineEdit* edit, const UpDown* upDown, bool percent) {
   // The position as the 16-bit number the control keeps.
   edit->setText(numberText(static_cast<std::int16_t>(upDown->position()), percent));
   edit->update();
 }
 
-void TMainForm::ThreeDBufferUDClick() { threeDUpDownClick(ThreeD->BufferME, ThreeD->BufferUD, true); }
-void TMainForm::ThreeDSrcDstUDClick() { threeDUpDownClick(ThreeD->SrcDstME, ThreeD->SrcDstUD, true); }
-void TMainForm::ThreeDShadDisplUDClick() { threeDUpDownClick(ThreeD->ShadDisplME, ThreeD->ShadDisplUD, false); }
-void TMainForm::ThreeDLightnUDClick() { threeDUpDownClick(ThreeD->LightnME, ThreeD->LightnUD, true); }
-void TMainForm::ThreeDIntensUDClick() { threeDUpDownClick(ThreeD->IntensME, ThreeD->IntensUD, true); }
-void TMainForm::ThreeDAmbientUDClick() { threeDUpDownClick(ThreeD->AmbientME, ThreeD->AmbientUD, true); }
-void TMainForm::ThreeDSmoothUDClick() { threeDUpDownClick(ThreeD->SmoothME, ThreeD->SmoothUD, false); }
-void TMainForm::ThreeDAccuracyUDClick() { threeDUpDownClick(ThreeD->AccuracyME, ThreeD->AccuracyUD, false); }
+void ThreeDFeature::ThreeDBufferUDClick() { upDownClick(t_.BufferME, t_.BufferUD, true); }
+void ThreeDFeature::ThreeDSrcDstUDClick() { upDownClick(t_.SrcDstME, t_.SrcDstUD, true); }
+void ThreeDFeature::ThreeDShadDisplUDClick() { upDownClick(t_.ShadDisplME, t_.ShadDisplUD, false); }
+void ThreeDFeature::ThreeDLightnUDClick() { upDownClick(t_.LightnME, t_.LightnUD, true); }
+void ThreeDFeature::ThreeDIntensUDClick() { upDownClick(t_.IntensME, t_.IntensUD, true); }
+void ThreeDFeature::ThreeDAmbientUDClick() { upDownClick(t_.AmbientME, t_.AmbientUD, true); }
+void ThreeDFeature::ThreeDSmoothUDClick() { upDownClick(t_.SmoothME, t_.SmoothUD, false); }
+void ThreeDFeature::ThreeDAccuracyUDClick() { upDownClick(t_.AccuracyME, t_.AccuracyUD, false); }
 
 // ---- Interlocks ----
 
-void TMainForm::ThreeDTypeCBChange() {
-  ThreeDControls& t = *ThreeD;
+void ThreeDFeature::ThreeDTypeCBChange() {
+  ThreeDControls& t = t_;
   if (t.TypeCB->currentIndex() != kThreeDSphereNorm) return;
   if (t.SolidCB->isChecked() && t.ShadingCB->currentIndex() != 0) {
     information(kSphereNormSolidShadingText);
@@ -386,16 +409,16 @@ void TMainForm::ThreeDTypeCBChange() {
   }
 }
 
-void TMainForm::ThreeDSolidCBClick() {
-  ThreeDControls& t = *ThreeD;
+void ThreeDFeature::ThreeDSolidCBClick() {
+  ThreeDControls& t = t_;
   // Solid cannot be switched off while shading is on; checking it again runs this handler once
   // more, which then changes nothing.
   if (t.ShadingCB->currentIndex() != 0) t.SolidCB->setChecked(true);
   ThreeDTypeCBChange();
 }
 
-void TMainForm::ThreeDShadingCBChange() {
-  ThreeDControls& t = *ThreeD;
+void ThreeDFeature::ThreeDShadingCBChange() {
+  ThreeDControls& t = t_;
   const bool on = t.ShadingCB->currentIndex() != 0;
   if (on) t.SolidCB->setChecked(true);
   for (QWidget* w : std::initializer_list<QWidget*>{t.ShadowingLab, t.ShadowingCB, t.ShadDisplLab1, t.ShadDisplLab2,
@@ -404,16 +427,16 @@ void TMainForm::ThreeDShadingCBChange() {
   ThreeDDisplayCBChange();
 }
 
-void TMainForm::ThreeDDisplayCBChange() {
-  ThreeDControls& t = *ThreeD;
+void ThreeDFeature::ThreeDDisplayCBChange() {
+  ThreeDControls& t = t_;
   if (t.ShadingCB->currentIndex() != 0) setComboItem(*t.DisplayCB, kThreeDBuffered);
   const bool buffered = t.DisplayCB->currentIndex() == kThreeDBuffered;
   for (QWidget* w : std::initializer_list<QWidget*>{t.BufferME, t.BufferUD, t.BufferLab}) w->setEnabled(buffered);
   ThreeDTypeCBChange();
 }
 
-void TMainForm::ThreeDPaletteCBChange() {
-  ThreeDControls& t = *ThreeD;
+void ThreeDFeature::ThreeDPaletteCBChange() {
+  ThreeDControls& t = t_;
   const bool base = t.PaletteCB->currentIndex() == kThreeDBaseColor;
   for (QWidget* w :
        std::initializer_list<QWidget*>{t.RedLab, t.RedME, t.GreenLab, t.GreenME, t.BlueLab, t.BlueME})
@@ -422,8 +445,8 @@ void TMainForm::ThreeDPaletteCBChange() {
 
 // ---- Settings kept in the environment file ----
 
-EnvThreeDSettings TMainForm::threeDSettings() const {
-  const ThreeDControls& t = *ThreeD;
+EnvThreeDSettings ThreeDFeature::threeDSettings() const {
+  const ThreeDControls& t = t_;
   const auto item = [](const QComboBox* cb) { return static_cast<std::uint8_t>(std::max(0, cb->currentIndex())); };
   const auto text = [](const QLineEdit* e) { return e->text().toStdString(); };
   const auto flag = [](const QCheckBox* cb) { return static_cast<std::uint8_t>(cb->isChecked() ? 1 : 0); };
@@ -461,8 +484,8 @@ EnvThreeDSettings TMainForm::threeDSettings() const {
   return s;
 }
 
-void TMainForm::applyThreeDSettings(const EnvThreeDSettings& s) {
-  ThreeDControls& t = *ThreeD;
+void ThreeDFeature::applyThreeDSettings(const EnvThreeDSettings& s) {
+  ThreeDControls& t = t_;
   // A combo would show nothing for an item it does not have: such a value is ignored.
   const auto item = [](QComboBox* cb, std::uint8_t index) {
     if (index < cb->count()) setComboItem(*cb, index);
@@ -502,7 +525,7 @@ void TMainForm::applyThreeDSettings(const EnvThreeDSettings& s) {
   t.SymmCB->setChecked(s.symmetric != 0);
 }
 
-void TMainForm::ThreeDRestoreHandlers() {
+void ThreeDFeature::ThreeDRestoreHandlers() {
   ThreeDBufferUDClick();
   ThreeDSrcDstUDClick();
   ThreeDShadDisplUDClick();

@@ -4,6 +4,9 @@
 // picture into the main picture.
 #include "mainwin/ThreeDView.h"
 
+#include "mainwin/FilesFeature.h"
+#include "mainwin/ThreeDFeature.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <optional>
 
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDOptions.h"
 #include "numerics/Globals.h"
@@ -148,38 +152,35 @@ std::string BufferFileName(const std::string& chosen) {
 
 // ---- The loop ----
 
+namespace {
+
+// The cursor turns the view about X by its row and about Z by its column, in the thirds of the
+// 256-pixel view whatever its box measures; the page keys turn it about Y.
+constexpr TurnViewRules kThreeDTurnRules{{kThreeDZoneLow, kThreeDZoneLow},
+                                         {kThreeDZoneHigh, kThreeDZoneHigh},
+                                         &TVector4::X,
+                                         &TVector4::Z,
+                                         true,
+                                         &TVector4::Y,
+                                         true};
+
+}  // namespace
+
 ThreeDViewLoop::ThreeDViewLoop(platform::InputPump& pump, TTransform& renderer, ThreeDViewSettings settings,
                                ThreeDViewActions actions)
-    : pump_(pump), renderer_(renderer), settings_(settings), actions_(std::move(actions)) {}
+    : TurnViewLoop(pump, renderer, {settings.boxOrigin, settings.boxWidth, settings.boxHeight}, kThreeDTurnRules,
+                   actions.render, actions.fullSize),
+      actions_(std::move(actions)) {}
 
-void ThreeDViewLoop::begin() {
-  held_ = {};
-  offset_ = Vector4(0.0f, 0.0f, 0.0f);
-  angles_ = renderer_.GetAngles();
-  angleStep_ = kThreeDPi / 128.0f;
-  frames_ = 0;
-}
-
-void ThreeDViewLoop::zoom(float factor) {
+void ThreeDViewLoop::zoom(bool in) {
+  const float factor = in ? kZoomStep : -kZoomStep;
   const TVector4 v = renderer_.GetViewStep();
   // Refused by the renderer once the vector grows longer than it takes.
   renderer_.SetViewStep({v.X + factor * v.X, v.Y + factor * v.Y, v.Z + factor * v.Z, v.W});
 }
 
-bool ThreeDViewLoop::handle(const platform::InputEvent& e) {
-  using platform::InputKind;
-  if (held_.follow(e)) return false;
-  // The second press of a double click comes only as the double click.
-  if (e.kind == InputKind::DoubleClick) held_.press(e.buttons);
-  if (e.kind != InputKind::KeyDown) return false;
-  if (MoveByArrowKey(e.key, offset_)) return true;
-  switch (e.key) {
-    case platform::kKeyPageUp:
-      angles_.Y = TurnAngleUp(angles_.Y, angleStep_);
-      return true;
-    case platform::kKeyPageDown:
-      angles_.Y = TurnAngleDown(angles_.Y, angleStep_);
-      return true;
+bool ThreeDViewLoop::otherKey(std::int32_t key) {
+  switch (key) {
     case platform::kKeyPlus:
       renderer_.Relief *= 1.05f;
       if (renderer_.Relief >= 10.0f) renderer_.Relief = kThreeDMaxRelief;
@@ -193,53 +194,27 @@ bool ThreeDViewLoop::handle(const platform::InputEvent& e) {
       renderer_.Solid = !renderer_.Solid;
       if (actions_.solidChanged) actions_.solidChanged(renderer_.Solid);
       return true;
-    case platform::kKeySpace:
-      if (actions_.fullSize) actions_.fullSize();
-      return false;
     default:
       return false;
   }
 }
 
-ThreeDViewLoop::Pass ThreeDViewLoop::step() {
-  const std::optional<platform::InputEvent> event = pump_.nextEvent();
-  bool pending = event && handle(*event);
-  if (held_.both()) return Pass::Finished;
-  if (held_.left) {
-    zoom(kZoomStep);
-    pending = true;
-  } else if (held_.right) {
-    zoom(-kZoomStep);
-    pending = true;
-  }
-
-  const platform::ScreenPoint p = pump_.cursorPos();
-  const std::int32_t x = p.x - settings_.boxOrigin.x;
-  const std::int32_t y = p.y - settings_.boxOrigin.y;
-  const bool edge = x < 3 || x > settings_.boxWidth - 3 || y < 3 || y > settings_.boxHeight - 3;
-  angleStep_ = edge ? kThreeDPi / 64.0f : kThreeDPi / 128.0f;
-  if (y < kThreeDZoneLow) angles_.X = TurnAngle(angles_.X, angleStep_);
-  if (y > kThreeDZoneHigh) angles_.X = TurnAngle(angles_.X, -angleStep_);
-  if (x < kThreeDZoneLow) angles_.Z = TurnAngle(angles_.Z, angleStep_);
-  if (x > kThreeDZoneHigh) angles_.Z = TurnAngle(angles_.Z, -angleStep_);
-  pending = pending || y < kThreeDZoneLow || y > kThreeDZoneHigh || x < kThreeDZoneLow || x > kThreeDZoneHigh;
-
-  if (pending) {
-    if (actions_.render) actions_.render(angles_, offset_);
-    ++frames_;
-  }
-  return event || pending ? Pass::Busy : Pass::Idle;
-}
-
 // ---- The main window's 3D sheet ----
 
-void TMainForm::ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPump* pump) {
-  if (!MainFractal || MainFractal->GetState() < fsCalculated) return;
-  if (MainFractal->GetNumericType() > ntExtended) {
+std::span<std::uint8_t> ThreeDFeature::sourceBytes() const {
+  TFractal& source = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource);
+  return std::span<std::uint8_t>(source.GetBuffer(), static_cast<std::size_t>(std::max(0, source.GetBufferSize())));
+}
+
+void ThreeDFeature::ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPump* pump) {
+  if (!form_.hasFractals()) return;
+  TFractal& mainFractal = form_.mainFractal();
+  if (mainFractal.GetState() < fsCalculated) return;
+  if (mainFractal.GetNumericType() > ntExtended) {
     platform::ShowErrorMessage(kFixedPointText);
     return;
   }
-  ThreeDControls& t = *ThreeD;
+  ThreeDControls& t = t_;
   ThreeDBufferMEExit();
   ThreeDSrcDstMEExit();
   ThreeDLightnMEExit();
@@ -255,168 +230,191 @@ void TMainForm::ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPump* p
   const double ratio = integerOf(t.SrcDstME, 125) * 0.01;
 
   std::optional<platform::QtInputPump> ownPump;
-  if (pump == nullptr) pump = &ownPump.emplace(this);
+  if (pump == nullptr) pump = &ownPump.emplace(&form_);
   const QPoint origin = t.PB->mapToGlobal(QPoint(0, 0));
   const platform::ScreenPoint boxOrigin{origin.x(), origin.y()};
   ClipCursorToRect(*pump, boxOrigin, 0, 0, t.PB->width(), t.PB->height());
 
-  const std::int32_t bitmapWidth = ThreeDBitmap->width();
-  const std::int32_t bitmapHeight = ThreeDBitmap->height();
+  platform::Bitmap& bitmap = form_.threeDBitmap();
+  const std::int32_t bitmapWidth = bitmap.width();
+  const std::int32_t bitmapHeight = bitmap.height();
+  TFractal& source = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource);
   TFracParams params;
-  MainFractal->GetParams(params);
-  ThreeDSourceFractal->SetParams(params);
-  ThreeDSourceFractal->SetSizeRec(TSize{roundEven(bitmapWidth * ratio), roundEven(bitmapHeight * ratio)});
-  ThreeDSourceFractal->SetColorMode(0);
+  mainFractal.GetParams(params);
+  source.SetParams(params);
+  source.SetSizeRec(TSize{roundEven(bitmapWidth * ratio), roundEven(bitmapHeight * ratio)});
+  source.SetColorMode(0);
 
   t.PB->setBoxSize(256, 256);
   t.Panel->setText(kCalculatingText);
   t.Panel->repaint();
-  ThreeDSourceFractal->Calculate();
+  source.Calculate();
   t.PB->show();
 
-  const QPointer<TMainForm> self(this);
+  const QPointer<TMainForm> self(&form_);
   Run3DView(button == Qt::RightButton, *pump, boxOrigin);
   if (self.isNull()) return;  // the window went away inside the loop
 
   pump->clipCursor(std::nullopt);
   // The box keeps no picture of its own: the last frame goes, and the panel's caption shows.
   platform::PaintBox& box = t.PB->paintBox();
-  box.fillRect({0, 0, box.width(), box.height()}, BackgroundColor);
+  box.fillRect({0, 0, box.width(), box.height()}, form_.backgroundColor());
   t.PB->hide();
   t.Panel->setText(kThreeDPanelCaption);
-  if (ThreeDBitmap->width() != bitmapWidth || ThreeDBitmap->height() != bitmapHeight)
-    ThreeDBitmap->setSize(bitmapWidth, bitmapHeight);
+  // The view may have narrowed the bitmap: the next run starts from the size the views gave.
+  platform::Bitmap& shown = form_.threeDBitmap();
+  if (shown.width() != bitmapWidth || shown.height() != bitmapHeight) shown.setSize(bitmapWidth, bitmapHeight);
 }
 
-void TMainForm::Run3DView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
-  ThreeDControls& t = *ThreeD;
-  auto renderer = std::make_unique<TTransform>();
-
-  TSourceKind kind = kKindPlane;
-  TSphereMode sphere = kSphereNone;
+bool ThreeDFeature::chooseRun(bool saveOnly, Run& run) const {
+  const ThreeDControls& t = t_;
   const int type = t.TypeCB->currentIndex();
   if (type >= 1 && type <= 3) {
-    kind = kKindSphere;
-    sphere = static_cast<TSphereMode>(type);
+    run.kind = kKindSphere;
+    run.sphere = static_cast<TSphereMode>(type);
   }
-  TReliefDisplayMode display = kDisplayDirect;
-  std::uint8_t codec = 2;
   if (t.DisplayCB->currentIndex() == kThreeDBuffered) {
-    if (sphere == kSphereNorm) {
+    if (run.sphere == kSphereNorm) {
       platform::messages().show(platform::MessageKind::Information, kNormBufferedText);
-      return;
+      return false;
     }
     if (saveOnly || MemoryMode != 2) {
-      display = kDisplayLists;
+      run.display = kDisplayLists;
     } else {
-      display = kDisplayCoded;
-      codec = 1;
+      run.display = kDisplayCoded;
+      run.codec = 1;
     }
   }
-  renderer->DisplayMode = display;
-  renderer->VoxelCodec = codec;
-  renderer->SetBufferScale(display > kDisplayDirect ? static_cast<float>(integerOf(t.BufferME, 125) * 0.01) : 1.0f);
+  run.paletteChoice = t.PaletteCB->currentIndex();
+  return true;
+}
 
-  const ThreeDLayout layout = ThreeDDisplayLayout(MainFractal->GetWidth(), MainFractal->GetHeight(),
-                                                  ThreeDBitmap->width(), ThreeDBitmap->height(), kind);
-  if (layout.bitmapWidth != ThreeDBitmap->width() || layout.bitmapHeight != ThreeDBitmap->height())
-    ThreeDBitmap->setSize(layout.bitmapWidth, layout.bitmapHeight);
+ThreeDLayout ThreeDFeature::setUpSource(TTransform& renderer, const Run& run) {
+  const ThreeDControls& t = t_;
+  renderer.DisplayMode = run.display;
+  renderer.VoxelCodec = run.codec;
+  renderer.SetBufferScale(run.display > kDisplayDirect ? static_cast<float>(integerOf(t.BufferME, 125) * 0.01)
+                                                       : 1.0f);
 
-  TFractal& source = *ThreeDSourceFractal;
-  const auto sourceBytes = [&source] {
-    return std::span<std::uint8_t>(source.GetBuffer(), static_cast<std::size_t>(std::max(0, source.GetBufferSize())));
-  };
-  renderer->SetSource(kind, TExternalData{sourceBytes(), nullptr}, kMemBlock, source.GetColorMode(), 0,
-                      Dim3(source.GetWidth(), source.GetHeight(), -100));
-  renderer->SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0,
-                    Dim3(ThreeDBitmap->width(), ThreeDBitmap->height(), -100));
-  renderer->SphereMode = sphere;
-  renderer->Solid = t.SolidCB->isChecked();
-  renderer->SolidStyle = kind == kKindSphere ? 0 : (t.SolidStyleCB->currentIndex() == 0 ? 1 : 0);
+  TFractal& mainFractal = form_.mainFractal();
+  platform::Bitmap& bitmap = form_.threeDBitmap();
+  const ThreeDLayout layout = ThreeDDisplayLayout(mainFractal.GetWidth(), mainFractal.GetHeight(), bitmap.width(),
+                                                  bitmap.height(), run.kind);
+  if (layout.bitmapWidth != bitmap.width() || layout.bitmapHeight != bitmap.height())
+    bitmap.setSize(layout.bitmapWidth, layout.bitmapHeight);
+
+  const TFractal& source = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource);
+  renderer.SetSource(run.kind, TExternalData{sourceBytes(), nullptr}, kMemBlock, source.GetColorMode(), 0,
+                     Dim3(source.GetWidth(), source.GetHeight(), -100));
+  renderer.SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0, Dim3(bitmap.width(), bitmap.height(), -100));
+  renderer.SphereMode = run.sphere;
+  return layout;
+}
+
+void ThreeDFeature::setUpLook(TTransform& renderer, const Run& run) {
+  const ThreeDControls& t = t_;
+  renderer.Solid = t.SolidCB->isChecked();
+  renderer.SolidStyle = run.kind == kKindSphere ? 0 : (t.SolidStyleCB->currentIndex() == 0 ? 1 : 0);
   const QString shadowing = t.ShadowingCB->currentText();
-  renderer->SetShadowing(shadowing == "None" ? -1 : static_cast<std::int32_t>(std::llabs(
-                                                        StrToIntBeforePercent(shadowing.toStdString(), 50))));
-  renderer->ShadowDisplacement = PlainIntegerOf(t.ShadDisplME->text().toStdString(), 3);
-  renderer->Perspective = t.PerspectCB->isChecked();
-  const std::int32_t colourCount = source.GetColorCount();
+  renderer.SetShadowing(shadowing == "None" ? -1 : static_cast<std::int32_t>(std::llabs(
+                                                       StrToIntBeforePercent(shadowing.toStdString(), 50))));
+  renderer.ShadowDisplacement = PlainIntegerOf(t.ShadDisplME->text().toStdString(), 3);
+  renderer.Perspective = t.PerspectCB->isChecked();
+  const std::int32_t colourCount = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource).GetColorCount();
   switch (t.OutsideCB->currentIndex()) {
-    case 0: renderer->SetOutsideColor(235); break;
-    case 1: renderer->SetOutsideColor(255); break;
-    case 2: renderer->SetOutsideColor(0); break;
-    case 3: renderer->SetOutsideColor(colourCount - 1); break;
+    case 0: renderer.SetOutsideColor(235); break;
+    case 1: renderer.SetOutsideColor(255); break;
+    case 2: renderer.SetOutsideColor(0); break;
+    case 3: renderer.SetOutsideColor(colourCount - 1); break;
     default: break;
   }
   switch (t.InsideCB->currentIndex()) {
-    case 0: renderer->SetInsideColor(235); break;
-    case 1: renderer->SetInsideColor(255); break;
-    case 2: renderer->SetInsideColor(0); break;
-    case 3: renderer->SetInsideColor(colourCount - 1); break;
-    case 4: renderer->SetInsideColor(-1); break;
+    case 0: renderer.SetInsideColor(235); break;
+    case 1: renderer.SetInsideColor(255); break;
+    case 2: renderer.SetInsideColor(0); break;
+    case 3: renderer.SetInsideColor(colourCount - 1); break;
+    case 4: renderer.SetInsideColor(-1); break;
     default: break;
   }
-  renderer->SetSmoothing(PlainIntegerOf(t.SmoothME->text().toStdString(), 2));
-  renderer->Material = floatOf(t.MaterialME, 1.0f);
-  renderer->LightFocus = floatOf(t.FocusME, 2.0f);
-  renderer->Relief = floatOf(t.ReliefME, 0.125f);
-  if (kind == kKindPlane) {
+  renderer.SetSmoothing(PlainIntegerOf(t.SmoothME->text().toStdString(), 2));
+  renderer.Material = floatOf(t.MaterialME, 1.0f);
+  renderer.LightFocus = floatOf(t.FocusME, 2.0f);
+  renderer.Relief = floatOf(t.ReliefME, 0.125f);
+  if (run.kind == kKindPlane) {
     // The relief is given for the 256-pixel view: scaled by how much the source is squeezed.
-    const TBufferDesc& dest = renderer->GetDestDesc();
-    const TBufferDesc& src = renderer->GetSourceDesc();
-    renderer->Relief = static_cast<float>(renderer->Relief * 0.0024 *
-                                          (256.0 / dest.X * src.X + 256.0 / dest.Y * src.Y));
+    const TBufferDesc& dest = renderer.GetDestDesc();
+    const TBufferDesc& src = renderer.GetSourceDesc();
+    renderer.Relief = static_cast<float>(renderer.Relief * 0.0024 * (256.0 / dest.X * src.X + 256.0 / dest.Y * src.Y));
   }
-  renderer->ReservedFlag = 1;
-  renderer->SetAccuracy(PlainIntegerOf(t.AccuracyME->text().toStdString(), 2));
-  renderer->SetSymmetric(t.SymmCB->isChecked());
-  renderer->SetShading(static_cast<TShadingKind>(std::max(0, t.ShadingCB->currentIndex())));
-  renderer->SetColorCount(MainFractal->GetColorCount());
+  renderer.ReservedFlag = 1;
+  renderer.SetAccuracy(PlainIntegerOf(t.AccuracyME->text().toStdString(), 2));
+  renderer.SetSymmetric(t.SymmCB->isChecked());
+  renderer.SetShading(static_cast<TShadingKind>(std::max(0, t.ShadingCB->currentIndex())));
+  renderer.SetColorCount(form_.mainFractal().GetColorCount());
+}
 
-  const int paletteChoice = t.PaletteCB->currentIndex();
-  renderer->SetOwnPalette(paletteChoice > 0);
+void ThreeDFeature::setUpLight(TTransform& renderer, const Run& run, PaletteHandle& palette) {
+  const ThreeDControls& t = t_;
+  TFractal& mainFractal = form_.mainFractal();
+  const int paletteChoice = run.paletteChoice;
+  renderer.SetOwnPalette(paletteChoice > 0);
   if (paletteChoice == 0) {
-    renderer->SetColorTable(MainFractal->GetColorTable());
+    renderer.SetColorTable(mainFractal.GetColorTable());
     // A buffer file carries the palette, not the table: without it a reader shows black.
-    renderer->SetLogPalette(MainFractal->GetLogPalette());
+    renderer.SetLogPalette(mainFractal.GetLogPalette());
   } else if (paletteChoice == kThreeDBaseColor) {
     const auto low = [](const QLineEdit* e) {
       return static_cast<std::uint8_t>(StrToIntBeforePercent(e->text().toStdString(), 128));
     };
-    renderer->SetBaseColor(MakeRGBA(low(t.RedME), low(t.GreenME), low(t.BlueME), 0));
+    renderer.SetBaseColor(MakeRGBA(low(t.RedME), low(t.GreenME), low(t.BlueME), 0));
   } else if (paletteChoice >= 2 && paletteChoice < 2 + static_cast<int>(kPaletteBaseColours.size())) {
     const BaseColour& c = kPaletteBaseColours[static_cast<std::size_t>(paletteChoice - 2)];
-    renderer->SetBaseColor(MakeRGBA(c.r, c.g, c.b, 0));
+    renderer.SetBaseColor(MakeRGBA(c.r, c.g, c.b, 0));
   }
-  renderer->SetSurface(static_cast<TSurfaceKind>(std::max(0, t.SurfaceCB->currentIndex()) + 1));
+  renderer.SetSurface(static_cast<TSurfaceKind>(std::max(0, t.SurfaceCB->currentIndex()) + 1));
 
-  PaletteHandle palette;
-  ThreeDBitmap->colorTable().fill(0);
+  platform::Bitmap& bitmap = form_.threeDBitmap();
+  bitmap.colorTable().fill(0);
   ReplacePalette(&t.PB->paintBox(), palette,
-                 paletteChoice == 0 ? &MainFractal->GetLogPalette() : &renderer->GetLogPalette());
-  if (palette) ThreeDBitmap->colorTable() = *palette;
+                 paletteChoice == 0 ? &mainFractal.GetLogPalette() : &renderer.GetLogPalette());
+  if (palette) bitmap.colorTable() = *palette;
 
-  renderer->SetIntensity(integerOf(t.IntensME, 0));
-  renderer->SetLightness(renderer->GetSymmetric() ? integerOf(t.LightnME, 0) : 0);
-  renderer->SetAmbient(integerOf(t.AmbientME, 10));
-  renderer->SetLightPos(
+  renderer.SetIntensity(integerOf(t.IntensME, 0));
+  renderer.SetLightness(renderer.GetSymmetric() ? integerOf(t.LightnME, 0) : 0);
+  renderer.SetAmbient(integerOf(t.AmbientME, 10));
+  renderer.SetLightPos(
       Vector4W(floatOf(t.LightXME, 0.0f), floatOf(t.LightYME, 1.0f), floatOf(t.LightZME, -1.0f), 1000000.0f));
-  renderer->SetRotation(ThreeDRotationPreset(kind, sphere));
-  renderer->ListMode = renderer->IsVoxelMode() && display == kDisplayLists;
-  const ThreeDScales scales = PresetThreeDScales(kind, display, renderer->GetShadingKind(), renderer->Perspective);
-  renderer->VoxelStep = Vector4(scales.voxelStep, scales.voxelStep, scales.voxelStep);
-  renderer->SetViewStep(Vector4(scales.viewStep, scales.viewStep, scales.viewStep));
+  renderer.SetRotation(ThreeDRotationPreset(run.kind, run.sphere));
+  renderer.ListMode = renderer.IsVoxelMode() && run.display == kDisplayLists;
+  const ThreeDScales scales =
+      PresetThreeDScales(run.kind, run.display, renderer.GetShadingKind(), renderer.Perspective);
+  renderer.VoxelStep = Vector4(scales.voxelStep, scales.voxelStep, scales.voxelStep);
+  renderer.SetViewStep(Vector4(scales.viewStep, scales.viewStep, scales.viewStep));
+}
+
+void ThreeDFeature::Run3DView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin) {
+  ThreeDControls& t = t_;
+  Run run;
+  if (!chooseRun(saveOnly, run)) return;
+  auto renderer = std::make_unique<TTransform>();
+  PaletteHandle palette;
+  const ThreeDLayout layout = setUpSource(*renderer, run);
+  setUpLook(*renderer, run);
+  setUpLight(*renderer, run, palette);
   renderer->Calculate();
 
   TTransform& view = *renderer;
   const platform::Rect target{layout.left, layout.top, layout.right - layout.left, layout.bottom - layout.top};
   const auto show = [this, &view, &palette, &t, target] {
-    CopyToBitmap(ThreeDBitmap.get(), view.GetDestData(), view.GetDestDataSize(), view.GetDestDesc().Y);
+    platform::Bitmap& shown = form_.threeDBitmap();
+    CopyToBitmap(&shown, view.GetDestData(), view.GetDestDataSize(), view.GetDestDesc().Y);
     platform::PaintBox& box = t.PB->paintBox();
     SelectAndRealizePalette(&box, palette);
-    if (palette) ThreeDBitmap->colorTable() = *palette;
-    box.stretchBitmap(target, *ThreeDBitmap);
+    if (palette) shown.colorTable() = *palette;
+    box.stretchBitmap(target, shown);
     box.flush();
   };
-  const auto render = [&view, display, show](const TVector4& angles, const TVector4& offset) {
+  const auto render = [&view, display = run.display, show](const TVector4& angles, const TVector4& offset) {
     view.SetRotation(angles);
     view.Offset = offset;
     if (display == kDisplayDirect) {
@@ -431,64 +429,7 @@ void TMainForm::Run3DView(bool saveOnly, platform::InputPump& pump, platform::Sc
   actions.render = render;
   actions.solidChanged = [&t](bool solid) { t.SolidCB->setChecked(solid); };
   actions.reliefChanged = [&t] { t.ReliefME->update(); };
-  actions.fullSize = [this, &view, &source, &t, paletteChoice, sourceBytes] {
-    auto full = std::make_unique<TTransform>();
-    platform::PaintBox& mainBox = MainPB->paintBox();
-    mainBox.fillRect({0, 0, mainBox.width(), mainBox.height()}, mainBox.backgroundColor());
-    mainBox.drawText(0, 0, kCalculatingText, kRed);
-    mainBox.flush();
-    const double ratio = integerOf(t.SrcDstME, 125) * 0.01;
-    if (paletteChoice > 0) {
-      MainFractal->SetLogPalette(view.GetLogPalette());
-      PalNamesLB->setCurrentRow(-1);
-    }
-    const std::int32_t mainWidth = MainFractal->GetWidth();
-    const std::int32_t mainHeight = MainFractal->GetHeight();
-    const TSize fullSource{roundEven(mainWidth * ratio), roundEven(mainHeight * ratio)};
-    full->Assign(view);
-    TPaintBoxProgress progress(mainBox);
-    full->SetProgressLabel(&progress);
-    full->SetSourceElemSize(source.GetColorMode());
-    full->SetDestSize(Dim3(mainWidth, mainHeight, -100));
-    full->SetDestData(
-        std::span<std::uint8_t>(MainFractal->GetBuffer(), static_cast<std::size_t>(MainFractal->GetBufferSize())));
-    full->SetSourceSize(Dim3(fullSource.Width, fullSource.Height, -100));
-
-    TSize kept;
-    source.GetSize(kept);
-    // A size outside the picture limits is refused quietly: nothing is rendered.
-    const bool sizeAllowed = fullSource.Width >= 1 && fullSource.Width <= MaxResolutionX && fullSource.Height >= 1 &&
-                             fullSource.Height <= MaxResolutionY;
-    if (sizeAllowed) source.SetSizeRec(fullSource);
-    // The offset was given in pixels of the small view: the same move in the larger picture
-    // takes proportionally more pixels.
-    full->Offset.X *= static_cast<float>(static_cast<double>(mainWidth) / ThreeDBitmap->width());
-    full->Offset.Y *= static_cast<float>(static_cast<double>(mainHeight) / ThreeDBitmap->height());
-    if (sizeAllowed && source.GetError() == 0) {
-      const auto started = std::chrono::steady_clock::now();
-      source.Calculate();
-      full->SetSourceMem(TExternalData{sourceBytes(), nullptr});
-      std::memset(MainFractal->GetBuffer(), ScreenColorMode == 1 ? 235 : 0,
-                  static_cast<std::size_t>(MainFractal->GetBufferSize()));
-      full->SetLightPos(view.GetLight());
-      full->Calculate();
-      if (full->DisplayMode > kDisplayDirect) {
-        full->RedisplayBuffer(true);
-        full->RedisplayBuffer(false);
-      }
-      const auto elapsed =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-      showCaptionSeconds(static_cast<double>(elapsed.count()) / 1000.0);
-      ForeignPicture = true;
-    } else {
-      source.SetError(0);
-    }
-    if (sizeAllowed) source.SetSizeRec(kept);
-    source.Calculate();
-    view.SetSourceMem(TExternalData{sourceBytes(), nullptr});
-    full.reset();
-    MainPBPaint();
-  };
+  actions.fullSize = [this, &view, paletteChoice = run.paletteChoice] { renderFullSize(view, paletteChoice); };
 
   ThreeDViewSettings settings;
   settings.boxOrigin = boxOrigin;
@@ -498,34 +439,94 @@ void TMainForm::Run3DView(bool saveOnly, platform::InputPump& pump, platform::Sc
   loop.begin();
   render(loop.angles(), loop.offset());
 
+  const QPointer<TMainForm> self(&form_);
   if (saveOnly) {
-    SaveViewBuffer(view);
+    form_.files().SaveViewBuffer(view);
   } else {
-    auto* qtPump = dynamic_cast<platform::QtInputPump*>(&pump);
-    // Wakes the wait below now and then; the loop itself reacts to input only.
-    QTimer wake;
-    wake.start(20);
-    const QPointer<TMainForm> self(this);
-    while (qtPump == nullptr || !qtPump->windowGone()) {
-      const ThreeDViewLoop::Pass pass = loop.step();
-      if (pass == ThreeDViewLoop::Pass::Finished) break;
-      QCoreApplication::processEvents(pass == ThreeDViewLoop::Pass::Idle && qtPump != nullptr
-                                          ? QEventLoop::WaitForMoreEvents
-                                          : QEventLoop::AllEvents);
-      if (self.isNull()) return;  // the window went away with the controls the loop uses
-    }
-    loop.end();
+    runLoop(loop, pump);
+    if (self.isNull()) return;  // the window went away with the controls the loop uses
   }
   if (view.DisplayMode > kDisplayDirect) view.RedisplayBuffer(false);
 }
 
-void TMainForm::SaveViewBuffer(TTransform& renderer) {
-  platform::FileDialogRequest request;
-  request.title = "Save 4D buffer";
-  request.filters = {platform::FileFilter{"*.QVB", "*.QVB"}};
-  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(request);
-  if (!answer || answer->path.isEmpty()) return;
-  renderer.SaveToFile(std::filesystem::path(BufferFileName(answer->path.toStdString())));
+void ThreeDFeature::runLoop(ThreeDViewLoop& loop, platform::InputPump& pump) {
+  auto* qtPump = dynamic_cast<platform::QtInputPump*>(&pump);
+  // Wakes the wait below now and then; the loop itself reacts to input only.
+  QTimer wake;
+  wake.start(20);
+  const QPointer<TMainForm> self(&form_);
+  while (qtPump == nullptr || !qtPump->windowGone()) {
+    const ThreeDViewLoop::Pass pass = loop.step();
+    if (pass == ThreeDViewLoop::Pass::Finished) break;
+    QCoreApplication::processEvents(pass == ThreeDViewLoop::Pass::Idle && qtPump != nullptr
+                                        ? QEventLoop::WaitForMoreEvents
+                                        : QEventLoop::AllEvents);
+    if (self.isNull()) return;
+  }
+  loop.end();
+}
+
+void ThreeDFeature::renderFullSize(TTransform& view, int paletteChoice) {
+  const ThreeDControls& t = t_;
+  TFractal& mainFractal = form_.mainFractal();
+  TFractal& source = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource);
+  auto full = std::make_unique<TTransform>();
+  platform::PaintBox& mainBox = form_.mainPaintBox().paintBox();
+  mainBox.fillRect({0, 0, mainBox.width(), mainBox.height()}, mainBox.backgroundColor());
+  mainBox.drawText(0, 0, kCalculatingText, kRed);
+  mainBox.flush();
+  const double ratio = integerOf(t.SrcDstME, 125) * 0.01;
+  if (paletteChoice > 0) {
+    mainFractal.SetLogPalette(view.GetLogPalette());
+    form_.palettes().showSelected(-1);
+  }
+  const std::int32_t mainWidth = mainFractal.GetWidth();
+  const std::int32_t mainHeight = mainFractal.GetHeight();
+  const TSize fullSource{roundEven(mainWidth * ratio), roundEven(mainHeight * ratio)};
+  full->Assign(view);
+  TPaintBoxProgress progress(mainBox);
+  full->SetProgressLabel(&progress);
+  full->SetSourceElemSize(source.GetColorMode());
+  full->SetDestSize(Dim3(mainWidth, mainHeight, -100));
+  full->SetDestData(
+      std::span<std::uint8_t>(mainFractal.GetBuffer(), static_cast<std::size_t>(mainFractal.GetBufferSize())));
+  full->SetSourceSize(Dim3(fullSource.Width, fullSource.Height, -100));
+
+  TSize kept;
+  source.GetSize(kept);
+  // A size outside the picture limits is refused quietly: nothing is rendered.
+  const bool sizeAllowed = fullSource.Width >= 1 && fullSource.Width <= MaxResolutionX && fullSource.Height >= 1 &&
+                           fullSource.Height <= MaxResolutionY;
+  if (sizeAllowed) source.SetSizeRec(fullSource);
+  // The offset was given in pixels of the small view: the same move in the larger picture
+  // takes proportionally more pixels.
+  const platform::Bitmap& bitmap = form_.threeDBitmap();
+  full->Offset.X *= static_cast<float>(static_cast<double>(mainWidth) / bitmap.width());
+  full->Offset.Y *= static_cast<float>(static_cast<double>(mainHeight) / bitmap.height());
+  if (sizeAllowed && source.GetError() == 0) {
+    const auto started = std::chrono::steady_clock::now();
+    source.Calculate();
+    full->SetSourceMem(TExternalData{sourceBytes(), nullptr});
+    std::memset(mainFractal.GetBuffer(), ScreenColorMode == 1 ? 235 : 0,
+                static_cast<std::size_t>(mainFractal.GetBufferSize()));
+    full->SetLightPos(view.GetLight());
+    full->Calculate();
+    if (full->DisplayMode > kDisplayDirect) {
+      full->RedisplayBuffer(true);
+      full->RedisplayBuffer(false);
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    form_.showCaptionSeconds(static_cast<double>(elapsed.count()) / 1000.0);
+    form_.setForeignPicture(true);
+  } else {
+    source.SetError(0);
+  }
+  if (sizeAllowed) source.SetSizeRec(kept);
+  source.Calculate();
+  view.SetSourceMem(TExternalData{sourceBytes(), nullptr});
+  full.reset();
+  form_.MainPBPaint();
 }
 
 }  // namespace qv32

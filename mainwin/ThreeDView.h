@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "mainwin/ViewLoop.h"
 #include "platform/Input.h"
 #include "render3d/ReliefTypes.h"
 
@@ -85,41 +86,16 @@ struct ThreeDViewActions {
   std::function<void()> reliefChanged;           // plus or minus changed the relief
 };
 
-class ThreeDViewLoop {
+class ThreeDViewLoop final : public TurnViewLoop {
  public:
-  enum class Pass { Busy, Idle, Finished };
-
   ThreeDViewLoop(platform::InputPump& pump, TTransform& renderer, ThreeDViewSettings settings,
                  ThreeDViewActions actions);
 
-  // Buttons released, offset 0, angles from the renderer, the slow angle step.
-  void begin();
-  // One pass: at most one input event, the zoom of a held button, the turn of the cursor zone,
-  // and one frame when anything changed. Idle when nothing was taken or changed.
-  Pass step();
-  void end() {}
-
-  [[nodiscard]] const TVector4& angles() const { return angles_; }
-  [[nodiscard]] const TVector4& offset() const { return offset_; }
-  [[nodiscard]] float angleStep() const { return angleStep_; }
-  [[nodiscard]] bool leftHeld() const { return held_.left; }
-  [[nodiscard]] bool rightHeld() const { return held_.right; }
-  [[nodiscard]] std::int32_t frames() const { return frames_; }
-
  private:
-  // True when the event changed what the frame shows.
-  bool handle(const platform::InputEvent& event);
-  void zoom(float factor);
+  void zoom(bool in) override;
+  bool otherKey(std::int32_t key) override;
 
-  platform::InputPump& pump_;
-  TTransform& renderer_;
-  const ThreeDViewSettings settings_;
   ThreeDViewActions actions_;
-  TVector4 angles_{};
-  TVector4 offset_{};
-  float angleStep_ = kThreeDPi / 128.0f;
-  platform::HeldButtons held_;
-  std::int32_t frames_ = 0;
 };
 
 }  // namespace qv32

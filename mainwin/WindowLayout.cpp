@@ -24,10 +24,8 @@ struct LayoutPair {
   void same(Ctl c, LayoutRect r) { row(c, r, r); }
 };
 
-// Small layout: sheets of the parameter pages are about 256 x 200 pixels, so the fields pair up
-// two per row. Large layout: about 256 x 368 pixels, one field per row.
-LayoutPair buildLayouts() {
-  LayoutPair t;
+// The frame, the buttons and the view pages.
+void placeFrameAndViewPages(LayoutPair& t) {
   t.row(Ctl::MainSB, {0, 0, 512, 512}, {0, 0, 736, 680});
   t.row(Ctl::BottomPanel, {0, 512, 512, 56}, {0, 680, 736, 56});
   t.row(Ctl::RightPanel, {512, 0, 282, 568}, {736, 0, 282, 736});
@@ -62,7 +60,10 @@ LayoutPair buildLayouts() {
     t.same(sheet, kPlacedByPageControl);
   t.row(Ctl::ParamsPG, {2, 0, 262, 227}, {2, 0, 262, 395});
   t.row(Ctl::InfosPG, {2, 0, 262, 227}, {2, 0, 262, 395});
+}
 
+// The parameter pages: calculation, graphic and optimization sheets.
+void placeParameterSheets(LayoutPair& t) {
   // Calculation sheet: label and field per value.
   constexpr std::array labels{Ctl::XLeftLab, Ctl::XRightLab, Ctl::YTopLab, Ctl::YBottomLab,
                               Ctl::JXLab,    Ctl::JYLab,     Ctl::LimLab,  Ctl::IterLab};
@@ -107,7 +108,10 @@ LayoutPair buildLayouts() {
   t.row(Ctl::IterPlusME, {196, 152, 58, 20}, {214, 292, 40, 22});
   t.row(Ctl::ResStepLab, {2, 176, 190, 16}, {2, 320, 210, 18});
   t.row(Ctl::ResStepME, {196, 174, 58, 20}, {214, 318, 40, 22});
+}
 
+// The colors sheet, the views sheet's boxes and the info pages.
+void placeColorsAndInfoSheets(LayoutPair& t) {
   // Colors sheet.
   t.row(Ctl::PalNamesLab, {2, 2, 120, 14}, {2, 2, 252, 16});
   t.row(Ctl::PalNamesLB, {2, 16, 120, 88}, {2, 18, 252, 120});
@@ -163,7 +167,10 @@ LayoutPair buildLayouts() {
   // QV32 sheet.
   t.row(Ctl::InfoSelfMemo, {2, 2, 252, 96}, {2, 2, 252, 180});
   t.row(Ctl::InfoAddrMemo, {2, 100, 252, 96}, {2, 186, 252, 176});
+}
 
+// The views sheet's sizes and search parameters.
+void placeViewsSheet(LayoutPair& t) {
   // Views sheet contents: view sizes, then the search parameters.
   const auto comboRow = [&t](Ctl label, Ctl combo, std::int32_t smallTop, std::int32_t largeTop) {
     t.row(label, {6, smallTop + 2, 110, 16}, {6, largeTop + 3, 110, 18});
@@ -192,7 +199,10 @@ LayoutPair buildLayouts() {
   t.small[static_cast<std::size_t>(Ctl::SearchAccelTB)] = {84, 34, 44, 18};
   t.small[static_cast<std::size_t>(Ctl::SearchSpeedLab)] = {134, 36, 44, 16};
   t.small[static_cast<std::size_t>(Ctl::SearchSpeedTB)] = {180, 34, 74, 18};
+}
 
+// The 3D options on the views sheet.
+void placeThreeDOptions(LayoutPair& t) {
   // 3D options: a page control of three sheets, each a grid of two columns of label and field.
   t.row(Ctl::ThreeDOptsPC, {2, 114, 258, 116}, {2, 256, 258, 142});
   for (const Ctl sheet : {Ctl::ThreeDBasicTS, Ctl::ThreeDSurfaceTS, Ctl::ThreeDColorsTS})
@@ -263,6 +273,17 @@ LayoutPair buildLayouts() {
   cell(Ctl::ThreeDInsideLab, Ctl::ThreeDInsideCB, 1, 2);
   cell(Ctl::ThreeDSolidStyleLab, Ctl::ThreeDSolidStyleCB, 0, 3);
   cell(Ctl::ThreeDSurfaceLab, Ctl::ThreeDSurfaceCB, 1, 3);
+}
+
+// Small layout: sheets of the parameter pages are about 256 x 200 pixels, so the fields pair up
+// two per row. Large layout: about 256 x 368 pixels, one field per row.
+LayoutPair buildLayouts() {
+  LayoutPair t;
+  placeFrameAndViewPages(t);
+  placeParameterSheets(t);
+  placeColorsAndInfoSheets(t);
+  placeViewsSheet(t);
+  placeThreeDOptions(t);
   return t;
 }
 

@@ -10,6 +10,8 @@
 #include <QTabWidget>
 
 #include "mainwin/MainMessages.h"
+#include "mainwin/FourDFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/TextFit.h"
@@ -70,7 +72,7 @@ bool TMainForm::SetScreenSizeMode(std::int32_t mode) {
   setFontHeight(this, spec->fontHeight);
   ApplyLayout(mode);
   appliedSizeMode_ = mode;
-  QuatBtnClick();
+  fourD_->QuatBtnClick();
   return true;
 }
 
@@ -84,8 +86,8 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
     if (widget == nullptr || r.width < 0) continue;  // tab sheets are placed by their page control
     widget->setGeometry(r.left, r.top, r.width, r.height);
   }
-  auto* threeDBox = static_cast<platform::PaintBoxWidget*>(control(Ctl::ThreeDPB));
-  for (auto box : {PreviewPB, SearchPB, JuliaPB, HistPB, FTInfoPB, ColorsPB, threeDBox}) {
+  for (const Ctl c : {Ctl::PreviewPB, Ctl::SearchPB, Ctl::JuliaPB, Ctl::HistPB, Ctl::FTInfoPB, Ctl::ColorsPB, Ctl::ThreeDPB}) {
+    auto* box = static_cast<platform::PaintBoxWidget*>(control(c));
     if (box == nullptr) continue;
     const QRect g = box->geometry();
     box->setBoxSize(g.width(), g.height());
@@ -99,10 +101,11 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
   BottomPanel->setGeometry(BottomPanel->x(), 680 + dh, areaWidth, BottomPanel->height());
   QuatPanel->setGeometry(areaWidth, QuatPanel->y(), QuatPanel->width(), 736 + dh);
   // The option pages take what the paint boxes and the quaternion box leave of the panel.
-  if (Quat.mainPanel != nullptr) {
-    Quat.mainPanel->setGeometry(0, 0, QuatPanel->width(), 728 + dh);
-    const QRect pages = Quat.optsPG->geometry();
-    Quat.optsPG->setGeometry(pages.x(), pages.y(), pages.width(), Quat.mainPanel->height() - pages.y() - 2);
+  const QuatPanelState& quat = fourD_->quatState();
+  if (quat.mainPanel != nullptr) {
+    quat.mainPanel->setGeometry(0, 0, QuatPanel->width(), 728 + dh);
+    const QRect pages = quat.optsPG->geometry();
+    quat.optsPG->setGeometry(pages.x(), pages.y(), pages.width(), quat.mainPanel->height() - pages.y() - 2);
   }
   MainPG->resize(MainPG->width(), 426 + dh);
   ParamsPG->resize(ParamsPG->width(), 395 + dh);

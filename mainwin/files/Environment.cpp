@@ -203,6 +203,45 @@ void readDirectories(EnvReader& r, EnvironmentRecord& e) {
   if (r.ok() && static_cast<std::size_t>(n) < e.directories.size()) e.directories.resize(static_cast<std::size_t>(n));
 }
 
+// The options block after the restore flag: window, views, pages and search settings; the
+// version tag `v` tells which fields the file has.
+void readOptions(EnvReader& r, EnvironmentRecord& e, const std::string& v) {
+  e.sizeMode = r.in.u8();
+  if (v >= "E002") e.wideView = r.in.u8();
+  if (v >= "E003") {
+    e.matchRatio = r.in.u8();
+    e.keepAnimWindow = r.in.u8();
+  }
+  e.maxWidth = r.in.i32();
+  e.maxHeight = r.in.i32();
+  e.zoomFactor = r.in.i32();
+  if (v >= "E008") e.threads = r.in.i32();
+  if (v >= "E009") e.jpegQuality = r.in.i32();
+  if (v >= "E010") {
+    e.memoryMode = r.in.u8();
+    e.optionFlags = r.in.u8();
+    e.browserPath = r.shortText();
+  }
+  if (v >= "E006") e.fourDMode = r.in.u8();
+  r.in.skip(kReservedBytes);
+  e.viewsPage = r.in.u8();
+  if (v >= "E002") {
+    e.histShowImage = r.in.u8();
+    e.histEntries = r.in.u8();
+  }
+  e.mainPage = r.in.u8();
+  e.paramsPage = r.in.u8();
+  if (v >= "E010") e.threeDOptionsPage = r.in.u8();
+  e.infosPage = r.in.u8();
+  e.previewSize = r.in.u8();
+  e.searchSize = r.in.u8();
+  e.juliaSize = r.in.u8();
+  if (v >= "E004") e.threeDSize = r.in.u8();
+  e.searchFactor = r.in.u8();
+  e.searchSpeed = r.in.u8();
+  e.searchAccel = r.in.u8();
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeEnvironment(const EnvironmentRecord& e) {
@@ -276,40 +315,7 @@ EnvReadResult DecodeEnvironment(std::span<const std::uint8_t> bytes, const Envir
     result.status = EnvReadStatus::RestoreOff;
     return result;
   }
-  e.sizeMode = r.in.u8();
-  if (v >= "E002") e.wideView = r.in.u8();
-  if (v >= "E003") {
-    e.matchRatio = r.in.u8();
-    e.keepAnimWindow = r.in.u8();
-  }
-  e.maxWidth = r.in.i32();
-  e.maxHeight = r.in.i32();
-  e.zoomFactor = r.in.i32();
-  if (v >= "E008") e.threads = r.in.i32();
-  if (v >= "E009") e.jpegQuality = r.in.i32();
-  if (v >= "E010") {
-    e.memoryMode = r.in.u8();
-    e.optionFlags = r.in.u8();
-    e.browserPath = r.shortText();
-  }
-  if (v >= "E006") e.fourDMode = r.in.u8();
-  r.in.skip(kReservedBytes);
-  e.viewsPage = r.in.u8();
-  if (v >= "E002") {
-    e.histShowImage = r.in.u8();
-    e.histEntries = r.in.u8();
-  }
-  e.mainPage = r.in.u8();
-  e.paramsPage = r.in.u8();
-  if (v >= "E010") e.threeDOptionsPage = r.in.u8();
-  e.infosPage = r.in.u8();
-  e.previewSize = r.in.u8();
-  e.searchSize = r.in.u8();
-  e.juliaSize = r.in.u8();
-  if (v >= "E004") e.threeDSize = r.in.u8();
-  e.searchFactor = r.in.u8();
-  e.searchSpeed = r.in.u8();
-  e.searchAccel = r.in.u8();
+  readOptions(r, e, v);
   if (!keepWhole()) return damaged();
   if (v >= "E010")
     readThreeD(r, e.threeD);

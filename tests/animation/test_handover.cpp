@@ -104,11 +104,11 @@ TEST_F(HandOverTest, AKeptWindowResumesOnOtherButtonsAndTakesNewParametersOnTheL
   });
   keepWindow(form);
   const TFracParams main = paramsOf(form.mainFractal());
-  form.SetCycling(true);
+  form.palettes().SetCycling(true);
   form.AnimBtnMouseDown(Qt::LeftButton);
   ASSERT_NE(handOver_->window(), nullptr);
-  EXPECT_FALSE(form.cycling()) << "a new window stops the cycling";
-  form.SetCycling(true);
+  EXPECT_FALSE(form.palettes().cycling()) << "a new window stops the cycling";
+  form.palettes().SetCycling(true);
   TFracParams left;
   handOver_->window()->GetCurrentParams(left);
   form.AnimBtnMouseDown(Qt::RightButton);
@@ -119,8 +119,8 @@ TEST_F(HandOverTest, AKeptWindowResumesOnOtherButtonsAndTakesNewParametersOnTheL
   EXPECT_EQ(seen[1].XL, left.XL);  // resumed as it was left
   EXPECT_NE(seen[1].XL, main.XL);
   EXPECT_EQ(seen[2].XL, main.XL);  // handed the main view again
-  EXPECT_TRUE(form.cycling()) << "the kept window leaves the cycling alone";
-  form.SetCycling(false);
+  EXPECT_TRUE(form.palettes().cycling()) << "the kept window leaves the cycling alone";
+  form.palettes().SetCycling(false);
 }
 
 TEST_F(HandOverTest, ARatioOutsideBothBandsIsRefused) {

@@ -12,7 +12,14 @@
 #include <string>
 
 #include "engine/Fractal.h"
+#include "mainwin/FilesFeature.h"
+#include "mainwin/FourDFeature.h"
+#include "mainwin/HistoryFeature.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/SearchFeature.h"
+#include "mainwin/ThreeDFeature.h"
+#include "mainwin/ZoomFeature.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/Controls.h"
 
 namespace qv32::testing {
@@ -50,7 +51,7 @@ TEST_F(CyclingTest, TrackBarSetsSpeedAndDirection) {
   TMainForm& form = start(8);
   QSlider* bar = find<QSlider>("CycleDirSpeedTB");
   EXPECT_EQ(bar->value(), 10);
-  EXPECT_EQ(form.paletteTimer().interval(), 50);
+  EXPECT_EQ(form.palettes().paletteTimer().interval(), 50);
   const struct {
     int position, interval;
     bool towardsLower;
@@ -58,8 +59,8 @@ TEST_F(CyclingTest, TrackBarSetsSpeedAndDirection) {
                {6, 125, false}, {7, 100, false}, {8, 75, false}, {9, 50, false}, {10, 25, false}};
   for (const auto& c : cases) {
     setTrackBarPosition(*bar, c.position);
-    EXPECT_EQ(form.paletteTimer().interval(), c.interval) << c.position;
-    EXPECT_EQ(form.cycleDirection(), c.towardsLower) << c.position;
+    EXPECT_EQ(form.palettes().paletteTimer().interval(), c.interval) << c.position;
+    EXPECT_EQ(form.palettes().cycleDirection(), c.towardsLower) << c.position;
   }
 }
 
@@ -68,9 +69,9 @@ TEST_F(CyclingTest, OnlyPaletteModeCycles) {
     TMainForm& form = start(depth);
     EXPECT_FALSE(find<QPushButton>("CycleBtn")->isEnabled()) << depth;
     EXPECT_FALSE(find<QSlider>("CycleDirSpeedTB")->isEnabled()) << depth;
-    form.CycleBtnClick();
-    EXPECT_FALSE(form.cycling()) << depth;
-    EXPECT_FALSE(form.paletteTimer().isActive()) << depth;
+    form.palettes().CycleBtnClick();
+    EXPECT_FALSE(form.palettes().cycling()) << depth;
+    EXPECT_FALSE(form.palettes().paletteTimer().isActive()) << depth;
   }
   start(8);
   EXPECT_TRUE(find<QPushButton>("CycleBtn")->isEnabled());
@@ -88,32 +89,32 @@ TEST_F(CyclingTest, EachTickTurnsTheShownColoursButNotThePixels) {
   const QImage& shown = form.mainPaintBox().surface();
   ASSERT_EQ(wrongColours(shown, f, original, 0, false), 0);
 
-  form.CycleBtnClick();
-  EXPECT_TRUE(form.cycling());
-  EXPECT_TRUE(form.paletteTimer().isActive());
+  form.palettes().CycleBtnClick();
+  EXPECT_TRUE(form.palettes().cycling());
+  EXPECT_TRUE(form.palettes().paletteTimer().isActive());
   EXPECT_EQ(find<QPushButton>("CycleBtn")->text(), "Stop");
-  EXPECT_EQ(form.paletteTimer().interval(), 25);  // the bar's start position 10
+  EXPECT_EQ(form.palettes().paletteTimer().interval(), 25);  // the bar's start position 10
   for (std::int32_t tick = 1; tick <= 3; ++tick) {
-    form.PalTimerTimer();
+    form.palettes().PalTimerTimer();
     EXPECT_EQ(wrongColours(shown, f, original, tick, false), 0) << tick;
     for (std::int32_t k = 0; k < 256; ++k)
-      ASSERT_EQ(form.cyclePalette().entries[static_cast<std::size_t>(k)], turned(original, n, tick, false, k)) << k;
+      ASSERT_EQ(form.palettes().cyclePalette().entries[static_cast<std::size_t>(k)], turned(original, n, tick, false, k)) << k;
   }
   EXPECT_EQ(bufferOf(f), pixels);
   EXPECT_EQ(f.GetLogPalette(), original);  // the fractal's own palette waits for Stop
 
   // The other half of the bar turns the other way: back to where it started.
   setTrackBarPosition(*find<QSlider>("CycleDirSpeedTB"), 1);
-  for (int tick = 0; tick < 3; ++tick) form.PalTimerTimer();
+  for (int tick = 0; tick < 3; ++tick) form.palettes().PalTimerTimer();
   EXPECT_EQ(wrongColours(shown, f, original, 0, false), 0);
-  form.PalTimerTimer();
+  form.palettes().PalTimerTimer();
   EXPECT_EQ(wrongColours(shown, f, original, 1, true), 0);
   EXPECT_EQ(bufferOf(f), pixels);
 
   // Stop keeps the colours as they turned, with the same count.
-  form.CycleBtnClick();
-  EXPECT_FALSE(form.cycling());
-  EXPECT_FALSE(form.paletteTimer().isActive());
+  form.palettes().CycleBtnClick();
+  EXPECT_FALSE(form.palettes().cycling());
+  EXPECT_FALSE(form.palettes().paletteTimer().isActive());
   EXPECT_EQ(find<QPushButton>("CycleBtn")->text(), "Cycle");
   EXPECT_EQ(f.GetColorCount(), n);
   for (std::int32_t k = 0; k < 256; ++k)
@@ -125,10 +126,10 @@ TEST_F(CyclingTest, SetCyclingStopsWithoutKeepingTheTurnedColours) {
   TMainForm& form = start(8);
   TFractal& f = form.mainFractal();
   const TPalette256 original = f.GetLogPalette();
-  form.CycleBtnClick();
-  form.PalTimerTimer();
-  form.SetCycling(false);
-  EXPECT_FALSE(form.paletteTimer().isActive());
+  form.palettes().CycleBtnClick();
+  form.palettes().PalTimerTimer();
+  form.palettes().SetCycling(false);
+  EXPECT_FALSE(form.palettes().paletteTimer().isActive());
   EXPECT_EQ(find<QPushButton>("CycleBtn")->text(), "Cycle");
   EXPECT_EQ(f.GetLogPalette(), original);
   form.MainPBPaint();
@@ -138,16 +139,16 @@ TEST_F(CyclingTest, SetCyclingStopsWithoutKeepingTheTurnedColours) {
 TEST_F(CyclingTest, TheTimerDrivesTheTicksAndACalculationEndsThem) {
   TMainForm& form = start(8);
   const TPalette256 original = form.mainFractal().GetLogPalette();
-  form.CycleBtnClick();
-  QTRY_VERIFY_WITH_TIMEOUT(form.cyclePalette() != original, 2000);
+  form.palettes().CycleBtnClick();
+  QTRY_VERIFY_WITH_TIMEOUT(form.palettes().cyclePalette() != original, 2000);
 
   // The calculation drops the cycling flag; the timer must not go on turning colours.
   clickCalculate();
-  EXPECT_FALSE(form.cycling());
-  QTRY_VERIFY_WITH_TIMEOUT(!form.paletteTimer().isActive(), 2000);
-  const TPalette256 afterCalculation = form.cyclePalette();
-  form.PalTimerTimer();
-  EXPECT_EQ(form.cyclePalette(), afterCalculation);
+  EXPECT_FALSE(form.palettes().cycling());
+  QTRY_VERIFY_WITH_TIMEOUT(!form.palettes().paletteTimer().isActive(), 2000);
+  const TPalette256 afterCalculation = form.palettes().cyclePalette();
+  form.palettes().PalTimerTimer();
+  EXPECT_EQ(form.palettes().cyclePalette(), afterCalculation);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "MainFormFixture.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/Controls.h"
 #include "mainwin/EnvironmentFile.h"
 #include "mainwin/MainMessages.h"
@@ -149,14 +150,14 @@ TEST_F(EnvironmentWindowTest, SettingsLiveInTheConfigurationFolderOrBesideThePro
     const ScopedEnvironment env{{"XDG_CONFIG_HOME", c.configHome.c_str()}};
     EXPECT_EQ(EnvironmentFilePath(program), c.expected);
     createWithOwnFile(program);
-    form_->SetZoomFactor(40);
+    form_->zoom().SetZoomFactor(40);
     form_.reset();
     ASSERT_TRUE(fs::exists(c.expected));
     EXPECT_EQ(fs::exists(program / "QV32.QVE"), c.expected.parent_path() == program);
 
     resetGlobals();
     createWithOwnFile(program);
-    EXPECT_EQ(form_->zoomFactor(), 40);
+    EXPECT_EQ(form_->zoom().zoomFactor(), 40);
     form_.reset();
     fs::remove(c.expected);
     resetGlobals();
@@ -206,7 +207,7 @@ TEST_F(EnvironmentWindowTest, AFirstStartDirectsEveryDefaultDirectoryToTheUsersF
 
 TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   TMainForm& first = create();  // counts its environment calls and touches no file
-  first.SetZoomFactor(40);
+  first.zoom().SetZoomFactor(40);
   first.setMatchRatio(false);
   ThreadCount = 2;
   JPEGQuality = 70;
@@ -218,7 +219,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   find<QSlider>("SearchSpeedTB")->setValue(8);
   find<QTabWidget>("MainPG")->setCurrentIndex(1);
   find<RadioGroup>("HistEntriesRG")->setItemIndex(3);
-  ASSERT_TRUE(first.AppendUserPalette("Mine \u00E4", "// Mine|1 2 3|4 5 6"));
+  ASSERT_TRUE(first.palettes().AppendUserPalette("Mine \u00E4", "// Mine|1 2 3|4 5 6"));
   ASSERT_TRUE(first.SaveEnvironment(file_));
   form_.reset();
 
@@ -234,7 +235,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   resetGlobals();
   TMainForm& second = createWithFile();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
-  EXPECT_EQ(second.zoomFactor(), 40);
+  EXPECT_EQ(second.zoom().zoomFactor(), 40);
   EXPECT_FALSE(second.matchRatio());
   EXPECT_EQ(ThreadCount, 2);
   EXPECT_EQ(second.mainFractal().ThreadCount, 2);
@@ -251,7 +252,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   auto* names = find<QListWidget>("PalNamesLB");
   ASSERT_EQ(names->count(), 12);
   EXPECT_EQ(names->item(11)->text(), QString::fromUtf8("Mine \u00E4"));
-  EXPECT_EQ(second.paletteDefs()[11], "// Mine|1 2 3|4 5 6");
+  EXPECT_EQ(second.palettes().paletteDefs()[11], "// Mine|1 2 3|4 5 6");
   // The default browser is the desktop's opener, found on the PATH.
   EXPECT_EQ(second.browserDir(), "");
   EXPECT_EQ(second.browserExe(), "xdg-open");
@@ -305,7 +306,7 @@ TEST_F(EnvironmentWindowTest, TheEndWritesTheFileEvenWithRestoreOff) {
   SaveEnvOnExit = 1;
   TMainForm& next = createWithFile();
   EXPECT_EQ(SaveEnvOnExit, 0);
-  EXPECT_EQ(next.zoomFactor(), 25);
+  EXPECT_EQ(next.zoom().zoomFactor(), 25);
 }
 
 TEST_F(EnvironmentWindowTest, AHalfCreatedWindowWritesNoFile) {
@@ -423,7 +424,7 @@ TEST_F(EnvironmentWindowTest, ADamagedFileIsKeptAsBackupBeforeChangedSettingsAre
     resetGlobals();
     writeFile(c.bytes);
     createWithFile();
-    form_->SetZoomFactor(40);
+    form_->zoom().SetZoomFactor(40);
     form_.reset();
     EXPECT_EQ(platform::readWholeFile(backup()).value_or(Bytes{}), c.bytes);
     const EnvReadResult written = DecodeEnvironment(readFile(), EnvironmentRecord{});
@@ -446,7 +447,7 @@ TEST_F(EnvironmentWindowTest, NumbersOutOfTheirRangesAreKeptSafe) {
   e.viewsPage = 99;
   writeFile(EncodeEnvironment(e));
   TMainForm& form = createWithFile();
-  EXPECT_EQ(form.zoomFactor(), 99);
+  EXPECT_EQ(form.zoom().zoomFactor(), 99);
   EXPECT_EQ(ThreadCount, 0);
   EXPECT_EQ(JPEGQuality, 1);
   EXPECT_EQ(MemoryMode, 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/FourD.h"
 #include "mainwin/MainMessages.h"
 #include "numerics/Globals.h"
@@ -31,12 +32,12 @@ class FourDFilesTest : public MainFormTest {
  protected:
   TMainForm& enter() {
     TMainForm& form = create();
-    form.setFileDialogs(&dialogs_);
+    form.files().setFileDialogs(&dialogs_);
     QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
     EXPECT_TRUE(form.fourDMode());
     return form;
   }
-  QuatPanelState& q() { return form_->quatState(); }
+  QuatPanelState& q() { return form_->fourD().quatState(); }
   QString path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
   // A small Julia volume, calculated.
@@ -75,7 +76,7 @@ TEST_F(FourDFilesTest, WhatMayBeSavedIn4DMode) {
     form.setForeignPicture(c.foreign);
     recorder_->clear();
     dialogs_.answer(path(c.name));
-    form.SaveBtnClick();
+    form.files().SaveBtnClick();
     EXPECT_EQ(std::filesystem::exists(path(c.name).toStdString()), c.written) << c.name;
     if (!c.written) {
       EXPECT_EQ(recorder_->lastText(), kNothingToSave) << c.name;
@@ -95,7 +96,7 @@ TEST_F(FourDFilesTest, AParameterFileIsWrittenUnderItsTypedNameAndLoadsIntoTheBo
   q().quat->SetFractalType(3);
   calculateSmall(*q().quat);
   dialogs_.answer(path("Box.qvq"));
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   const std::vector<std::uint8_t> bytes = readFile(path("Box.qvq"));
   ASSERT_EQ(bytes.size(), 1345u);
   EXPECT_EQ(bytes[1344], 0);
@@ -106,7 +107,7 @@ TEST_F(FourDFilesTest, AParameterFileIsWrittenUnderItsTypedNameAndLoadsIntoTheBo
   // An old picture on the main paint box must not come back.
   second.setForeignPicture(true);
   dialogs_.answer(path("Box.qvq"));
-  second.LoadBtnClick();
+  second.files().LoadBtnClick();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
   EXPECT_EQ(dialogs_.lastRequest()->filters[0].patterns, "*.QVQ;*.QVO");
@@ -120,18 +121,18 @@ TEST_F(FourDFilesTest, AParameterFileIsWrittenUnderItsTypedNameAndLoadsIntoTheBo
     EXPECT_DOUBLE_EQ(shown.toDouble(), value) << edit;
   }
   EXPECT_EQ(find<QLineEdit>("QuatIterME")->text(), "12");
-  EXPECT_EQ(second.quatState().typeRG->itemIndex(), 1);
-  EXPECT_EQ(second.quatState().typeCB->currentIndex(), 2);
-  EXPECT_EQ(second.quatState().mandSlice->GetFractalType(), 3);
+  EXPECT_EQ(second.fourD().quatState().typeRG->itemIndex(), 1);
+  EXPECT_EQ(second.fourD().quatState().typeCB->currentIndex(), 2);
+  EXPECT_EQ(second.fourD().quatState().mandSlice->GetFractalType(), 3);
   // The file holds no magnification: the box shows the object's own.
   q().quat->SetMagnification(6);
-  second.ShowQuatParams(false);
+  second.fourD().ShowQuatParams(false);
   EXPECT_EQ(find<QLineEdit>("QuatMagnME")->text(), "6x");
-  EXPECT_EQ(second.quatState().magnUD->position(), 6);
+  EXPECT_EQ(second.fourD().quatState().magnUD->position(), 6);
   EXPECT_FALSE(second.foreignPicture());
   EXPECT_EQ(second.mainFractal().GetState(), fsChanged);
   // Without a picture the object still needs a calculation before it can be saved again.
-  EXPECT_EQ(second.quatState().quat->GetState(), 1);
+  EXPECT_EQ(second.fourD().quatState().quat->GetState(), 1);
 }
 
 TEST_F(FourDFilesTest, APictureFileShowsItsPictureAndCanBeExportedAtOnce) {
@@ -150,20 +151,20 @@ TEST_F(FourDFilesTest, APictureFileShowsItsPictureAndCanBeExportedAtOnce) {
   ASSERT_TRUE(source.SaveToFile(path("Pic.QVO").toStdString(), picture, true));
 
   dialogs_.answer(path("Pic.QVO"));
-  form.LoadBtnClick();
+  form.files().LoadBtnClick();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   ASSERT_EQ(form.mainFractal().GetWidth(), 20);
   ASSERT_EQ(form.mainFractal().GetHeight(), 12);
   EXPECT_TRUE(std::equal(picture.begin(), picture.end(), form.mainFractal().GetBuffer()));
   EXPECT_TRUE(form.foreignPicture());
-  EXPECT_EQ(form.quatState().quat->GetState(), 2);
+  EXPECT_EQ(form.fourD().quatState().quat->GetState(), 2);
 
   dialogs_.answer(path("Pic.BMP"));
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   EXPECT_TRUE(std::filesystem::exists(path("Pic.BMP").toStdString()));
   // Saved again, the loaded picture is not part of the file: it was not rendered from this object.
   dialogs_.answer(path("Again.QVO"));
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   EXPECT_EQ(readFile(path("Again.QVO")).size(), 1345u);
 }
 
@@ -182,7 +183,7 @@ TEST_F(FourDFilesTest, APictureBeyondTheSizeLimitsLeavesTheBufferAlone) {
   MaxResolutionX = 32;
   const std::int32_t width = form.mainFractal().GetWidth();
   dialogs_.answer(path("Big.QVO"));
-  form.LoadBtnClick();
+  form.files().LoadBtnClick();
   MaxResolutionX = savedMax;
   EXPECT_EQ(form.mainFractal().GetWidth(), width);
   EXPECT_FALSE(form.foreignPicture());
@@ -199,10 +200,10 @@ TEST_F(FourDFilesTest, ABrokenFileKeepsTheBoxAndReportsOnce) {
     out << "QV32F002 this is a 2D file";
   }
   dialogs_.answer(path("Bad.QVQ"));
-  form.LoadBtnClick();
+  form.files().LoadBtnClick();
   EXPECT_EQ(recorder_->count(), 1u);
   EXPECT_EQ(recorder_->lastText(), "No quaternion fractal definition file.");
-  EXPECT_EQ(form.quatState().quat->GetError(), 0);
+  EXPECT_EQ(form.fourD().quatState().quat->GetError(), 0);
   EXPECT_EQ(find<QLineEdit>("QuatXLME")->text().toDouble(), before.toDouble());
 }
 

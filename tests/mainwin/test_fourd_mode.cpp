@@ -12,6 +12,7 @@
 
 #include "MainFormFixture.h"
 #include "tests/support/LaterShot.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/Controls.h"
 #include "mainwin/FourD.h"
 #include "mainwin/MainMessages.h"
@@ -55,7 +56,7 @@ class FourDModeTest : public MainFormTest {
     return form;
   }
 
-  QuatPanelState& q() { return form_->quatState(); }
+  QuatPanelState& q() { return form_->fourD().quatState(); }
   QString text(const char* edit) { return find<QLineEdit>(edit)->text(); }
 
   int messagesWith(std::string_view text) {
@@ -67,7 +68,7 @@ class FourDModeTest : public MainFormTest {
 
   void chooseResolution(int item) {
     setComboItem(*q().resolCB, item);
-    form_->QuatResolCBChange();
+    form_->fourD().QuatResolCBChange();
   }
 
   std::uint8_t savedFlags_ = 0;
@@ -80,7 +81,7 @@ TEST_F(FourDModeTest, EnteringCopiesTheSheetAndShowsThe4DPanel) {
   ASSERT_FALSE(panel->isVisibleTo(&form));
   QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
   ASSERT_TRUE(form.fourDMode());
-  EXPECT_TRUE(form.fourDObjects());
+  EXPECT_TRUE(form.fourD().fourDObjects());
   EXPECT_EQ(find<QPushButton>("QuatBtn")->text(), "&2D/3D");
   EXPECT_TRUE(panel->isVisibleTo(&form));
   EXPECT_FALSE(right->isVisibleTo(&form));
@@ -122,7 +123,7 @@ TEST_F(FourDModeTest, LeavingRestoresThePaletteOfEnteringEvenAfterARenderReplace
 
   QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
   EXPECT_FALSE(form.fourDMode());
-  EXPECT_FALSE(form.fourDObjects());
+  EXPECT_FALSE(form.fourD().fourDObjects());
   EXPECT_FALSE(q().mandSlice || q().juliaSlice || q().quat);
   EXPECT_EQ(find<QPushButton>("QuatBtn")->text(), "&4D");
   EXPECT_TRUE(find<QFrame>("RightPanel")->isVisibleTo(&form));
@@ -140,7 +141,7 @@ TEST_F(FourDModeTest, ANumericTypeWiderThanDoubleRefusesWithMessage16) {
     recorder_->clear();
     QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
     EXPECT_FALSE(form.fourDMode()) << type;
-    EXPECT_FALSE(form.fourDObjects()) << type;
+    EXPECT_FALSE(form.fourD().fourDObjects()) << type;
     EXPECT_EQ(form.lastError(), 16) << type;
     EXPECT_EQ(recorder_->lastText(), MainErrorMessages[16]) << type;
     EXPECT_EQ(find<QPushButton>("QuatBtn")->text(), "&4D");
@@ -155,15 +156,15 @@ TEST_F(FourDModeTest, FarRatiosShowEachHintOncePerRunAndKeepTheMainSize) {
   TMainForm& form = enter();
   ASSERT_EQ(form.mainFractal().GetWidth(), 512);
   for (int i = 0; i < 2; ++i) {
-    form.SetQuatResolution(64, 128, false);
+    form.fourD().SetQuatResolution(64, 128, false);
     EXPECT_EQ(q().aspect, (QuatRect{0, 0, 128, 128}));
     TSize size;
     q().mandSlice->GetSize(size);
     EXPECT_EQ(size, (TSize{512, 512}));  // drawn shrunk into the box
   }
   EXPECT_EQ(messagesWith(kQuatHint1Text), 1);
-  form.SetQuatResolution(256, 128, false);
-  form.SetQuatResolution(200, 64, true);
+  form.fourD().SetQuatResolution(256, 128, false);
+  form.fourD().SetQuatResolution(200, 64, true);
   EXPECT_EQ(messagesWith(kQuatHint2Text), 1);
   EXPECT_EQ(recorder_->count(), 2u);
   for (const auto& e : recorder_->entries()) EXPECT_EQ(e.kind, platform::MessageKind::Information);
@@ -201,7 +202,7 @@ TEST_F(FourDModeTest, ALandscapeSliceIsDrawnInItsBand) {
   q().mandSlice->GetSteps(sx, sy);
   EXPECT_NEAR(static_cast<double>(q().mandSlice->NumberToFloat(sx)),
               static_cast<double>(q().mandSlice->NumberToFloat(sy)), 1e-6);
-  form.QuatMandPBPaint();
+  form.fourD().QuatMandPBPaint();
   const QImage shown = q().mandPB->surface();
   const QRgb background = q().mandPB->backgroundColor();
   for (const int y : {0, 15, 112, 127}) EXPECT_EQ(shown.pixel(64, y) & 0xFFFFFF, background) << y;
@@ -238,7 +239,7 @@ TEST_F(FourDModeTest, ChoosingATypeResetsTheSlicesAndTheBox) {
   q().w->setText("0.25");
   q().jz->setText("0.3");
   setComboItem(*q().typeCB, 5);
-  form.QuatTypeCBClick(true);
+  form.fourD().QuatTypeCBClick(true);
   EXPECT_EQ(q().typeCB->currentText(), "Inv. M/J Z^3+C*");
   for (TFractal* slice : {q().mandSlice.get(), q().juliaSlice.get()}) {
     EXPECT_EQ(slice->GetFractalType(), 6);
@@ -268,7 +269,7 @@ TEST_F(FourDModeTest, NavigatingTheMandelbrotSliceWritesItsAreaIntoTheBox) {
       q().mandSlice->NumberToFloat(before.XR) - q().mandSlice->NumberToFloat(before.XL);
   pump.push(mouse(InputKind::MouseDown, platform::kMouseLeft));
   pump.push(mouse(InputKind::MouseDown, platform::kMouseRight));  // both held: the end
-  form.runMandSliceClick(pump, origin);
+  form.fourD().runMandSliceClick(pump, origin);
 
   // The cursor was confined to the view and put at its centre, where nothing pans.
   ASSERT_GE(pump.clipCalls().size(), 2u);
@@ -297,7 +298,7 @@ TEST_F(FourDModeTest, PickingOverTheMandelbrotSliceSetsTheJuliaConstant) {
   pump.setCursorPos({origin.x + 32, origin.y + 96});
   pump.push(mouse(InputKind::MouseDown, platform::kMouseLeft));
   pump.push(mouse(InputKind::MouseDown, platform::kMouseRight));
-  form.runMandSliceClick(pump, origin);
+  form.fourD().runMandSliceClick(pump, origin);
   EXPECT_TRUE(pump.clipCalls().empty());
 
   TFractal& mand = *q().mandSlice;

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "MainFormFixture.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/Controls.h"
 #include "mainwin/FourD.h"
 #include "mainwin/files/Environment.h"
@@ -17,7 +18,7 @@ namespace {
 
 class FourDOptionsTest : public MainFormTest {
  protected:
-  QuatPanelState& q() { return form_->quatState(); }
+  QuatPanelState& q() { return form_->fourD().quatState(); }
   QString text(const char* edit) { return find<QLineEdit>(edit)->text(); }
 };
 
@@ -69,7 +70,7 @@ TEST_F(FourDOptionsTest, StartValues) {
 
 TEST_F(FourDOptionsTest, LeavingAnEditParsesClampsAndMovesItsUpDown) {
   TMainForm& form = create();
-  using Check = void (TMainForm::*)();
+  using Check = void (FourDOptions::*)();
   struct Case {
     const char* edit;
     Check check;
@@ -79,25 +80,25 @@ TEST_F(FourDOptionsTest, LeavingAnEditParsesClampsAndMovesItsUpDown) {
     std::int32_t position;
   };
   const Case cases[] = {
-      {"QuatAmbientME", &TMainForm::QuatAmbientMEExit, "150", "100%", "QuatAmbientUD", 100},
-      {"QuatSrcDstME", &TMainForm::QuatSrcDstMEExit, "10", "25%", "QuatSrcDstUD", 25},
-      {"QuatSrcDstME", &TMainForm::QuatSrcDstMEExit, "999%", "999%", "QuatSrcDstUD", 999},
+      {"QuatAmbientME", &FourDOptions::QuatAmbientMEExit, "150", "100%", "QuatAmbientUD", 100},
+      {"QuatSrcDstME", &FourDOptions::QuatSrcDstMEExit, "10", "25%", "QuatSrcDstUD", 25},
+      {"QuatSrcDstME", &FourDOptions::QuatSrcDstMEExit, "999%", "999%", "QuatSrcDstUD", 999},
       // Unreadable: the parse default 100 clamped to 1..7.
-      {"QuatAccuracyME", &TMainForm::QuatAccuracyMEExit, "", "7", "QuatAccuracyUD", 7},
-      {"QuatSmoothnessME", &TMainForm::QuatSmoothnessMEExit, "0", "1", "QuatSmoothnessUD", 1},
+      {"QuatAccuracyME", &FourDOptions::QuatAccuracyMEExit, "", "7", "QuatAccuracyUD", 7},
+      {"QuatSmoothnessME", &FourDOptions::QuatSmoothnessMEExit, "0", "1", "QuatSmoothnessUD", 1},
       // The default lies in the range: nothing is written back, the up-down still moves.
-      {"QuatShadDisplME", &TMainForm::QuatShadDisplMEExit, "", "", "QuatShadDisplUD", 3},
-      {"QuatShadDisplME", &TMainForm::QuatShadDisplMEExit, " 6 ", " 6 ", "QuatShadDisplUD", 6},
-      {"QuatLightnessME", &TMainForm::QuatLightnessMEExit, "55%", "55%", "QuatLightnessUD", 55},
-      {"QuatIntensityME", &TMainForm::QuatIntensityMEExit, "", "", "QuatIntensityUD", 100},
-      {"QuatRedME", &TMainForm::QuatRedMEExit, "300", "255", nullptr, 0},
-      {"QuatGreenME", &TMainForm::QuatGreenMEExit, "", "", nullptr, 0},
-      {"QuatBlueME", &TMainForm::QuatBlueMEExit, "-2147483648", "255", nullptr, 0},
+      {"QuatShadDisplME", &FourDOptions::QuatShadDisplMEExit, "", "", "QuatShadDisplUD", 3},
+      {"QuatShadDisplME", &FourDOptions::QuatShadDisplMEExit, " 6 ", " 6 ", "QuatShadDisplUD", 6},
+      {"QuatLightnessME", &FourDOptions::QuatLightnessMEExit, "55%", "55%", "QuatLightnessUD", 55},
+      {"QuatIntensityME", &FourDOptions::QuatIntensityMEExit, "", "", "QuatIntensityUD", 100},
+      {"QuatRedME", &FourDOptions::QuatRedMEExit, "300", "255", nullptr, 0},
+      {"QuatGreenME", &FourDOptions::QuatGreenMEExit, "", "", nullptr, 0},
+      {"QuatBlueME", &FourDOptions::QuatBlueMEExit, "-2147483648", "255", nullptr, 0},
   };
   for (const Case& c : cases) {
     auto* edit = find<QLineEdit>(c.edit);
     edit->setText(c.typed);
-    (form.*c.check)();
+    (form.fourD().options().*c.check)();
     EXPECT_EQ(edit->text(), c.shown) << c.edit << " " << c.typed.toStdString();
     if (c.upDown != nullptr) {
       EXPECT_EQ(find<UpDown>(c.upDown)->position(), c.position) << c.edit << " " << c.typed.toStdString();
@@ -126,7 +127,7 @@ TEST_F(FourDOptionsTest, TheShadowingComboKeepsNoneAndClampsNumbers) {
   };
   for (const Case& c : {Case{"150", "100"}, Case{"None", "None"}, Case{"35%", "35%"}, Case{"", ""}}) {
     q().shadowingCB->setEditText(c.typed);
-    form.QuatShadowingCBExit();
+    form.fourD().options().QuatShadowingCBExit();
     EXPECT_EQ(q().shadowingCB->currentText(), c.shown) << c.typed.toStdString();
   }
 }
@@ -140,7 +141,7 @@ TEST_F(FourDOptionsTest, TheMagnificationCheckClampsAndFallsBackToFour) {
   for (const Case& c : {Case{"20x", "16x", 16}, Case{"zzx", "4x", 4}, Case{"0x", "1x", 1}, Case{"7x", "7x", 7},
                         Case{"12", "12x", 12}, Case{" 9x", "9x", 9}}) {
     q().magn->setText(c.typed);
-    form.QuatMagnMEExit();
+    form.fourD().options().QuatMagnMEExit();
     EXPECT_EQ(q().magn->text(), c.shown) << c.typed.toStdString();
     EXPECT_EQ(q().magnUD->position(), c.position) << c.typed.toStdString();
   }
@@ -172,7 +173,7 @@ TEST_F(FourDOptionsTest, OnlyBaseColorEnablesTheColourEdits) {
   TMainForm& form = create();
   for (int item = 0; item < q().paletteCB->count(); ++item) {
     setComboItem(*q().paletteCB, item);
-    form.QuatPaletteCBChange();
+    form.fourD().options().QuatPaletteCBChange();
     const bool base = item == 1;
     for (const QWidget* w : {static_cast<QWidget*>(q().red), static_cast<QWidget*>(q().green),
                              static_cast<QWidget*>(q().blue), static_cast<QWidget*>(q().baseColorLabs[0]),
@@ -222,7 +223,7 @@ TEST_F(FourDOptionsTest, TheEnvironmentFileGivesEveryControlBack) {
   EnvironmentRecord record = first.environmentRecord();
   record.fourD = s;
   first.applyEnvironment(record);
-  EXPECT_EQ(first.quatSettings(), s);
+  EXPECT_EQ(first.fourD().options().quatSettings(), s);
   // The handlers brought the dependent state in line.
   EXPECT_EQ(text("QuatSrcDstME"), "250%");
   EXPECT_EQ(text("QuatShadDisplME"), "7");
@@ -237,7 +238,7 @@ TEST_F(FourDOptionsTest, TheEnvironmentFileGivesEveryControlBack) {
   const EnvReadResult read = DecodeEnvironment(bytes, second.environmentRecord());
   ASSERT_EQ(read.status, EnvReadStatus::Restored);
   second.applyEnvironment(read.record);
-  EXPECT_EQ(second.quatSettings(), s);
+  EXPECT_EQ(second.fourD().options().quatSettings(), s);
   EXPECT_EQ(EncodeEnvironment(second.environmentRecord()), bytes);
   EXPECT_FALSE(second.fourDMode());
 }
@@ -278,7 +279,7 @@ TEST_F(FourDOptionsTest, AFileWrittenIn4DModeStartsIn4DModeWithItsBox) {
   ASSERT_EQ(read.status, EnvReadStatus::Restored);
   second.applyEnvironment(read.record);
   EXPECT_TRUE(second.fourDMode());
-  EXPECT_TRUE(second.fourDObjects());
+  EXPECT_TRUE(second.fourD().fourDObjects());
   EXPECT_TRUE(find<QWidget>("QuatPanel")->isVisibleTo(&second));
   EXPECT_EQ(find<QPushButton>("QuatBtn")->text(), "&2D/3D");
   // The stored box survives the handlers that bring the views in line.
@@ -288,7 +289,7 @@ TEST_F(FourDOptionsTest, AFileWrittenIn4DModeStartsIn4DModeWithItsBox) {
   EXPECT_EQ(q().juliaView, (QuatRect{0, 16, 128, 96}));
   EXPECT_GE(q().juliaSlice->GetState(), fsCalculated);
   EXPECT_EQ(q().quat->GetFractalType(), 7);
-  EXPECT_EQ(second.quatSettings(), changedSettings());
+  EXPECT_EQ(second.fourD().options().quatSettings(), changedSettings());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Fractal.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/FourD.h"
 #include "platform/qt/QtInputPump.h"
 

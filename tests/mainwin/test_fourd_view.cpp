@@ -12,6 +12,7 @@
 #include <set>
 
 #include "MainFormFixture.h"
+#include "mainwin/FourDFeature.h"
 #include "mainwin/FourD.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/ThreeDView.h"
@@ -166,23 +167,23 @@ class FourDViewTest : public MainFormTest {
  protected:
   TMainForm& enter() {
     TMainForm& form = create();
-    form.setFileDialogs(&dialogs_);
+    form.files().setFileDialogs(&dialogs_);
     QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
     EXPECT_TRUE(form.fourDMode());
     return form;
   }
-  QuatPanelState& q() { return form_->quatState(); }
+  QuatPanelState& q() { return form_->fourD().quatState(); }
   // A small volume: 32*24*28 at 25 %.
   void smallVolume() {
     setComboItem(*q().resolCB, 0);
-    form_->QuatResolCBChange();
+    form_->fourD().QuatResolCBChange();
     q().srcDst->setText("25%");
   }
   void press(Qt::MouseButton button) {
     platform::ScriptedInputPump pump;
     pump.push(mouse(InputKind::MouseDown, platform::kMouseLeft));
     pump.push(mouse(InputKind::MouseDown, platform::kMouseRight));
-    form_->QuatPBMouseDown(button, &pump);
+    form_->fourD().QuatPBMouseDown(button, &pump);
   }
 
   platform::ScriptedFileDialogs dialogs_;
@@ -218,7 +219,7 @@ TEST_F(FourDViewTest, EqualZBoundsTakeTheMeanExtentAndTheRatioScalesTheVolume) {
   // 64*64*64 at 30 %: Round(19.2) = 19, rounded up to 20; 32*24*28 at 125 %: 40, 30 -> 32, 35 -> 36.
   for (const Case c : {Case{5, "30%", 20, 20, 20}, Case{0, "125%", 40, 32, 36}}) {
     setComboItem(*q().resolCB, c.item);
-    form_->QuatResolCBChange();
+    form_->fourD().QuatResolCBChange();
     q().srcDst->setText(c.ratio);
     for (QLineEdit* e : {q().xl, q().yb}) e->setText("-2");
     for (QLineEdit* e : {q().xr, q().yt}) e->setText("2");
@@ -278,7 +279,7 @@ TEST_F(FourDViewTest, AVolumeTooLargeToHoldIsRefusedWithTheMemoryMessage) {
   ASSERT_EQ(q().quat->GetResX(), 8);
   ASSERT_EQ(dialogs_.calls(), 1);
   setComboItem(*q().resolCB, 17);  // 256*256*256 at 999 %: 2557 per axis
-  form_->QuatResolCBChange();
+  form_->fourD().QuatResolCBChange();
   q().srcDst->setText("999%");
   recorder_->clear();
   press(Qt::RightButton);
@@ -297,7 +298,7 @@ TEST_F(FourDViewTest, AFullSizePictureBeyondTheSizeLimitsRendersNothing) {
   pump.push(key(platform::kKeySpace));
   pump.push(mouse(InputKind::MouseDown, platform::kMouseLeft));
   pump.push(mouse(InputKind::MouseDown, platform::kMouseRight));
-  form.QuatPBMouseDown(Qt::LeftButton, &pump);
+  form.fourD().QuatPBMouseDown(Qt::LeftButton, &pump);
   MaxResolutionX = savedMax;
   EXPECT_EQ(form.mainFractal().GetWidth(), 512);
   EXPECT_FALSE(form.foreignPicture());
@@ -341,7 +342,7 @@ TEST_F(FourDViewTest, SpaceRendersTheMagnifiedVolumeIntoTheMainPicture) {
   pump.push(key(platform::kKeySpace));
   pump.push(mouse(InputKind::MouseDown, platform::kMouseLeft));
   pump.push(mouse(InputKind::MouseDown, platform::kMouseRight));
-  form.QuatPBMouseDown(Qt::LeftButton, &pump);
+  form.fourD().QuatPBMouseDown(Qt::LeftButton, &pump);
   EXPECT_EQ(form.mainFractal().GetWidth(), 128);
   EXPECT_EQ(form.mainFractal().GetHeight(), 96);
   EXPECT_TRUE(form.foreignPicture());
@@ -353,7 +354,7 @@ TEST_F(FourDViewTest, SpaceRendersTheMagnifiedVolumeIntoTheMainPicture) {
   QTemporaryDir dir;
   const QString name = QDir(dir.path()).filePath("Full.QVO");
   dialogs_.answer(name);
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   std::ifstream in(name.toStdString(), std::ios::binary | std::ios::ate);
   EXPECT_EQ(static_cast<std::size_t>(in.tellg()), 1361u + 128u * 96u * static_cast<std::size_t>(ScreenColorMode));
 }

@@ -137,7 +137,7 @@ TEST_F(HistorySheetTest, ZoomsFillTheHistoryWhichDropsTheOldestAtCapacity) {
   ASSERT_EQ(form.history().count(), 32u);
   for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(recordBytes(form.history().entry(i).params), seen[i + 2]) << i;
   ASSERT_EQ(list()->count(), 32);
-  EXPECT_EQ(list()->item(31)->text(), form.HistDescription(form.history().entry(31)));
+  EXPECT_EQ(list()->item(31)->text(), form.historySheet().HistDescription(form.history().entry(31)));
   EXPECT_EQ(list()->item(0)->text().toStdString(), "Z^2+C (M) NT=Single PM=Fast CM=" +
                                                        find<StringGrid>("ColorModeSG")->cell(0, 0).toStdString() +
                                                        " Size=64*48 Colors=" + std::to_string(main.GetColorCount()));
@@ -151,7 +151,7 @@ TEST_F(HistorySheetTest, DescriptionNamesTypeJuliaNumericAndPrecision) {
     HistoryEntry e;
     small.mainFractal().GetParams(e.params);
     e.params.NumericType = ntInt128;
-    EXPECT_TRUE(small.HistDescription(e).contains(" NT=I128 PM=")) << small.HistDescription(e).toStdString();
+    EXPECT_TRUE(small.historySheet().HistDescription(e).contains(" NT=I128 PM=")) << small.historySheet().HistDescription(e).toStdString();
   }
   form_.reset();
   TMainForm& form = start();
@@ -179,7 +179,7 @@ TEST_F(HistorySheetTest, DescriptionNamesTypeJuliaNumericAndPrecision) {
     e.params.Width = 100;
     e.params.Height = 50;
     e.params.ColorCount = 17;
-    EXPECT_EQ(form.HistDescription(e).toStdString(),
+    EXPECT_EQ(form.historySheet().HistDescription(e).toStdString(),
               QString(c.expected).arg(grid->cell(c.colorSet / 6, c.colorSet % 6)).toStdString());
   }
 }
@@ -247,7 +247,7 @@ TEST_F(HistorySheetTest, RecallingTheOldestOfAFullHistoryStillRestoresIt) {
   const std::vector<std::uint8_t> oldest = recordBytes(form.history().entry(0).params);
   const std::vector<std::uint8_t> second = recordBytes(form.history().entry(1).params);
   list()->setCurrentRow(0);
-  form.HistRecalcBtnClick();
+  form.historySheet().HistRecalcBtnClick();
   TFracParams now;
   main.GetParams(now);
   EXPECT_EQ(recordBytes(now), oldest);
@@ -260,7 +260,7 @@ TEST_F(HistorySheetTest, RecalculateWithoutSelectionChangesNothing) {
   TFracParams before;
   form.mainFractal().GetParams(before);
   list()->setCurrentRow(-1);
-  form.HistRecalcBtnClick();
+  form.historySheet().HistRecalcBtnClick();
   TFracParams after;
   form.mainFractal().GetParams(after);
   EXPECT_EQ(recordBytes(after), recordBytes(before));
@@ -276,7 +276,7 @@ TEST_F(HistorySheetTest, ClickingALineShowsThatViewSmall) {
 
   showImage->setChecked(false);
   list()->setCurrentRow(1);
-  form.HistLBClick();
+  form.historySheet().HistLBClick();
   EXPECT_LT(small.GetState(), fsCalculated) << "Show image off";
 
   showImage->setChecked(true);

@@ -125,7 +125,7 @@ class LoadSaveTest : public MainFormTest {
   TMainForm& start(std::int32_t bitsPerPixel = 32) {
     TMainForm& form = create(bitsPerPixel);
     EXPECT_TRUE(form.created());
-    form.setFileDialogs(&dialogs_);
+    form.files().setFileDialogs(&dialogs_);
     list_ = find<QListWidget>("PalNamesLB");
     return form;
   }
@@ -134,11 +134,11 @@ class LoadSaveTest : public MainFormTest {
 
   void save(const fs::path& path, int filterIndex = 1) {
     dialogs_.answer(QString::fromStdString(path.string()), filterIndex);
-    form_->SaveBtnClick();
+    form_->files().SaveBtnClick();
   }
   void load(const fs::path& path) {
     dialogs_.answer(QString::fromStdString(path.string()));
-    form_->LoadBtnClick();
+    form_->files().LoadBtnClick();
   }
   std::vector<std::string> filesInDir() const {
     std::vector<std::string> names;
@@ -150,7 +150,7 @@ class LoadSaveTest : public MainFormTest {
   // Another view than the start image: another palette and another area, calculated.
   void changeView(int paletteRow) {
     list_->setCurrentRow(paletteRow);
-    form_->PalNamesLBClick();
+    form_->palettes().PalNamesLBClick();
     type("XLeftME", "-0.75");
     type("XRightME", "-0.25");
     type("YTopME", "0.5");
@@ -283,7 +283,7 @@ TEST_F(LoadSaveTest, SaveDialogOffersTheFormatsAndRemembersTheLastOne) {
   start();
   DirectoryList.assign(7, "");
   DirectoryList[0] = "/somewhere/2d";
-  form_->SaveBtnClick();  // cancelled: nothing but the request
+  form_->files().SaveBtnClick();  // cancelled: nothing but the request
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
   const platform::FileDialogRequest& first = *dialogs_.lastRequest();
   EXPECT_EQ(first.title, "Save current fractal");
@@ -308,7 +308,7 @@ TEST_F(LoadSaveTest, SaveDialogOffersTheFormatsAndRemembersTheLastOne) {
   for (const auto& c : cases) {
     save(file(c.previous));
     dialogs_.cancel();
-    form_->SaveBtnClick();
+    form_->files().SaveBtnClick();
     EXPECT_EQ(dialogs_.lastRequest()->filterIndex, c.preselected) << c.previous;
     EXPECT_EQ(dialogs_.lastRequest()->fileName.toStdString(), file(c.previous).string());
   }
@@ -317,7 +317,7 @@ TEST_F(LoadSaveTest, SaveDialogOffersTheFormatsAndRemembersTheLastOne) {
 TEST_F(LoadSaveTest, AForeignPictureCanOnlyBeSavedAsAnImage) {
   TMainForm& form = start();
   form.setForeignPicture(true);
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
   const std::vector<platform::FileFilter>& filters = dialogs_.lastRequest()->filters;
   ASSERT_EQ(filters.size(), 3u);
@@ -347,7 +347,7 @@ TEST_F(LoadSaveTest, AForeignPictureCanOnlyBeSavedAsAnImage) {
   // With a foreign picture the image items come first.
   save(file("f.gif"));
   dialogs_.cancel();
-  form.SaveBtnClick();
+  form.files().SaveBtnClick();
   EXPECT_EQ(dialogs_.lastRequest()->filterIndex, 3);
 
   // A failed load keeps the picture foreign; a good one replaces it.
@@ -498,8 +498,8 @@ TEST_F(LoadSaveTest, CancelledDialogsDoNothing) {
   const View before = viewOf(form.mainFractal());
   const std::size_t historyCount = form.history().count();
   dialogs_.cancel();
-  form.LoadBtnClick();
-  form.SaveBtnClick();
+  form.files().LoadBtnClick();
+  form.files().SaveBtnClick();
   EXPECT_EQ(dialogs_.calls(), 2);
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_TRUE(viewOf(form.mainFractal()) == before);

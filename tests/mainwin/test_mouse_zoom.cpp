@@ -85,26 +85,26 @@ TEST_F(MouseZoomTest, RectangleClicksSizePlaceAndZoomIntoExactlyTheRectangle) {
 
   // First click: the image's proportions (4:3), the smaller side one block, centred on the click.
   press(Qt::LeftButton, {60, 50});
-  EXPECT_EQ(form.zoomRectPhase(), 1);
-  EXPECT_EQ(form.zoomRect(), (std::array<std::int32_t, 4>{58, 48, 62, 52}));
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 1);
+  EXPECT_EQ(form.zoom().zoomRect(), (std::array<std::int32_t, 4>{58, 48, 62, 52}));
 
   // Sizing: 20 pixels right gives a 40-pixel-wide rectangle, 30 high, around the anchor.
   move({80, 55});
-  EXPECT_EQ(form.zoomRect(), (std::array<std::int32_t, 4>{40, 35, 80, 65}));
+  EXPECT_EQ(form.zoom().zoomRect(), (std::array<std::int32_t, 4>{40, 35, 80, 65}));
   // Mostly vertical distance: the vertical candidate wins (dy 20 -> 40 high, 52 wide).
   move({62, 70});
-  EXPECT_EQ(form.zoomRect(), (std::array<std::int32_t, 4>{34, 30, 86, 70}));
+  EXPECT_EQ(form.zoom().zoomRect(), (std::array<std::int32_t, 4>{34, 30, 86, 70}));
   move({80, 55});
 
   // Second click fixes the size; the rectangle then follows the cursor at the clicked offset.
   press(Qt::LeftButton, {80, 55});
-  EXPECT_EQ(form.zoomRectPhase(), 2);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 2);
   move({90, 60});
-  EXPECT_EQ(form.zoomRect(), (std::array<std::int32_t, 4>{50, 40, 90, 70}));
+  EXPECT_EQ(form.zoom().zoomRect(), (std::array<std::int32_t, 4>{50, 40, 90, 70}));
   EXPECT_EQ(main.GetState(), fsDisplayed) << "placing the rectangle calculates nothing";
 
   press(Qt::LeftButton, {90, 60});
-  EXPECT_EQ(form.zoomRectPhase(), 0);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
   EXPECT_EQ(main.GetState(), fsDisplayed);
   const long double step = (before.xr - before.xl) / 128;
   expectWindowNear(windowOf(main), expectedWindow(before, 128, 96, {50, 40, 90, 70}), step / 100);
@@ -119,9 +119,9 @@ TEST_F(MouseZoomTest, RectangleNeverShrinksBelowTheBlockSize) {
   TMainForm& form = start(96, 128);  // tall: the width is the smaller side
   press(Qt::LeftButton, {40, 40});
   // 4 wide and 128 * 4 div 96 = 5 high, halved to whole pixels around the click.
-  EXPECT_EQ(form.zoomRect(), (std::array<std::int32_t, 4>{38, 38, 42, 42}));
+  EXPECT_EQ(form.zoom().zoomRect(), (std::array<std::int32_t, 4>{38, 38, 42, 42}));
   move({40, 40});  // no distance at all: half the block size is the least half size
-  const auto r = form.zoomRect();
+  const auto r = form.zoom().zoomRect();
   EXPECT_GE(r[2] - r[0], 4);
   EXPECT_GE(r[3] - r[1], 4);
 }
@@ -134,19 +134,19 @@ TEST_F(MouseZoomTest, RightClickOrCalculateCancelsTheRectangleAndRestoresThePict
   QCoreApplication::processEvents();
   const QImage marked = mainPicture();
   // The rectangle inverts the picture under it and nothing else.
-  const auto r = form.zoomRect();
+  const auto r = form.zoom().zoomRect();
   EXPECT_EQ(marked.pixel(r[0] + 1, r[1] + 1) & 0xFFFFFFu, ~clean.pixel(r[0] + 1, r[1] + 1) & 0xFFFFFFu);
   EXPECT_EQ(marked.pixel(r[2] + 2, r[3] + 2), clean.pixel(r[2] + 2, r[3] + 2));
 
   press(Qt::RightButton, {50, 40});
-  EXPECT_EQ(form.zoomRectPhase(), 0);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
   EXPECT_EQ(form.mainFractal().GetJulia(), 0) << "a right click on a rectangle does not switch";
   EXPECT_EQ(form.history().count(), 0u);
   EXPECT_EQ(mainPicture(), clean);
 
   press(Qt::LeftButton, {30, 30});
   clickCalculate();
-  EXPECT_EQ(form.zoomRectPhase(), 0);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
 }
 
 TEST_F(MouseZoomTest, TooSmallRectangleIsRefused) {
@@ -161,7 +161,7 @@ TEST_F(MouseZoomTest, TooSmallRectangleIsRefused) {
   press(Qt::LeftButton, {40, 40});
   press(Qt::LeftButton, {40, 40});
   press(Qt::LeftButton, {40, 40});
-  EXPECT_EQ(form.zoomRectPhase(), 0);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
   const Window after = windowOf(main);
   EXPECT_EQ(after.xl, before.xl);
   EXPECT_EQ(after.xr, before.xr);
@@ -191,11 +191,11 @@ TEST_F(MouseZoomTest, AltClickZoomsByTheFactorAroundThePoint) {
   TFractal& main = form.mainFractal();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    form.SetZoomFactor(c.factor);
+    form.zoom().SetZoomFactor(c.factor);
     const Window before = windowOf(main);
     const std::size_t recorded = form.history().count();
     press(c.button, c.at, Qt::AltModifier);
-    EXPECT_EQ(form.zoomRectPhase(), 0);
+    EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
     EXPECT_EQ(main.GetState(), fsDisplayed);
     EXPECT_EQ(main.GetJulia(), 0);
     const long double step = (before.xr - before.xl) / 128;
@@ -208,11 +208,11 @@ TEST_F(MouseZoomTest, ZoomFactorStaysInItsRange) {
   TMainForm& form = start();
   const std::array<std::array<std::int32_t, 2>, 5> cases{{{0, 10}, {-5, 10}, {25, 25}, {99, 99}, {1000, 99}}};
   for (const auto& [given, kept] : cases) {
-    form.SetZoomFactor(given);
-    EXPECT_EQ(form.zoomFactor(), kept) << given;
+    form.zoom().SetZoomFactor(given);
+    EXPECT_EQ(form.zoom().zoomFactor(), kept) << given;
   }
   // A factor that arrived as 0 zooms out by ten, not by a division by zero.
-  form.SetZoomFactor(0);
+  form.zoom().SetZoomFactor(0);
   const Window before = windowOf(form.mainFractal());
   press(Qt::RightButton, {64, 48}, Qt::AltModifier);
   const Window after = windowOf(form.mainFractal());
@@ -224,7 +224,7 @@ TEST_F(MouseZoomTest, AltLeftWithARectangleAdvancesTheRectangle) {
   press(Qt::LeftButton, {40, 40});
   const Window before = windowOf(form.mainFractal());
   press(Qt::LeftButton, {40, 40}, Qt::AltModifier);
-  EXPECT_EQ(form.zoomRectPhase(), 2);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 2);
   EXPECT_EQ(windowOf(form.mainFractal()).xl, before.xl);
 }
 
@@ -293,7 +293,7 @@ TEST_F(MouseZoomTest, ForeignOrUndisplayedPictureRefusesZoomAndSwitch) {
   press(Qt::LeftButton, {40, 40}, Qt::AltModifier);
   press(Qt::RightButton, {40, 40});
   press(Qt::RightButton, {40, 40}, Qt::AltModifier);
-  EXPECT_EQ(form.zoomRectPhase(), 0);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
   EXPECT_EQ(main.GetJulia(), 0);
   EXPECT_EQ(windowOf(main).xl, before.xl);
   EXPECT_EQ(form.history().count(), 0u);
@@ -303,7 +303,7 @@ TEST_F(MouseZoomTest, ForeignOrUndisplayedPictureRefusesZoomAndSwitch) {
   main.Invalidate();
   press(Qt::LeftButton, {40, 40});
   press(Qt::RightButton, {40, 40});
-  EXPECT_EQ(form.zoomRectPhase(), 0);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
   EXPECT_EQ(main.GetJulia(), 0);
   EXPECT_EQ(windowOf(main).xl, before.xl);
   press(Qt::RightButton, {64, 48}, Qt::AltModifier);
@@ -322,7 +322,7 @@ TEST_F(MouseZoomTest, LivePreviewFollowsTheCursorAndThePlacedRectangle) {
   move({30, 40});
   EXPECT_GE(preview.GetState(), fsCalculated);
   expectWindowNear(windowOf(preview), expectedWindow(w, 128, 96, {28, 38, 32, 42}), step / 100);
-  EXPECT_EQ(form.zoomRect(), (std::array<std::int32_t, 4>{-1, -1, -1, -1}));
+  EXPECT_EQ(form.zoom().zoomRect(), (std::array<std::int32_t, 4>{-1, -1, -1, -1}));
 
   // While sizing, the preview stays; once placed, it shows the rectangle.
   press(Qt::LeftButton, {60, 50});
@@ -469,7 +469,7 @@ TEST_F(ZoomFactorRoundingTest, HalvesRoundToEvenFromTheExactQuotient) {
   TFractal& main = form.mainFractal();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factor);
-    form.SetZoomFactor(c.factor);
+    form.zoom().SetZoomFactor(c.factor);
     const Window before = windowOf(main);
     QTest::mousePress(&form.mainPaintBox(), Qt::LeftButton, Qt::AltModifier, QPoint(75, 45));
     QTest::mouseRelease(&form.mainPaintBox(), Qt::LeftButton, Qt::AltModifier, QPoint(75, 45));

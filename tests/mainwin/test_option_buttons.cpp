@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "MainFormFixture.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/Colors.h"
 #include "mainwin/Controls.h"
 #include "mainwin/MainMessages.h"
@@ -102,7 +103,7 @@ TEST_F(OptionButtonsTest, OptionsOkAppliesEveryValue) {
   EXPECT_EQ(shownDirectory.toStdString(), DirectoryList[3]);
   EXPECT_TRUE(shownMatchRatio);
   // What the window took back.
-  EXPECT_EQ(form.zoomFactor(), 40);
+  EXPECT_EQ(form.zoom().zoomFactor(), 40);
   EXPECT_EQ(ThreadCount, 2);
   EXPECT_EQ(JPEGQuality, 80);
   EXPECT_EQ(MemoryMode, 2);
@@ -132,7 +133,7 @@ TEST_F(OptionButtonsTest, OptionsCancelChangesNothing) {
     dialog.CloseBtn->click();
   });
   form.OptsBtnClick();
-  EXPECT_EQ(form.zoomFactor(), 25);
+  EXPECT_EQ(form.zoom().zoomFactor(), 25);
   EXPECT_EQ(ThreadCount, 0);
   EXPECT_EQ(form.mainFractal().ThreadCount, 0);
   EXPECT_TRUE(form.matchRatio());
@@ -184,7 +185,7 @@ TEST_F(OptionButtonsTest, ColorsButtonPutsTheDesignersPaletteIntoTheMemo) {
       for (int i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].toStdString(), designed[std::size_t(i)]) << c.name;
       EXPECT_EQ(name->text().toStdString(), dialog.GetPaletteName()) << c.name;
       EXPECT_EQ(find<QTabWidget>("MainPG")->currentWidget(), form.control(Ctl::ColorsSheet)) << c.name;
-      EXPECT_TRUE(form.paletteTested()) << c.name;
+      EXPECT_TRUE(form.palettes().paletteTested()) << c.name;
       EXPECT_NE(std::memcmp(&form.mainFractal().GetLogPalette(), &paletteBefore, sizeof paletteBefore), 0) << c.name;
     } else {
       EXPECT_EQ(memo->toPlainText(), "before") << c.name;
@@ -365,7 +366,7 @@ TEST_F(OptionButtonsTest, ARefusedWindowsButtonsDoNothing) {
   ASSERT_FALSE(form.created());
   recorder_->clear();
   form.OptsBtnClick();
-  form.ColsBtnClick();
+  form.palettes().ColsBtnClick();
   form.AnimBtnMouseDown(Qt::LeftButton);
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }

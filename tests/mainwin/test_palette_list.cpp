@@ -11,6 +11,7 @@
 
 #include "MainFormFixture.h"
 #include "platform/qt/FileDialogs.h"
+#include "mainwin/PaletteFeature.h"
 #include "mainwin/MainMessages.h"
 
 namespace qv32::testing {
@@ -41,7 +42,7 @@ class PaletteListTest : public MainFormTest {
   TMainForm& start(std::int32_t bitsPerPixel = 32) {
     TMainForm& form = create(bitsPerPixel);
     EXPECT_TRUE(form.created());
-    form.setFileDialogs(&dialogs_);
+    form.files().setFileDialogs(&dialogs_);
     memo_ = find<QPlainTextEdit>("ColMemo");
     name_ = find<QLineEdit>("PalNameED");
     list_ = find<QListWidget>("PalNamesLB");
@@ -55,8 +56,8 @@ class PaletteListTest : public MainFormTest {
   // A palette the engine accepts, tested so that Add and Save take it.
   void testedPalette(TMainForm& form, const QString& text = "255 0 0\n0 0 255") {
     memo_->setPlainText(text);
-    form.TestPalBtnClick();
-    ASSERT_TRUE(form.paletteTested()) << recorder_->lastText();
+    form.palettes().TestPalBtnClick();
+    ASSERT_TRUE(form.palettes().paletteTested()) << recorder_->lastText();
   }
 
   QTemporaryDir dir_;
@@ -71,13 +72,13 @@ TEST_F(PaletteListTest, StartsWithTheElevenBuiltinPalettes) {
   const QStringList names = {"Chrome", "Rainbow", "Pastel", "Colorful", "Metal", "Pale",
                              "Nature", "System", "Basic",   "Light",    "Lagoon"};
   ASSERT_EQ(list_->count(), names.size());
-  ASSERT_EQ(form.paletteDefs().size(), static_cast<std::size_t>(names.size()));
+  ASSERT_EQ(form.palettes().paletteDefs().size(), static_cast<std::size_t>(names.size()));
   for (int i = 0; i < names.size(); ++i) {
     EXPECT_EQ(list_->item(i)->text(), names[i]);
-    EXPECT_EQ(form.paletteDefs()[static_cast<std::size_t>(i)], "#" + std::to_string(i));
+    EXPECT_EQ(form.palettes().paletteDefs()[static_cast<std::size_t>(i)], "#" + std::to_string(i));
   }
   EXPECT_EQ(list_->currentRow(), 0);
-  EXPECT_FALSE(form.paletteTested());
+  EXPECT_FALSE(form.palettes().paletteTested());
 }
 
 TEST_F(PaletteListTest, MemoBecomesOneDefinitionOfTrimmedNonEmptyLines) {
@@ -94,7 +95,7 @@ TEST_F(PaletteListTest, MemoBecomesOneDefinitionOfTrimmedNonEmptyLines) {
   };
   for (const auto& c : cases) {
     memo_->setPlainText(c.memo);
-    EXPECT_EQ(form.GetMemoPaletteDef(), c.definition) << c.memo.toStdString();
+    EXPECT_EQ(form.palettes().GetMemoPaletteDef(), c.definition) << c.memo.toStdString();
   }
 }
 
@@ -103,27 +104,27 @@ TEST_F(PaletteListTest, TestAppliesAGoodDefinitionAndRefusesAnEmptyOrBadOne) {
   TFractal& fractal = form.mainFractal();
 
   memo_->setPlainText("  \n");
-  form.TestPalBtnClick();
+  form.palettes().TestPalBtnClick();
   EXPECT_EQ(recorder_->lastText(), messageText(9));
-  EXPECT_FALSE(form.paletteTested());
+  EXPECT_FALSE(form.palettes().paletteTested());
 
   const TPalette256 before = fractal.GetLogPalette();
   const std::int32_t countBefore = fractal.GetColorCount();
   memo_->setPlainText("255 0\n");  // two tokens: the engine refuses the entry
   recorder_->clear();
-  form.TestPalBtnClick();
+  form.palettes().TestPalBtnClick();
   EXPECT_EQ(recorder_->count(), 1u);  // the engine's own message, nothing more
   EXPECT_EQ(fractal.GetError(), 0);
-  EXPECT_FALSE(form.paletteTested());
+  EXPECT_FALSE(form.palettes().paletteTested());
   EXPECT_EQ(fractal.GetLogPalette(), before);
   EXPECT_EQ(fractal.GetColorCount(), countBefore);
   EXPECT_EQ(list_->currentRow(), 0);
 
   memo_->setPlainText("  128 128 0\n\n255 255 0  \n255 0 0");
   recorder_->clear();
-  form.TestPalBtnClick();
+  form.palettes().TestPalBtnClick();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
-  EXPECT_TRUE(form.paletteTested());
+  EXPECT_TRUE(form.palettes().paletteTested());
   EXPECT_EQ(list_->currentRow(), -1);
   ASSERT_EQ(fractal.GetColorCount(), 3);
   const TPaletteEntries& e = fractal.GetLogPalette().entries;
@@ -133,16 +134,16 @@ TEST_F(PaletteListTest, TestAppliesAGoodDefinitionAndRefusesAnEmptyOrBadOne) {
 
   // Editing the memo keeps the flag; New clears it.
   memo_->setPlainText("anything");
-  EXPECT_TRUE(form.paletteTested());
-  form.NewPalBtnClick();
-  EXPECT_FALSE(form.paletteTested());
+  EXPECT_TRUE(form.palettes().paletteTested());
+  form.palettes().NewPalBtnClick();
+  EXPECT_FALSE(form.palettes().paletteTested());
 }
 
 TEST_F(PaletteListTest, AddChecksTestNameAndDuplicatesCaseSensitively) {
   TMainForm& form = start();
   memo_->setPlainText("1 2 3");
   name_->setText("Mine");
-  form.AddPalBtnClick();
+  form.palettes().AddPalBtnClick();
   EXPECT_EQ(recorder_->lastText(), messageText(10));
   EXPECT_EQ(list_->count(), 11);
 
@@ -155,75 +156,75 @@ TEST_F(PaletteListTest, AddChecksTestNameAndDuplicatesCaseSensitively) {
     recorder_->clear();
     const int countBefore = list_->count();
     name_->setText(c.name);
-    form.AddPalBtnClick();
+    form.palettes().AddPalBtnClick();
     if (c.message == 0) {
       EXPECT_EQ(recorder_->count(), 0u) << c.name.toStdString();
       ASSERT_EQ(list_->count(), countBefore + 1);
       EXPECT_EQ(list_->item(countBefore)->text(), c.name.trimmed());
-      EXPECT_EQ(form.paletteDefs().back(), "1 2 3|4 5 6");
+      EXPECT_EQ(form.palettes().paletteDefs().back(), "1 2 3|4 5 6");
     } else {
       EXPECT_EQ(recorder_->lastText(), messageText(c.message)) << c.name.toStdString();
       EXPECT_EQ(list_->count(), countBefore);
     }
-    EXPECT_EQ(form.paletteDefs().size(), static_cast<std::size_t>(list_->count()));
+    EXPECT_EQ(form.palettes().paletteDefs().size(), static_cast<std::size_t>(list_->count()));
   }
-  EXPECT_TRUE(form.paletteTested());  // adding keeps it
+  EXPECT_TRUE(form.palettes().paletteTested());  // adding keeps it
   EXPECT_EQ(list_->currentRow(), -1);  // and selects nothing
 }
 
 TEST_F(PaletteListTest, TheListHoldsAtMostOneHundredPalettes) {
   TMainForm& form = start();
   testedPalette(form);
-  for (int i = list_->count(); i < TMainForm::kMaxPalettes; ++i) {
+  for (int i = list_->count(); i < PaletteFeature::kMaxPalettes; ++i) {
     name_->setText(QString("P%1").arg(i));
-    form.AddPalBtnClick();
+    form.palettes().AddPalBtnClick();
   }
   ASSERT_EQ(list_->count(), 100);
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   name_->setText("One too many");
-  form.AddPalBtnClick();
+  form.palettes().AddPalBtnClick();
   EXPECT_EQ(recorder_->lastText(), messageText(6));
   // The environment reader meets the same limit.
-  EXPECT_FALSE(form.AppendUserPalette("From a file", "1 1 1"));
+  EXPECT_FALSE(form.palettes().AppendUserPalette("From a file", "1 1 1"));
   EXPECT_EQ(list_->count(), 100);
-  EXPECT_EQ(form.paletteDefs().size(), 100u);
+  EXPECT_EQ(form.palettes().paletteDefs().size(), 100u);
 }
 
 TEST_F(PaletteListTest, RemoveDeletesOnlyUserPalettes) {
   TMainForm& form = start();
-  ASSERT_TRUE(form.AppendUserPalette("First", "1 1 1"));
-  ASSERT_TRUE(form.AppendUserPalette("Second", "2 2 2"));
+  ASSERT_TRUE(form.palettes().AppendUserPalette("First", "1 1 1"));
+  ASSERT_TRUE(form.palettes().AppendUserPalette("Second", "2 2 2"));
   for (const int row : {-1, 0, 10}) {
     recorder_->clear();
     list_->setCurrentRow(row);
-    form.RmvPalBtnClick();
+    form.palettes().RmvPalBtnClick();
     EXPECT_EQ(recorder_->lastText(), messageText(7)) << row;
     EXPECT_EQ(list_->count(), 13);
   }
   list_->setCurrentRow(11);
-  form.RmvPalBtnClick();
+  form.palettes().RmvPalBtnClick();
   ASSERT_EQ(list_->count(), 12);
   EXPECT_EQ(list_->item(11)->text(), "Second");
-  EXPECT_EQ(form.paletteDefs().back(), "2 2 2");
-  EXPECT_EQ(form.paletteDefs().size(), 12u);
+  EXPECT_EQ(form.palettes().paletteDefs().back(), "2 2 2");
+  EXPECT_EQ(form.palettes().paletteDefs().size(), 12u);
 }
 
 TEST_F(PaletteListTest, NewNumbersItsDefaultNamesFromZero) {
   TMainForm& form = start();
   memo_->setPlainText("1 2 3");
-  form.NewPalBtnClick();
+  form.palettes().NewPalBtnClick();
   EXPECT_EQ(name_->text(), "Palette0");
   EXPECT_TRUE(memo_->toPlainText().isEmpty());
-  form.NewPalBtnClick();
+  form.palettes().NewPalBtnClick();
   EXPECT_EQ(name_->text(), "Palette1");
 }
 
 TEST_F(PaletteListTest, ClickAppliesTheChosenDefinitionWithoutTouchingTheMemo) {
   TMainForm& form = start();
-  ASSERT_TRUE(form.AppendUserPalette("Mine", "*3 10+10 0 200"));
+  ASSERT_TRUE(form.palettes().AppendUserPalette("Mine", "*3 10+10 0 200"));
   memo_->setPlainText("kept");
   list_->setCurrentRow(11);
-  form.PalNamesLBClick();
+  form.palettes().PalNamesLBClick();
   EXPECT_EQ(memo_->toPlainText(), "kept");
   TFractal& fractal = form.mainFractal();
   ASSERT_EQ(fractal.GetColorCount(), 3);
@@ -233,14 +234,14 @@ TEST_F(PaletteListTest, ClickAppliesTheChosenDefinitionWithoutTouchingTheMemo) {
 
 TEST_F(PaletteListTest, FileMarkersSelectOnlyEntriesThatExist) {
   TMainForm& form = start();
-  ASSERT_TRUE(form.AppendUserPalette("Mine", "1 1 1"));
+  ASSERT_TRUE(form.palettes().AppendUserPalette("Mine", "1 1 1"));
   const struct {
     std::int32_t marker;
     int row;
   } cases[] = {{-1, -1}, {0, -1}, {1, 0}, {12, 11}, {13, -1}, {101, -1}, {65535, -1}};
   for (const auto& c : cases) {
     list_->setCurrentRow(3);
-    form.SelectPaletteMarker(c.marker);
+    form.palettes().SelectPaletteMarker(c.marker);
     EXPECT_EQ(list_->currentRow(), c.row) << c.marker;
   }
 }
@@ -270,7 +271,7 @@ TEST_F(PaletteListTest, SaveWritesTheNonEmptyLinesAndLoadReadsThemBack) {
   // "\u00E9" is one byte in the file: palette files hold Windows-1252 text.
   testedPalette(form, "  255 0 0\n\n0 0 255  \n// caf\u00E9");
   answer(file("mine.QVC"));
-  form.SavePalBtnClick();
+  form.palettes().SavePalBtnClick();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   ASSERT_TRUE(dialogs_.lastRequest().has_value());
   EXPECT_EQ(dialogs_.lastRequest()->title, "Save color palette definition");
@@ -291,16 +292,16 @@ TEST_F(PaletteListTest, SaveWritesTheNonEmptyLinesAndLoadReadsThemBack) {
   expected.push_back(0xE9);
   EXPECT_EQ(readFile(file("mine.QVC")), expected);
 
-  form.NewPalBtnClick();
+  form.palettes().NewPalBtnClick();
   name_->setText("Unchanged");
   testedPalette(form, "9 9 9");
   dialogs_.answer(QString::fromStdString(file("mine.QVC").string()));
-  form.LoadPalBtnClick();
+  form.palettes().LoadPalBtnClick();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   EXPECT_EQ(dialogs_.lastRequest()->title, "Load color palette definition");
   EXPECT_EQ(memoLines(), QStringList({"  255 0 0", "0 0 255  ", "// caf\u00E9"}));
   EXPECT_EQ(name_->text(), "Unchanged");
-  EXPECT_FALSE(form.paletteTested());
+  EXPECT_FALSE(form.palettes().paletteTested());
   DirectoryList.clear();
 }
 
@@ -314,7 +315,7 @@ TEST_F(PaletteListTest, LoadReadsPaletteFilesOfTheSixteenBitEdition) {
   old.push_back(7), appendText(old, "4 5 6  ");
   writeFile(file("old.qvc"), old);
   answer(file("old.qvc"));
-  form.LoadPalBtnClick();
+  form.palettes().LoadPalBtnClick();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   EXPECT_EQ(memoLines(), QStringList({"1 2 3", "", "4 5 6  "}));
 }
@@ -348,15 +349,15 @@ TEST_F(PaletteListTest, BadPaletteFilesLeaveMemoAndFlagAsTheyWere) {
     writeFile(file(c.name), c.bytes);
     answer(file(c.name));
     recorder_->clear();
-    form.LoadPalBtnClick();
+    form.palettes().LoadPalBtnClick();
     EXPECT_EQ(recorder_->lastText(), c.message) << c.name;
     EXPECT_EQ(memo_->toPlainText(), "7 7 7") << c.name;
-    EXPECT_TRUE(form.paletteTested()) << c.name;
+    EXPECT_TRUE(form.palettes().paletteTested()) << c.name;
     EXPECT_EQ(readFile(file(c.name)), c.bytes) << c.name;
   }
   answer(file("missing.QVC"));
   recorder_->clear();
-  form.LoadPalBtnClick();
+  form.palettes().LoadPalBtnClick();
   EXPECT_EQ(recorder_->lastText(), "The palette definition file cannot be opened. Nothing was loaded.");
   EXPECT_EQ(memo_->toPlainText(), "7 7 7");
 }
@@ -365,7 +366,7 @@ TEST_F(PaletteListTest, SaveNeedsATestedPaletteAndReportsWriteFailures) {
   TMainForm& form = start();
   memo_->setPlainText("1 2 3");
   answer(file("never.QVC"));
-  form.SavePalBtnClick();
+  form.palettes().SavePalBtnClick();
   EXPECT_EQ(recorder_->lastText(), messageText(10));
   EXPECT_EQ(dialogs_.calls(), 0);
   EXPECT_FALSE(std::filesystem::exists(file("never.QVC")));
@@ -376,7 +377,7 @@ TEST_F(PaletteListTest, SaveNeedsATestedPaletteAndReportsWriteFailures) {
   for (const auto& target : targets) {
     recorder_->clear();
     answer(target);
-    form.SavePalBtnClick();
+    form.palettes().SavePalBtnClick();
     EXPECT_EQ(recorder_->lastText(), "Error while saving palette definition.") << target;
   }
   EXPECT_FALSE(std::filesystem::exists(file("no such folder")));
@@ -386,8 +387,8 @@ TEST_F(PaletteListTest, SaveNeedsATestedPaletteAndReportsWriteFailures) {
   // A cancelled dialog writes nothing and says nothing.
   dialogs_.cancel();
   recorder_->clear();
-  form.SavePalBtnClick();
-  form.LoadPalBtnClick();
+  form.palettes().SavePalBtnClick();
+  form.palettes().LoadPalBtnClick();
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_EQ(memo_->toPlainText(), "1 2 3");
 }

@@ -599,12 +599,12 @@ TEST_F(SearchViewTest, ClickTakesTheMainAreaAndBothButtonsEndTheMode) {
   bool timerSeen = false;
   // Runs inside the search loop's event processing.
   const auto press = later(30, [&] {
-    timerSeen = form.searchTimerOn();
+    timerSeen = form.search().searchTimerOn();
     pressBothButtons();
   });
   QTest::mouseClick(searchBox_, Qt::LeftButton);
   EXPECT_TRUE(timerSeen);
-  EXPECT_FALSE(form.searchTimerOn());
+  EXPECT_FALSE(form.search().searchTimerOn());
   TFracArea searchArea;
   TFractal& search = form.viewFractal(TMainForm::ViewFractal::Search);
   search.GetArea(searchArea);
@@ -631,7 +631,7 @@ TEST_F(SearchViewTest, ClosingTheWindowEndsTheMode) {
   const auto safety = endSearchLater(2000);
   QTest::mouseClick(searchBox_, Qt::LeftButton);
   EXPECT_FALSE(safetyFired_) << "the mode outlived its window";
-  EXPECT_FALSE(form.searchTimerOn());
+  EXPECT_FALSE(form.search().searchTimerOn());
   EXPECT_TRUE(ProgramEndRequested());
 }
 
@@ -645,7 +645,7 @@ TEST_F(SearchViewTest, ClickIsIgnoredWithoutAFloatingPointMainPicture) {
     if (c.fixedPoint) form.mainFractal().SetNumericType(ntInt128);
     form.setForeignPicture(c.foreign);
     bool entered = false;
-    const auto probe = later(0, [&] { entered = form.searchTimerOn(); });
+    const auto probe = later(0, [&] { entered = form.search().searchTimerOn(); });
     const auto safety = endSearchLater(200);
     QTest::mouseClick(searchBox_, Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -657,12 +657,12 @@ TEST_F(SearchViewTest, ClickIsIgnoredWithoutAFloatingPointMainPicture) {
 
 TEST_F(SearchViewTest, TrackBarsSetPeriodAndThreshold) {
   TMainForm& form = start();
-  EXPECT_EQ(form.searchPeriod(), 25);
-  EXPECT_EQ(form.searchThreshold(), 40);
+  EXPECT_EQ(form.search().searchPeriod(), 25);
+  EXPECT_EQ(form.search().searchThreshold(), 40);
   find<QSlider>("SearchSpeedTB")->setValue(9);
   find<QSlider>("SearchAccelTB")->setValue(10);  // beyond the last position
-  EXPECT_EQ(form.searchPeriod(), 5);
-  EXPECT_EQ(form.searchThreshold(), 0);
+  EXPECT_EQ(form.search().searchPeriod(), 5);
+  EXPECT_EQ(form.search().searchThreshold(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "MainFormFixture.h"
 #include "mainwin/Controls.h"
+#include "mainwin/ThreeDFeature.h"
 #include "mainwin/ThreeDOptions.h"
 #include "mainwin/files/Environment.h"
 #include "numerics/Globals.h"
@@ -93,7 +94,7 @@ TEST_F(ThreeDOptionsTest, StartValuesAndWhatStartsDisabled) {
 
 TEST_F(ThreeDOptionsTest, ExitChecksParseMakePositiveClampAndMoveTheUpDown) {
   TMainForm& form = create();
-  using Handler = void (TMainForm::*)();
+  using Handler = void (ThreeDFeature::*)();
   const struct Case {
     const char* edit;
     const char* upDown;  // nullptr: no companion
@@ -102,29 +103,29 @@ TEST_F(ThreeDOptionsTest, ExitChecksParseMakePositiveClampAndMoveTheUpDown) {
     const char* shown;
     int position;
   } cases[] = {
-      {"ThreeDAmbientME", "ThreeDAmbientUD", &TMainForm::ThreeDAmbientMEExit, "150", "100%", 100},
-      {"ThreeDAmbientME", "ThreeDAmbientUD", &TMainForm::ThreeDAmbientMEExit, "35%", "35%", 35},
+      {"ThreeDAmbientME", "ThreeDAmbientUD", &ThreeDFeature::ThreeDAmbientMEExit, "150", "100%", 100},
+      {"ThreeDAmbientME", "ThreeDAmbientUD", &ThreeDFeature::ThreeDAmbientMEExit, "35%", "35%", 35},
       // Unreadable: the parse default 100, not the 3D view's own reading default.
-      {"ThreeDLightnME", "ThreeDLightnUD", &TMainForm::ThreeDLightnMEExit, "abc", "100%", 100},
+      {"ThreeDLightnME", "ThreeDLightnUD", &ThreeDFeature::ThreeDLightnMEExit, "abc", "100%", 100},
       // The most negative integer has no positive 32-bit counterpart.
-      {"ThreeDLightnME", "ThreeDLightnUD", &TMainForm::ThreeDLightnMEExit, "-2147483648", "100%", 100},
-      {"ThreeDIntensME", "ThreeDIntensUD", &TMainForm::ThreeDIntensMEExit, "-40%", "40%", 40},
-      {"ThreeDSrcDstME", "ThreeDSrcDstUD", &TMainForm::ThreeDSrcDstMEExit, "10", "25%", 25},
-      {"ThreeDSrcDstME", "ThreeDSrcDstUD", &TMainForm::ThreeDSrcDstMEExit, "999%", "999%", 999},
-      {"ThreeDBufferME", "ThreeDBufferUD", &TMainForm::ThreeDBufferMEExit, "1000%", "999%", 999},
+      {"ThreeDLightnME", "ThreeDLightnUD", &ThreeDFeature::ThreeDLightnMEExit, "-2147483648", "100%", 100},
+      {"ThreeDIntensME", "ThreeDIntensUD", &ThreeDFeature::ThreeDIntensMEExit, "-40%", "40%", 40},
+      {"ThreeDSrcDstME", "ThreeDSrcDstUD", &ThreeDFeature::ThreeDSrcDstMEExit, "10", "25%", 25},
+      {"ThreeDSrcDstME", "ThreeDSrcDstUD", &ThreeDFeature::ThreeDSrcDstMEExit, "999%", "999%", 999},
+      {"ThreeDBufferME", "ThreeDBufferUD", &ThreeDFeature::ThreeDBufferMEExit, "1000%", "999%", 999},
       // Parse default 100 clamped to 1..7.
-      {"ThreeDSmoothME", "ThreeDSmoothUD", &TMainForm::ThreeDSmoothMEExit, "x", "7", 7},
-      {"ThreeDAccuracyME", "ThreeDAccuracyUD", &TMainForm::ThreeDAccuracyMEExit, "0", "1", 1},
+      {"ThreeDSmoothME", "ThreeDSmoothUD", &ThreeDFeature::ThreeDSmoothMEExit, "x", "7", 7},
+      {"ThreeDAccuracyME", "ThreeDAccuracyUD", &ThreeDFeature::ThreeDAccuracyMEExit, "0", "1", 1},
       // Plain integers: a '%' makes the text unreadable, which gives the parse default.
-      {"ThreeDShadDisplME", "ThreeDShadDisplUD", &TMainForm::ThreeDShadDisplMEExit, " 12 ", "9", 9},
-      {"ThreeDShadDisplME", "ThreeDShadDisplUD", &TMainForm::ThreeDShadDisplMEExit, "5%", "3", 3},
-      {"ThreeDRedME", nullptr, &TMainForm::ThreeDRedMEExit, "300", "255", 0},
-      {"ThreeDGreenME", nullptr, &TMainForm::ThreeDGreenMEExit, "", "128", 0},
-      {"ThreeDBlueME", nullptr, &TMainForm::ThreeDBlueMEExit, " 17", " 17", 0},
+      {"ThreeDShadDisplME", "ThreeDShadDisplUD", &ThreeDFeature::ThreeDShadDisplMEExit, " 12 ", "9", 9},
+      {"ThreeDShadDisplME", "ThreeDShadDisplUD", &ThreeDFeature::ThreeDShadDisplMEExit, "5%", "3", 3},
+      {"ThreeDRedME", nullptr, &ThreeDFeature::ThreeDRedMEExit, "300", "255", 0},
+      {"ThreeDGreenME", nullptr, &ThreeDFeature::ThreeDGreenMEExit, "", "128", 0},
+      {"ThreeDBlueME", nullptr, &ThreeDFeature::ThreeDBlueMEExit, " 17", " 17", 0},
   };
   for (const Case& c : cases) {
     edit(c.edit)->setText(c.typed);
-    (form.*c.exit)();
+    (form.threeD().*c.exit)();
     EXPECT_EQ(edit(c.edit)->text().toStdString(), c.shown) << c.edit << " '" << c.typed << "'";
     if (c.upDown != nullptr) {
       EXPECT_EQ(upDown(c.upDown)->position(), c.position) << c.edit << " '" << c.typed << "'";
@@ -141,7 +142,7 @@ TEST_F(ThreeDOptionsTest, ShadowingKeepsNoneAndTypedPercentagesAndClampsWithoutP
   QComboBox* shadowing = combo("ThreeDShadowingCB");
   for (const auto& c : cases) {
     shadowing->setEditText(c.typed);
-    form.ThreeDShadowingCBExit();
+    form.threeD().ThreeDShadowingCBExit();
     EXPECT_EQ(shadowing->currentText().toStdString(), c.shown) << c.typed;
   }
 }
@@ -176,10 +177,10 @@ TEST_F(ThreeDOptionsTest, UpDownClicksWriteTheirPositionWithinTheirRange) {
 TEST_F(ThreeDOptionsTest, ShadingOnSphereNormFallsBackToPlateauWithSolidAndBufferedDisplay) {
   TMainForm& form = create();
   combo("ThreeDTypeCB")->setCurrentIndex(1);  // "Sphere Norm"
-  form.ThreeDTypeCBChange();
+  form.threeD().ThreeDTypeCBChange();
   EXPECT_EQ(recorder_->count(), 0u);
   combo("ThreeDShadingCB")->setCurrentIndex(1);  // "Simple"
-  form.ThreeDShadingCBChange();
+  form.threeD().ThreeDShadingCBChange();
   EXPECT_TRUE(check("ThreeDSolidCB")->isChecked());
   EXPECT_EQ(combo("ThreeDTypeCB")->currentIndex(), 0);
   EXPECT_EQ(combo("ThreeDDisplayCB")->currentIndex(), 1);
@@ -193,7 +194,7 @@ TEST_F(ThreeDOptionsTest, ShadingOnSphereNormFallsBackToPlateauWithSolidAndBuffe
 
   // Shading off: the shadow controls go, buffered display stays as chosen.
   combo("ThreeDShadingCB")->setCurrentIndex(0);
-  form.ThreeDShadingCBChange();
+  form.threeD().ThreeDShadingCBChange();
   EXPECT_FALSE(combo("ThreeDShadowingCB")->isEnabled());
   EXPECT_FALSE(edit("ThreeDShadDisplME")->isEnabled());
   EXPECT_FALSE(find<QWidget>("ThreeDShadDisplUD")->isEnabled());
@@ -206,23 +207,23 @@ TEST_F(ThreeDOptionsTest, SphereNormRefusesBufferedDisplayEitherWay) {
   TMainForm& form = create();
   // Buffered first, then the type.
   combo("ThreeDDisplayCB")->setCurrentIndex(1);
-  form.ThreeDDisplayCBChange();
+  form.threeD().ThreeDDisplayCBChange();
   EXPECT_TRUE(edit("ThreeDBufferME")->isEnabled());
   combo("ThreeDTypeCB")->setCurrentIndex(1);
-  form.ThreeDTypeCBChange();
+  form.threeD().ThreeDTypeCBChange();
   EXPECT_EQ(combo("ThreeDDisplayCB")->currentIndex(), 0);
   EXPECT_EQ(combo("ThreeDTypeCB")->currentIndex(), 1);
   EXPECT_FALSE(edit("ThreeDBufferME")->isEnabled());
   // The type first, then buffered.
   combo("ThreeDDisplayCB")->setCurrentIndex(1);
-  form.ThreeDDisplayCBChange();
+  form.threeD().ThreeDDisplayCBChange();
   EXPECT_EQ(combo("ThreeDDisplayCB")->currentIndex(), 0);
   EXPECT_EQ(shownTexts(), (std::vector<std::string>{kNormBuffered, kNormBuffered}));
   // Another sphere takes buffered display.
   combo("ThreeDTypeCB")->setCurrentIndex(2);
-  form.ThreeDTypeCBChange();
+  form.threeD().ThreeDTypeCBChange();
   combo("ThreeDDisplayCB")->setCurrentIndex(1);
-  form.ThreeDDisplayCBChange();
+  form.threeD().ThreeDDisplayCBChange();
   EXPECT_EQ(combo("ThreeDDisplayCB")->currentIndex(), 1);
   EXPECT_EQ(recorder_->count(), 2u);
 }
@@ -231,7 +232,7 @@ TEST_F(ThreeDOptionsTest, OnlyBaseColorEnablesTheColourFields) {
   TMainForm& form = create();
   for (int item = 0; item < 12; ++item) {
     combo("ThreeDPaletteCB")->setCurrentIndex(item);
-    form.ThreeDPaletteCBChange();
+    form.threeD().ThreeDPaletteCBChange();
     for (const char* name : {"ThreeDRedME", "ThreeDGreenME", "ThreeDBlueME", "ThreeDRedLab", "ThreeDBlueLab"})
       EXPECT_EQ(find<QWidget>(name)->isEnabled(), item == 1) << name << " item " << item;
   }
@@ -259,26 +260,26 @@ class ThreeDEnvironmentTest : public ThreeDOptionsTest {
 TEST_F(ThreeDEnvironmentTest, EveryControlComesBackAndTheFileIsWrittenAgainByteForByte) {
   TMainForm& first = create();
   combo("ThreeDTypeCB")->setCurrentIndex(2);
-  first.ThreeDTypeCBChange();
+  first.threeD().ThreeDTypeCBChange();
   combo("ThreeDShadingCB")->setCurrentIndex(2);
-  first.ThreeDShadingCBChange();  // solid and buffered follow
+  first.threeD().ThreeDShadingCBChange();  // solid and buffered follow
   combo("ThreeDShadowingCB")->setEditText("35%");
   check("ThreeDPerspectCB")->setChecked(false);
   const struct {
     const char* edit;
     const char* text;
-    void (TMainForm::*exit)();
-  } edits[] = {{"ThreeDBufferME", "150%", &TMainForm::ThreeDBufferMEExit},
-               {"ThreeDSrcDstME", "300%", &TMainForm::ThreeDSrcDstMEExit},
-               {"ThreeDShadDisplME", "7", &TMainForm::ThreeDShadDisplMEExit},
-               {"ThreeDLightnME", "15%", &TMainForm::ThreeDLightnMEExit},
-               {"ThreeDIntensME", "64%", &TMainForm::ThreeDIntensMEExit},
-               {"ThreeDAmbientME", "33%", &TMainForm::ThreeDAmbientMEExit},
-               {"ThreeDSmoothME", "5", &TMainForm::ThreeDSmoothMEExit},
-               {"ThreeDAccuracyME", "4", &TMainForm::ThreeDAccuracyMEExit}};
+    void (ThreeDFeature::*exit)();
+  } edits[] = {{"ThreeDBufferME", "150%", &ThreeDFeature::ThreeDBufferMEExit},
+               {"ThreeDSrcDstME", "300%", &ThreeDFeature::ThreeDSrcDstMEExit},
+               {"ThreeDShadDisplME", "7", &ThreeDFeature::ThreeDShadDisplMEExit},
+               {"ThreeDLightnME", "15%", &ThreeDFeature::ThreeDLightnMEExit},
+               {"ThreeDIntensME", "64%", &ThreeDFeature::ThreeDIntensMEExit},
+               {"ThreeDAmbientME", "33%", &ThreeDFeature::ThreeDAmbientMEExit},
+               {"ThreeDSmoothME", "5", &ThreeDFeature::ThreeDSmoothMEExit},
+               {"ThreeDAccuracyME", "4", &ThreeDFeature::ThreeDAccuracyMEExit}};
   for (const auto& e : edits) {
     edit(e.edit)->setText(e.text);
-    (first.*e.exit)();
+    (first.threeD().*e.exit)();
   }
   edit("ThreeDMaterialME")->setText("0.75");
   edit("ThreeDFocusME")->setText("12.5");
@@ -287,7 +288,7 @@ TEST_F(ThreeDEnvironmentTest, EveryControlComesBackAndTheFileIsWrittenAgainByteF
   edit("ThreeDLightYME")->setText("0.5");
   edit("ThreeDLightZME")->setText("-10.0");
   combo("ThreeDPaletteCB")->setCurrentIndex(1);
-  first.ThreeDPaletteCBChange();
+  first.threeD().ThreeDPaletteCBChange();
   edit("ThreeDRedME")->setText("10");
   edit("ThreeDGreenME")->setText("200");
   edit("ThreeDBlueME")->setText("255");
@@ -297,7 +298,7 @@ TEST_F(ThreeDEnvironmentTest, EveryControlComesBackAndTheFileIsWrittenAgainByteF
   combo("ThreeDSurfaceCB")->setCurrentIndex(2);
   check("ThreeDSymmCB")->setChecked(false);
   find<QTabWidget>("ThreeDOptsPC")->setCurrentIndex(2);
-  const EnvThreeDSettings stored = first.threeDSettings();
+  const EnvThreeDSettings stored = first.threeD().threeDSettings();
   ASSERT_TRUE(first.SaveEnvironment(file_));
   const std::vector<std::uint8_t> written = fileBytes();
   ASSERT_FALSE(written.empty());
@@ -305,9 +306,9 @@ TEST_F(ThreeDEnvironmentTest, EveryControlComesBackAndTheFileIsWrittenAgainByteF
 
   form_.reset();
   TMainForm& second = create();
-  EXPECT_NE(second.threeDSettings(), stored);
+  EXPECT_NE(second.threeD().threeDSettings(), stored);
   second.LoadEnvironment(file_);
-  EXPECT_EQ(second.threeDSettings(), stored);
+  EXPECT_EQ(second.threeD().threeDSettings(), stored);
   EXPECT_EQ(combo("ThreeDTypeCB")->currentText(), "Sphere Wrap");
   EXPECT_EQ(combo("ThreeDShadingCB")->currentText(), "Normal");
   EXPECT_EQ(combo("ThreeDDisplayCB")->currentText(), "Buffered");

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "MainFormFixture.h"
+#include "mainwin/ThreeDFeature.h"
 #include "mainwin/ThreeDOptions.h"
 #include "mainwin/ThreeDView.h"
 #include "numerics/Globals.h"
@@ -471,12 +472,12 @@ TEST_F(ThreeDViewTest, TheViewShowsWhatARendererSetUpFromTheSameOptionsDraws) {
       {"buffered monochrome plateau, base colour",
        [this](TMainForm& form) {
          combo("ThreeDDisplayCB")->setCurrentIndex(1);
-         form.ThreeDDisplayCBChange();
+         form.threeD().ThreeDDisplayCBChange();
          edit("ThreeDBufferME")->setText("150%");
          find<QCheckBox>("ThreeDSolidCB")->setChecked(true);
          combo("ThreeDSolidStyleCB")->setCurrentIndex(1);
          combo("ThreeDPaletteCB")->setCurrentIndex(1);
-         form.ThreeDPaletteCBChange();
+         form.threeD().ThreeDPaletteCBChange();
          edit("ThreeDRedME")->setText("10");
          edit("ThreeDGreenME")->setText("20");
          edit("ThreeDBlueME")->setText("30");
@@ -490,8 +491,8 @@ TEST_F(ThreeDViewTest, TheViewShowsWhatARendererSetUpFromTheSameOptionsDraws) {
     ReferenceOptions expected = c.expected;
     if (expected.kind == kKindSphere) expected.outside = form.mainFractal().GetColorCount() - 1;
     SnapshotDialogs dialogs(form);
-    form.setFileDialogs(&dialogs);
-    form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+    form.files().setFileDialogs(&dialogs);
+    form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
     ASSERT_EQ(dialogs.calls_, 1) << c.what;
     ASSERT_TRUE(dialogs.bitmap_.has_value());
     const platform::Bitmap& shown = *dialogs.bitmap_;
@@ -514,7 +515,7 @@ TEST_F(ThreeDViewTest, TheViewShowsWhatARendererSetUpFromTheSameOptionsDraws) {
     // A picture, not an empty frame.
     EXPECT_GT(colours.size(), 3u) << c.what;
     EXPECT_EQ(recorder_->count(), 0u) << c.what << ": " << recorder_->lastText();
-    form.setFileDialogs(nullptr);
+    form.files().setFileDialogs(nullptr);
     form_.reset();
   }
 }
@@ -528,13 +529,13 @@ TEST_F(ThreeDViewTest, RightClickSavesABufferFileTheRendererReadsBack) {
     TMainForm& form = create();
     // Shaded solid columns, which takes buffered display: the per-pixel lists travel in the file.
     combo("ThreeDShadingCB")->setCurrentIndex(1);
-    form.ThreeDShadingCBChange();
+    form.threeD().ThreeDShadingCBChange();
     ASSERT_EQ(combo("ThreeDDisplayCB")->currentIndex(), 1);
     MemoryMode = 2;  // a view would use the coded volume; saving takes the lists all the same
     SnapshotDialogs dialogs(form);
     dialogs.answer_ = QString::fromStdString((dir_ / c.chosen).string());
-    form.setFileDialogs(&dialogs);
-    form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+    form.files().setFileDialogs(&dialogs);
+    form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
     MemoryMode = 1;
     ASSERT_TRUE(dialogs.request_.has_value());
     EXPECT_EQ(dialogs.request_->title, "Save 4D buffer");
@@ -561,7 +562,7 @@ TEST_F(ThreeDViewTest, RightClickSavesABufferFileTheRendererReadsBack) {
     // "Main palette": the file carries the main fractal's colours.
     EXPECT_EQ(back.GetLogPalette().entries, form.mainFractal().GetLogPalette().entries);
     EXPECT_EQ(find<QLabel>("ThreeDPanel")->text(), "Click left to start, both to end");
-    form.setFileDialogs(nullptr);
+    form.files().setFileDialogs(nullptr);
     form_.reset();
   }
 }
@@ -571,8 +572,8 @@ TEST_F(ThreeDViewTest, AWidePlateauNarrowsTheBitmapForTheRunOnly) {
   ASSERT_TRUE(form.mainFractal().SetSizeRec(TSize{512, 256}));
   form.mainFractal().Calculate();
   SnapshotDialogs dialogs(form);
-  form.setFileDialogs(&dialogs);
-  form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+  form.files().setFileDialogs(&dialogs);
+  form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   ASSERT_TRUE(dialogs.bitmap_.has_value());
   EXPECT_EQ(dialogs.bitmap_->width(), 160);
   EXPECT_EQ(dialogs.bitmap_->height(), 80);
@@ -581,26 +582,26 @@ TEST_F(ThreeDViewTest, AWidePlateauNarrowsTheBitmapForTheRunOnly) {
   // The source keeps the size it was given at the start: 125 % of the square view.
   EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::ThreeDSource).GetWidth(), 200);
   // The picture lies in the band 64..192 of the box; the box is erased after the run.
-  form.setFileDialogs(nullptr);
+  form.files().setFileDialogs(nullptr);
 }
 
 TEST_F(ThreeDViewTest, NothingRunsWithoutAPictureOrWithFixedPoint) {
   TMainForm& form = create();
   SnapshotDialogs dialogs(form);
-  form.setFileDialogs(&dialogs);
+  form.files().setFileDialogs(&dialogs);
   form.mainFractal().SetNumericType(ntInt128);
   form.mainFractal().SetState(fsDisplayed);  // as if calculated in fixed point
-  form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   EXPECT_EQ(recorder_->lastText(), "Use fractal with numeric type Single, Double, or Extended.");
   EXPECT_EQ(dialogs.calls_, 0);
   EXPECT_TRUE(pump_.clipCalls().empty());
   recorder_->clear();
   form.mainFractal().SetNumericType(ntDouble);
   form.mainFractal().Invalidate();  // changed: nothing calculated
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_EQ(dialogs.calls_, 0);
-  form.setFileDialogs(nullptr);
+  form.files().setFileDialogs(nullptr);
 }
 
 TEST_F(ThreeDViewTest, SphereNormWithBufferedDisplayIsRefusedAtTheStart) {
@@ -609,21 +610,21 @@ TEST_F(ThreeDViewTest, SphereNormWithBufferedDisplayIsRefusedAtTheStart) {
   setComboItem(*combo("ThreeDTypeCB"), 1);
   setComboItem(*combo("ThreeDDisplayCB"), 1);
   SnapshotDialogs dialogs(form);
-  form.setFileDialogs(&dialogs);
-  form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+  form.files().setFileDialogs(&dialogs);
+  form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   EXPECT_EQ(dialogs.calls_, 0);
   EXPECT_EQ(recorder_->lastText(),
             "The combination Sphere=`Norm\u00B4 and Displaying=`Buffered\u00B4 is not possible.\nChange Sphere mode "
             "to `Wrap\u00B4/`Hole\u00B4 or Displaying to `Direct\u00B4.");
   EXPECT_EQ(find<QLabel>("ThreeDPanel")->text(), "Click left to start, both to end");
-  form.setFileDialogs(nullptr);
+  form.files().setFileDialogs(nullptr);
 }
 
 TEST_F(ThreeDViewTest, TheLoopRunsUntilBothButtonsAndFreesTheCursor) {
   TMainForm& form = create();
   pump_.push({InputKind::KeyDown, platform::kKeyReturn, 0, 0, 0, 0});
   pushBothButtons();
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   EXPECT_EQ(pump_.pending(), 0u);
   // Confined to the box while it ran, freed at its end.
   ASSERT_EQ(pump_.clipCalls().size(), 2u);
@@ -644,7 +645,7 @@ TEST_F(ThreeDViewTest, SpaceRendersIntoTheMainPictureWhichThenRefusesZooming) {
   main.GetArea(before);
   pump_.push({InputKind::KeyDown, platform::kKeySpace, 0, 0, 0, 0});
   pushBothButtons();
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   ASSERT_TRUE(form.foreignPicture());
   const std::vector<std::uint8_t> relief(main.GetBuffer(), main.GetBuffer() + main.GetBufferSize());
   EXPECT_NE(relief, flat);
@@ -659,16 +660,16 @@ TEST_F(ThreeDViewTest, SpaceRendersIntoTheMainPictureWhichThenRefusesZooming) {
   EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::ThreeDSource).GetColorMode(), 0);
 
   // Zooming would change the area; on the relief it is refused.
-  form.MainPBMouseDown(Qt::LeftButton, Qt::AltModifier, 256, 256);
+  form.zoom().MainPBMouseDown(Qt::LeftButton, Qt::AltModifier, 256, 256);
   TFracArea after;
   main.GetArea(after);
   EXPECT_EQ(main.NumberToFloat(after.XL), main.NumberToFloat(before.XL));
   EXPECT_EQ(main.NumberToFloat(after.XR), main.NumberToFloat(before.XR));
-  EXPECT_EQ(form.zoomRectPhase(), 0);
+  EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
   // A calculation shows the fractal again, which zooms.
   clickCalculate();
   EXPECT_FALSE(form.foreignPicture());
-  form.MainPBMouseDown(Qt::LeftButton, Qt::AltModifier, 256, 256);
+  form.zoom().MainPBMouseDown(Qt::LeftButton, Qt::AltModifier, 256, 256);
   main.GetArea(after);
   EXPECT_NE(main.NumberToFloat(after.XR) - main.NumberToFloat(after.XL),
             main.NumberToFloat(before.XR) - main.NumberToFloat(before.XL));
@@ -681,7 +682,7 @@ TEST_F(ThreeDViewTest, TheFullSizePictureIsTheViewAtTheMainSizeWithItsOffsetScal
   for (int i = 0; i < 3; ++i) pump_.push({InputKind::KeyDown, platform::kKeyRight, 0, 0, 0, 0});
   pump_.push({InputKind::KeyDown, platform::kKeySpace, 0, 0, 0, 0});
   pushBothButtons();
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   ASSERT_TRUE(form.foreignPicture());
 
   // The same relief rendered here at 512 x 512 from a 640 x 640 source (125 %).
@@ -739,8 +740,8 @@ TEST_F(ThreeDViewTest, InPaletteModeTheViewTakesThePaletteAndTheFullSizePictureS
   pump_.push({InputKind::KeyDown, platform::kKeySpace, 0, 0, 0, 0});
   pushBothButtons();
   SnapshotDialogs dialogs(form);
-  form.setFileDialogs(&dialogs);
-  form.ThreeDPBMouseDown(Qt::RightButton, &pump_);
+  form.files().setFileDialogs(&dialogs);
+  form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
   ASSERT_TRUE(dialogs.bitmap_.has_value());
   EXPECT_EQ(dialogs.bitmap_->bitsPerPixel(), 8);
   // The main palette, realised: entry i of the record as 0x00RRGGBB.
@@ -751,12 +752,12 @@ TEST_F(ThreeDViewTest, InPaletteModeTheViewTakesThePaletteAndTheFullSizePictureS
               (std::uint32_t{e.r} << 16) | (std::uint32_t{e.g} << 8) | e.b)
         << i;
   }
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   ASSERT_TRUE(form.foreignPicture());
   // The relief stands on the black of the palette (index 235), not on colour 0.
   EXPECT_EQ(main.GetBuffer()[0], 235);
   EXPECT_EQ(mismatchesWithBuffer(mainPicture(), main), 0);
-  form.setFileDialogs(nullptr);
+  form.files().setFileDialogs(nullptr);
 }
 
 TEST_F(ThreeDViewTest, AFullSizeSourceLargerThanAnyPictureRendersNothingAndSaysNothing) {
@@ -767,7 +768,7 @@ TEST_F(ThreeDViewTest, AFullSizeSourceLargerThanAnyPictureRendersNothingAndSaysN
   edit("ThreeDSrcDstME")->setText("999%");
   pump_.push({InputKind::KeyDown, platform::kKeySpace, 0, 0, 0, 0});
   pushBothButtons();
-  form.ThreeDPBMouseDown(Qt::LeftButton, &pump_);
+  form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   EXPECT_FALSE(form.foreignPicture());
   const TFractal& source = form.viewFractal(TMainForm::ViewFractal::ThreeDSource);

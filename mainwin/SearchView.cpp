@@ -17,6 +17,7 @@
 #include "mainwin/QV32Main.h"
 #include "mainwin/SearchFeature.h"
 #include "numerics/Utilities.h"
+#include "platform/qt/BoxClickFilter.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/QtInputPump.h"
 
@@ -187,35 +188,14 @@ SearchLoop::Pass SearchLoop::step() {
 
 // ---- The main window's search sheet ----
 
-namespace {
-
-// A click on the search box: the left button released over it.
-class SearchPBClickFilter final : public QObject {
- public:
-  SearchPBClickFilter(SearchFeature& feature, QWidget* box) : QObject(box), form_(feature) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const auto* box = static_cast<QWidget*>(watched);
-    if (mouse->button() != Qt::LeftButton || !box->rect().contains(mouse->position().toPoint())) return false;
-    form_.SearchPBClick();
-    return true;
-  }
-
- private:
-  SearchFeature& form_;
-};
-
-}  // namespace
 
 void SearchFeature::attach() {
   SearchPB = static_cast<platform::PaintBoxWidget*>(form_.control(Ctl::SearchPB));
   SearchFactorCB = static_cast<QComboBox*>(form_.control(Ctl::SearchFactorCB));
   SearchSpeedTB = static_cast<QSlider*>(form_.control(Ctl::SearchSpeedTB));
   SearchAccelTB = static_cast<QSlider*>(form_.control(Ctl::SearchAccelTB));
-  SearchPB->installEventFilter(new SearchPBClickFilter(*this, SearchPB));
+  // A press and its release over the box: the releases that end the mode start nothing.
+  new platform::BoxClickFilter(SearchPB, Qt::LeftButton, [this](Qt::MouseButton) { SearchPBClick(); });
   QObject::connect(SearchSpeedTB, &QSlider::valueChanged, &form_, [this] { SearchSpeedTBChange(); });
   QObject::connect(SearchAccelTB, &QSlider::valueChanged, &form_, [this] { SearchAccelTBChange(); });
   SearchSpeedTBChange();

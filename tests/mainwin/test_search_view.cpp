@@ -573,6 +573,9 @@ class SearchViewTest : public MainFormTest {
     TMainForm& form = create();
     EXPECT_TRUE(form.created());
     searchBox_ = find<platform::PaintBoxWidget>("SearchPB");
+    // A user starts with no button held, but the test tool keeps the buttons earlier tests left
+    // pressed: a click would count as one with another button held.
+    for (const Qt::MouseButton held : {Qt::LeftButton, Qt::RightButton}) QTest::mouseRelease(&form, held);
     return form;
   }
   // Should the mode run when it must not, both buttons end it instead of hanging the test. The
@@ -622,6 +625,23 @@ TEST_F(SearchViewTest, ClickTakesTheMainAreaAndBothButtonsEndTheMode) {
   const long double searchWidth = search.NumberToFloat(searchArea.XR) - search.NumberToFloat(searchArea.XL);
   EXPECT_NEAR(static_cast<double>(searchWidth), static_cast<double>(mainWidth * (1.0L - 4.0L / 160.0L)), 1e-5);
   EXPECT_GE(search.GetState(), fsCalculated);
+}
+
+// The buttons that end the mode are released over the box they were pressed on: that ends a
+// click the mode took, not one that starts it again.
+TEST_F(SearchViewTest, TheReleasesThatEndTheModeStartNothing) {
+  TMainForm& form = start();
+  const auto press = later(30, [&] { pressBothButtons(); });
+  QTest::mouseClick(searchBox_, Qt::LeftButton);
+  ASSERT_FALSE(form.search().searchTimerOn());
+  bool restarted = false;
+  const auto probe = later(30, [&] { restarted = form.search().searchTimerOn(); });
+  const auto safety = endSearchLater(300);
+  QTest::mouseRelease(searchBox_, Qt::RightButton);
+  QTest::mouseRelease(searchBox_, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(restarted);
+  EXPECT_FALSE(safetyFired_) << "a release started the mode again";
 }
 
 TEST_F(SearchViewTest, ClosingTheWindowEndsTheMode) {

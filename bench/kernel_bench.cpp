@@ -198,7 +198,7 @@ int main() {
   in.Image.OptimTolerance = static_cast<float>(0.05L);
   KernelOutput out;
   const double sequential = WallSeconds([&] { qv32::kernels::CalcFastBlockImage(in, 1, out); }, 5);
-  const std::int32_t threads = qv32::kernels::DefaultFastBlockThreads();
+  const std::int32_t threads = qv32::kernels::AvailableThreads();
   const double parallel = WallSeconds([&] { qv32::kernels::CalcFastBlockImage(in, threads, out); }, 5);
   std::cout << "fast blocks 512 x 512: " << sequential * 1e3 << " ms on 1 thread, " << parallel * 1e3 << " ms on "
             << threads << "\n";

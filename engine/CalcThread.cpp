@@ -60,7 +60,7 @@ std::int32_t TCalcThread::GetResult(const std::uint8_t*& buffer) const {
 
 void TCalcThread::Execute() {
   // The workers already share the cores among themselves: their fast block runs stay on them.
-  const kernels::FastBlockThreadLimit ownThreadOnly(1);
+  const kernels::ThreadLimit ownThreadOnly(1);
   for (;;) {
     TFracParams part;
     {

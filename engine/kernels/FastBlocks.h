@@ -41,8 +41,4 @@ std::int32_t OptimStartFor(std::int32_t maxIter, std::int32_t percentage);
   return maxIter / 4 * 4 > 0 ? maxIter / 4 * 4 : maxIter;
 }
 
-// The names the fast block code had before the pool served every calculation.
-inline std::int32_t DefaultFastBlockThreads() { return AvailableThreads(); }
-using FastBlockThreadLimit = ThreadLimit;
-
 }  // namespace qv32::kernels

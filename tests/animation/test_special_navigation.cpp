@@ -10,6 +10,7 @@
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/QtInputPump.h"
 #include "tests/animation/AnimFixture.h"
+#include "tests/support/AreaOf.h"
 
 namespace qv32::testing {
 namespace {
@@ -20,15 +21,7 @@ constexpr std::int32_t kScout = 98;
 // The view: 0.5 wide over 256 pixels, so a view pixel is 1/512 exactly.
 constexpr long double kPixel = 0.5L / kSize;
 
-struct Area {
-  long double xl, xr, yt, yb;
-};
-
-Area AreaOf(const TFractal& f) {
-  TFracArea a;
-  f.GetArea(a);
-  return {f.NumberToFloat(a.XL), f.NumberToFloat(a.XR), f.NumberToFloat(a.YT), f.NumberToFloat(a.YB)};
-}
+using Area = FloatArea;
 
 class SpecialNavigationTest : public AnimFormTest {
  public:

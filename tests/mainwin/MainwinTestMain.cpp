@@ -1,26 +1,5 @@
-// The window tests run headless with one QApplication and the modules started as the program
-// starts them.
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
-#include <cstdlib>
-
-#include "engine/TypeDefaults.h"
+// The window tests run with the program's own application object.
 #include "mainwin/QV32Application.h"
-#include "numerics/QV32Glob.h"
+#include "tests/support/WindowTestMain.h"
 
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  qv32::QV32Application app(argc, argv);
-  // The windows keep settings and make folders in the user's home: the tests get a home of their own.
-  const QTemporaryDir home;
-  ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("XDG_DATA_HOME");
-  qv32::QV32GlobInitialize();
-  qv32::FractalEngineInitialize();
-  ::testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  qv32::QV32GlobFinalize();
-  return result;
-}
+int main(int argc, char** argv) { return qv32::testing::RunWindowTests<qv32::QV32Application>(argc, argv); }

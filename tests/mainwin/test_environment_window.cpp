@@ -23,22 +23,12 @@
 #include "mainwin/MainMessages.h"
 #include "numerics/Globals.h"
 #include "platform/FileIO.h"
+#include "tests/support/LeBytes.h"
 
 namespace qv32::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-std::int32_t i32At(const Bytes& b, std::size_t at) {
-  return static_cast<std::int32_t>(b[at] | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-                                   (std::uint32_t{b[at + 3]} << 24));
-}
-
-void putI32(Bytes& b, std::size_t at, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
-}
 
 // Sets environment variables for one scope; a null value unsets one.
 class ScopedEnvironment {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "MainFormFixture.h"
+#include "FourDFixture.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/FourD.h"
 #include "mainwin/MainMessages.h"
@@ -28,16 +28,8 @@ std::vector<std::uint8_t> readFile(const QString& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class FourDFilesTest : public MainFormTest {
+class FourDFilesTest : public FourDFormTest {
  protected:
-  TMainForm& enter() {
-    TMainForm& form = create();
-    form.files().setFileDialogs(&dialogs_);
-    QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
-    EXPECT_TRUE(form.fourDMode());
-    return form;
-  }
-  QuatPanelState& q() { return form_->fourD().quatState(); }
   QString path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
 
   // A small Julia volume, calculated.
@@ -51,7 +43,6 @@ class FourDFilesTest : public MainFormTest {
   }
 
   QTemporaryDir dir_;
-  platform::ScriptedFileDialogs dialogs_;
 };
 
 TEST_F(FourDFilesTest, WhatMayBeSavedIn4DMode) {

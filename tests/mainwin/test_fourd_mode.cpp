@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "MainFormFixture.h"
+#include "FourDFixture.h"
 #include "tests/support/LaterShot.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/Controls.h"
@@ -38,7 +38,7 @@ bool samePalette(const TPalette256& a, const TPalette256& b) {
   return true;
 }
 
-class FourDModeTest : public MainFormTest {
+class FourDModeTest : public FourDFormTest {
  protected:
   void SetUp() override {
     MainFormTest::SetUp();
@@ -49,26 +49,11 @@ class FourDModeTest : public MainFormTest {
     MainFormTest::TearDown();
   }
 
-  TMainForm& enter() {
-    TMainForm& form = create();
-    QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
-    EXPECT_TRUE(form.fourDMode());
-    return form;
-  }
-
-  QuatPanelState& q() { return form_->fourD().quatState(); }
-  QString text(const char* edit) { return find<QLineEdit>(edit)->text(); }
-
   int messagesWith(std::string_view text) {
     int n = 0;
     for (const auto& e : recorder_->entries())
       if (e.text == text) ++n;
     return n;
-  }
-
-  void chooseResolution(int item) {
-    setComboItem(*q().resolCB, item);
-    form_->fourD().QuatResolCBChange();
   }
 
   std::uint8_t savedFlags_ = 0;

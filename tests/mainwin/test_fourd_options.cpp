@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "MainFormFixture.h"
+#include "FourDFixture.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/Controls.h"
 #include "mainwin/FourD.h"
@@ -16,11 +16,7 @@
 namespace qv32::testing {
 namespace {
 
-class FourDOptionsTest : public MainFormTest {
- protected:
-  QuatPanelState& q() { return form_->fourD().quatState(); }
-  QString text(const char* edit) { return find<QLineEdit>(edit)->text(); }
-};
+using FourDOptionsTest = FourDFormTest;
 
 TEST_F(FourDOptionsTest, StartValues) {
   create();

@@ -9,6 +9,7 @@
 #include "mainwin/FourDFeature.h"
 #include "mainwin/FourD.h"
 #include "platform/qt/QtInputPump.h"
+#include "tests/support/AreaOf.h"
 
 namespace qv32::testing {
 namespace {
@@ -92,15 +93,8 @@ class SliceLoopTest : public ::testing::Test {
 
   void cursorAt(std::int32_t x, std::int32_t y) { pump_.setCursorPos({kOrigin.x + x, kOrigin.y + y}); }
 
-  struct Area {
-    long double xl, xr, yt, yb;
-  };
-  Area area() const {
-    TFracArea a;
-    slice_.GetArea(a);
-    return {slice_.NumberToFloat(a.XL), slice_.NumberToFloat(a.XR), slice_.NumberToFloat(a.YT),
-            slice_.NumberToFloat(a.YB)};
-  }
+  using Area = FloatArea;
+  Area area() const { return AreaOf(slice_); }
   long double stepX() const {
     TFracNumber x, y;
     slice_.GetSteps(x, y);

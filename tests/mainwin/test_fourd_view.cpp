@@ -11,7 +11,7 @@
 #include <numbers>
 #include <set>
 
-#include "MainFormFixture.h"
+#include "FourDFixture.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/FourD.h"
 #include "mainwin/MainMessages.h"
@@ -163,20 +163,11 @@ TEST_F(QuatViewLoopTest, HeldButtonsZoomAndBothEnd) {
 
 // ---- The press on the quaternion box ----
 
-class FourDViewTest : public MainFormTest {
+class FourDViewTest : public FourDFormTest {
  protected:
-  TMainForm& enter() {
-    TMainForm& form = create();
-    form.files().setFileDialogs(&dialogs_);
-    QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
-    EXPECT_TRUE(form.fourDMode());
-    return form;
-  }
-  QuatPanelState& q() { return form_->fourD().quatState(); }
   // A small volume: 32*24*28 at 25 %.
   void smallVolume() {
-    setComboItem(*q().resolCB, 0);
-    form_->fourD().QuatResolCBChange();
+    chooseResolution(0);
     q().srcDst->setText("25%");
   }
   void press(Qt::MouseButton button) {
@@ -185,8 +176,6 @@ class FourDViewTest : public MainFormTest {
     pump.push(mouse(InputKind::MouseDown, platform::kMouseRight));
     form_->fourD().QuatPBMouseDown(button, &pump);
   }
-
-  platform::ScriptedFileDialogs dialogs_;
 };
 
 TEST_F(FourDViewTest, AnInvalidBoxShowsMessage21AndCalculatesNothing) {

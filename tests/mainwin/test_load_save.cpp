@@ -11,11 +11,11 @@
 
 #include "MainFormFixture.h"
 #include "platform/qt/FileDialogs.h"
+#include "tests/support/LeBytes.h"
 
 namespace qv32::testing {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
 constexpr std::string_view kNothingToSave =
@@ -37,12 +37,6 @@ void writeFile(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::uint32_t u32At(const Bytes& b, std::size_t at) {
-  return b[at] | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
-}
-void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // Offsets in the 2D fractal file, counted field by field: tags (8), ten 32-byte cells, the
 // buffer address, MaxIter, OptimStart, OptimEnabled, Width, Height, ColorCount, four flag bytes,

@@ -8,19 +8,14 @@
 
 #include "MainFormFixture.h"
 #include "engine/TypeDefaults.h"
+#include "tests/support/AreaOf.h"
 
 namespace qv32::testing {
 namespace {
 
-struct Window {
-  long double xl, xr, yt, yb;
-};
+using Window = FloatArea;
 
-Window windowOf(const TFractal& f) {
-  TFracArea a;
-  f.GetArea(a);
-  return {f.NumberToFloat(a.XL), f.NumberToFloat(a.XR), f.NumberToFloat(a.YT), f.NumberToFloat(a.YB)};
-}
+Window windowOf(const TFractal& f) { return AreaOf(f); }
 
 // The window a pixel rectangle (left, top, right, bottom) of `before` spans, with pixel steps
 // worked out from the window itself.

@@ -18,6 +18,7 @@
 #include "mainwin/SearchView.h"
 #include "numerics/Globals.h"
 #include "platform/qt/QtInputPump.h"
+#include "tests/support/AreaOf.h"
 
 namespace qv32::testing {
 namespace {
@@ -184,15 +185,8 @@ class SearchLoopTest : public ::testing::Test {
 
   void cursorAt(std::int32_t x, std::int32_t y) { pump_.setCursorPos({kOrigin.x + x, kOrigin.y + y}); }
 
-  struct Area {
-    long double xl, xr, yt, yb;
-  };
-  Area area() const {
-    TFracArea a;
-    fractal_.GetArea(a);
-    return {fractal_.NumberToFloat(a.XL), fractal_.NumberToFloat(a.XR), fractal_.NumberToFloat(a.YT),
-            fractal_.NumberToFloat(a.YB)};
-  }
+  using Area = FloatArea;
+  Area area() const { return AreaOf(fractal_); }
   long double stepX() const { return fractal_.NumberToFloat(fractal_.StepX); }
   long double stepY() const { return fractal_.NumberToFloat(fractal_.StepY); }
 

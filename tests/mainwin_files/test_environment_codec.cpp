@@ -11,25 +11,15 @@
 
 #include "mainwin/files/Environment.h"
 #include "platform/ByteIO.h"
+#include "tests/support/LeBytes.h"
 
 namespace qv32 {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::int32_t i32At(const Bytes& b, std::size_t at) {
-  return static_cast<std::int32_t>(b[at] | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-                                   (std::uint32_t{b[at + 3]} << 24));
-}
-
-void putI32(Bytes& b, std::size_t at, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-std::string textAt(const Bytes& b, std::size_t at, std::size_t n) {
-  return std::string(reinterpret_cast<const char*>(b.data() + at), n);
-}
+using testing::Bytes;
+using testing::i32At;
+using testing::putI32;
+using testing::textAt;
 
 // A record in which every field differs from the defaults, so a field that is skipped or
 // swapped shows in the comparison.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "mainwin/OptionsFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "platform/Messages.h"
@@ -14,7 +15,7 @@ AnimationHandOver::AnimationHandOver(Visit visit, AnimFormHost host) : visit_(st
 AnimationHandOver::~AnimationHandOver() = default;
 
 void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
-  const bool kept = main.keepAnimWindow() && form_ != nullptr;
+  const bool kept = main.options().keepAnimWindow() && form_ != nullptr;
   if (!kept) {
     main.palettes().SetCycling(false);  // a kept window is resumed with the main window's cycling left alone
     form_.reset();
@@ -65,7 +66,7 @@ void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
       main.UpdateAll();
     }
   }
-  if (!main.keepAnimWindow()) form_.reset();
+  if (!main.options().keepAnimWindow()) form_.reset();
 }
 
 std::function<void(TMainForm&, Qt::MouseButton)> AnimationWindowEntry(std::shared_ptr<AnimationHandOver> handOver) {

@@ -13,6 +13,7 @@
 #include "engine/TypeDefaults.h"
 #include "mainwin/FractalSnapshot.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/OptionsFeature.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
@@ -115,7 +116,7 @@ void TMainForm::CalcBtnClick() {
   const std::string xr = trimmed(XRightME);
   const std::string yt = trimmed(YTopME);
   const std::string limit = trimmed(LimitME);
-  const std::string yb = MatchRatio && ratioChanged ? std::string("*") : trimmed(YBottomME);
+  const std::string yb = options_->matchRatio() && ratioChanged ? std::string("*") : trimmed(YBottomME);
   const bool areaValid = IsDecimalNumber(xl) && IsDecimalNumber(xr) && IsDecimalNumber(yt) && IsDecimalNumber(limit) &&
                          (IsDecimalNumber(yb) || yb == "*" || yb.empty()) && fractal.SetAreaStr(xl, xr, yt, yb);
   if (!areaValid) return stop(kMsgWrongArea, XLeftME);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "mainwin/MainMessages.h"
+#include "mainwin/OptionsFeature.h"
 #include "platform/FileIO.h"
 
 namespace qv32 {
@@ -42,7 +43,7 @@ std::filesystem::path EnvironmentFilePath(const std::filesystem::path& programDi
   const std::filesystem::path config = standardLocation(QStandardPaths::GenericConfigLocation);
   const std::filesystem::path folder = config / kOwnFolderName;
   const bool usable = !config.empty() && canWriteInto(folder);
-  return (usable ? folder : programDirectory) / TMainForm::kEnvironmentFileName;
+  return (usable ? folder : programDirectory) / OptionsFeature::kEnvironmentFileName;
 }
 
 std::filesystem::path FirstStartFolder() {
@@ -57,18 +58,18 @@ std::filesystem::path FirstStartFolder() {
 
 void EnvironmentFile::load(TMainForm& form) {
   settingsBesideDamagedFile_.reset();
-  if (form.LoadEnvironment(path_)) settingsBesideDamagedFile_ = form.environmentRecord();
+  if (form.options().LoadEnvironment(path_)) settingsBesideDamagedFile_ = form.options().environmentRecord();
 }
 
 void EnvironmentFile::save(TMainForm& form) {
   if (settingsBesideDamagedFile_) {
-    if (form.environmentRecord() == *settingsBesideDamagedFile_) return;
+    if (form.options().environmentRecord() == *settingsBesideDamagedFile_) return;
     if (!keepBackup(path_)) {
       form.ShowError(kMsgEnvironmentDamaged);
       return;
     }
   }
-  form.SaveEnvironment(path_);
+  form.options().SaveEnvironment(path_);
 }
 
 }  // namespace qv32

@@ -12,6 +12,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/HistoryFeature.h"
+#include "mainwin/OptionsFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/SearchFeature.h"
 #include "mainwin/ZoomFeature.h"
@@ -56,78 +57,27 @@ void bringRestoredControlsInLine(TMainForm& form) {
 
 }  // namespace
 
-std::filesystem::path TMainForm::programDirectory() const {
+std::filesystem::path OptionsFeature::programDirectory() const {
   if (!host_.programDirectory.empty()) return host_.programDirectory;
   return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
 }
 
-EnvironmentRecord TMainForm::environmentRecord() const {
-  EnvironmentRecord e = KeptEnvironment;
-  e.restore = SaveEnvOnExit;
-  e.sizeMode = static_cast<std::uint8_t>(SizeMode);
-  e.wideView = flag(WideView);
-  e.matchRatio = flag(MatchRatio);
-  e.keepAnimWindow = flag(KeepAnimWindow);
-  e.maxWidth = MaxResolutionX;
-  e.maxHeight = MaxResolutionY;
-  e.zoomFactor = zoom_->zoomFactor();
-  e.threads = ThreadCount;
-  e.jpegQuality = JPEGQuality;
-  e.memoryMode = MemoryMode;
-  e.optionFlags = OptionFlags;
-  e.browserPath = BrowserDir + BrowserExe;
+void TMainForm::storeWindowIn(EnvironmentRecord& e) const {
   e.viewsPage = kNoStoredPage;
   for (std::size_t i = 0; i < kViewsPageSheets.size(); ++i)
     if (ViewsPG->currentWidget() == control(kViewsPageSheets[i])) e.viewsPage = static_cast<std::uint8_t>(i + 1);
-  e.histShowImage = flag(history_->showImage());
-  e.histEntries = static_cast<std::uint8_t>(std::max(0, history_->entriesIndex()));
   e.mainPage = storedPage(*MainPG);
   e.paramsPage = storedPage(*ParamsPG);
   e.infosPage = storedPage(*InfosPG);
-  e.fourDMode = flag(fourDMode());
-  e.fourD = fourD_->options().quatSettings();
-  e.threeDOptionsPage = storedPage(*threeD_->optionPages());
-  e.threeD = threeD_->threeDSettings();
   e.previewSize = itemOf(PreviewSizeCB);
   e.searchSize = itemOf(SearchSizeCB);
   e.juliaSize = itemOf(JuliaSizeCB);
   e.threeDSize = itemOf(ThreeDSizeCB);
-  search_->storeIn(e);
-  e.userPalettes.clear();
-  e.userPalettes = palettes_->userPalettes();
-  e.paletteCount = PaletteFeature::kBuiltinPalettes + static_cast<std::int32_t>(e.userPalettes.size());
-  e.directories = DirectoryList;
-  if (e.directories.size() > kEnvDirectoryCount) e.directories.resize(kEnvDirectoryCount);
-  return e;
 }
 
-void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
-  SaveEnvOnExit = e.restore;
-  const std::int32_t storedMode = e.sizeMode;
-  if (storedMode >= 1 && storedMode != SizeMode) {
-    // A stored mode never gives a larger window than the screen allows.
-    const std::int32_t widthMode = ScreenSizeMode(true);
-    SizeMode = std::min(storedMode, widthMode);
-    SetScreenSizeMode(SizeMode);
-  }
-  if (e.wideView != 0) SetWideView(true);
-  MatchRatio = e.matchRatio != 0;
-  KeepAnimWindow = e.keepAnimWindow != 0;
-  // A damaged file must not forbid every picture size or run absurd numbers of workers.
-  if (e.maxWidth > 0) MaxResolutionX = e.maxWidth;
-  if (e.maxHeight > 0) MaxResolutionY = e.maxHeight;
-  zoom_->SetZoomFactor(e.zoomFactor);
-  if (e.threads == 0 || e.threads == 1 || e.threads == 2 || e.threads == 4) ThreadCount = e.threads;
-  JPEGQuality = std::clamp(e.jpegQuality, 1, 100);
-  if (e.memoryMode == 1 || e.memoryMode == 2) MemoryMode = e.memoryMode;
-  OptionFlags = e.optionFlags;
-  if (!e.browserPath.empty() && !IsWindowsPath(e.browserPath))
-    std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
-  fourD_->restoreMode(e.fourDMode != 0);
-  fourD_->QuatBtnClick(FourDFeature::QuatSender::Restore);
+void TMainForm::restoreWindowFrom(const EnvironmentRecord& e) {
   if (e.viewsPage >= 1 && e.viewsPage <= kViewsPageSheets.size())
     ViewsPG->setCurrentWidget(control(kViewsPageSheets[e.viewsPage - 1u]));
-  history_->restoreOptions(e.histShowImage != 0, e.histEntries);
   showStoredPage(*MainPG, e.mainPage);
   showStoredPage(*ParamsPG, e.paramsPage);
   showStoredPage(*InfosPG, e.infosPage);
@@ -135,19 +85,77 @@ void TMainForm::applyEnvironment(const EnvironmentRecord& e) {
   selectItem(SearchSizeCB, e.searchSize);
   selectItem(JuliaSizeCB, e.juliaSize);
   selectItem(ThreeDSizeCB, e.threeDSize);
-  search_->restoreFrom(e);
-  showStoredPage(*threeD_->optionPages(), e.threeDOptionsPage);
-  threeD_->applyThreeDSettings(e.threeD);
-  fourD_->options().applyQuatSettings(e.fourD);
+}
+
+EnvironmentRecord OptionsFeature::environmentRecord() const {
+  EnvironmentRecord e = KeptEnvironment;
+  e.restore = SaveEnvOnExit;
+  e.sizeMode = static_cast<std::uint8_t>(form_.sizeMode());
+  e.wideView = flag(form_.wideView());
+  e.matchRatio = flag(MatchRatio);
+  e.keepAnimWindow = flag(KeepAnimWindow);
+  e.maxWidth = MaxResolutionX;
+  e.maxHeight = MaxResolutionY;
+  e.zoomFactor = form_.zoom().zoomFactor();
+  e.threads = ThreadCount;
+  e.jpegQuality = JPEGQuality;
+  e.memoryMode = MemoryMode;
+  e.optionFlags = OptionFlags;
+  e.browserPath = BrowserDir + BrowserExe;
+  form_.storeWindowIn(e);
+  e.histShowImage = flag(form_.historySheet().showImage());
+  e.histEntries = static_cast<std::uint8_t>(std::max(0, form_.historySheet().entriesIndex()));
+  e.fourDMode = flag(form_.fourDMode());
+  e.fourD = form_.fourD().options().quatSettings();
+  e.threeDOptionsPage = storedPage(*form_.threeD().optionPages());
+  e.threeD = form_.threeD().threeDSettings();
+  form_.search().storeIn(e);
+  e.userPalettes.clear();
+  e.userPalettes = form_.palettes().userPalettes();
+  e.paletteCount = PaletteFeature::kBuiltinPalettes + static_cast<std::int32_t>(e.userPalettes.size());
+  e.directories = DirectoryList;
+  if (e.directories.size() > kEnvDirectoryCount) e.directories.resize(kEnvDirectoryCount);
+  return e;
+}
+
+void OptionsFeature::applyEnvironment(const EnvironmentRecord& e) {
+  SaveEnvOnExit = e.restore;
+  const std::int32_t storedMode = e.sizeMode;
+  if (storedMode >= 1 && storedMode != form_.sizeMode()) {
+    // A stored mode never gives a larger window than the screen allows.
+    const std::int32_t widthMode = form_.ScreenSizeMode(true);
+    form_.setSizeMode(std::min(storedMode, widthMode));
+  }
+  if (e.wideView != 0) form_.SetWideView(true);
+  MatchRatio = e.matchRatio != 0;
+  KeepAnimWindow = e.keepAnimWindow != 0;
+  // A damaged file must not forbid every picture size or run absurd numbers of workers.
+  if (e.maxWidth > 0) MaxResolutionX = e.maxWidth;
+  if (e.maxHeight > 0) MaxResolutionY = e.maxHeight;
+  form_.zoom().SetZoomFactor(e.zoomFactor);
+  if (e.threads == 0 || e.threads == 1 || e.threads == 2 || e.threads == 4) ThreadCount = e.threads;
+  JPEGQuality = std::clamp(e.jpegQuality, 1, 100);
+  if (e.memoryMode == 1 || e.memoryMode == 2) MemoryMode = e.memoryMode;
+  OptionFlags = e.optionFlags;
+  if (!e.browserPath.empty() && !IsWindowsPath(e.browserPath))
+    std::tie(BrowserDir, BrowserExe) = SplitBrowserPath(e.browserPath);
+  form_.fourD().restoreMode(e.fourDMode != 0);
+  form_.fourD().QuatBtnClick(FourDFeature::QuatSender::Restore);
+  form_.restoreWindowFrom(e);
+  form_.historySheet().restoreOptions(e.histShowImage != 0, e.histEntries);
+  form_.search().restoreFrom(e);
+  showStoredPage(*form_.threeD().optionPages(), e.threeDOptionsPage);
+  form_.threeD().applyThreeDSettings(e.threeD);
+  form_.fourD().options().applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)
-    if (!palettes_->AppendUserPalette(name, definition)) break;
+    if (!form_.palettes().AppendUserPalette(name, definition)) break;
   if (!e.directories.empty()) DirectoryList = e.directories;
 
-  bringRestoredControlsInLine(*this);
+  bringRestoredControlsInLine(form_);
   ApplyThreadCount();
 }
 
-bool TMainForm::LoadEnvironment(const std::filesystem::path& file) {
+bool OptionsFeature::LoadEnvironment(const std::filesystem::path& file) {
   const std::optional<std::vector<std::uint8_t>> bytes = platform::readWholeFile(file, kMaxEnvironmentBytes);
   if (!bytes) return false;  // no file yet: the defaults stand
   const EnvReadResult result = DecodeEnvironment(*bytes, environmentRecord());
@@ -157,29 +165,29 @@ bool TMainForm::LoadEnvironment(const std::filesystem::path& file) {
       return false;
     case EnvReadStatus::RestoreOff:
       SaveEnvOnExit = 0;
-      bringRestoredControlsInLine(*this);
+      bringRestoredControlsInLine(form_);
       return false;
     case EnvReadStatus::WrongProduct:
-      bringRestoredControlsInLine(*this);
+      bringRestoredControlsInLine(form_);
       return false;
     case EnvReadStatus::WrongKind:
-      ShowError(kMsgEnvironmentDamaged);
-      bringRestoredControlsInLine(*this);
+      form_.ShowError(kMsgEnvironmentDamaged);
+      bringRestoredControlsInLine(form_);
       return true;
     case EnvReadStatus::Damaged:
-      ShowError(kMsgEnvironmentDamaged);
+      form_.ShowError(kMsgEnvironmentDamaged);
       applyEnvironment(result.record);  // what was read whole before the damage
       return true;
   }
   return false;
 }
 
-bool TMainForm::SaveEnvironment(const std::filesystem::path& file) {
+bool OptionsFeature::SaveEnvironment(const std::filesystem::path& file) {
   const std::vector<std::uint8_t> bytes = EncodeEnvironment(environmentRecord());
   // The file is replaced only when all of it was written: a full disk or a read-only program
   // directory keeps the old settings instead of leaving half a file.
   if (platform::writeFileAtomically(file, bytes)) return true;
-  ShowError(kMsgEnvironmentDamaged);
+  form_.ShowError(kMsgEnvironmentDamaged);
   return false;
 }
 

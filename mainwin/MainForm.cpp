@@ -20,9 +20,9 @@
 #include <system_error>
 #include <type_traits>
 
-#include "mainwin/Colors.h"
 #include "mainwin/EnvironmentFile.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/OptionsFeature.h"
 #include "mainwin/OptsDialog.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/HistoryFeature.h"
@@ -124,11 +124,12 @@ TMainForm::TMainForm(MainFormHost host)
       zoom_(std::make_unique<ZoomFeature>(*this)),
       history_(std::make_unique<HistoryFeature>(*this)),
       search_(std::make_unique<SearchFeature>(*this)),
-      files_(std::make_unique<FilesFeature>(*this)) {
+      files_(std::make_unique<FilesFeature>(*this)),
+      options_(std::make_unique<OptionsFeature>(*this, host_)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
-    ownEnvironment_ = std::make_unique<EnvironmentFile>(EnvironmentFilePath(programDirectory()));
+    ownEnvironment_ = std::make_unique<EnvironmentFile>(EnvironmentFilePath(options_->programDirectory()));
     host_.environment = ownEnvironment_.get();
   }
   MainForm = this;
@@ -144,7 +145,7 @@ TMainForm::TMainForm(MainFormHost host)
   history_->attach();
   connectSizeEdits();
   search_->attach();
-  connectOptionButtons();
+  options_->attach();
   qApp->installEventFilter(this);
 
   // FormCreate. Each refusal ends creation at once: the half-made window must neither run its
@@ -166,10 +167,7 @@ TMainForm::TMainForm(MainFormHost host)
     return;
   }
   WideView = false;
-  MatchRatio = true;
-  KeepAnimWindow = false;
-  BrowserExe = TOptsDlg::kDefaultBrowser;
-  BrowserDir.clear();
+  options_->setDefaults();
 
   calculateStartImage();
   setSheetDefaults();
@@ -185,9 +183,9 @@ TMainForm::TMainForm(MainFormHost host)
   if (DirectoryList == firstStartDirectories) {
     std::error_code error;
     std::filesystem::create_directories(firstStartFolder, error);
-    if (error) DirectoryList = OptsDlg->GetDirectories();  // the program's directory, as before
+    if (error) DirectoryList = options_->optsDlg().GetDirectories();  // the program's directory, as before
   }
-  ApplyThreadCount();
+  options_->ApplyThreadCount();
 }
 
 TMainForm::~TMainForm() {
@@ -290,9 +288,9 @@ void TMainForm::createButtons() {
   CalcBtn = button(Ctl::CalcBtn, "&Calculate");
   AnimBtn = button(Ctl::AnimBtn, "&Anim.");
   QuatBtn = button(Ctl::QuatBtn, "&4D");
-  ColsBtn = button(Ctl::ColsBtn, "C&olors");
-  OptsBtn = button(Ctl::OptsBtn, "O&ptions");
-  HelpBtn = button(Ctl::HelpBtn, "&Help");
+  button(Ctl::ColsBtn, "C&olors");
+  button(Ctl::OptsBtn, "O&ptions");
+  button(Ctl::HelpBtn, "&Help");
   ExitBtn = button(Ctl::ExitBtn, "E&xit");
   connect(CalcBtn, &QPushButton::clicked, this, [this] { CalcBtnClick(); });
   connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
@@ -564,8 +562,7 @@ void TMainForm::createInfoSheets() {
 
 bool TMainForm::createOwnedObjects() {
   try {
-    OptsDlg = new TOptsDlg(this);
-    ColsDlg = new TColsDlg(this);
+    options_->createDialogs();
     MainFractal = std::make_unique<TFractal>(&MainPB->paintBox(), true);
     PreviewFractal = std::make_unique<TFractal>(&PreviewPB->paintBox(), false);
     SearchFractal = std::make_unique<TFractal>(&SearchPB->paintBox(), false);
@@ -724,13 +721,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == first && key->key() == Qt::Key_F1 && !key->isAutoRepeat()) SetWideView(!WideView);
     // F2 is a left click on the animation button.
-    if (watched == first && key->key() == Qt::Key_F2 && !key->isAutoRepeat()) AnimBtnMouseDown(Qt::LeftButton);
+    if (watched == first && key->key() == Qt::Key_F2 && !key->isAutoRepeat())
+      options_->AnimBtnMouseDown(Qt::LeftButton);
   }
   // A press of any other button on the animation button resumes a kept animation window.
   if (event->type() == QEvent::MouseButtonPress && created_ && watched == AnimBtn) {
     const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
     if (button != Qt::LeftButton) {
-      AnimBtnMouseDown(button);
+      options_->AnimBtnMouseDown(button);
       return true;
     }
   }

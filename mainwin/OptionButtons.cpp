@@ -12,6 +12,7 @@
 #include "mainwin/Colors.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/files/Environment.h"
+#include "mainwin/OptionsFeature.h"
 #include "mainwin/OptsDialog.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
@@ -61,48 +62,59 @@ std::filesystem::path helpIndex(const std::filesystem::path& programDir) {
 
 }  // namespace
 
-void TMainForm::connectOptionButtons() {
-  connect(OptsBtn, &QPushButton::clicked, this, [this] { OptsBtnClick(); });
-  connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
-  connect(ColsBtn, &QPushButton::clicked, this, [this] { palettes_->ColsBtnClick(); });
+void OptionsFeature::attach() {
+  const auto onClick = [this](Ctl c, const auto& handler) {
+    QObject::connect(static_cast<QPushButton*>(form_.control(c)), &QPushButton::clicked, &form_, handler);
+  };
+  onClick(Ctl::OptsBtn, [this] { OptsBtnClick(); });
+  onClick(Ctl::HelpBtn, [this] { HelpBtnClick(); });
   // Other mouse buttons reach AnimBtnMouseDown through the form's event filter.
-  connect(AnimBtn, &QPushButton::clicked, this, [this] { AnimBtnMouseDown(Qt::LeftButton); });
+  onClick(Ctl::AnimBtn, [this] { AnimBtnMouseDown(Qt::LeftButton); });
 }
 
-void TMainForm::refreshAfterDialog() {
-  MainPBPaint();
-  palettes_->ColorsPBPaint();
+void OptionsFeature::createDialogs() {
+  OptsDlg = new TOptsDlg(&form_);
+  ColsDlg = new TColsDlg(&form_);
 }
 
-void TMainForm::ApplyThreadCount() { MainFractal->SetThreadCount(ThreadCount); }
+void OptionsFeature::setDefaults() {
+  MatchRatio = true;
+  KeepAnimWindow = false;
+  BrowserExe = TOptsDlg::kDefaultBrowser;
+  BrowserDir.clear();
+}
+
+void OptionsFeature::refreshAfterDialog() {
+  form_.MainPBPaint();
+  form_.palettes().ColorsPBPaint();
+}
+
+void OptionsFeature::ApplyThreadCount() { form_.mainFractal().SetThreadCount(ThreadCount); }
 
 // A window whose creation was refused has no dialogs and no fractals: its buttons do nothing.
 
-void TMainForm::OptsBtnClick() {
-  if (!created_) return;
+void OptionsFeature::OptsBtnClick() {
+  if (!form_.created()) return;
   OptsDlg->SetEnvir(SaveEnvOnExit != 0);
-  OptsDlg->SetWideScreen(WideView);
+  OptsDlg->SetWideScreen(form_.wideView());
   OptsDlg->SetOptionFlags(OptionFlags);
   OptsDlg->SetMatchRatio(MatchRatio);
   OptsDlg->SetAnimWind(KeepAnimWindow);
-  OptsDlg->SetZoomInFac(zoom_->zoomFactor());
-  OptsDlg->SetFormSize(SizeMode);
+  OptsDlg->SetZoomInFac(form_.zoom().zoomFactor());
+  OptsDlg->SetFormSize(form_.sizeMode());
   OptsDlg->SetThreads(ThreadCount);
   OptsDlg->SetJPGQuality(JPEGQuality);
   OptsDlg->SetMemoryMode(MemoryMode);
   OptsDlg->SetBrowser(BrowserDir + BrowserExe);
   OptsDlg->SetDirectories(DirectoryList);
   if (OptsDlg->ShowModal()) {
-    if (OptsDlg->GetFormSize() != SizeMode) {
-      SizeMode = OptsDlg->GetFormSize();
-      SetScreenSizeMode(SizeMode);
-    }
+    if (OptsDlg->GetFormSize() != form_.sizeMode()) form_.setSizeMode(OptsDlg->GetFormSize());
     SaveEnvOnExit = OptsDlg->GetEnvir() ? 1 : 0;
     OptionFlags = OptsDlg->GetOptionFlags();
     MatchRatio = OptsDlg->GetMatchRatio();
     KeepAnimWindow = OptsDlg->GetAnimWind();
-    SetWideView(OptsDlg->GetWideScreen());
-    zoom_->SetZoomFactor(OptsDlg->GetZoomInFac());
+    form_.SetWideView(OptsDlg->GetWideScreen());
+    form_.zoom().SetZoomFactor(OptsDlg->GetZoomInFac());
     DirectoryList = OptsDlg->GetDirectories();
     ThreadCount = OptsDlg->GetThreads();
     JPEGQuality = OptsDlg->GetJPGQuality();
@@ -113,7 +125,7 @@ void TMainForm::OptsBtnClick() {
   refreshAfterDialog();
 }
 
-void TMainForm::HelpBtnClick() {
+void OptionsFeature::HelpBtnClick() {
   const std::filesystem::path helpFile = helpIndex(programDirectory());
   if (!FileCanBeOpened(helpFile)) {
     platform::messages().show(platform::MessageKind::Information, kNoHelpText);
@@ -141,14 +153,15 @@ void TMainForm::HelpBtnClick() {
   platform::messages().show(platform::MessageKind::Information, kNoBrowserText);
 }
 
-void TMainForm::AnimBtnMouseDown(Qt::MouseButton button) {
-  if (!created_) return;
-  if (MainFractal->GetState() < fsCalculated || ForeignPicture || fourDMode()) {
-    ShowError(kMsgCalculateFirst);
-  } else if (const TNumericType type = MainFractal->GetNumericType(); type != ntSingle && type != ntDouble) {
-    ShowError(kMsgSingleOrDouble);
+void OptionsFeature::AnimBtnMouseDown(Qt::MouseButton button) {
+  if (!form_.created()) return;
+  TFractal& main = form_.mainFractal();
+  if (main.GetState() < fsCalculated || form_.foreignPicture() || form_.fourDMode()) {
+    form_.ShowError(kMsgCalculateFirst);
+  } else if (const TNumericType type = main.GetNumericType(); type != ntSingle && type != ntDouble) {
+    form_.ShowError(kMsgSingleOrDouble);
   } else if (host_.animationWindow) {
-    host_.animationWindow(*this, button);  // stops the cycling when it makes a new window
+    host_.animationWindow(form_, button);  // stops the cycling when it makes a new window
   } else {
     platform::messages().show(platform::MessageKind::Information, kNoAnimationText);
   }

@@ -12,6 +12,7 @@
 
 #include "mainwin/Colors.h"
 #include "mainwin/FilesFeature.h"
+#include "mainwin/OptionsFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/files/PaletteFile.h"
@@ -69,6 +70,7 @@ void PaletteFeature::attach() {
   onClick(Ctl::LoadPalBtn, &PaletteFeature::LoadPalBtnClick);
   onClick(Ctl::SavePalBtn, &PaletteFeature::SavePalBtnClick);
   onClick(Ctl::CycleBtn, &PaletteFeature::CycleBtnClick);
+  onClick(Ctl::ColsBtn, &PaletteFeature::ColsBtnClick);
   // The strip is drawn, not kept up to date: draw it whenever its sheet comes to the front.
   auto* mainPages = static_cast<QTabWidget*>(form_.control(Ctl::MainPG));
   QObject::connect(mainPages, &QTabWidget::currentChanged, &form_, [this, mainPages] {
@@ -268,7 +270,7 @@ void PaletteFeature::ColorsPBPaint() {
 
 void PaletteFeature::ColsBtnClick() {
   if (!form_.created()) return;  // a refused window has no designer
-  TColsDlg& designer = form_.colsDlg();
+  TColsDlg& designer = form_.options().colsDlg();
   designer.setFileDialogs(&form_.files().fileDialogs());
   if (designer.ShowModal() && designer.CreatedColors() > 0) {
     QStringList lines;
@@ -280,7 +282,7 @@ void PaletteFeature::ColsBtnClick() {
       TestPalBtnClick();
     }
   }
-  form_.refreshAfterDialog();
+  form_.options().refreshAfterDialog();
 }
 
 }  // namespace qv32

@@ -40,8 +40,6 @@ namespace qv32 {
 namespace platform {
 class PaintBoxWidget;
 }
-class TOptsDlg;
-class TColsDlg;
 class TTransform;
 class ThreeDFeature;
 class FourDFeature;
@@ -50,6 +48,7 @@ class ZoomFeature;
 class HistoryFeature;
 class SearchFeature;
 class FilesFeature;
+class OptionsFeature;
 namespace platform {
 class InputPump;
 }
@@ -178,25 +177,14 @@ class TMainForm : public QWidget {
   void XSizeMEEnter();
   void YSizeMEEnter();
 
-  // ---- Environment file, options, help and animation buttons (Environment*.cpp, OptionButtons.cpp) ----
-  // True when the file was reported damaged (message 18).
-  bool LoadEnvironment(const std::filesystem::path& file);
-  // False (message 18 shown, any old file kept) when the file cannot be written.
-  bool SaveEnvironment(const std::filesystem::path& file);
-  [[nodiscard]] EnvironmentRecord environmentRecord() const;
-  void applyEnvironment(const EnvironmentRecord& record);
-  void OptsBtnClick();
-  void HelpBtnClick();
-  void AnimBtnMouseDown(Qt::MouseButton button);
-  void ApplyThreadCount();
-  [[nodiscard]] std::filesystem::path programDirectory() const;
-  [[nodiscard]] TOptsDlg& optsDlg() { return *OptsDlg; }
-  [[nodiscard]] TColsDlg& colsDlg() { return *ColsDlg; }
-  [[nodiscard]] bool matchRatio() const { return MatchRatio; }
-  [[nodiscard]] bool keepAnimWindow() const { return KeepAnimWindow; }
-  [[nodiscard]] const std::string& browserDir() const { return BrowserDir; }
-  [[nodiscard]] const std::string& browserExe() const { return BrowserExe; }
-  static constexpr const char* kEnvironmentFileName = "QV32.QVE";
+  // ---- Environment file, options, help and animation buttons (OptionsFeature.h) ----
+  [[nodiscard]] OptionsFeature& options() { return *options_; }
+  // Stores `mode` as the chosen window size and shows it; the choice stays when the screen
+  // refuses it.
+  void setSizeMode(std::int32_t mode);
+  // The pages shown and the views' sizes, for the environment file.
+  void storeWindowIn(EnvironmentRecord& record) const;
+  void restoreWindowFrom(const EnvironmentRecord& record);
 
   // ---- Search view (SearchFeature.h) ----
   [[nodiscard]] SearchFeature& search() { return *search_; }
@@ -214,7 +202,6 @@ class TMainForm : public QWidget {
   [[nodiscard]] const MainHistory& history() const;
   [[nodiscard]] bool foreignPicture() const { return ForeignPicture; }
   [[nodiscard]] bool fourDMode() const;
-  void setMatchRatio(bool on) { MatchRatio = on; }
   [[nodiscard]] QWidget* control(Ctl c) const { return controls_[static_cast<std::size_t>(c)]; }
   // Names a widget and files it under its control, for the layout and the tests.
   void registerControl(Ctl c, QWidget* widget);
@@ -225,8 +212,6 @@ class TMainForm : public QWidget {
   void followMainFractalSize();
   // False only in a window whose creation was refused before its fractals were made.
   [[nodiscard]] bool hasFractals() const { return MainFractal != nullptr; }
-  // What a closed dialog may have changed: the palette strip and the system sheet.
-  void refreshAfterDialog();
 
   static constexpr const char* kTitle = "QuivaView32 v4.01";
 
@@ -276,12 +261,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<HistoryFeature> history_;
   std::unique_ptr<SearchFeature> search_;
   std::unique_ptr<FilesFeature> files_;
-  void connectOptionButtons();
-  TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
-  TColsDlg* ColsDlg = nullptr;
-  // The record last read: the environment file is written over it, so a stored value no control
-  // holds comes back unchanged.
-  EnvironmentRecord KeptEnvironment;
+  std::unique_ptr<OptionsFeature> options_;
   std::array<QWidget*, kLayoutControlCount> controls_{};
 
   // ---- State, in the window's own order ----
@@ -300,10 +280,6 @@ class TMainForm : public QWidget {
   std::int32_t appliedSizeMode_ = 0;  // the mode the window shows
   bool ForeignPicture = false;
   bool WideView = false;
-  bool MatchRatio = true;
-  bool KeepAnimWindow = false;
-  std::string BrowserExe;
-  std::string BrowserDir;
   std::uint32_t BackgroundColor = 0;
 
   // ---- Palette list, palette files, colour cycling, loading and saving ----
@@ -327,9 +303,6 @@ class TMainForm : public QWidget {
   QPushButton* CalcBtn = nullptr;
   QPushButton* AnimBtn = nullptr;
   QPushButton* QuatBtn = nullptr;
-  QPushButton* ColsBtn = nullptr;
-  QPushButton* OptsBtn = nullptr;
-  QPushButton* HelpBtn = nullptr;
   QPushButton* ExitBtn = nullptr;
   QTabWidget* ViewsPG = nullptr;
   QTabWidget* MainPG = nullptr;

@@ -76,6 +76,11 @@ bool TMainForm::SetScreenSizeMode(std::int32_t mode) {
   return true;
 }
 
+void TMainForm::setSizeMode(std::int32_t mode) {
+  SizeMode = mode;
+  SetScreenSizeMode(mode);
+}
+
 void TMainForm::ApplyLayout(std::int32_t mode) {
   const SizeModeSpec* spec = sizeModeSpec(mode);
   if (spec == nullptr) return;

@@ -31,10 +31,10 @@ class HandOverTest : public MainFormTest {
     return *form_;
   }
   void keepWindow(TMainForm& form) {
-    EnvironmentRecord record = form.environmentRecord();
+    EnvironmentRecord record = form.options().environmentRecord();
     record.keepAnimWindow = 1;
-    form.applyEnvironment(record);
-    ASSERT_TRUE(form.keepAnimWindow());
+    form.options().applyEnvironment(record);
+    ASSERT_TRUE(form.options().keepAnimWindow());
   }
   static TFracParams paramsOf(TFractal& f) {
     TFracParams p;
@@ -58,7 +58,7 @@ TEST_F(HandOverTest, BookmarkHandsTheAnimationsViewBack) {
   ASSERT_EQ(before.Width, 512);
   const std::size_t history = form.history().count();
 
-  form.AnimBtnMouseDown(Qt::LeftButton);
+  form.options().AnimBtnMouseDown(Qt::LeftButton);
 
   // Handed over at the animation's size, in the main window's window.
   EXPECT_EQ(handed.Width, 200);
@@ -85,7 +85,7 @@ TEST_F(HandOverTest, WithoutBookmarkTheMainWindowStaysAsItWas) {
   });
   const TFracParams before = paramsOf(form.mainFractal());
   const std::size_t history = form.history().count();
-  form.AnimBtnMouseDown(Qt::LeftButton);
+  form.options().AnimBtnMouseDown(Qt::LeftButton);
   const TFracParams after = paramsOf(form.mainFractal());
   EXPECT_EQ(after.XL, before.XL);
   EXPECT_EQ(after.YB, before.YB);
@@ -105,14 +105,14 @@ TEST_F(HandOverTest, AKeptWindowResumesOnOtherButtonsAndTakesNewParametersOnTheL
   keepWindow(form);
   const TFracParams main = paramsOf(form.mainFractal());
   form.palettes().SetCycling(true);
-  form.AnimBtnMouseDown(Qt::LeftButton);
+  form.options().AnimBtnMouseDown(Qt::LeftButton);
   ASSERT_NE(handOver_->window(), nullptr);
   EXPECT_FALSE(form.palettes().cycling()) << "a new window stops the cycling";
   form.palettes().SetCycling(true);
   TFracParams left;
   handOver_->window()->GetCurrentParams(left);
-  form.AnimBtnMouseDown(Qt::RightButton);
-  form.AnimBtnMouseDown(Qt::LeftButton);
+  form.options().AnimBtnMouseDown(Qt::RightButton);
+  form.options().AnimBtnMouseDown(Qt::LeftButton);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(handOver_->windowsCreated(), 1);
   EXPECT_EQ(seen[0].XL, main.XL);
@@ -139,7 +139,7 @@ TEST_F(HandOverTest, ARatioOutsideBothBandsIsRefused) {
   main.Calculate();
   form.MainPBPaint();
   recorder_->clear();
-  form.AnimBtnMouseDown(Qt::LeftButton);
+  form.options().AnimBtnMouseDown(Qt::LeftButton);
   EXPECT_EQ(visits, 0);
   ASSERT_GE(recorder_->count(), 1u);
   EXPECT_EQ(recorder_->entries().front().text, "Animation mode not possible.\nUse width:height ratios of 1:1 or 4:3.");
@@ -166,7 +166,7 @@ TEST_F(HandOverTest, TheModalWindowRunsUntilExitAndItsBookmarkCounts) {
     window->BookmarkOffSBClick();
     anim->findChild<QPushButton*>("ExitBtn")->click();
   });
-  form.AnimBtnMouseDown(Qt::LeftButton);
+  form.options().AnimBtnMouseDown(Qt::LeftButton);
   EXPECT_TRUE(shown);
   EXPECT_NE(paramsOf(form.mainFractal()).XL, before.XL);
 }

@@ -15,6 +15,7 @@
 #include "mainwin/FilesFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/HistoryFeature.h"
+#include "mainwin/OptionsFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/SearchFeature.h"

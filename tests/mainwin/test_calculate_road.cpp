@@ -259,7 +259,7 @@ TEST_F(CalculateRoadTest, BottomEdgeFollowsTheRatioOnlyWhenTheShapeChanges) {
 
 TEST_F(CalculateRoadTest, RatioIsKeptAsTypedWhenMatchingIsOff) {
   TMainForm& form = start();
-  form.setMatchRatio(false);
+  form.options().setMatchRatio(false);
   chooseSize(*this, 2, 0);
   type("YBottomME", "-1.9");
   clickCalculate();

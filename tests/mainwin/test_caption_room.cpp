@@ -47,7 +47,7 @@ TEST_P(CaptionRoomTest, FourDPanelCutsNoCaption) {
 
 TEST_P(CaptionRoomTest, OptionsDialogCutsNoCaption) {
   TMainForm& form = showInMode(GetParam());
-  TOptsDlg& dialog = form.optsDlg();
+  TOptsDlg& dialog = form.options().optsDlg();
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   // The directory browser lists whatever the file system holds.

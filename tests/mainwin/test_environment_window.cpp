@@ -198,7 +198,7 @@ TEST_F(EnvironmentWindowTest, AFirstStartDirectsEveryDefaultDirectoryToTheUsersF
 TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   TMainForm& first = create();  // counts its environment calls and touches no file
   first.zoom().SetZoomFactor(40);
-  first.setMatchRatio(false);
+  first.options().setMatchRatio(false);
   ThreadCount = 2;
   JPEGQuality = 70;
   MemoryMode = 2;
@@ -210,7 +210,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   find<QTabWidget>("MainPG")->setCurrentIndex(1);
   find<RadioGroup>("HistEntriesRG")->setItemIndex(3);
   ASSERT_TRUE(first.palettes().AppendUserPalette("Mine \u00E4", "// Mine|1 2 3|4 5 6"));
-  ASSERT_TRUE(first.SaveEnvironment(file_));
+  ASSERT_TRUE(first.options().SaveEnvironment(file_));
   form_.reset();
 
   const Bytes saved = readFile();
@@ -226,7 +226,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   TMainForm& second = createWithFile();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   EXPECT_EQ(second.zoom().zoomFactor(), 40);
-  EXPECT_FALSE(second.matchRatio());
+  EXPECT_FALSE(second.options().matchRatio());
   EXPECT_EQ(ThreadCount, 2);
   EXPECT_EQ(second.mainFractal().ThreadCount, 2);
   EXPECT_EQ(JPEGQuality, 70);
@@ -244,8 +244,8 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   EXPECT_EQ(names->item(11)->text(), QString::fromUtf8("Mine \u00E4"));
   EXPECT_EQ(second.palettes().paletteDefs()[11], "// Mine|1 2 3|4 5 6");
   // The default browser is the desktop's opener, found on the PATH.
-  EXPECT_EQ(second.browserDir(), "");
-  EXPECT_EQ(second.browserExe(), "xdg-open");
+  EXPECT_EQ(second.options().browserDir(), "");
+  EXPECT_EQ(second.options().browserExe(), "xdg-open");
   // What no control changed is written back unchanged.
   form_.reset();
   EXPECT_EQ(readFile(), saved);
@@ -254,7 +254,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
 // A browser stored by the Windows program cannot start here: it counts as no setting.
 TEST_F(EnvironmentWindowTest, AStoredWindowsBrowserGivesWayToTheOpener) {
   createWithFile();
-  EnvironmentRecord e = form_->environmentRecord();
+  EnvironmentRecord e = form_->options().environmentRecord();
   form_.reset();
   const struct {
     const char* stored;
@@ -274,8 +274,8 @@ TEST_F(EnvironmentWindowTest, AStoredWindowsBrowserGivesWayToTheOpener) {
     writeFile(EncodeEnvironment(e));
     resetGlobals();
     createWithFile();
-    EXPECT_EQ(form_->browserDir(), c.dir);
-    EXPECT_EQ(form_->browserExe(), c.exe);
+    EXPECT_EQ(form_->options().browserDir(), c.dir);
+    EXPECT_EQ(form_->options().browserExe(), c.exe);
     form_.reset();
   }
 }
@@ -319,11 +319,11 @@ TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReported) {
   // A directory where the file should be: nothing can be renamed over it.
   const fs::path blocked = dir_ / "blocked";
   fs::create_directories(blocked / "inside");
-  EXPECT_FALSE(form.SaveEnvironment(blocked));
+  EXPECT_FALSE(form.options().SaveEnvironment(blocked));
   EXPECT_EQ(recorder_->lastText(), MainErrorMessages[kMsgEnvironmentDamaged]);
   EXPECT_TRUE(fs::is_directory(blocked / "inside"));
   recorder_->clear();
-  EXPECT_FALSE(form.SaveEnvironment(dir_ / "missing" / "QV32.QVE"));
+  EXPECT_FALSE(form.options().SaveEnvironment(dir_ / "missing" / "QV32.QVE"));
   EXPECT_EQ(recorder_->lastText(), MainErrorMessages[kMsgEnvironmentDamaged]);
 }
 
@@ -332,7 +332,7 @@ TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReported) {
 TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesRestoreOnlyWhatWasReadWhole) {
   // The reference: what a start without any file shows.
   createWithFile();
-  const EnvironmentRecord defaults = form_->environmentRecord();
+  const EnvironmentRecord defaults = form_->options().environmentRecord();
   form_.reset();
   ASSERT_TRUE(fs::remove(file_));
   resetGlobals();
@@ -381,7 +381,7 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesRestoreOnlyWhatWasReadWhole) 
     if (c.message) {
       EXPECT_EQ(recorder_->lastText(), MainErrorMessages[kMsgEnvironmentDamaged]) << c.name;
     }
-    EXPECT_EQ(form_->environmentRecord(), c.restored) << c.name;
+    EXPECT_EQ(form_->options().environmentRecord(), c.restored) << c.name;
     EXPECT_EQ(form_->mainFractal().ThreadCount, c.restored.threads) << c.name;
     form_.reset();
     // A file reported damaged is not wiped by a run that changed nothing.
@@ -397,7 +397,7 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesRestoreOnlyWhatWasReadWhole) 
 // aside: what it held may still be rescued by hand.
 TEST_F(EnvironmentWindowTest, ADamagedFileIsKeptAsBackupBeforeChangedSettingsAreWritten) {
   createWithFile();
-  EnvironmentRecord e = form_->environmentRecord();
+  EnvironmentRecord e = form_->options().environmentRecord();
   form_.reset();
   e.userPalettes = {{"Mine", "// Mine|1 2 3|4 5 6"}};
   const Bytes good = EncodeEnvironment(e);
@@ -425,7 +425,7 @@ TEST_F(EnvironmentWindowTest, ADamagedFileIsKeptAsBackupBeforeChangedSettingsAre
 
 TEST_F(EnvironmentWindowTest, NumbersOutOfTheirRangesAreKeptSafe) {
   createWithFile();
-  EnvironmentRecord e = form_->environmentRecord();
+  EnvironmentRecord e = form_->options().environmentRecord();
   form_.reset();
   resetGlobals();
   e.zoomFactor = 500;
@@ -467,7 +467,7 @@ TEST_F(EnvironmentWindowTest, TheStartImageStaysAsCalculated) {
   createWithFile();
   const std::vector<std::uint8_t> startImage(form_->mainFractal().GetBuffer(),
                                              form_->mainFractal().GetBuffer() + form_->mainFractal().GetBufferSize());
-  EnvironmentRecord e = form_->environmentRecord();
+  EnvironmentRecord e = form_->options().environmentRecord();
   form_.reset();
   resetGlobals();
   e.wideView = 1;

@@ -216,9 +216,9 @@ EnvFourDSettings changedSettings() {
 TEST_F(FourDOptionsTest, TheEnvironmentFileGivesEveryControlBack) {
   TMainForm& first = create();
   const EnvFourDSettings s = changedSettings();
-  EnvironmentRecord record = first.environmentRecord();
+  EnvironmentRecord record = first.options().environmentRecord();
   record.fourD = s;
-  first.applyEnvironment(record);
+  first.options().applyEnvironment(record);
   EXPECT_EQ(first.fourD().options().quatSettings(), s);
   // The handlers brought the dependent state in line.
   EXPECT_EQ(text("QuatSrcDstME"), "250%");
@@ -227,15 +227,15 @@ TEST_F(FourDOptionsTest, TheEnvironmentFileGivesEveryControlBack) {
   EXPECT_TRUE(q().red->isEnabled());
   EXPECT_EQ(first.quatBitmap().width(), 128);
   EXPECT_EQ(first.quatBitmap().height(), 96);
-  const std::vector<std::uint8_t> bytes = EncodeEnvironment(first.environmentRecord());
+  const std::vector<std::uint8_t> bytes = EncodeEnvironment(first.options().environmentRecord());
 
   form_.reset();
   TMainForm& second = create();
-  const EnvReadResult read = DecodeEnvironment(bytes, second.environmentRecord());
+  const EnvReadResult read = DecodeEnvironment(bytes, second.options().environmentRecord());
   ASSERT_EQ(read.status, EnvReadStatus::Restored);
-  second.applyEnvironment(read.record);
+  second.options().applyEnvironment(read.record);
   EXPECT_EQ(second.fourD().options().quatSettings(), s);
-  EXPECT_EQ(EncodeEnvironment(second.environmentRecord()), bytes);
+  EXPECT_EQ(EncodeEnvironment(second.options().environmentRecord()), bytes);
   EXPECT_FALSE(second.fourDMode());
 }
 
@@ -248,9 +248,9 @@ TEST_F(FourDOptionsTest, TextsThatDoNotFitTheirEditGetTheDefaults) {
   s.red = "1234";
   s.numbers[12] = "12a";  // iterations
   s.shadowing = "";
-  EnvironmentRecord record = form.environmentRecord();
+  EnvironmentRecord record = form.options().environmentRecord();
   record.fourD = s;
-  form.applyEnvironment(record);
+  form.options().applyEnvironment(record);
   EXPECT_EQ(text("QuatMaterialME"), "1.0");
   EXPECT_EQ(text("QuatFocussingME"), "2.0");
   EXPECT_EQ(text("QuatLightZME"), "-1.0");
@@ -264,16 +264,16 @@ TEST_F(FourDOptionsTest, AFileWrittenIn4DModeStartsIn4DModeWithItsBox) {
   TMainForm& first = create();
   QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
   ASSERT_TRUE(first.fourDMode());
-  EnvironmentRecord record = first.environmentRecord();
+  EnvironmentRecord record = first.options().environmentRecord();
   EXPECT_EQ(record.fourDMode, 1);
   record.fourD = changedSettings();
   const std::vector<std::uint8_t> bytes = EncodeEnvironment(record);
 
   form_.reset();
   TMainForm& second = create();
-  const EnvReadResult read = DecodeEnvironment(bytes, second.environmentRecord());
+  const EnvReadResult read = DecodeEnvironment(bytes, second.options().environmentRecord());
   ASSERT_EQ(read.status, EnvReadStatus::Restored);
-  second.applyEnvironment(read.record);
+  second.options().applyEnvironment(read.record);
   EXPECT_TRUE(second.fourDMode());
   EXPECT_TRUE(second.fourD().fourDObjects());
   EXPECT_TRUE(find<QWidget>("QuatPanel")->isVisibleTo(&second));

@@ -74,7 +74,7 @@ class OptionButtonsTest : public MainFormTest {
 TEST_F(OptionButtonsTest, OptionsOkAppliesEveryValue) {
   TMainForm& form = create();
   ASSERT_TRUE(form.created());
-  TOptsDlg& dialog = form.optsDlg();
+  TOptsDlg& dialog = form.options().optsDlg();
   std::int32_t shownZoom = 0;
   QString shownDirectory;
   bool shownMatchRatio = false;
@@ -108,12 +108,12 @@ TEST_F(OptionButtonsTest, OptionsOkAppliesEveryValue) {
   EXPECT_EQ(JPEGQuality, 80);
   EXPECT_EQ(MemoryMode, 2);
   EXPECT_EQ(SaveEnvOnExit, 0);
-  EXPECT_FALSE(form.matchRatio());
-  EXPECT_TRUE(form.keepAnimWindow());
+  EXPECT_FALSE(form.options().matchRatio());
+  EXPECT_TRUE(form.options().keepAnimWindow());
   ASSERT_EQ(DirectoryList.size(), 7u);
   EXPECT_EQ(DirectoryList[0], "/pictures/");
-  EXPECT_EQ(form.browserDir(), "/usr/bin/");
-  EXPECT_EQ(form.browserExe(), "firefox");
+  EXPECT_EQ(form.options().browserDir(), "/usr/bin/");
+  EXPECT_EQ(form.options().browserExe(), "firefox");
   // The threads go to the main fractal only.
   EXPECT_EQ(form.mainFractal().ThreadCount, 2);
   EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::Preview).ThreadCount, 0);
@@ -123,7 +123,7 @@ TEST_F(OptionButtonsTest, OptionsOkAppliesEveryValue) {
 TEST_F(OptionButtonsTest, OptionsCancelChangesNothing) {
   TMainForm& form = create();
   const std::vector<std::string> directories = DirectoryList;
-  TOptsDlg& dialog = form.optsDlg();
+  TOptsDlg& dialog = form.options().optsDlg();
   whenModal(&dialog, [&] {
     dialog.ZoomInFacME->setText("70");
     dialog.ZoomInFacMEExit();
@@ -132,11 +132,11 @@ TEST_F(OptionButtonsTest, OptionsCancelChangesNothing) {
     dialog.DirEdits[0]->setText("/elsewhere/");
     dialog.CloseBtn->click();
   });
-  form.OptsBtnClick();
+  form.options().OptsBtnClick();
   EXPECT_EQ(form.zoom().zoomFactor(), 25);
   EXPECT_EQ(ThreadCount, 0);
   EXPECT_EQ(form.mainFractal().ThreadCount, 0);
-  EXPECT_TRUE(form.matchRatio());
+  EXPECT_TRUE(form.options().matchRatio());
   EXPECT_EQ(DirectoryList, directories);
 }
 
@@ -160,7 +160,7 @@ TEST_F(OptionButtonsTest, ColorsButtonPutsTheDesignersPaletteIntoTheMemo) {
     memo->setPlainText("before");
     name->setText("old");
     find<QTabWidget>("MainPG")->setCurrentIndex(0);
-    TColsDlg& dialog = form.colsDlg();
+    TColsDlg& dialog = form.options().colsDlg();
     const TPalette256 paletteBefore = form.mainFractal().GetLogPalette();
     std::vector<std::string> designed;
     whenModal(&dialog, [&] {
@@ -261,8 +261,8 @@ TEST_F(OptionButtonsTest, HelpOpensTheIndexWithTheFirstBrowserThatStarts) {
       EXPECT_EQ(launches[i].workingDir, c.tried[i].string().substr(0, c.tried[i].string().find_last_of("\\/") + 1))
           << i;
     }
-    EXPECT_EQ(form_->browserDir(), c.browserAfter.first);
-    EXPECT_EQ(form_->browserExe(), c.browserAfter.second);
+    EXPECT_EQ(form_->options().browserDir(), c.browserAfter.first);
+    EXPECT_EQ(form_->options().browserExe(), c.browserAfter.second);
     form_.reset();
   }
   fs::remove_all(dir);
@@ -331,7 +331,7 @@ TEST_F(OptionButtonsTest, AnimationButtonRefusesWhatCannotBeAnimated) {
     TMainForm& form = create();
     c.prepare(form);
     recorder_->clear();
-    form.AnimBtnMouseDown(Qt::LeftButton);
+    form.options().AnimBtnMouseDown(Qt::LeftButton);
     ASSERT_EQ(recorder_->count(), 1u) << c.name;
     EXPECT_EQ(recorder_->lastText(), c.message) << c.name;
     form_.reset();
@@ -365,9 +365,9 @@ TEST_F(OptionButtonsTest, ARefusedWindowsButtonsDoNothing) {
   TMainForm& form = create(24);  // a colour depth the program refuses
   ASSERT_FALSE(form.created());
   recorder_->clear();
-  form.OptsBtnClick();
+  form.options().OptsBtnClick();
   form.palettes().ColsBtnClick();
-  form.AnimBtnMouseDown(Qt::LeftButton);
+  form.options().AnimBtnMouseDown(Qt::LeftButton);
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }
 

@@ -299,15 +299,15 @@ TEST_F(ThreeDEnvironmentTest, EveryControlComesBackAndTheFileIsWrittenAgainByteF
   check("ThreeDSymmCB")->setChecked(false);
   find<QTabWidget>("ThreeDOptsPC")->setCurrentIndex(2);
   const EnvThreeDSettings stored = first.threeD().threeDSettings();
-  ASSERT_TRUE(first.SaveEnvironment(file_));
+  ASSERT_TRUE(first.options().SaveEnvironment(file_));
   const std::vector<std::uint8_t> written = fileBytes();
   ASSERT_FALSE(written.empty());
-  EXPECT_EQ(written, EncodeEnvironment(first.environmentRecord()));
+  EXPECT_EQ(written, EncodeEnvironment(first.options().environmentRecord()));
 
   form_.reset();
   TMainForm& second = create();
   EXPECT_NE(second.threeD().threeDSettings(), stored);
-  second.LoadEnvironment(file_);
+  second.options().LoadEnvironment(file_);
   EXPECT_EQ(second.threeD().threeDSettings(), stored);
   EXPECT_EQ(combo("ThreeDTypeCB")->currentText(), "Sphere Wrap");
   EXPECT_EQ(combo("ThreeDShadingCB")->currentText(), "Normal");
@@ -321,13 +321,13 @@ TEST_F(ThreeDEnvironmentTest, EveryControlComesBackAndTheFileIsWrittenAgainByteF
   EXPECT_TRUE(edit("ThreeDRedME")->isEnabled());
   EXPECT_TRUE(edit("ThreeDBufferME")->isEnabled());
   EXPECT_TRUE(combo("ThreeDShadowingCB")->isEnabled());
-  ASSERT_TRUE(second.SaveEnvironment(file_));
+  ASSERT_TRUE(second.options().SaveEnvironment(file_));
   EXPECT_EQ(fileBytes(), written);
 }
 
 TEST_F(ThreeDEnvironmentTest, StoredValuesOutsideTheControlsGiveDefaultsOrLimits) {
   TMainForm& first = create();
-  EnvironmentRecord record = first.environmentRecord();
+  EnvironmentRecord record = first.options().environmentRecord();
   record.threeD.buffer = 5;
   record.threeD.srcDst = 30000;
   record.threeD.smoothness = 200;
@@ -344,7 +344,7 @@ TEST_F(ThreeDEnvironmentTest, StoredValuesOutsideTheControlsGiveDefaultsOrLimits
   form_.reset();
   TMainForm& second = create();
   find<QTabWidget>("ThreeDOptsPC")->setCurrentIndex(1);
-  second.LoadEnvironment(file_);
+  second.options().LoadEnvironment(file_);
   EXPECT_EQ(edit("ThreeDBufferME")->text(), "25%");
   EXPECT_EQ(edit("ThreeDSrcDstME")->text(), "999%");
   EXPECT_EQ(edit("ThreeDSmoothME")->text(), "7");
@@ -368,15 +368,15 @@ TEST_F(ThreeDEnvironmentTest, TheViewSheetsAreNumberedInTheFilesOwnOrder) {
   TMainForm& first = create();
   for (const auto& c : cases) {
     find<QTabWidget>("ViewsPG")->setCurrentWidget(find<QWidget>(c.sheet));
-    EXPECT_EQ(first.environmentRecord().viewsPage, c.page) << c.sheet;
+    EXPECT_EQ(first.options().environmentRecord().viewsPage, c.page) << c.sheet;
   }
-  EnvironmentRecord record = first.environmentRecord();
+  EnvironmentRecord record = first.options().environmentRecord();
   form_.reset();
   for (const auto& c : cases) {
     record.viewsPage = c.page;
     ASSERT_TRUE(platform::writeFileAtomically(file_, EncodeEnvironment(record)));
     TMainForm& form = create();
-    form.LoadEnvironment(file_);
+    form.options().LoadEnvironment(file_);
     EXPECT_EQ(find<QTabWidget>("ViewsPG")->currentWidget(), find<QWidget>(c.sheet)) << int(c.page);
     form_.reset();
   }
@@ -386,7 +386,7 @@ TEST_F(ThreeDEnvironmentTest, AFileThatRestoresNothingStillBringsTheControlsInLi
   // The window starts with shading off but its shadow controls on; only the reader's shading
   // handler switches them off, also when the file it read restored nothing.
   TMainForm& first = create();
-  EnvironmentRecord record = first.environmentRecord();
+  EnvironmentRecord record = first.options().environmentRecord();
   form_.reset();
   record.restore = 0;
   const std::vector<std::uint8_t> restoreOff = EncodeEnvironment(record);
@@ -414,7 +414,7 @@ TEST_F(ThreeDEnvironmentTest, AFileThatRestoresNothingStillBringsTheControlsInLi
     ASSERT_TRUE(combo("ThreeDShadowingCB")->isEnabled()) << c.name;
     // Typed but not yet checked: the up-down's click handler writes its position back.
     edit("ThreeDAmbientME")->setText("55%");
-    form.LoadEnvironment(file_);
+    form.options().LoadEnvironment(file_);
     EXPECT_EQ(combo("ThreeDShadowingCB")->isEnabled(), !c.inLine) << c.name;
     EXPECT_EQ(edit("ThreeDShadDisplME")->isEnabled(), !c.inLine) << c.name;
     EXPECT_EQ(edit("ThreeDAmbientME")->text().toStdString(), c.inLine ? "20%" : "55%") << c.name;

@@ -13,6 +13,7 @@
 #include "mainwin/Colors.h"
 #include "mainwin/FilesFeature.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/files/PaletteFile.h"
 #include "platform/Messages.h"
@@ -245,7 +246,7 @@ void PaletteFeature::SavePalBtnClick() {
   std::vector<std::string> lines;
   for (const QString& line : memoLines(*ColMemo)) lines.push_back(line.toStdString());
   const PaletteSaveStatus status = SavePaletteFile(localPath(answer->path), lines, PaletteLineFilter::SkipEmptyLines);
-  form_.ShowSystemInfo();
+  form_.sheets().ShowSystemInfo();
   if (status != PaletteSaveStatus::Ok) platform::ShowErrorMessage(MessageFor(status));
 }
 

@@ -314,33 +314,8 @@ void TMainForm::createParameterSheets() {
   sheets_->createCalculationSheet(CalculationSheet);
   sheets_->createGraphicSheet(graphic);
   sheets_->createOptimSheet(optim);
-  createColorsSheet(colors);
+  palettes_->createSheet(colors);
   createViewsSheet(views);
-}
-
-void TMainForm::createColorsSheet(QWidget* sheet) {
-  label(make<QLabel>(Ctl::PalNamesLab, sheet), "Palettes:");
-  make<QListWidget>(Ctl::PalNamesLB, sheet);
-  label(make<QLabel>(Ctl::ColLab, sheet), "Definition:");
-  make<QPlainTextEdit>(Ctl::ColMemo, sheet);
-  label(make<QLabel>(Ctl::PalNameLab, sheet), "Name:");
-  make<QLineEdit>(Ctl::PalNameED, sheet);
-  label(make<QLabel>(Ctl::ColorsCntLab, sheet), "Colors:");
-  label(make<QLabel>(Ctl::ColCntLab, sheet), "0");
-  const std::array<std::pair<Ctl, const char*>, 6> buttons{{{Ctl::LoadPalBtn, "Load"},
-                                                            {Ctl::SavePalBtn, "Save"},
-                                                            {Ctl::NewPalBtn, "New"},
-                                                            {Ctl::TestPalBtn, "Test"},
-                                                            {Ctl::AddPalBtn, "Add"},
-                                                            {Ctl::RmvPalBtn, "Rmv."}}};
-  for (const auto& [c, caption] : buttons) make<QPushButton>(c, sheet)->setText(caption);
-  make<QPushButton>(Ctl::CycleBtn, sheet)->setText("Cycle");
-  auto* cycleSpeed = make<QSlider>(Ctl::CycleDirSpeedTB, sheet);
-  cycleSpeed->setOrientation(Qt::Horizontal);
-  cycleSpeed->setRange(1, 10);
-  auto* colorsPanel = make<QFrame>(Ctl::ColorsPanel, sheet);
-  colorsPanel->setFrameShape(QFrame::Box);
-  make<platform::PaintBoxWidget>(Ctl::ColorsPB, colorsPanel);
 }
 
 void TMainForm::createViewsSheet(QWidget* sheet) {

@@ -234,7 +234,6 @@ class TMainForm : public QWidget {
   void createButtons();
   void createViewPages();
   void createParameterSheets();
-  void createColorsSheet(QWidget* sheet);
   void createViewsSheet(QWidget* sheet);
   void createInfoSheets();
   bool createOwnedObjects();

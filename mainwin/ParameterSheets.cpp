@@ -2,6 +2,7 @@
 // showing of the main fractal's parameters are in CalcRoad.cpp.
 #include "mainwin/ParameterSheets.h"
 
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -11,7 +12,6 @@
 #include "mainwin/MakeControl.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/QV32Glob.h"
-#include "platform/qt/TextFit.h"
 
 namespace qv32 {
 

@@ -16,6 +16,7 @@
 #include "mainwin/OptionsFeature.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ZoomFeature.h"
 #include "numerics/Conv256.h"
@@ -103,47 +104,7 @@ void TMainForm::CalcBtnClick() {
     MainPBPaint();
     ShowError(message);
   };
-
-  fractal.SetFractalType(FracTypeLB->currentRow() + 1);
-
-  if (!takeOptimisation(fractal)) return stop(kMsgWrongOptim, nullptr);
-  fractal.SetPrecisionMode(static_cast<std::uint8_t>(std::max(PrecModeRG->itemIndex(), 0)));
-  fractal.SetColorSetMode(std::max(ColorModeSG->selectedColumn(), 0) * 6 + std::max(ColorModeSG->selectedRow(), 0));
-
-  const bool ratioChanged = takeResolution(fractal, before.size);
-
-  const std::string xl = trimmed(XLeftME);
-  const std::string xr = trimmed(XRightME);
-  const std::string yt = trimmed(YTopME);
-  const std::string limit = trimmed(LimitME);
-  const std::string yb = options_->matchRatio() && ratioChanged ? std::string("*") : trimmed(YBottomME);
-  const bool areaValid = IsDecimalNumber(xl) && IsDecimalNumber(xr) && IsDecimalNumber(yt) && IsDecimalNumber(limit) &&
-                         (IsDecimalNumber(yb) || yb == "*" || yb.empty()) && fractal.SetAreaStr(xl, xr, yt, yb);
-  if (!areaValid) return stop(kMsgWrongArea, XLeftME);
-  fractal.SetLimitStr(limit);
-
-  if (IterModeRG->itemIndex() == 0) {
-    fractal.SetIterations(-1);
-  } else if (const auto iterations = parseInt(trimmed(IterME))) {
-    fractal.SetIterations(*iterations);
-  } else {
-    ShowError(kMsgWrongIterations);
-    fractal.SetIterations(-1);
-  }
-
-  if (FracTypeRG->itemIndex() != 1) {
-    TFracNumber zero;
-    fractal.NumZero(zero);
-    fractal.SetJuliaConst(zero, zero);
-    fractal.SetJulia(0);
-  } else {
-    const std::string jx = trimmed(JuliaXME);
-    const std::string jy = trimmed(JuliaYME);
-    if (!(IsDecimalNumber(jx) && IsDecimalNumber(jy) && fractal.SetJuliaStr(jx, jy))) return stop(kMsgWrongJulia, JuliaXME);
-    fractal.SetJulia(1);
-  }
-
-  fractal.SetNumericType(std::max(NumTypeRG->itemIndex(), 0));
+  if (const auto refusal = sheets_->takeParams(fractal, before.size)) return stop(refusal->message, refusal->focus);
 
   fractal.Calculate();
   MainPBPaint();
@@ -152,7 +113,62 @@ void TMainForm::CalcBtnClick() {
   UpdateAll();
 }
 
-bool TMainForm::takeOptimisation(TFractal& fractal) {
+std::optional<ParameterSheets::Refusal> ParameterSheets::takeParams(TFractal& fractal, TSize before) {
+  fractal.SetFractalType(FracTypeLB->currentRow() + 1);
+
+  if (!takeOptimisation(fractal)) return Refusal{kMsgWrongOptim, nullptr};
+  fractal.SetPrecisionMode(static_cast<std::uint8_t>(std::max(PrecModeRG->itemIndex(), 0)));
+  fractal.SetColorSetMode(std::max(ColorModeSG->selectedColumn(), 0) * 6 + std::max(ColorModeSG->selectedRow(), 0));
+
+  const bool ratioChanged = takeResolution(fractal, before);
+  if (!takeArea(fractal, ratioChanged)) return Refusal{kMsgWrongArea, XLeftME};
+  takeIterations(fractal);
+  if (!takeJulia(fractal)) return Refusal{kMsgWrongJulia, JuliaXME};
+
+  fractal.SetNumericType(std::max(NumTypeRG->itemIndex(), 0));
+  return std::nullopt;
+}
+
+bool ParameterSheets::takeArea(TFractal& fractal, bool ratioChanged) {
+  const std::string xl = trimmed(XLeftME);
+  const std::string xr = trimmed(XRightME);
+  const std::string yt = trimmed(YTopME);
+  const std::string limit = trimmed(LimitME);
+  const std::string yb = form_.options().matchRatio() && ratioChanged ? std::string("*") : trimmed(YBottomME);
+  const bool areaValid = IsDecimalNumber(xl) && IsDecimalNumber(xr) && IsDecimalNumber(yt) && IsDecimalNumber(limit) &&
+                         (IsDecimalNumber(yb) || yb == "*" || yb.empty()) && fractal.SetAreaStr(xl, xr, yt, yb);
+  if (!areaValid) return false;
+  fractal.SetLimitStr(limit);
+  return true;
+}
+
+void ParameterSheets::takeIterations(TFractal& fractal) {
+  if (IterModeRG->itemIndex() == 0) {
+    fractal.SetIterations(-1);
+  } else if (const auto iterations = parseInt(trimmed(IterME))) {
+    fractal.SetIterations(*iterations);
+  } else {
+    form_.ShowError(kMsgWrongIterations);
+    fractal.SetIterations(-1);
+  }
+}
+
+bool ParameterSheets::takeJulia(TFractal& fractal) {
+  if (FracTypeRG->itemIndex() != 1) {
+    TFracNumber zero;
+    fractal.NumZero(zero);
+    fractal.SetJuliaConst(zero, zero);
+    fractal.SetJulia(0);
+    return true;
+  }
+  const std::string jx = trimmed(JuliaXME);
+  const std::string jy = trimmed(JuliaYME);
+  if (!(IsDecimalNumber(jx) && IsDecimalNumber(jy) && fractal.SetJuliaStr(jx, jy))) return false;
+  fractal.SetJulia(1);
+  return true;
+}
+
+bool ParameterSheets::takeOptimisation(TFractal& fractal) {
   if (OptimModeRG->itemIndex() == 0) {
     fractal.SetOptimStr("");
   } else {
@@ -173,7 +189,7 @@ bool TMainForm::takeOptimisation(TFractal& fractal) {
   return true;
 }
 
-bool TMainForm::takeResolution(TFractal& fractal, TSize before) {
+bool ParameterSheets::takeResolution(TFractal& fractal, TSize before) {
   TSize requested;
   const int column = std::max(ResolutionSG->selectedColumn(), 0);
   const int row = std::max(ResolutionSG->selectedRow(), 0);
@@ -187,10 +203,10 @@ bool TMainForm::takeResolution(TFractal& fractal, TSize before) {
         requested.Height >= MinResolutionY && requested.Height <= MaxResolutionY) {
       fractal.SetSizeRec(requested);
     } else {
-      ShowError(kMsgSizeOutOfLimits);  // the size stays, the road goes on
+      form_.ShowError(kMsgSizeOutOfLimits);  // the size stays, the road goes on
     }
   }
-  followMainFractalSize();
+  form_.followMainFractalSize();
   return static_cast<double>(requested.Width) / requested.Height !=
          static_cast<double>(before.Width) / before.Height;
 }
@@ -203,8 +219,8 @@ void TMainForm::MainPBPaint() {
   MainPB->update();
 }
 
-void TMainForm::ShowCalcParams() {
-  TFractal& fractal = *MainFractal;
+void ParameterSheets::ShowCalcParams() {
+  TFractal& fractal = form_.mainFractal();
   std::string xl, xr, yt, yb;
   fractal.GetAreaStr(xl, xr, yt, yb);
   XLeftME->setText(qstr(xl));
@@ -227,8 +243,8 @@ void TMainForm::ShowCalcParams() {
   NumTypeRG->setItemIndex(fractal.GetNumericType());
 }
 
-void TMainForm::ShowGraphicParams() {
-  const TFractal& fractal = *MainFractal;
+void ParameterSheets::ShowGraphicParams() {
+  const TFractal& fractal = form_.mainFractal();
   PrecModeRG->setItemIndex(fractal.GetPrecisionMode());
   const std::int32_t colorSet = fractal.GetColorSetMode();
   ColorModeSG->selectCell(colorSet / 6, colorSet % 6);
@@ -251,8 +267,8 @@ void TMainForm::ShowGraphicParams() {
   YSizeME->setText(QString::number(height));
 }
 
-void TMainForm::ShowOptimParams() {
-  const TFractal& fractal = *MainFractal;
+void ParameterSheets::ShowOptimParams() {
+  const TFractal& fractal = form_.mainFractal();
   std::string optimText;
   fractal.GetOptimStr(optimText);
   QString optim = optimText.empty() ? QStringLiteral("0") : qstr(optimText);
@@ -268,20 +284,20 @@ void TMainForm::ShowOptimParams() {
   ResStepME->setText(QString::number(fractal.GetBlockSize()));
 }
 
-void TMainForm::ShowParams() {
+void ParameterSheets::ShowParams() {
   ShowCalcParams();
   ShowGraphicParams();
   ShowOptimParams();
 }
 
-void TMainForm::ShowSystemInfo() {
+void ParameterSheets::ShowSystemInfo() {
   std::uint64_t total = 0;
   std::uint64_t available = 0;
   GetMemoryStatus(total, available);
   MemTotalLab->setText(sizeOrUnknown(total));
   MemAvailLab->setText(sizeOrUnknown(available));
   DiskSpaceLab->setText(sizeOrUnknown(GetFreeDiskSpace(".")));
-  const QSize screen = screenSize();
+  const QSize screen = form_.screenSize();
   ScreenSizeLab->setText(QString::number(screen.width()) + "*" + QString::number(screen.height()));
 }
 
@@ -296,12 +312,12 @@ void TMainForm::showCaptionSeconds(double seconds) {
 }
 
 void TMainForm::UpdateAll() {
-  ShowParams();
-  ShowSystemInfo();
+  sheets_->ShowParams();
+  sheets_->ShowSystemInfo();
   UpdateCaption();
 }
 
-void TMainForm::FracTypeLBDblClick() {
+void ParameterSheets::FracTypeLBDblClick() {
   const int type = FracTypeLB->currentRow() + 1;
   if (type < 1 || type > kFractalTypes) return;
   const TFracTypeDefaults& defaults = FracTypeDefaults(type);
@@ -316,25 +332,25 @@ void TMainForm::FracTypeLBDblClick() {
   IterModeRG->setItemIndex(0);
 }
 
-void TMainForm::IterMEChange() {
+void ParameterSheets::IterMEChange() {
   if (IterModeRG->itemIndex() == 0) IterModeRG->setItemIndex(1);
 }
 
-void TMainForm::JuliaXMEChange() {
+void ParameterSheets::JuliaXMEChange() {
   if (FracTypeRG->itemIndex() == 0) FracTypeRG->setItemIndex(1);
 }
 
-void TMainForm::JuliaYMEChange() { JuliaXMEChange(); }
+void ParameterSheets::JuliaYMEChange() { JuliaXMEChange(); }
 
-void TMainForm::connectSizeEdits() {
+void ParameterSheets::connectSizeEdits() {
   XSizeME->installEventFilter(new FocusInFilter(XSizeME, [this] { XSizeMEEnter(); }));
   YSizeME->installEventFilter(new FocusInFilter(YSizeME, [this] { YSizeMEEnter(); }));
 }
 
-void TMainForm::XSizeMEEnter() {
+void ParameterSheets::XSizeMEEnter() {
   if (ResolutionSG->selectedColumn() != 0 || ResolutionSG->selectedRow() != 0) ResolutionSG->selectCell(0, 0);
 }
 
-void TMainForm::YSizeMEEnter() { XSizeMEEnter(); }
+void ParameterSheets::YSizeMEEnter() { XSizeMEEnter(); }
 
 }  // namespace qv32

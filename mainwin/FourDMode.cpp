@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -16,6 +15,7 @@
 #include "mainwin/FourD.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
@@ -51,9 +51,6 @@ void runLoop(Loop& loop, platform::InputPump& pump, QWidget* window) {
     QCoreApplication::processEvents(pass == Loop::Pass::Idle ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
   }
 }
-
-// The calculation sheet's text the 4D mode starts from.
-QString calcText(const TMainForm& form, Ctl c) { return static_cast<const QLineEdit*>(form.control(c))->text(); }
 
 }  // namespace
 
@@ -163,24 +160,25 @@ void FourDFeature::enterFourD() {
   const QuatResolution& row = QuatResolutionRow(q.resolCB->currentIndex());
   SetQuatResolution(row.width, row.height, false);
 
-  q.xl->setText(calcText(form_, Ctl::XLeftME));
-  q.xr->setText(calcText(form_, Ctl::XRightME));
-  q.yt->setText(calcText(form_, Ctl::YTopME));
-  q.yb->setText(calcText(form_, Ctl::YBottomME));
+  const ParameterSheets::CalcTexts calc = form_.sheets().calcTexts();
+  q.xl->setText(calc.xl);
+  q.xr->setText(calc.xr);
+  q.yt->setText(calc.yt);
+  q.yb->setText(calc.yb);
   q.zf->setText("0");
   q.zb->setText("0");
-  q.jx->setText(calcText(form_, Ctl::JuliaXME));
-  q.jy->setText(calcText(form_, Ctl::JuliaYME));
+  q.jx->setText(calc.jx);
+  q.jy->setText(calc.jy);
   q.jz->setText("0");
   q.jw->setText("0");
 
-  setComboItem(*q.typeCB, static_cast<QListWidget*>(form_.control(Ctl::FracTypeLB))->currentRow());
-  q.typeRG->setItemIndex(static_cast<RadioGroup*>(form_.control(Ctl::FracTypeRG))->itemIndex());
+  setComboItem(*q.typeCB, form_.sheets().fractalTypeRow());
+  q.typeRG->setItemIndex(form_.sheets().mandelJuliaIndex());
   static constexpr std::string_view kTypeNames = "Single  Double  Extended";
   const auto nt = static_cast<std::size_t>(std::clamp<std::int32_t>(form_.mainFractal().GetNumericType(), 0, 2));
   q.numericTypeLab->setText(QStringLiteral("Num. type: ") + qstr(std::string(kTypeNames.substr(nt * 8, 8))));
   q.iter->setText(QString::number(std::max(std::abs(form_.mainFractal().GetIterations()) / 8, 1)));
-  q.limit->setText(calcText(form_, Ctl::LimitME));
+  q.limit->setText(calc.limit);
 
   const TPalette256* palette = nullptr;
   form_.mainFractal().GetPalette(q.savedColorCount, palette);

@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QValidator>
@@ -15,6 +14,7 @@
 
 #include "mainwin/FourD.h"
 #include "mainwin/FourDFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/NumberText.h"
 #include "numerics/Utilities.h"
@@ -293,8 +293,7 @@ void FourDOptions::setQuatDefaults() {
   // as such.
   q.typeCB->clear();
   // The 4D types are the fractal types of the calculation sheet.
-  const auto* types = static_cast<const QListWidget*>(form_.control(Ctl::FracTypeLB));
-  for (int i = 0; i < types->count(); ++i) q.typeCB->addItem(types->item(i)->text());
+  q.typeCB->addItems(ParameterSheets::fractalTypeNames());
   for (int i = 4; i <= 7 && i < q.typeCB->count(); ++i)
     q.typeCB->setItemText(i, QStringLiteral("Inv. M/J Z^%1+C*").arg(i - 2));
   q.resolCB->clear();

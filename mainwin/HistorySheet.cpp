@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -85,14 +86,11 @@ void HistoryFeature::HistEntriesRGClick() { SetHistCapacity(HistEntriesRG->itemI
 
 QString HistoryFeature::HistDescription(const HistoryEntry& entry) const {
   const TFracParams& p = entry.params;
-  QString typeName;
-  if (const QListWidgetItem* item = static_cast<const QListWidget*>(form_.control(Ctl::FracTypeLB))->item(p.FractalType - 1)) {
-    typeName = item->text();
-    typeName.remove(0, typeName.indexOf(QLatin1Char(' ')) + 1);
-  }
+  QString typeName = form_.sheets().fractalTypeName(p.FractalType);
+  if (!typeName.isEmpty()) typeName.remove(0, typeName.indexOf(QLatin1Char(' ')) + 1);
   const std::int32_t colorSet = p.ColorSetMode;
-  return typeName + " (" + (p.Julia != 0 ? "J" : "M") + ") NT=" + static_cast<const RadioGroup*>(form_.control(Ctl::NumTypeRG))->itemText(p.NumericType) +
-         " PM=" + precisionName(p.PrecisionMode) + " CM=" + static_cast<const StringGrid*>(form_.control(Ctl::ColorModeSG))->cell(colorSet / 6, colorSet % 6) +
+  return typeName + " (" + (p.Julia != 0 ? "J" : "M") + ") NT=" + form_.sheets().numericTypeName(p.NumericType) +
+         " PM=" + precisionName(p.PrecisionMode) + " CM=" + form_.sheets().colorModeName(colorSet) +
          " Size=" + QString::number(p.Width) + "*" + QString::number(p.Height) +
          " Colors=" + QString::number(p.ColorCount);
 }

@@ -15,6 +15,7 @@
 #include "mainwin/FourDFeature.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDView.h"
 #include "mainwin/ZoomFeature.h"
@@ -186,7 +187,7 @@ void FilesFeature::SaveBtnClick() {
     SaveMainFracFileName = answer->path;
     saveAs(answer->path, answer->filterIndex);
   }
-  form_.ShowSystemInfo();
+  form_.sheets().ShowSystemInfo();
   form_.MainPBPaint();
 }
 

@@ -18,13 +18,14 @@
 #include <QThread>
 #include <new>
 #include <system_error>
-#include <type_traits>
 
 #include "mainwin/EnvironmentFile.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/OptionsFeature.h"
 #include "mainwin/OptsDialog.h"
+#include "mainwin/MakeControl.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/SearchFeature.h"
@@ -47,47 +48,6 @@ namespace {
 
 bool endRequested = false;
 int exitStatus = 0;
-
-const QStringList kFractalTypeNames = {"Mandel/Julia Z^2+C",  "Mandel/Julia Z^3+C",  "Mandel/Julia Z^4+C",
-                                       "Mandel/Julia Z^5+C",  "Mandel/Julia Z^2+C*", "Mandel/Julia Z^3+C*",
-                                       "Mandel/Julia Z^4+C*", "Mandel/Julia Z^5+C*"};
-
-const QStringList kOptimHints = {
-    "Normally, there\u00B4s no need to change",
-    "any values here. Only if you want to",
-    "improve calculation speed or",
-    "precision of the fractal images,",
-    "you may adjust some parameters.",
-    "The following lines describe the",
-    "effects of every single value",
-    "that is changed.",
-    "",
-    "`Optim\u00B4:",
-    "Useful values may range from 0.1 to",
-    "0.0...01. The higher the value (closer",
-    "to 0.1 or more), the worse the",
-    "precision of the fractal, but the",
-    "faster its calculation. To use a",
-    "self-defined value, the `Optimization",
-    "mode\u00B4 must be set to `Self\u00B4.",
-    "",
-    "`Optim-Iteration-Percentage\u00B4:",
-    "Normally, the higher the value (0 up to",
-    "100), the better the precision will be,",
-    "but the worse calculation speed.",
-    "Changes in speed or precision",
-    "are marginal.",
-    "",
-    "`Iteration addition value\u00B4:",
-    "The higher the value, the more precise",
-    "the image. Only relevant, if `Auto\u00B4 is",
-    "selected for iteration mode (see",
-    "`Calculation\u00B4-sheet).",
-    "",
-    "`Optimization mode\u00B4:",
-    "Just if you sat `Optim\u00B4 by yourself,",
-    "click `Self (defined)\u00B4.",
-};
 
 std::uint32_t rgbOf(const QColor& color) { return static_cast<std::uint32_t>(color.rgb()) & 0x00FFFFFFu; }
 
@@ -123,6 +83,7 @@ TMainForm::TMainForm(MainFormHost host)
       palettes_(std::make_unique<PaletteFeature>(*this)),
       zoom_(std::make_unique<ZoomFeature>(*this)),
       history_(std::make_unique<HistoryFeature>(*this)),
+      sheets_(std::make_unique<ParameterSheets>(*this)),
       search_(std::make_unique<SearchFeature>(*this)),
       files_(std::make_unique<FilesFeature>(*this)),
       options_(std::make_unique<OptionsFeature>(*this, host_)) {
@@ -143,7 +104,7 @@ TMainForm::TMainForm(MainFormHost host)
   zoom_->attach();
   connectViews();
   history_->attach();
-  connectSizeEdits();
+  sheets_->connectSizeEdits();
   search_->attach();
   options_->attach();
   qApp->installEventFilter(this);
@@ -224,14 +185,7 @@ void TMainForm::registerControl(Ctl c, QWidget* widget) {
 
 template <typename T>
 T* TMainForm::make(Ctl c, QWidget* parent) {
-  T* widget = nullptr;
-  if constexpr (std::is_constructible_v<T, QWidget*, QString>) {
-    widget = new T(parent, QString());
-  } else {
-    widget = new T(parent);
-  }
-  registerControl(c, widget);
-  return widget;
+  return makeControl<T>(*this, c, parent);
 }
 
 namespace {
@@ -355,122 +309,11 @@ void TMainForm::createParameterSheets() {
   registerControl(Ctl::GraphicSheet, graphic);
   QWidget* optim = addSheet(ParamsPG, "Optimization");
   registerControl(Ctl::OptimSheet, optim);
-  createCalculationSheet(CalculationSheet);
-  createGraphicSheet(graphic);
-  createOptimSheet(optim);
-  createColorsSheet(colors);
+  sheets_->createCalculationSheet(CalculationSheet);
+  sheets_->createGraphicSheet(graphic);
+  sheets_->createOptimSheet(optim);
+  palettes_->createSheet(colors);
   createViewsSheet(views);
-}
-
-void TMainForm::createCalculationSheet(QWidget* sheet) {
-  label(make<QLabel>(Ctl::XLeftLab, sheet), "XL:");
-  label(make<QLabel>(Ctl::XRightLab, sheet), "XR:");
-  label(make<QLabel>(Ctl::YTopLab, sheet), "YT:");
-  label(make<QLabel>(Ctl::YBottomLab, sheet), "YB:");
-  label(make<QLabel>(Ctl::JXLab, sheet), "JX:");
-  label(make<QLabel>(Ctl::JYLab, sheet), "JY:");
-  label(make<QLabel>(Ctl::LimLab, sheet), "Lim:");
-  label(make<QLabel>(Ctl::IterLab, sheet), "Iter:");
-  const auto edit = [this, sheet](Ctl c, const QString& pattern) {
-    QLineEdit* e = makeMaskEdit(sheet, QString(), pattern);
-    registerControl(c, e);
-    return e;
-  };
-  // Coordinates keep their full decimal text; the engine decides what it accepts.
-  XLeftME = edit(Ctl::XLeftME, {});
-  XRightME = edit(Ctl::XRightME, {});
-  YTopME = edit(Ctl::YTopME, {});
-  YBottomME = edit(Ctl::YBottomME, {});
-  JuliaXME = edit(Ctl::JuliaXME, {});
-  JuliaYME = edit(Ctl::JuliaYME, {});
-  LimitME = edit(Ctl::LimitME, {});
-  IterME = edit(Ctl::IterME, "[0-9 ]{0,6}");
-  connect(IterME, &QLineEdit::textChanged, this, [this] { IterMEChange(); });
-  connect(JuliaXME, &QLineEdit::textChanged, this, [this] { JuliaXMEChange(); });
-  connect(JuliaYME, &QLineEdit::textChanged, this, [this] { JuliaYMEChange(); });
-
-  label(make<QLabel>(Ctl::FracTypeLab, sheet), "Fractal type:");
-  FracTypeLB = make<QListWidget>(Ctl::FracTypeLB, sheet);
-  FracTypeLB->addItems(kFractalTypeNames);
-  connect(FracTypeLB, &QListWidget::itemDoubleClicked, this, [this] { FracTypeLBDblClick(); });
-
-  IterModeRG = make<RadioGroup>(Ctl::IterModeRG, sheet);
-  IterModeRG->setTitle("Iterations");
-  IterModeRG->setItems({"Automatic", "Self defined"});
-  FracTypeRG = make<RadioGroup>(Ctl::FracTypeRG, sheet);
-  FracTypeRG->setTitle("Fractal");
-  FracTypeRG->setItems({"Mandelbrot", "Julia"});
-  NumTypeRG = make<RadioGroup>(Ctl::NumTypeRG, sheet);
-  NumTypeRG->setTitle("Numeric type");
-  NumTypeRG->setItems({"Single", "Double", "Extended", "Integer 128", "Integer 256"});
-}
-
-void TMainForm::createGraphicSheet(QWidget* sheet) {
-  PrecModeRG = make<RadioGroup>(Ctl::PrecModeRG, sheet);
-  PrecModeRG->setTitle("Precision mode");
-  PrecModeRG->setItems({"Very fast but not very precise", "Both quite fast and quite precise",
-                        "Very precise but not very fast"});
-  label(make<QLabel>(Ctl::ColorModeLab, sheet), "Color set mode:");
-  ColorModeSG = make<StringGrid>(Ctl::ColorModeSG, sheet);
-  label(make<QLabel>(Ctl::ResolutionLab, sheet), "Resolution:");
-  ResolutionSG = make<StringGrid>(Ctl::ResolutionSG, sheet);
-  auto* selfRes = make<QFrame>(Ctl::SelfResPanel, sheet);
-  XSizeLab = make<QLabel>(Ctl::XSizeLab, selfRes);
-  YSizeLab = make<QLabel>(Ctl::YSizeLab, selfRes);
-  XSizeME = makeMaskEdit(selfRes, {}, "[0-9 ]{0,4}");
-  registerControl(Ctl::XSizeME, XSizeME);
-  YSizeME = makeMaskEdit(selfRes, {}, "[0-9 ]{0,4}");
-  registerControl(Ctl::YSizeME, YSizeME);
-}
-
-void TMainForm::createOptimSheet(QWidget* sheet) {
-  label(make<QLabel>(Ctl::OptimHintsLab, sheet), "Hints:");
-  OptimHintsMemo = make<QPlainTextEdit>(Ctl::OptimHintsMemo, sheet);
-  OptimHintsMemo->setReadOnly(true);
-  label(make<QLabel>(Ctl::OptimLab, sheet), "Optim:");
-  OptimME = makeMaskEdit(sheet, {}, {});
-  registerControl(Ctl::OptimME, OptimME);
-  OptimModeRG = make<RadioGroup>(Ctl::OptimModeRG, sheet);
-  OptimModeRG->setItems({"Automatic", "Self defined"});
-  OptimizLab = make<QLabel>(Ctl::OptimizLab, sheet);
-  OptsLab = label(make<QLabel>(Ctl::OptsLab, sheet), "0");
-  OptRelLab = make<QLabel>(Ctl::OptRelLab, sheet);
-  OptRelME = makeMaskEdit(sheet, {}, "[0-9 ]{0,3}");
-  registerControl(Ctl::OptRelME, OptRelME);
-  IterPlusLab = label(make<QLabel>(Ctl::IterPlusLab, sheet), "Iteration addition:");
-  IterPlusME = makeMaskEdit(sheet, {}, "[0-9 ]{0,3}");
-  registerControl(Ctl::IterPlusME, IterPlusME);
-  ResStepLab = make<QLabel>(Ctl::ResStepLab, sheet);
-  ResStepME = makeMaskEdit(sheet, {}, "[0-9 ]{0,3}");
-  registerControl(Ctl::ResStepME, ResStepME);
-  // Written for the record, never read back: the block size is the engine's business.
-  ResStepLab->hide();
-  ResStepME->hide();
-}
-
-void TMainForm::createColorsSheet(QWidget* sheet) {
-  label(make<QLabel>(Ctl::PalNamesLab, sheet), "Palettes:");
-  make<QListWidget>(Ctl::PalNamesLB, sheet);
-  label(make<QLabel>(Ctl::ColLab, sheet), "Definition:");
-  make<QPlainTextEdit>(Ctl::ColMemo, sheet);
-  label(make<QLabel>(Ctl::PalNameLab, sheet), "Name:");
-  make<QLineEdit>(Ctl::PalNameED, sheet);
-  label(make<QLabel>(Ctl::ColorsCntLab, sheet), "Colors:");
-  label(make<QLabel>(Ctl::ColCntLab, sheet), "0");
-  const std::array<std::pair<Ctl, const char*>, 6> buttons{{{Ctl::LoadPalBtn, "Load"},
-                                                            {Ctl::SavePalBtn, "Save"},
-                                                            {Ctl::NewPalBtn, "New"},
-                                                            {Ctl::TestPalBtn, "Test"},
-                                                            {Ctl::AddPalBtn, "Add"},
-                                                            {Ctl::RmvPalBtn, "Rmv."}}};
-  for (const auto& [c, caption] : buttons) make<QPushButton>(c, sheet)->setText(caption);
-  make<QPushButton>(Ctl::CycleBtn, sheet)->setText("Cycle");
-  auto* cycleSpeed = make<QSlider>(Ctl::CycleDirSpeedTB, sheet);
-  cycleSpeed->setOrientation(Qt::Horizontal);
-  cycleSpeed->setRange(1, 10);
-  auto* colorsPanel = make<QFrame>(Ctl::ColorsPanel, sheet);
-  colorsPanel->setFrameShape(QFrame::Box);
-  make<platform::PaintBoxWidget>(Ctl::ColorsPB, colorsPanel);
 }
 
 void TMainForm::createViewsSheet(QWidget* sheet) {
@@ -528,36 +371,7 @@ void TMainForm::createInfoSheets() {
   make<QCheckBox>(Ctl::FTInfoLargeCB, features)->setText("Large integer");
   make<QCheckBox>(Ctl::FTInfoQuatCB, features)->setText("Quaternion set");
 
-  const auto box = [this, system](Ctl c, const QString& title) {
-    auto* gb = make<QGroupBox>(c, system);
-    gb->setTitle(title);
-    return gb;
-  };
-  QGroupBox* hardSoft = box(Ctl::HardSoftGB, "Hardware / software");
-  label(make<QLabel>(Ctl::ProcNumbLabel, hardSoft), "Processors:");
-  ProcNumbLab = make<QLabel>(Ctl::ProcNumbLab, hardSoft);
-  label(make<QLabel>(Ctl::ProcTypeLabel, hardSoft), "Processor type:");
-  ProcTypeLab = make<QLabel>(Ctl::ProcTypeLab, hardSoft);
-  label(make<QLabel>(Ctl::OSLabel, hardSoft), "Operating system:");
-  OSLab = make<QLabel>(Ctl::OSLab, hardSoft);
-  QGroupBox* memory = box(Ctl::MemoryGB, "Memory");
-  label(make<QLabel>(Ctl::MemTotalLabel, memory), "Total memory:");
-  MemTotalLab = make<QLabel>(Ctl::MemTotalLab, memory);
-  label(make<QLabel>(Ctl::MemAvailLabel, memory), "Available:");
-  MemAvailLab = make<QLabel>(Ctl::MemAvailLab, memory);
-  label(make<QLabel>(Ctl::DiskSpaceLabel, memory), "Free disk space:");
-  DiskSpaceLab = make<QLabel>(Ctl::DiskSpaceLab, memory);
-  QGroupBox* display = box(Ctl::DisplayGB, "Display");
-  label(make<QLabel>(Ctl::ScreenSizeLabel, display), "Screen size:");
-  ScreenSizeLab = make<QLabel>(Ctl::ScreenSizeLab, display);
-  ColorsLabel = make<QLabel>(Ctl::ColorsLabel, display);
-  ColorsLab = make<QLabel>(Ctl::ColorsLab, display);
-
-  InfoSelfMemo = make<QPlainTextEdit>(Ctl::InfoSelfMemo, about);
-  InfoSelfMemo->setReadOnly(true);
-  InfoAddrMemo = make<QPlainTextEdit>(Ctl::InfoAddrMemo, about);
-  InfoAddrMemo->setReadOnly(true);
-  InfoAddrMemo->setPlainText("qv32 - an escape-time fractal explorer for Linux.");
+  sheets_->createSystemSheets(system, about);
 }
 
 bool TMainForm::createOwnedObjects() {
@@ -621,51 +435,16 @@ void TMainForm::setSheetDefaults() {
   palettes_->SelectPaletteMarker(1);
   ForeignPicture = false;
   fourD_->options().setQuatDefaults();
-  fillTables();
-  fillSystemSheet();
+  // The types sheet lists the calculation sheet's types.
+  FTInfoLB->clear();
+  FTInfoLB->addItems(ParameterSheets::fractalTypeNames());
+  FTInfoLB->setCurrentRow(0);
+  platform::fitText(FTInfoLB);
+  sheets_->setDefaults();
   BackgroundColor = rgbOf(palette().window().color());
-  InfoSelfMemo->setPlainText(kTitle);
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) AppOnActivate();
   });
-}
-
-void TMainForm::fillTables() {
-  FTInfoLB->clear();
-  FTInfoLB->addItems(kFractalTypeNames);
-  FTInfoLB->setCurrentRow(0);
-  platform::fitText(FTInfoLB);
-
-  ResolutionSG->setGridSize(3, 5);
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 5; ++r) {
-      const auto& [w, h] = ResolutionTable[static_cast<std::size_t>(c * 5 + r)];
-      ResolutionSG->setCell(c, r, QString::number(w) + " * " + QString::number(h));
-    }
-  ResolutionSG->setCell(0, 0, "Self defined");
-  ResolutionSG->setDefaultColumnWidth(80);
-
-  ColorModeSG->setGridSize(5, 6);
-  for (int c = 0; c < 5; ++c)
-    for (int r = 0; r < 6; ++r) {
-      const std::string_view name = ColorSetModeNames[static_cast<std::size_t>(c * 6 + r)];
-      ColorModeSG->setCell(c, r, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-    }
-  // The grids keep the cells chosen by ShowGraphicParams.
-  ShowGraphicParams();
-
-  OptimHintsMemo->setPlainText(kOptimHints.join('\n'));
-}
-
-void TMainForm::fillSystemSheet() {
-  ProcTypeLab->setText(QString::fromStdString(SysInfo.CpuText));
-  ProcNumbLab->setText(QString::number(SysInfo.ProcessorCount));
-  std::string osText;
-  GetWindowsVersion(nullptr, nullptr, osText);
-  OSLab->setText(QString::fromStdString(osText));
-  ColorsLabel->setText("Color mode:");
-  const std::string_view modeName = ColorModeName(ScreenColorMode);
-  ColorsLab->setText(QString::fromUtf8(modeName.data(), static_cast<qsizetype>(modeName.size())));
 }
 
 void TMainForm::followMainFractalSize() {
@@ -709,7 +488,7 @@ void TMainForm::AppOnActivate() {
   }
   MainPBPaint();
   palettes_->ColorsPBPaint();
-  ShowSystemInfo();
+  sheets_->ShowSystemInfo();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

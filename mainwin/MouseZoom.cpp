@@ -10,6 +10,7 @@
 #include "engine/TypeDefaults.h"
 #include "engine/ZoomPan.h"
 #include "mainwin/HistoryFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ZoomFeature.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -168,7 +169,7 @@ void ZoomFeature::MainPBMouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifier
     } else {
       ZoomRectClick(x, y);
     }
-    form_.ShowParams();
+    form_.sheets().ShowParams();
   } else if (buttons.testFlag(Qt::RightButton)) {
     if (alt && ZoomRectPhase == 0 && !form_.foreignPicture() && !form_.fourDMode()) {
       ZoomByFactor(false, x, y);
@@ -231,7 +232,7 @@ void ZoomFeature::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
   if (!zoomInto(fractal, {x - w / 2, y - h / 2, x + w / 2, y + h / 2})) return;
   if (wasDisplayed) form_.historySheet().appendHistory(before);
   finishMouseZoom();
-  form_.ShowParams();
+  form_.sheets().ShowParams();
 }
 
 void ZoomFeature::finishMouseZoom() {
@@ -270,7 +271,7 @@ void ZoomFeature::MandelJuliaSwitch(std::int32_t x, std::int32_t y) {
   fractal.SetArea(area);
   fractal.Calculate();
   form_.MainPBPaint();
-  form_.ShowParams();
+  form_.sheets().ShowParams();
   form_.UpdateCaption();
   form_.SyncViews(kSyncNumericType | kSyncJulia);
 }

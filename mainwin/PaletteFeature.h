@@ -18,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QTimer;
+class QWidget;
 
 namespace qv32 {
 
@@ -35,7 +36,9 @@ class PaletteFeature {
   PaletteFeature(const PaletteFeature&) = delete;
   PaletteFeature& operator=(const PaletteFeature&) = delete;
 
-  // Takes the sheet's widgets once the form made them, fills the list and connects the handlers.
+  // Makes the Colors sheet's widgets on the page the form made for it.
+  void createSheet(QWidget* sheet);
+  // Takes the sheet's widgets once they are made, fills the list and connects the handlers.
   void attach();
   // The start values: the first palette selected, cycling only in palette mode.
   void setDefaults();

@@ -1,4 +1,5 @@
 // The Colors sheet: the palette list, the definition memo, palette files and the colour strip.
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,7 +14,9 @@
 #include "mainwin/Colors.h"
 #include "mainwin/FilesFeature.h"
 #include "mainwin/OptionsFeature.h"
+#include "mainwin/MakeControl.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/files/PaletteFile.h"
 #include "platform/Messages.h"
@@ -47,6 +50,32 @@ std::uint32_t entryColor(const TPaletteEntry& e) {
 }
 
 }  // namespace
+
+void PaletteFeature::createSheet(QWidget* sheet) {
+  const auto label = [this, sheet](Ctl c, const QString& text) { makeControl<QLabel>(form_, c, sheet)->setText(text); };
+  label(Ctl::PalNamesLab, "Palettes:");
+  makeControl<QListWidget>(form_, Ctl::PalNamesLB, sheet);
+  label(Ctl::ColLab, "Definition:");
+  makeControl<QPlainTextEdit>(form_, Ctl::ColMemo, sheet);
+  label(Ctl::PalNameLab, "Name:");
+  makeControl<QLineEdit>(form_, Ctl::PalNameED, sheet);
+  label(Ctl::ColorsCntLab, "Colors:");
+  label(Ctl::ColCntLab, "0");
+  const std::array<std::pair<Ctl, const char*>, 6> buttons{{{Ctl::LoadPalBtn, "Load"},
+                                                            {Ctl::SavePalBtn, "Save"},
+                                                            {Ctl::NewPalBtn, "New"},
+                                                            {Ctl::TestPalBtn, "Test"},
+                                                            {Ctl::AddPalBtn, "Add"},
+                                                            {Ctl::RmvPalBtn, "Rmv."}}};
+  for (const auto& [c, caption] : buttons) makeControl<QPushButton>(form_, c, sheet)->setText(caption);
+  makeControl<QPushButton>(form_, Ctl::CycleBtn, sheet)->setText("Cycle");
+  auto* cycleSpeed = makeControl<QSlider>(form_, Ctl::CycleDirSpeedTB, sheet);
+  cycleSpeed->setOrientation(Qt::Horizontal);
+  cycleSpeed->setRange(1, 10);
+  auto* colorsPanel = makeControl<QFrame>(form_, Ctl::ColorsPanel, sheet);
+  colorsPanel->setFrameShape(QFrame::Box);
+  makeControl<platform::PaintBoxWidget>(form_, Ctl::ColorsPB, colorsPanel);
+}
 
 void PaletteFeature::attach() {
   PalNamesLB = static_cast<QListWidget*>(form_.control(Ctl::PalNamesLB));
@@ -247,7 +276,7 @@ void PaletteFeature::SavePalBtnClick() {
   std::vector<std::string> lines;
   for (const QString& line : memoLines(*ColMemo)) lines.push_back(line.toStdString());
   const PaletteSaveStatus status = SavePaletteFile(localPath(answer->path), lines, PaletteLineFilter::SkipEmptyLines);
-  form_.ShowSystemInfo();
+  form_.sheets().ShowSystemInfo();
   if (status != PaletteSaveStatus::Ok) platform::ShowErrorMessage(MessageFor(status));
 }
 

@@ -46,6 +46,7 @@ class FourDFeature;
 class PaletteFeature;
 class ZoomFeature;
 class HistoryFeature;
+class ParameterSheets;
 class SearchFeature;
 class FilesFeature;
 class OptionsFeature;
@@ -128,17 +129,11 @@ class TMainForm : public QWidget {
   // ---- Calculation road ----
   void CalcBtnClick();
   void MainPBPaint();
-  void ShowCalcParams();
-  void ShowGraphicParams();
-  void ShowOptimParams();
-  void ShowParams();
-  void ShowSystemInfo();
   void UpdateCaption();
   void UpdateAll();
-  void FracTypeLBDblClick();
-  void IterMEChange();
-  void JuliaXMEChange();
-  void JuliaYMEChange();
+  // ---- Calculation, graphic, optimisation and system sheets (ParameterSheets.h) ----
+  [[nodiscard]] ParameterSheets& sheets() { return *sheets_; }
+  [[nodiscard]] QSize screenSize() const;
 
   void AppOnActivate();
   void ExitBtnClick();
@@ -173,9 +168,6 @@ class TMainForm : public QWidget {
   [[nodiscard]] HistoryFeature& historySheet() { return *history_; }
   // Records a view when the main fractal shows its picture.
   void AddHistory(const TFracParams& params);
-  // The edits of a self-defined resolution choose its grid cell when entered.
-  void XSizeMEEnter();
-  void YSizeMEEnter();
 
   // ---- Environment file, options, help and animation buttons (OptionsFeature.h) ----
   [[nodiscard]] OptionsFeature& options() { return *options_; }
@@ -227,25 +219,14 @@ class TMainForm : public QWidget {
   void createButtons();
   void createViewPages();
   void createParameterSheets();
-  void createCalculationSheet(QWidget* sheet);
-  void createGraphicSheet(QWidget* sheet);
-  void createOptimSheet(QWidget* sheet);
-  void createColorsSheet(QWidget* sheet);
   void createViewsSheet(QWidget* sheet);
   void createInfoSheets();
   bool createOwnedObjects();
   void calculateStartImage();
   void setSheetDefaults();
-  void fillTables();
-  void fillSystemSheet();
   void FormDestroy();
 
   void ApplyLayout(std::int32_t mode);
-  // The Calculate road's steps: false when the optimisation text is no number; answers whether
-  // the new size changed the picture's proportions.
-  bool takeOptimisation(TFractal& fractal);
-  bool takeResolution(TFractal& fractal, TSize before);
-  [[nodiscard]] QSize screenSize() const;
 
   template <typename T>
   T* make(Ctl c, QWidget* parent);
@@ -259,6 +240,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<PaletteFeature> palettes_;
   std::unique_ptr<ZoomFeature> zoom_;
   std::unique_ptr<HistoryFeature> history_;
+  std::unique_ptr<ParameterSheets> sheets_;
   std::unique_ptr<SearchFeature> search_;
   std::unique_ptr<FilesFeature> files_;
   std::unique_ptr<OptionsFeature> options_;
@@ -286,7 +268,6 @@ class TMainForm : public QWidget {
 
   // ---- View sizes and history sheet ----
   void connectViews();
-  void connectSizeEdits();
   void resizeViewFractal(QComboBox* combo, TFractal& fractal, platform::PaintBoxWidget* box);
 
 
@@ -315,52 +296,11 @@ class TMainForm : public QWidget {
   platform::PaintBoxWidget* JuliaPB = nullptr;
   platform::PaintBoxWidget* FTInfoPB = nullptr;
 
-  QLineEdit* XLeftME = nullptr;
-  QLineEdit* XRightME = nullptr;
-  QLineEdit* YTopME = nullptr;
-  QLineEdit* YBottomME = nullptr;
-  QLineEdit* JuliaXME = nullptr;
-  QLineEdit* JuliaYME = nullptr;
-  QLineEdit* LimitME = nullptr;
-  QLineEdit* IterME = nullptr;
-  QListWidget* FracTypeLB = nullptr;
-  RadioGroup* IterModeRG = nullptr;
-  RadioGroup* FracTypeRG = nullptr;
-  RadioGroup* NumTypeRG = nullptr;
-  RadioGroup* PrecModeRG = nullptr;
-  StringGrid* ColorModeSG = nullptr;
-  StringGrid* ResolutionSG = nullptr;
-  QLabel* XSizeLab = nullptr;
-  QLabel* YSizeLab = nullptr;
-  QLineEdit* XSizeME = nullptr;
-  QLineEdit* YSizeME = nullptr;
-  QPlainTextEdit* OptimHintsMemo = nullptr;
-  QLineEdit* OptimME = nullptr;
-  RadioGroup* OptimModeRG = nullptr;
-  QLabel* OptimizLab = nullptr;
-  QLabel* OptsLab = nullptr;
-  QLabel* OptRelLab = nullptr;
-  QLineEdit* OptRelME = nullptr;
-  QLabel* IterPlusLab = nullptr;
-  QLineEdit* IterPlusME = nullptr;
-  QLabel* ResStepLab = nullptr;
-  QLineEdit* ResStepME = nullptr;
   QComboBox* PreviewSizeCB = nullptr;
   QComboBox* SearchSizeCB = nullptr;
   QComboBox* JuliaSizeCB = nullptr;
   QComboBox* ThreeDSizeCB = nullptr;
   QListWidget* FTInfoLB = nullptr;
-  QLabel* ProcNumbLab = nullptr;
-  QLabel* ProcTypeLab = nullptr;
-  QLabel* OSLab = nullptr;
-  QLabel* MemTotalLab = nullptr;
-  QLabel* MemAvailLab = nullptr;
-  QLabel* DiskSpaceLab = nullptr;
-  QLabel* ScreenSizeLab = nullptr;
-  QLabel* ColorsLabel = nullptr;
-  QLabel* ColorsLab = nullptr;
-  QPlainTextEdit* InfoSelfMemo = nullptr;
-  QPlainTextEdit* InfoAddrMemo = nullptr;
 };
 
 // The one main window of the program, while it exists.

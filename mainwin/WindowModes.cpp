@@ -12,6 +12,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/TextFit.h"
@@ -119,40 +120,12 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
   for (const Ctl c : kEditFontControls) setFontHeight(control(c), spec->editFontHeight);
   for (const Ctl c : kButtonFontControls) setFontHeight(control(c), spec->buttonFontHeight);
 
+  sheets_->setCompactCaptions(mode == 1);
   if (mode == 1) {
-    IterModeRG->setItems({"Auto", "Self"});
-    IterModeRG->setColumns(2);
-    FracTypeRG->setItems({"Mand.", "Julia"});
-    FracTypeRG->setColumns(2);
-    NumTypeRG->setItems({"FSng", "FDbl", "FExt", "I128", "I256"});
-    NumTypeRG->setColumns(5);
-    XSizeLab->setText("ResX:");
-    YSizeLab->setText("ResY:");
-    OptRelLab->setText("Optim.-iter.-percentage:");
-    ResStepLab->setText("Fast calculat. block size:");
-    OptimModeRG->setTitle("Optim. mode");
-    OptimModeRG->setColumns(1);
-    OptimizLab->setText("Optimiz.:");
-    ColorModeSG->setDefaultColumnWidth(80);
     CalcBtn->setText("&Calcul.");
     if (QWidget* perspective = control(Ctl::ThreeDPerspectCB))
       static_cast<QAbstractButton*>(perspective)->setText("Perspective");
   } else {
-    IterModeRG->setItems({"Automatic", "Self defined"});
-    IterModeRG->setColumns(1);
-    FracTypeRG->setItems({"Mandelbrot", "Julia"});
-    FracTypeRG->setColumns(1);
-    NumTypeRG->setItems({"Single", "Double", "Extended", "Integer 128", "Integer 256"});
-    NumTypeRG->setColumns(1);
-    XSizeLab->setText("ResolutionX:");
-    YSizeLab->setText("ResolutionY:");
-    OptRelLab->setText("Optimization-iteration-percentage:");
-    IterPlusLab->setText("Iteration addition value:");
-    ResStepLab->setText("Fast calculation block size:");
-    OptimModeRG->setTitle("Optimization mode");
-    OptimModeRG->setColumns(2);
-    OptimizLab->setText("Optimizations while calculating:");
-    ColorModeSG->setDefaultColumnWidth(48);
     CalcBtn->setText("&Calculate");
     if (QWidget* perspective = control(Ctl::ThreeDPerspectCB))
       static_cast<QAbstractButton*>(perspective)->setText("Perspectiv.");

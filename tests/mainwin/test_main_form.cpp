@@ -9,6 +9,7 @@
 
 #include "MainFormFixture.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/ParameterSheets.h"
 #include "numerics/QV32Glob.h"
 
 namespace qv32::testing {
@@ -267,7 +268,7 @@ TEST_F(MainFormTest, DoubleClickOnAFractalTypeFillsItsDefaultsWithoutCalculating
   find<RadioGroup>("NumTypeRG")->setItemIndex(3);
   find<QLineEdit>("JuliaXME")->setText("0.25");
   types->setCurrentRow(4);  // Z^2+C*: the area -4..4
-  form.FracTypeLBDblClick();
+  form.sheets().FracTypeLBDblClick();
   const QString expected[][2] = {{"XLeftME", "-4"}, {"XRightME", "4"}, {"YTopME", "4"}, {"YBottomME", "-4"},
                                  {"LimitME", "2"},  {"IterME", "128"}};
   for (const auto& [field, value] : expected) {

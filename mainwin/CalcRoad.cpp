@@ -16,6 +16,7 @@
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "numerics/Conv256.h"
 #include "numerics/QV32Glob.h"
@@ -146,7 +147,7 @@ void TMainForm::CalcBtnClick() {
 
   fractal.Calculate();
   MainPBPaint();
-  SyncViews(kSyncAll);
+  views_->SyncViews(kSyncAll);
   ForeignPicture = false;
   UpdateAll();
 }

@@ -16,6 +16,7 @@
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/ThreeDView.h"
 #include "mainwin/ZoomFeature.h"
 #include "mainwin/files/ImageExport.h"
@@ -164,7 +165,7 @@ void FilesFeature::LoadBtnClick() {
     form_.historySheet().history().dropNewest();
   }
   form_.UpdateAll();
-  form_.SyncViews(kSyncAll);
+  form_.views().SyncViews(kSyncAll);
   if (fractal.GetError() == 0) {
     form_.setForeignPicture(false);
   } else {

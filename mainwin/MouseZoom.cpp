@@ -11,6 +11,7 @@
 #include "engine/ZoomPan.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "platform/qt/PaintBoxWidget.h"
 
@@ -237,7 +238,7 @@ void ZoomFeature::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
 void ZoomFeature::finishMouseZoom() {
   form_.mainFractal().Calculate();
   form_.MainPBPaint();
-  form_.SyncViews(kSyncAll);
+  form_.views().SyncViews(kSyncAll);
   form_.UpdateCaption();
 }
 
@@ -272,7 +273,7 @@ void ZoomFeature::MandelJuliaSwitch(std::int32_t x, std::int32_t y) {
   form_.MainPBPaint();
   form_.ShowParams();
   form_.UpdateCaption();
-  form_.SyncViews(kSyncNumericType | kSyncJulia);
+  form_.views().SyncViews(kSyncNumericType | kSyncJulia);
 }
 
 void ZoomFeature::MainPBMouseMove(std::int32_t x, std::int32_t y) {
@@ -313,7 +314,7 @@ void ZoomFeature::updateLivePreview(std::int32_t x, std::int32_t y) {
   if (static_cast<QTabWidget*>(form_.control(Ctl::ViewsPG))->currentWidget() != form_.control(Ctl::PreviewSheet) || ZoomRectPhase == 1) return;
   const TFractal& main = form_.mainFractal();
   if (!IsFloatType(main.GetNumericType()) || !mainImageDisplayed()) return;
-  TFractal& preview = form_.viewFractal(TMainForm::ViewFractal::Preview);
+  TFractal& preview = form_.views().viewFractal(ViewsFeature::ViewFractal::Preview);
   // The cells below are the main fractal's: the preview computes in the same type.
   if (preview.GetNumericType() != main.GetNumericType()) preview.SetNumericType(main.GetNumericType());
 
@@ -330,7 +331,7 @@ void ZoomFeature::updateLivePreview(std::int32_t x, std::int32_t y) {
   if (ZoomRectPhase == 0) ZoomRect = {-1, -1, -1, -1};
   preview.SetArea(area);
   preview.Calculate();
-  const std::array<std::int32_t, 4>& aspect = form_.aspectBox();
+  const std::array<std::int32_t, 4>& aspect = form_.views().aspectBox();
   preview.DisplayStretched(aspect[0], aspect[1], aspect[2], aspect[3]);
   form_.control(Ctl::PreviewPB)->update();
 }
@@ -340,7 +341,7 @@ void ZoomFeature::updateLiveJulia(std::int32_t x, std::int32_t y) {
   const TFractal& main = form_.mainFractal();
   const TNumericType type = main.GetNumericType();
   if (main.GetJulia() != 0 || !IsFloatType(type) || !mainImageDisplayed()) return;
-  TFractal& julia = form_.viewFractal(TMainForm::ViewFractal::Julia);
+  TFractal& julia = form_.views().viewFractal(ViewsFeature::ViewFractal::Julia);
   if (julia.GetNumericType() != type) julia.SetNumericType(type);
 
   const TFracTypeDefaults& defaults = FracTypeDefaults(main.GetFractalType());

@@ -14,6 +14,7 @@
 #include "mainwin/FilesFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/files/PaletteFile.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -152,7 +153,7 @@ void PaletteFeature::PalNamesLBClick() {
   form_.mainFractal().SetError(0);  // the engine has shown its own message
   form_.MainPBPaint();
   ColorsPBPaint();
-  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
+  form_.views().SyncViews(kSyncClearBoxes | kSyncPalette);
 }
 
 void PaletteFeature::TestPalBtnClick() {
@@ -171,7 +172,7 @@ void PaletteFeature::TestPalBtnClick() {
     return;
   }
   ColorsPBPaint();
-  form_.SyncViews(kSyncClearBoxes);
+  form_.views().SyncViews(kSyncClearBoxes);
   PalNamesLB->setCurrentRow(-1);
   PaletteTested = true;
 }

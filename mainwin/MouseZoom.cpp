@@ -2,7 +2,6 @@
 // Mandelbrot/Julia switch and the live preview and Julia views that follow the cursor.
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -311,7 +310,7 @@ void ZoomFeature::runPendingLiveViews() {
 }
 
 void ZoomFeature::updateLivePreview(std::int32_t x, std::int32_t y) {
-  if (static_cast<QTabWidget*>(form_.control(Ctl::ViewsPG))->currentWidget() != form_.control(Ctl::PreviewSheet) || ZoomRectPhase == 1) return;
+  if (!form_.views().pageShowing(ViewsFeature::ViewFractal::Preview) || ZoomRectPhase == 1) return;
   const TFractal& main = form_.mainFractal();
   if (!IsFloatType(main.GetNumericType()) || !mainImageDisplayed()) return;
   TFractal& preview = form_.views().viewFractal(ViewsFeature::ViewFractal::Preview);
@@ -333,11 +332,11 @@ void ZoomFeature::updateLivePreview(std::int32_t x, std::int32_t y) {
   preview.Calculate();
   const std::array<std::int32_t, 4>& aspect = form_.views().aspectBox();
   preview.DisplayStretched(aspect[0], aspect[1], aspect[2], aspect[3]);
-  form_.control(Ctl::PreviewPB)->update();
+  form_.views().updateBox(ViewsFeature::ViewFractal::Preview);
 }
 
 void ZoomFeature::updateLiveJulia(std::int32_t x, std::int32_t y) {
-  if (static_cast<QTabWidget*>(form_.control(Ctl::ViewsPG))->currentWidget() != form_.control(Ctl::JuliaSheet) || ZoomRectPhase != 0) return;
+  if (!form_.views().pageShowing(ViewsFeature::ViewFractal::Julia) || ZoomRectPhase != 0) return;
   const TFractal& main = form_.mainFractal();
   const TNumericType type = main.GetNumericType();
   if (main.GetJulia() != 0 || !IsFloatType(type) || !mainImageDisplayed()) return;
@@ -354,7 +353,7 @@ void ZoomFeature::updateLiveJulia(std::int32_t x, std::int32_t y) {
   julia.SetJuliaConst(re, im);
   julia.Calculate();
   julia.DisplayStretched(0, 0, 256, 256);
-  form_.control(Ctl::JuliaPB)->update();
+  form_.views().updateBox(ViewsFeature::ViewFractal::Julia);
 }
 
 }  // namespace qv32

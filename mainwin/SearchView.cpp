@@ -255,7 +255,7 @@ void SearchFeature::RunSearch(TFractal& fractal, platform::QtInputPump& pump, pl
   SearchSettings settings;
   settings.speedPosition = SearchSpeedTB->value();
   settings.accelPosition = SearchAccelTB->value();
-  settings.sizeIndex = static_cast<const QComboBox*>(form_.control(Ctl::SearchSizeCB))->currentIndex();
+  settings.sizeIndex = form_.views().searchSizeIndex();
   settings.factorIndex = SearchFactorCB->currentIndex();
   settings.boxOrigin = boxOrigin;
   settings.boxWidth = SearchPB->width();
@@ -283,7 +283,7 @@ void SearchFeature::RunSearch(TFractal& fractal, platform::QtInputPump& pump, pl
 SearchActions SearchFeature::searchActions(TFractal& fractal) {
   SearchActions actions;
   actions.resize = [this](std::int32_t index) {
-    static_cast<QComboBox*>(form_.control(Ctl::SearchSizeCB))->setCurrentIndex(index);
+    form_.views().setSearchSizeIndex(index);
     form_.views().SearchSizeCBChange();
   };
   actions.showFactor = [this](std::int32_t index) { SearchFactorCB->setCurrentIndex(index); };

@@ -139,6 +139,47 @@ TFractal& ViewsFeature::viewFractal(ViewFractal which) {
   return *ThreeDSourceFractal;
 }
 
+platform::PaintBoxWidget* ViewsFeature::boxOf(ViewFractal which) const {
+  switch (which) {
+    case ViewFractal::Preview:
+      return PreviewPB;
+    case ViewFractal::Search:
+      return SearchPB;
+    case ViewFractal::Julia:
+      return JuliaPB;
+    case ViewFractal::TypeInfo:
+      return FTInfoPB;
+    case ViewFractal::History:
+    case ViewFractal::ThreeDSource:
+      break;
+  }
+  return nullptr;  // those pictures live in the boxes of the history and 3D sheets
+}
+
+bool ViewsFeature::pageShowing(ViewFractal which) const {
+  switch (which) {
+    case ViewFractal::Preview:
+      return ViewsPG->currentWidget() == form_.control(Ctl::PreviewSheet);
+    case ViewFractal::Search:
+      return ViewsPG->currentWidget() == form_.control(Ctl::SearchSheet);
+    case ViewFractal::Julia:
+      return ViewsPG->currentWidget() == form_.control(Ctl::JuliaSheet);
+    case ViewFractal::TypeInfo:
+    case ViewFractal::History:
+    case ViewFractal::ThreeDSource:
+      break;
+  }
+  return false;  // not a sheet of its own among the views
+}
+
+void ViewsFeature::updateBox(ViewFractal which) {
+  if (platform::PaintBoxWidget* box = boxOf(which)) box->update();
+}
+
+int ViewsFeature::searchSizeIndex() const { return SearchSizeCB->currentIndex(); }
+
+void ViewsFeature::setSearchSizeIndex(int index) { SearchSizeCB->setCurrentIndex(index); }
+
 std::uint8_t ViewsFeature::storedPage() const {
   std::uint8_t page = kNoStoredPage;
   for (std::size_t i = 0; i < kViewsPageSheets.size(); ++i)

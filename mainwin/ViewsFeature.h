@@ -56,6 +56,13 @@ class ViewsFeature {
   [[nodiscard]] TFractal& viewFractal(ViewFractal which);
   [[nodiscard]] const std::array<std::int32_t, 4>& aspectBox() const { return AspectBox; }
   [[nodiscard]] platform::Bitmap& threeDBitmap() const { return *ThreeDBitmap; }
+  // Whether the page of the preview, search or Julia view is the one shown, and the repaint of
+  // that view's box after its fractal drew into it.
+  [[nodiscard]] bool pageShowing(ViewFractal which) const;
+  void updateBox(ViewFractal which);
+  // The search view's size combo, which the search mode steps through.
+  [[nodiscard]] int searchSizeIndex() const;
+  void setSearchSizeIndex(int index);
 
   // The page shown and the view sizes, for the environment file and back.
   [[nodiscard]] std::uint8_t storedPage() const;
@@ -65,6 +72,7 @@ class ViewsFeature {
 
  private:
   void resizeViewFractal(QComboBox* combo, TFractal& fractal, platform::PaintBoxWidget* box);
+  [[nodiscard]] platform::PaintBoxWidget* boxOf(ViewFractal which) const;
 
   TMainForm& form_;
   std::unique_ptr<TFractal> PreviewFractal;

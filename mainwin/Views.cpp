@@ -9,6 +9,7 @@
 #include "engine/FracParams.h"
 #include "engine/TypeDefaults.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDFeature.h"
 #include "mainwin/ViewsFeature.h"
 #include "numerics/Globals.h"
 #include "numerics/QV32Glob.h"
@@ -213,10 +214,11 @@ void ViewsFeature::SyncViews(TViewSyncMask mask) {
                                        ThreeDSourceFractal.get()};
 
   if ((mask & kSyncClearBoxes) != 0) {
-    // The 3D view's box belongs to the 3D sheet, which makes it; it is found by its name.
-    auto* threeD = form_.findChild<platform::PaintBoxWidget*>(QStringLiteral("ThreeDPB"));
-    for (platform::PaintBoxWidget* box : {PreviewPB, SearchPB, JuliaPB, threeD, FTInfoPB})
-      if (box != nullptr) clearBox(box, form_.backgroundColor());
+    const std::uint32_t background = form_.backgroundColor();
+    for (platform::PaintBoxWidget* box : {PreviewPB, SearchPB, JuliaPB}) clearBox(box, background);
+    // The 3D view's box belongs to the 3D sheet.
+    form_.threeD().clearBox(background);
+    clearBox(FTInfoPB, background);
   }
   if ((mask & kSyncPalette) != 0) {
     std::int32_t count = 0;

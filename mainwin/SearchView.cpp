@@ -191,7 +191,7 @@ SearchLoop::Pass SearchLoop::step() {
 
 
 void SearchFeature::attach() {
-  SearchPB = static_cast<platform::PaintBoxWidget*>(form_.control(Ctl::SearchPB));
+  SearchPB = &form_.views().searchBox();
   SearchFactorCB = static_cast<QComboBox*>(form_.control(Ctl::SearchFactorCB));
   SearchSpeedTB = static_cast<QSlider*>(form_.control(Ctl::SearchSpeedTB));
   SearchAccelTB = static_cast<QSlider*>(form_.control(Ctl::SearchAccelTB));

@@ -60,9 +60,11 @@ class ViewsFeature {
   // that view's box after its fractal drew into it.
   [[nodiscard]] bool pageShowing(ViewFractal which) const;
   void updateBox(ViewFractal which);
-  // The search view's size combo, which the search mode steps through.
+  // The search view's size combo, which the search mode steps through, and its box, in which the
+  // search mode runs.
   [[nodiscard]] int searchSizeIndex() const;
   void setSearchSizeIndex(int index);
+  [[nodiscard]] platform::PaintBoxWidget& searchBox() const { return *SearchPB; }
 
   // The page shown and the view sizes, for the environment file and back.
   [[nodiscard]] std::uint8_t storedPage() const;

@@ -5,6 +5,7 @@
 #include "mainwin/OptionsFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
 
@@ -62,7 +63,7 @@ void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
       main.mainFractal().SetParams(taken);
       main.mainFractal().Calculate();
       main.MainPBPaint();
-      main.SyncViews(kSyncAllButClearing);
+      main.views().SyncViews(kSyncAllButClearing);
       main.UpdateAll();
     }
   }

@@ -18,6 +18,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "numerics/Conv256.h"
 #include "numerics/QV32Glob.h"
@@ -108,7 +109,7 @@ void TMainForm::CalcBtnClick() {
 
   fractal.Calculate();
   MainPBPaint();
-  SyncViews(kSyncAll);
+  views_->SyncViews(kSyncAll);
   ForeignPicture = false;
   UpdateAll();
 }

@@ -6,6 +6,7 @@
 
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "platform/qt/PaintBoxWidget.h"
 
 namespace qv32 {
@@ -26,7 +27,7 @@ void PaletteFeature::CycleBtnClick() {
   form_.mainFractal().SetPalette(-1, &CyclePaletteRecord);
   ColorsPBPaint();
   form_.MainPBPaint();
-  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
+  form_.views().SyncViews(kSyncClearBoxes | kSyncPalette);
   CycleBtn->setText(QStringLiteral("Cycle"));
   PalTimer->stop();
 }

@@ -19,6 +19,7 @@
 #include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
 #include "mainwin/ThreeDOptions.h"
+#include "mainwin/ViewsFeature.h"
 #include "numerics/Globals.h"
 #include "platform/FileIO.h"
 
@@ -29,29 +30,17 @@ namespace {
 // A well-formed file is a few kilobytes; anything far larger is not ours.
 constexpr std::uintmax_t kMaxEnvironmentBytes = std::uintmax_t{16} << 20;
 
-
-// The file numbers the view sheets in an order of its own, not by their tabs.
-constexpr std::array kViewsPageSheets{Ctl::PreviewSheet, Ctl::SearchSheet, Ctl::JuliaSheet, Ctl::HistorySheet,
-                                      Ctl::ThreeDSheet};
-
-std::uint8_t itemOf(const QComboBox* combo) { return static_cast<std::uint8_t>(std::max(0, combo->currentIndex())); }
-
-// A combo box would show nothing for an index it does not have; such a value is ignored.
-void selectItem(QComboBox* combo, std::uint8_t item) {
-  if (item < combo->count()) combo->setCurrentIndex(item);
-}
-
 std::uint8_t flag(bool on) { return on ? 1 : 0; }
 
 // Brings what depends on the restored controls in line with them. Runs after every read of a
 // file that exists, also when it restored nothing: the shading handler is what first disables
 // the shadow controls of a window that starts with shading off.
 void bringRestoredControlsInLine(TMainForm& form) {
-  form.PreviewSizeCBChange();
-  form.SearchSizeCBChange();
-  form.JuliaSizeCBChange();
+  form.views().PreviewSizeCBChange();
+  form.views().SearchSizeCBChange();
+  form.views().JuliaSizeCBChange();
   form.threeD().ThreeDRestoreHandlers();
-  form.ThreeDSizeCBChange();
+  form.views().ThreeDSizeCBChange();
   form.fourD().quatSettingsRestored();
 }
 
@@ -63,28 +52,19 @@ std::filesystem::path OptionsFeature::programDirectory() const {
 }
 
 void TMainForm::storeWindowIn(EnvironmentRecord& e) const {
-  e.viewsPage = kNoStoredPage;
-  for (std::size_t i = 0; i < kViewsPageSheets.size(); ++i)
-    if (ViewsPG->currentWidget() == control(kViewsPageSheets[i])) e.viewsPage = static_cast<std::uint8_t>(i + 1);
+  e.viewsPage = views_->storedPage();
   e.mainPage = storedPage(*MainPG);
   e.paramsPage = storedPage(*ParamsPG);
   e.infosPage = storedPage(*InfosPG);
-  e.previewSize = itemOf(PreviewSizeCB);
-  e.searchSize = itemOf(SearchSizeCB);
-  e.juliaSize = itemOf(JuliaSizeCB);
-  e.threeDSize = itemOf(ThreeDSizeCB);
+  views_->storeSizesIn(e);
 }
 
 void TMainForm::restoreWindowFrom(const EnvironmentRecord& e) {
-  if (e.viewsPage >= 1 && e.viewsPage <= kViewsPageSheets.size())
-    ViewsPG->setCurrentWidget(control(kViewsPageSheets[e.viewsPage - 1u]));
+  views_->showStoredPage(e.viewsPage);
   showStoredPage(*MainPG, e.mainPage);
   showStoredPage(*ParamsPG, e.paramsPage);
   showStoredPage(*InfosPG, e.infosPage);
-  selectItem(PreviewSizeCB, e.previewSize);
-  selectItem(SearchSizeCB, e.searchSize);
-  selectItem(JuliaSizeCB, e.juliaSize);
-  selectItem(ThreeDSizeCB, e.threeDSize);
+  views_->restoreSizesFrom(e);
 }
 
 EnvironmentRecord OptionsFeature::environmentRecord() const {

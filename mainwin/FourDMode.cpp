@@ -17,6 +17,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
 #include "platform/Messages.h"
@@ -202,7 +203,7 @@ void FourDFeature::leaveFourD(bool restorePalette) {
   form_.mainFractal().SetPalette(q.savedColorCount, &q.savedPalette);
   form_.mainFractal().Invalidate();
   form_.mainPaintBox().update();
-  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
+  form_.views().SyncViews(kSyncClearBoxes | kSyncPalette);
 }
 
 // ---- Slice sizing and painting ----

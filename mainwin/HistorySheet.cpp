@@ -12,6 +12,7 @@
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "platform/qt/PaintBoxWidget.h"
 
 namespace qv32 {
@@ -119,15 +120,15 @@ void HistoryFeature::HistLBClick() {
   record.BlockSize = kHistBlockSize;
   record.Width = kHistPictureSize;
   record.Height = kHistPictureSize;
-  form_.viewFractal(TMainForm::ViewFractal::History).SetParams(record);
-  form_.viewFractal(TMainForm::ViewFractal::History).Calculate();
+  form_.views().viewFractal(ViewsFeature::ViewFractal::History).SetParams(record);
+  form_.views().viewFractal(ViewsFeature::ViewFractal::History).Calculate();
   HistPBPaint();
 }
 
 void HistoryFeature::HistPBPaint() {
   SelectAndRealizePalette(&HistPB->paintBox(), form_.mainFractal().GetPaletteHandle());
-  if (form_.viewFractal(TMainForm::ViewFractal::History).GetState() >= fsCalculated)
-    form_.viewFractal(TMainForm::ViewFractal::History).DisplayStretched(0, 0, kHistPictureSize, kHistPictureSize);
+  if (form_.views().viewFractal(ViewsFeature::ViewFractal::History).GetState() >= fsCalculated)
+    form_.views().viewFractal(ViewsFeature::ViewFractal::History).DisplayStretched(0, 0, kHistPictureSize, kHistPictureSize);
   HistPB->update();
 }
 
@@ -145,7 +146,7 @@ void HistoryFeature::HistRecalcBtnClick() {
     AddHistory(current);
     form_.mainFractal().SetParams(record);
     form_.mainFractal().Calculate();
-    form_.SyncViews(kSyncAll);
+    form_.views().SyncViews(kSyncAll);
     form_.UpdateAll();
     // Selecting the list line must not apply that palette over the recalled one.
     form_.palettes().showSelected(listIndex);

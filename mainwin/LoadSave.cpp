@@ -17,6 +17,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/ThreeDView.h"
 #include "mainwin/ZoomFeature.h"
 #include "mainwin/files/ImageExport.h"
@@ -165,7 +166,7 @@ void FilesFeature::LoadBtnClick() {
     form_.historySheet().history().dropNewest();
   }
   form_.UpdateAll();
-  form_.SyncViews(kSyncAll);
+  form_.views().SyncViews(kSyncAll);
   if (fractal.GetError() == 0) {
     form_.setForeignPicture(false);
   } else {

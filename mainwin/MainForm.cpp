@@ -33,6 +33,7 @@
 #include "mainwin/FilesFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/ThreeDFeature.h"
+#include "mainwin/ViewsFeature.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Display.h"
 #include "platform/Messages.h"
@@ -86,7 +87,8 @@ TMainForm::TMainForm(MainFormHost host)
       sheets_(std::make_unique<ParameterSheets>(*this)),
       search_(std::make_unique<SearchFeature>(*this)),
       files_(std::make_unique<FilesFeature>(*this)),
-      options_(std::make_unique<OptionsFeature>(*this, host_)) {
+      options_(std::make_unique<OptionsFeature>(*this, host_)),
+      views_(std::make_unique<ViewsFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (host_.environment == nullptr) {
@@ -102,7 +104,7 @@ TMainForm::TMainForm(MainFormHost host)
   createControls();
   // Mouse zoom, live views, view sizes and the history sheet hook into the controls above.
   zoom_->attach();
-  connectViews();
+  views_->attach();
   history_->attach();
   sheets_->connectSizeEdits();
   search_->attach();
@@ -252,10 +254,10 @@ void TMainForm::createButtons() {
 
 void TMainForm::createViewPages() {
   auto* viewPanel = make<QFrame>(Ctl::ViewPanel, RightPanel);
-  ViewsPG = make<QTabWidget>(Ctl::ViewsPG, viewPanel);
+  auto* viewsPG = make<QTabWidget>(Ctl::ViewsPG, viewPanel);
   const std::uint32_t background = rgbOf(palette().window().color());
 
-  QWidget* history = addSheet(ViewsPG, "History");
+  QWidget* history = addSheet(viewsPG, "History");
   registerControl(Ctl::HistorySheet, history);
   label(make<QLabel>(Ctl::HistDescrLab, history), "Description:");
   label(make<QLabel>(Ctl::HistImageLab, history), "Image:");
@@ -277,7 +279,7 @@ void TMainForm::createViewPages() {
   make<QPushButton>(Ctl::HistRecalcBtn, history)->setText("Recalculate");
 
   const auto viewSheet = [&](Ctl sheetCtl, Ctl panelCtl, Ctl boxCtl, const QString& caption) {
-    QWidget* sheet = addSheet(ViewsPG, caption);
+    QWidget* sheet = addSheet(viewsPG, caption);
     registerControl(sheetCtl, sheet);
     auto* panel = make<QFrame>(panelCtl, sheet);
     panel->setFrameShape(QFrame::Box);
@@ -285,10 +287,10 @@ void TMainForm::createViewPages() {
     box->setBackgroundColor(background);
     return box;
   };
-  PreviewPB = viewSheet(Ctl::PreviewSheet, Ctl::PreviewPanel, Ctl::PreviewPB, "Preview");
-  SearchPB = viewSheet(Ctl::SearchSheet, Ctl::SearchPanel, Ctl::SearchPB, "Search");
-  JuliaPB = viewSheet(Ctl::JuliaSheet, Ctl::JuliaPanel, Ctl::JuliaPB, "Julia");
-  threeD_->createSheet(ViewsPG, background);
+  viewSheet(Ctl::PreviewSheet, Ctl::PreviewPanel, Ctl::PreviewPB, "Preview");
+  viewSheet(Ctl::SearchSheet, Ctl::SearchPanel, Ctl::SearchPB, "Search");
+  viewSheet(Ctl::JuliaSheet, Ctl::JuliaPanel, Ctl::JuliaPB, "Julia");
+  threeD_->createSheet(viewsPG, background);
 }
 
 void TMainForm::createParameterSheets() {
@@ -327,13 +329,13 @@ void TMainForm::createViewsSheet(QWidget* sheet) {
     cb->addItems(items);
     return cb;
   };
-  PreviewSizeCB = combo(Ctl::PreviewSizeCB, sizes, viewSizes);
+  combo(Ctl::PreviewSizeCB, sizes, viewSizes);
   label(make<QLabel>(Ctl::PreviewSizeLab, sizes), "Preview:");
-  SearchSizeCB = combo(Ctl::SearchSizeCB, sizes, viewSizes);
+  combo(Ctl::SearchSizeCB, sizes, viewSizes);
   label(make<QLabel>(Ctl::SearchSizeLab, sizes), "Search:");
-  JuliaSizeCB = combo(Ctl::JuliaSizeCB, sizes, viewSizes);
+  combo(Ctl::JuliaSizeCB, sizes, viewSizes);
   label(make<QLabel>(Ctl::JuliaSizeLab, sizes), "Julia:");
-  ThreeDSizeCB = combo(Ctl::ThreeDSizeCB, sizes, viewSizes);
+  combo(Ctl::ThreeDSizeCB, sizes, viewSizes);
   label(make<QLabel>(Ctl::ThreeDSizeLab, sizes), "3D:");
   combo(Ctl::SearchFactorCB, search, {"Lowest", "Low", "Normal", "High", "Highest"});
   label(make<QLabel>(Ctl::SearchFactorLab, search), "Zoom factor:");
@@ -358,12 +360,11 @@ void TMainForm::createInfoSheets() {
   registerControl(Ctl::QV32Sheet, about);
 
   label(make<QLabel>(Ctl::FTInfoLab1, types), "Fractal types:");
-  FTInfoLB = make<QListWidget>(Ctl::FTInfoLB, types);
+  make<QListWidget>(Ctl::FTInfoLB, types);
   label(make<QLabel>(Ctl::FTInfoLab2, types), "Preview:");
   auto* typePanel = make<QFrame>(Ctl::FTInfoPanel, types);
   typePanel->setFrameShape(QFrame::Box);
-  FTInfoPB = make<platform::PaintBoxWidget>(Ctl::FTInfoPB, typePanel);
-  FTInfoPB->setBackgroundColor(rgbOf(palette().window().color()));
+  make<platform::PaintBoxWidget>(Ctl::FTInfoPB, typePanel)->setBackgroundColor(rgbOf(palette().window().color()));
   auto* features = make<QGroupBox>(Ctl::FTFeaturesGB, types);
   features->setTitle("Features");
   make<QCheckBox>(Ctl::FTInfoJuliaCB, features)->setText("Julia set");
@@ -378,14 +379,7 @@ bool TMainForm::createOwnedObjects() {
   try {
     options_->createDialogs();
     MainFractal = std::make_unique<TFractal>(&MainPB->paintBox(), true);
-    PreviewFractal = std::make_unique<TFractal>(&PreviewPB->paintBox(), false);
-    SearchFractal = std::make_unique<TFractal>(&SearchPB->paintBox(), false);
-    JuliaFractal = std::make_unique<TFractal>(&JuliaPB->paintBox(), false);
-    TypeInfoFractal = std::make_unique<TFractal>(&FTInfoPB->paintBox(), false);
-    HistoryFractal = std::make_unique<TFractal>(
-        &static_cast<platform::PaintBoxWidget*>(control(Ctl::HistPB))->paintBox(), false);
-    ThreeDSourceFractal = std::make_unique<TFractal>(TFractalKind::OffScreen, false);
-    ThreeDBitmap = std::make_unique<platform::Bitmap>(16, 16, ScreenColorMode * 8);
+    views_->createFractals(*static_cast<platform::PaintBoxWidget*>(control(Ctl::HistPB)));
     QuatBitmap = std::make_unique<platform::Bitmap>(64, 64, ScreenColorMode * 8);
     history_->history().setCapacityIndex(0);
     palettes_->takeCyclePalette();
@@ -408,38 +402,20 @@ void TMainForm::calculateStartImage() {
 void TMainForm::setSheetDefaults() {
   zoom_->setDefaults();
 
-  // Setting a combo runs no handler: the views take their start sizes explicitly.
-  for (QComboBox* combo : {PreviewSizeCB, SearchSizeCB, JuliaSizeCB, ThreeDSizeCB})
-    setComboItem(*combo, 2);
-  PreviewSizeCBChange();
-  SearchSizeCBChange();
-  JuliaSizeCBChange();
-  ThreeDSizeCBChange();
+  views_->setSizeDefaults();
   search_->setDefaults();
   threeD_->setDefaults();
 
   history_->setDefaults();
   palettes_->setDefaults();
-  AspectBox = {0, 0, 256, 256};
-
-  for (TFractal* view : {PreviewFractal.get(), SearchFractal.get(), JuliaFractal.get(), ThreeDSourceFractal.get()}) {
-    view->SetSizeRec(TSize{160, 160});
-    view->SetThreadCount(ThreadCount);
-  }
-  TypeInfoFractal->SetSizeRec(TSize{124, 124});
-  HistoryFractal->SetSizeRec(TSize{104, 104});
-  JuliaFractal->SetJulia(1);
+  views_->setFractalDefaults();
 
   UpdateAll();
-  FTInfoLB->setCurrentRow(0);
   palettes_->SelectPaletteMarker(1);
   ForeignPicture = false;
   fourD_->options().setQuatDefaults();
   // The types sheet lists the calculation sheet's types.
-  FTInfoLB->clear();
-  FTInfoLB->addItems(ParameterSheets::fractalTypeNames());
-  FTInfoLB->setCurrentRow(0);
-  platform::fitText(FTInfoLB);
+  views_->fillTypeList(ParameterSheets::fractalTypeNames());
   sheets_->setDefaults();
   BackgroundColor = rgbOf(palette().window().color());
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

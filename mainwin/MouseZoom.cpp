@@ -2,7 +2,6 @@
 // Mandelbrot/Julia switch and the live preview and Julia views that follow the cursor.
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "platform/qt/PaintBoxWidget.h"
 
@@ -238,7 +238,7 @@ void ZoomFeature::ZoomByFactor(bool zoomIn, std::int32_t x, std::int32_t y) {
 void ZoomFeature::finishMouseZoom() {
   form_.mainFractal().Calculate();
   form_.MainPBPaint();
-  form_.SyncViews(kSyncAll);
+  form_.views().SyncViews(kSyncAll);
   form_.UpdateCaption();
 }
 
@@ -273,7 +273,7 @@ void ZoomFeature::MandelJuliaSwitch(std::int32_t x, std::int32_t y) {
   form_.MainPBPaint();
   form_.sheets().ShowParams();
   form_.UpdateCaption();
-  form_.SyncViews(kSyncNumericType | kSyncJulia);
+  form_.views().SyncViews(kSyncNumericType | kSyncJulia);
 }
 
 void ZoomFeature::MainPBMouseMove(std::int32_t x, std::int32_t y) {
@@ -311,10 +311,10 @@ void ZoomFeature::runPendingLiveViews() {
 }
 
 void ZoomFeature::updateLivePreview(std::int32_t x, std::int32_t y) {
-  if (static_cast<QTabWidget*>(form_.control(Ctl::ViewsPG))->currentWidget() != form_.control(Ctl::PreviewSheet) || ZoomRectPhase == 1) return;
+  if (!form_.views().pageShowing(ViewsFeature::ViewFractal::Preview) || ZoomRectPhase == 1) return;
   const TFractal& main = form_.mainFractal();
   if (!IsFloatType(main.GetNumericType()) || !mainImageDisplayed()) return;
-  TFractal& preview = form_.viewFractal(TMainForm::ViewFractal::Preview);
+  TFractal& preview = form_.views().viewFractal(ViewsFeature::ViewFractal::Preview);
   // The cells below are the main fractal's: the preview computes in the same type.
   if (preview.GetNumericType() != main.GetNumericType()) preview.SetNumericType(main.GetNumericType());
 
@@ -331,17 +331,17 @@ void ZoomFeature::updateLivePreview(std::int32_t x, std::int32_t y) {
   if (ZoomRectPhase == 0) ZoomRect = {-1, -1, -1, -1};
   preview.SetArea(area);
   preview.Calculate();
-  const std::array<std::int32_t, 4>& aspect = form_.aspectBox();
+  const std::array<std::int32_t, 4>& aspect = form_.views().aspectBox();
   preview.DisplayStretched(aspect[0], aspect[1], aspect[2], aspect[3]);
-  form_.control(Ctl::PreviewPB)->update();
+  form_.views().updateBox(ViewsFeature::ViewFractal::Preview);
 }
 
 void ZoomFeature::updateLiveJulia(std::int32_t x, std::int32_t y) {
-  if (static_cast<QTabWidget*>(form_.control(Ctl::ViewsPG))->currentWidget() != form_.control(Ctl::JuliaSheet) || ZoomRectPhase != 0) return;
+  if (!form_.views().pageShowing(ViewsFeature::ViewFractal::Julia) || ZoomRectPhase != 0) return;
   const TFractal& main = form_.mainFractal();
   const TNumericType type = main.GetNumericType();
   if (main.GetJulia() != 0 || !IsFloatType(type) || !mainImageDisplayed()) return;
-  TFractal& julia = form_.viewFractal(TMainForm::ViewFractal::Julia);
+  TFractal& julia = form_.views().viewFractal(ViewsFeature::ViewFractal::Julia);
   if (julia.GetNumericType() != type) julia.SetNumericType(type);
 
   const TFracTypeDefaults& defaults = FracTypeDefaults(main.GetFractalType());
@@ -354,7 +354,7 @@ void ZoomFeature::updateLiveJulia(std::int32_t x, std::int32_t y) {
   julia.SetJuliaConst(re, im);
   julia.Calculate();
   julia.DisplayStretched(0, 0, 256, 256);
-  form_.control(Ctl::JuliaPB)->update();
+  form_.views().updateBox(ViewsFeature::ViewFractal::Julia);
 }
 
 }  // namespace qv32

@@ -18,6 +18,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/files/PaletteFile.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -183,7 +184,7 @@ void PaletteFeature::PalNamesLBClick() {
   form_.mainFractal().SetError(0);  // the engine has shown its own message
   form_.MainPBPaint();
   ColorsPBPaint();
-  form_.SyncViews(kSyncClearBoxes | kSyncPalette);
+  form_.views().SyncViews(kSyncClearBoxes | kSyncPalette);
 }
 
 void PaletteFeature::TestPalBtnClick() {
@@ -202,7 +203,7 @@ void PaletteFeature::TestPalBtnClick() {
     return;
   }
   ColorsPBPaint();
-  form_.SyncViews(kSyncClearBoxes);
+  form_.views().SyncViews(kSyncClearBoxes);
   PalNamesLB->setCurrentRow(-1);
   PaletteTested = true;
 }

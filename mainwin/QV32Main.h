@@ -50,6 +50,7 @@ class ParameterSheets;
 class SearchFeature;
 class FilesFeature;
 class OptionsFeature;
+class ViewsFeature;
 namespace platform {
 class InputPump;
 }
@@ -149,20 +150,9 @@ class TMainForm : public QWidget {
   // Set while the main picture shows something else than the main fractal (3D view, 4D mode).
   void setForeignPicture(bool on) { ForeignPicture = on; }
 
-  // ---- View sizes, view synchronisation and the fractal-types preview (Views.cpp) ----
-  void SyncViews(TViewSyncMask mask);  // kSync* bits (ViewSync.h)
-  void PreviewSizeCBChange();
-  void SearchSizeCBChange();
-  void JuliaSizeCBChange();
-  void ThreeDSizeCBChange();
-  void SetThreeDSourceSize(std::int32_t width, std::int32_t height);
-  void FTInfoLBClick();
-  void FTInfoPBPaint();
+  // ---- View sizes, view synchronisation and the fractal-types preview (ViewsFeature.h) ----
+  [[nodiscard]] ViewsFeature& views() { return *views_; }
   void FormResize() {}
-  enum class ViewFractal { Preview, Search, Julia, TypeInfo, History, ThreeDSource };
-  [[nodiscard]] TFractal& viewFractal(ViewFractal which);
-  [[nodiscard]] const std::array<std::int32_t, 4>& aspectBox() const { return AspectBox; }
-  [[nodiscard]] platform::Bitmap& threeDBitmap() const { return *ThreeDBitmap; }
 
   // ---- History sheet (HistoryFeature.h) ----
   [[nodiscard]] HistoryFeature& historySheet() { return *history_; }
@@ -249,15 +239,8 @@ class TMainForm : public QWidget {
   // ---- State, in the window's own order ----
   std::int32_t LastError = 0;
   std::unique_ptr<TFractal> MainFractal;
-  std::unique_ptr<TFractal> PreviewFractal;
-  std::unique_ptr<TFractal> SearchFractal;
-  std::unique_ptr<TFractal> JuliaFractal;
-  std::unique_ptr<TFractal> TypeInfoFractal;
-  std::unique_ptr<TFractal> HistoryFractal;
-  std::unique_ptr<TFractal> ThreeDSourceFractal;
-  std::unique_ptr<platform::Bitmap> ThreeDBitmap;
+  std::unique_ptr<ViewsFeature> views_;  // the view fractals, their boxes and sizes
   std::unique_ptr<platform::Bitmap> QuatBitmap;
-  std::array<std::int32_t, 4> AspectBox{};
   std::int32_t SizeMode = 1;
   std::int32_t appliedSizeMode_ = 0;  // the mode the window shows
   bool ForeignPicture = false;
@@ -267,8 +250,6 @@ class TMainForm : public QWidget {
   // ---- Palette list, palette files, colour cycling, loading and saving ----
 
   // ---- View sizes and history sheet ----
-  void connectViews();
-  void resizeViewFractal(QComboBox* combo, TFractal& fractal, platform::PaintBoxWidget* box);
 
 
 
@@ -285,22 +266,12 @@ class TMainForm : public QWidget {
   QPushButton* AnimBtn = nullptr;
   QPushButton* QuatBtn = nullptr;
   QPushButton* ExitBtn = nullptr;
-  QTabWidget* ViewsPG = nullptr;
   QTabWidget* MainPG = nullptr;
   QTabWidget* ParamsPG = nullptr;
   QTabWidget* InfosPG = nullptr;
   QWidget* ParamsSheet = nullptr;
   QWidget* CalculationSheet = nullptr;
-  platform::PaintBoxWidget* PreviewPB = nullptr;
-  platform::PaintBoxWidget* SearchPB = nullptr;
-  platform::PaintBoxWidget* JuliaPB = nullptr;
-  platform::PaintBoxWidget* FTInfoPB = nullptr;
 
-  QComboBox* PreviewSizeCB = nullptr;
-  QComboBox* SearchSizeCB = nullptr;
-  QComboBox* JuliaSizeCB = nullptr;
-  QComboBox* ThreeDSizeCB = nullptr;
-  QListWidget* FTInfoLB = nullptr;
 };
 
 // The one main window of the program, while it exists.

@@ -1,7 +1,8 @@
 #pragma once
-// The search feature of the main window: the search view's box, its speed, acceleration and
-// zoom-factor controls and the search loop they start. It owns those widgets and the pacing
-// values; the form gives it the main fractal, the search view's fractal and size, and history.
+// The search feature of the main window: the search view's speed, acceleration and zoom-factor
+// controls and the search loop they start in the search view's box. It owns those controls and
+// the pacing values; the views feature gives it the box, the search view's fractal and size, the
+// form the main fractal and history.
 #include <cstdint>
 
 #include "mainwin/SearchView.h"

@@ -16,6 +16,7 @@
 #include "engine/ZoomPan.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/SearchFeature.h"
+#include "mainwin/ViewsFeature.h"
 #include "numerics/Utilities.h"
 #include "platform/qt/BoxClickFilter.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -190,7 +191,7 @@ SearchLoop::Pass SearchLoop::step() {
 
 
 void SearchFeature::attach() {
-  SearchPB = static_cast<platform::PaintBoxWidget*>(form_.control(Ctl::SearchPB));
+  SearchPB = &form_.views().searchBox();
   SearchFactorCB = static_cast<QComboBox*>(form_.control(Ctl::SearchFactorCB));
   SearchSpeedTB = static_cast<QSlider*>(form_.control(Ctl::SearchSpeedTB));
   SearchAccelTB = static_cast<QSlider*>(form_.control(Ctl::SearchAccelTB));
@@ -230,7 +231,7 @@ void SearchFeature::SearchPBClick() {
   if (mainFractal.GetState() < fsCalculated || !IsFloatType(mainFractal.GetNumericType()) || form_.foreignPicture() ||
       form_.fourDMode())
     return;
-  TFractal& searchFractal = form_.viewFractal(TMainForm::ViewFractal::Search);
+  TFractal& searchFractal = form_.views().viewFractal(ViewsFeature::ViewFractal::Search);
   searchFractal.SetNumericType(mainFractal.GetNumericType());
   TFracArea area;
   mainFractal.GetArea(area);
@@ -254,7 +255,7 @@ void SearchFeature::RunSearch(TFractal& fractal, platform::QtInputPump& pump, pl
   SearchSettings settings;
   settings.speedPosition = SearchSpeedTB->value();
   settings.accelPosition = SearchAccelTB->value();
-  settings.sizeIndex = static_cast<const QComboBox*>(form_.control(Ctl::SearchSizeCB))->currentIndex();
+  settings.sizeIndex = form_.views().searchSizeIndex();
   settings.factorIndex = SearchFactorCB->currentIndex();
   settings.boxOrigin = boxOrigin;
   settings.boxWidth = SearchPB->width();
@@ -282,13 +283,13 @@ void SearchFeature::RunSearch(TFractal& fractal, platform::QtInputPump& pump, pl
 SearchActions SearchFeature::searchActions(TFractal& fractal) {
   SearchActions actions;
   actions.resize = [this](std::int32_t index) {
-    static_cast<QComboBox*>(form_.control(Ctl::SearchSizeCB))->setCurrentIndex(index);
-    form_.SearchSizeCBChange();
+    form_.views().setSearchSizeIndex(index);
+    form_.views().SearchSizeCBChange();
   };
   actions.showFactor = [this](std::int32_t index) { SearchFactorCB->setCurrentIndex(index); };
   actions.apply = [this, &fractal] { ApplySearch(fractal); };
   actions.display = [this, &fractal] {
-    const std::array<std::int32_t, 4>& aspect = form_.aspectBox();
+    const std::array<std::int32_t, 4>& aspect = form_.views().aspectBox();
     fractal.DisplayStretched(aspect[0], aspect[1], aspect[2], aspect[3]);
     SearchPB->update();
   };
@@ -307,7 +308,7 @@ void SearchFeature::ApplySearch(TFractal& fractal) {
   mainFractal.SetJuliaStr(jx, jy);
   mainFractal.Calculate();
   form_.MainPBPaint();
-  form_.SyncViews(kSyncAllButClearing);
+  form_.views().SyncViews(kSyncAllButClearing);
   form_.UpdateAll();
 }
 

@@ -118,6 +118,12 @@ void ThreeDFeature::createSheet(QTabWidget* viewPages, std::uint32_t background)
   t_.Panel->installEventFilter(new ThreeDPBPressFilter(*this, t_.Panel));
 }
 
+void ThreeDFeature::clearBox(std::uint32_t color) {
+  platform::PaintBox& surface = t_.PB->paintBox();
+  surface.fillRect({0, 0, surface.width(), surface.height()}, color);
+  t_.PB->update();
+}
+
 namespace {
 
 const QString kPercentPattern = QStringLiteral("[0-9 ]{0,3}%?");

@@ -27,6 +27,7 @@
 
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/ThreeDOptions.h"
 #include "numerics/Globals.h"
 #include "numerics/NumberText.h"
@@ -202,7 +203,7 @@ bool ThreeDViewLoop::otherKey(std::int32_t key) {
 // ---- The main window's 3D sheet ----
 
 std::span<std::uint8_t> ThreeDFeature::sourceBytes() const {
-  TFractal& source = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource);
+  TFractal& source = form_.views().viewFractal(ViewsFeature::ViewFractal::ThreeDSource);
   return std::span<std::uint8_t>(source.GetBuffer(), static_cast<std::size_t>(std::max(0, source.GetBufferSize())));
 }
 
@@ -235,10 +236,10 @@ void ThreeDFeature::ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPum
   const platform::ScreenPoint boxOrigin{origin.x(), origin.y()};
   ClipCursorToRect(*pump, boxOrigin, 0, 0, t.PB->width(), t.PB->height());
 
-  platform::Bitmap& bitmap = form_.threeDBitmap();
+  platform::Bitmap& bitmap = form_.views().threeDBitmap();
   const std::int32_t bitmapWidth = bitmap.width();
   const std::int32_t bitmapHeight = bitmap.height();
-  TFractal& source = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource);
+  TFractal& source = form_.views().viewFractal(ViewsFeature::ViewFractal::ThreeDSource);
   TFracParams params;
   mainFractal.GetParams(params);
   source.SetParams(params);
@@ -262,7 +263,7 @@ void ThreeDFeature::ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPum
   t.PB->hide();
   t.Panel->setText(kThreeDPanelCaption);
   // The view may have narrowed the bitmap: the next run starts from the size the views gave.
-  platform::Bitmap& shown = form_.threeDBitmap();
+  platform::Bitmap& shown = form_.views().threeDBitmap();
   if (shown.width() != bitmapWidth || shown.height() != bitmapHeight) shown.setSize(bitmapWidth, bitmapHeight);
 }
 
@@ -297,13 +298,13 @@ ThreeDLayout ThreeDFeature::setUpSource(TTransform& renderer, const Run& run) {
                                                        : 1.0f);
 
   TFractal& mainFractal = form_.mainFractal();
-  platform::Bitmap& bitmap = form_.threeDBitmap();
+  platform::Bitmap& bitmap = form_.views().threeDBitmap();
   const ThreeDLayout layout = ThreeDDisplayLayout(mainFractal.GetWidth(), mainFractal.GetHeight(), bitmap.width(),
                                                   bitmap.height(), run.kind);
   if (layout.bitmapWidth != bitmap.width() || layout.bitmapHeight != bitmap.height())
     bitmap.setSize(layout.bitmapWidth, layout.bitmapHeight);
 
-  const TFractal& source = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource);
+  const TFractal& source = form_.views().viewFractal(ViewsFeature::ViewFractal::ThreeDSource);
   renderer.SetSource(run.kind, TExternalData{sourceBytes(), nullptr}, kMemBlock, source.GetColorMode(), 0,
                      Dim3(source.GetWidth(), source.GetHeight(), -100));
   renderer.SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0, Dim3(bitmap.width(), bitmap.height(), -100));
@@ -320,7 +321,7 @@ void ThreeDFeature::setUpLook(TTransform& renderer, const Run& run) {
                                                        StrToIntBeforePercent(shadowing.toStdString(), 50))));
   renderer.ShadowDisplacement = PlainIntegerOf(t.ShadDisplME->text().toStdString(), 3);
   renderer.Perspective = t.PerspectCB->isChecked();
-  const std::int32_t colourCount = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource).GetColorCount();
+  const std::int32_t colourCount = form_.views().viewFractal(ViewsFeature::ViewFractal::ThreeDSource).GetColorCount();
   switch (t.OutsideCB->currentIndex()) {
     case 0: renderer.SetOutsideColor(235); break;
     case 1: renderer.SetOutsideColor(255); break;
@@ -373,7 +374,7 @@ void ThreeDFeature::setUpLight(TTransform& renderer, const Run& run, PaletteHand
   }
   renderer.SetSurface(static_cast<TSurfaceKind>(std::max(0, t.SurfaceCB->currentIndex()) + 1));
 
-  platform::Bitmap& bitmap = form_.threeDBitmap();
+  platform::Bitmap& bitmap = form_.views().threeDBitmap();
   bitmap.colorTable().fill(0);
   ReplacePalette(&t.PB->paintBox(), palette,
                  paletteChoice == 0 ? &mainFractal.GetLogPalette() : &renderer.GetLogPalette());
@@ -406,7 +407,7 @@ void ThreeDFeature::Run3DView(bool saveOnly, platform::InputPump& pump, platform
   TTransform& view = *renderer;
   const platform::Rect target{layout.left, layout.top, layout.right - layout.left, layout.bottom - layout.top};
   const auto show = [this, &view, &palette, &t, target] {
-    platform::Bitmap& shown = form_.threeDBitmap();
+    platform::Bitmap& shown = form_.views().threeDBitmap();
     CopyToBitmap(&shown, view.GetDestData(), view.GetDestDataSize(), view.GetDestDesc().Y);
     platform::PaintBox& box = t.PB->paintBox();
     SelectAndRealizePalette(&box, palette);
@@ -469,7 +470,7 @@ void ThreeDFeature::runLoop(ThreeDViewLoop& loop, platform::InputPump& pump) {
 void ThreeDFeature::renderFullSize(TTransform& view, int paletteChoice) {
   const ThreeDControls& t = t_;
   TFractal& mainFractal = form_.mainFractal();
-  TFractal& source = form_.viewFractal(TMainForm::ViewFractal::ThreeDSource);
+  TFractal& source = form_.views().viewFractal(ViewsFeature::ViewFractal::ThreeDSource);
   auto full = std::make_unique<TTransform>();
   platform::PaintBox& mainBox = form_.mainPaintBox().paintBox();
   mainBox.fillRect({0, 0, mainBox.width(), mainBox.height()}, mainBox.backgroundColor());
@@ -500,7 +501,7 @@ void ThreeDFeature::renderFullSize(TTransform& view, int paletteChoice) {
   if (sizeAllowed) source.SetSizeRec(fullSource);
   // The offset was given in pixels of the small view: the same move in the larger picture
   // takes proportionally more pixels.
-  const platform::Bitmap& bitmap = form_.threeDBitmap();
+  const platform::Bitmap& bitmap = form_.views().threeDBitmap();
   full->Offset.X *= static_cast<float>(static_cast<double>(mainWidth) / bitmap.width());
   full->Offset.Y *= static_cast<float>(static_cast<double>(mainHeight) / bitmap.height());
   if (sizeAllowed && source.GetError() == 0) {

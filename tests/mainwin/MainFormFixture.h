@@ -20,6 +20,7 @@
 #include "mainwin/QV32Main.h"
 #include "mainwin/SearchFeature.h"
 #include "mainwin/ThreeDFeature.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"

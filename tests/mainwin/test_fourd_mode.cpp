@@ -116,7 +116,7 @@ TEST_F(FourDModeTest, LeavingRestoresThePaletteOfEnteringEvenAfterARenderReplace
   EXPECT_EQ(form.mainFractal().GetColorCount(), count);
   EXPECT_TRUE(samePalette(form.mainFractal().GetLogPalette(), before));
   // The views take the restored palette too.
-  EXPECT_TRUE(samePalette(form.viewFractal(TMainForm::ViewFractal::Preview).GetLogPalette(), before));
+  EXPECT_TRUE(samePalette(form.views().viewFractal(ViewsFeature::ViewFractal::Preview).GetLogPalette(), before));
 }
 
 TEST_F(FourDModeTest, ANumericTypeWiderThanDoubleRefusesWithMessage16) {

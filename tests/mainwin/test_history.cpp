@@ -94,7 +94,7 @@ class HistorySheetTest : public MainFormTest {
     form.mainPaintBox().setBoxSize(64, 48);
     main.Calculate();
     form.MainPBPaint();
-    form.SyncViews(511);
+    form.views().SyncViews(511);
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
     return form;
@@ -271,7 +271,7 @@ TEST_F(HistorySheetTest, ClickingALineShowsThatViewSmall) {
   TMainForm& form = start();
   altClick(Qt::LeftButton, {10, 10});
   altClick(Qt::LeftButton, {40, 30});
-  TFractal& small = form.viewFractal(TMainForm::ViewFractal::History);
+  TFractal& small = form.views().viewFractal(ViewsFeature::ViewFractal::History);
   auto* showImage = find<QCheckBox>("HistShowImageCB");
 
   showImage->setChecked(false);

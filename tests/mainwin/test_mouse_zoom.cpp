@@ -44,7 +44,7 @@ class MouseZoomTest : public MainFormTest {
     form.mainPaintBox().setBoxSize(width, height);
     main.Calculate();
     form.MainPBPaint();
-    form.SyncViews(511);
+    form.views().SyncViews(511);
     EXPECT_EQ(main.GetState(), fsDisplayed);
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -257,8 +257,8 @@ TEST_F(MouseZoomTest, RightClickSwitchesToTheJuliaSetOfThePointAndBack) {
   EXPECT_EQ(find<RadioGroup>("FracTypeRG")->itemIndex(), 1) << "the sheets show the Julia image";
   // The views take the numeric type and the Julia constant.
   TFracNumber viewRe, viewIm;
-  form.viewFractal(TMainForm::ViewFractal::Preview).GetJuliaConst(viewRe, viewIm);
-  EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::Preview).GetJulia(), 1);
+  form.views().viewFractal(ViewsFeature::ViewFractal::Preview).GetJuliaConst(viewRe, viewIm);
+  EXPECT_EQ(form.views().viewFractal(ViewsFeature::ViewFractal::Preview).GetJulia(), 1);
   EXPECT_EQ(main.NumberToFloat(viewRe), main.NumberToFloat(re));
 
   // Back: the type's default Mandelbrot image with a zero constant.
@@ -310,7 +310,7 @@ TEST_F(MouseZoomTest, LivePreviewFollowsTheCursorAndThePlacedRectangle) {
   TMainForm& form = start();
   showViewSheet("PreviewSheet");
   TFractal& main = form.mainFractal();
-  TFractal& preview = form.viewFractal(TMainForm::ViewFractal::Preview);
+  TFractal& preview = form.views().viewFractal(ViewsFeature::ViewFractal::Preview);
   const Window w = windowOf(main);
   const long double step = (w.xr - w.xl) / 128;
 
@@ -332,7 +332,7 @@ TEST_F(MouseZoomTest, LiveJuliaViewTakesThePointUnderTheCursor) {
   TMainForm& form = start();
   showViewSheet("JuliaSheet");
   TFractal& main = form.mainFractal();
-  TFractal& julia = form.viewFractal(TMainForm::ViewFractal::Julia);
+  TFractal& julia = form.views().viewFractal(ViewsFeature::ViewFractal::Julia);
   const Window w = windowOf(main);
   const long double sx = (w.xr - w.xl) / 128;
   const long double sy = (w.yt - w.yb) / 96;
@@ -363,7 +363,7 @@ TEST_F(MouseZoomTest, LiveViewsHandleTheNewestPositionOnly) {
   TMainForm& form = start();
   showViewSheet("JuliaSheet");
   TFractal& main = form.mainFractal();
-  TFractal& julia = form.viewFractal(TMainForm::ViewFractal::Julia);
+  TFractal& julia = form.views().viewFractal(ViewsFeature::ViewFractal::Julia);
   const Window w = windowOf(main);
   // A burst of moves before the event loop runs: only the last position is shown.
   for (int x = 0; x < 100; ++x) {
@@ -382,7 +382,7 @@ TEST_F(MouseZoomTest, LiveViewsHandleTheNewestPositionOnly) {
 TEST_F(MouseZoomTest, RealMouseMovesReachTheLiveViews) {
   TMainForm& form = start();
   showViewSheet("JuliaSheet");
-  TFractal& julia = form.viewFractal(TMainForm::ViewFractal::Julia);
+  TFractal& julia = form.views().viewFractal(ViewsFeature::ViewFractal::Julia);
   // No button held: only a tracked widget sees these moves.
   QTest::mouseMove(&pb(), QPoint(20, 20));
   QTest::mouseMove(&pb(), QPoint(21, 22));
@@ -396,21 +396,21 @@ TEST_F(MouseZoomTest, FixedPointTypesLeaveTheLiveViewsAlone) {
   main.SetNumericType(ntInt128);
   main.Calculate();
   form.MainPBPaint();
-  form.SyncViews(511);
+  form.views().SyncViews(511);
   for (const char* sheet : {"PreviewSheet", "JuliaSheet"}) {
     SCOPED_TRACE(sheet);
     showViewSheet(sheet);
     move({20, 20});
     move({70, 50});
   }
-  EXPECT_LT(form.viewFractal(TMainForm::ViewFractal::Preview).GetState(), fsCalculated);
-  EXPECT_LT(form.viewFractal(TMainForm::ViewFractal::Julia).GetState(), fsCalculated);
+  EXPECT_LT(form.views().viewFractal(ViewsFeature::ViewFractal::Preview).GetState(), fsCalculated);
+  EXPECT_LT(form.views().viewFractal(ViewsFeature::ViewFractal::Julia).GetState(), fsCalculated);
 }
 
 TEST_F(MouseZoomTest, JuliaViewRestsOverAJuliaImageOrARectangle) {
   TMainForm& form = start();
   showViewSheet("JuliaSheet");
-  TFractal& julia = form.viewFractal(TMainForm::ViewFractal::Julia);
+  TFractal& julia = form.views().viewFractal(ViewsFeature::ViewFractal::Julia);
   press(Qt::LeftButton, {60, 50});
   move({70, 60});
   EXPECT_LT(julia.GetState(), fsCalculated) << "a rectangle is shown";

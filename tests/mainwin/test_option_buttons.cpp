@@ -116,7 +116,7 @@ TEST_F(OptionButtonsTest, OptionsOkAppliesEveryValue) {
   EXPECT_EQ(form.options().browserExe(), "firefox");
   // The threads go to the main fractal only.
   EXPECT_EQ(form.mainFractal().ThreadCount, 2);
-  EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::Preview).ThreadCount, 0);
+  EXPECT_EQ(form.views().viewFractal(ViewsFeature::ViewFractal::Preview).ThreadCount, 0);
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }
 

@@ -603,7 +603,7 @@ TEST_F(SearchViewTest, ClickTakesTheMainAreaAndBothButtonsEndTheMode) {
   EXPECT_TRUE(timerSeen);
   EXPECT_FALSE(form.search().searchTimerOn());
   TFracArea searchArea;
-  TFractal& search = form.viewFractal(TMainForm::ViewFractal::Search);
+  TFractal& search = form.views().viewFractal(ViewsFeature::ViewFractal::Search);
   search.GetArea(searchArea);
   EXPECT_EQ(search.GetNumericType(), form.mainFractal().GetNumericType());
   // Single precision at start: compared to float accuracy. The cursor rested in the centre; the
@@ -665,7 +665,7 @@ TEST_F(SearchViewTest, ClickIsIgnoredWithoutAFloatingPointMainPicture) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(entered) << c.what;
     EXPECT_FALSE(safetyFired_) << c.what;
-    EXPECT_LT(form.viewFractal(TMainForm::ViewFractal::Search).GetState(), fsCalculated) << c.what;
+    EXPECT_LT(form.views().viewFractal(ViewsFeature::ViewFractal::Search).GetState(), fsCalculated) << c.what;
   }
 }
 

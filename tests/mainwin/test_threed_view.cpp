@@ -299,7 +299,7 @@ class SnapshotDialogs final : public platform::FileDialogs {
   std::optional<platform::FileDialogAnswer> open(const platform::FileDialogRequest&) override { return std::nullopt; }
   std::optional<platform::FileDialogAnswer> save(const platform::FileDialogRequest& request) override {
     request_ = request;
-    bitmap_ = form_.threeDBitmap();
+    bitmap_ = form_.views().threeDBitmap();
     ++calls_;
     if (answer_.isEmpty()) return std::nullopt;
     return platform::FileDialogAnswer{answer_, 1};
@@ -577,10 +577,10 @@ TEST_F(ThreeDViewTest, AWidePlateauNarrowsTheBitmapForTheRunOnly) {
   ASSERT_TRUE(dialogs.bitmap_.has_value());
   EXPECT_EQ(dialogs.bitmap_->width(), 160);
   EXPECT_EQ(dialogs.bitmap_->height(), 80);
-  EXPECT_EQ(form.threeDBitmap().width(), 160);
-  EXPECT_EQ(form.threeDBitmap().height(), 160);
+  EXPECT_EQ(form.views().threeDBitmap().width(), 160);
+  EXPECT_EQ(form.views().threeDBitmap().height(), 160);
   // The source keeps the size it was given at the start: 125 % of the square view.
-  EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::ThreeDSource).GetWidth(), 200);
+  EXPECT_EQ(form.views().viewFractal(ViewsFeature::ViewFractal::ThreeDSource).GetWidth(), 200);
   // The picture lies in the band 64..192 of the box; the box is erased after the run.
   form.files().setFileDialogs(nullptr);
 }
@@ -656,8 +656,8 @@ TEST_F(ThreeDViewTest, SpaceRendersIntoTheMainPictureWhichThenRefusesZooming) {
   EXPECT_TRUE(form.windowTitle().endsWith(" sec)")) << form.windowTitle().toStdString();
   EXPECT_EQ(mismatchesWithBuffer(mainPicture(), main), 0);
   // The source is back at the view's size.
-  EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::ThreeDSource).GetWidth(), 200);
-  EXPECT_EQ(form.viewFractal(TMainForm::ViewFractal::ThreeDSource).GetColorMode(), 0);
+  EXPECT_EQ(form.views().viewFractal(ViewsFeature::ViewFractal::ThreeDSource).GetWidth(), 200);
+  EXPECT_EQ(form.views().viewFractal(ViewsFeature::ViewFractal::ThreeDSource).GetColorMode(), 0);
 
   // Zooming would change the area; on the relief it is refused.
   form.zoom().MainPBMouseDown(Qt::LeftButton, Qt::AltModifier, 256, 256);
@@ -771,7 +771,7 @@ TEST_F(ThreeDViewTest, AFullSizeSourceLargerThanAnyPictureRendersNothingAndSaysN
   form.threeD().ThreeDPBMouseDown(Qt::LeftButton, &pump_);
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   EXPECT_FALSE(form.foreignPicture());
-  const TFractal& source = form.viewFractal(TMainForm::ViewFractal::ThreeDSource);
+  const TFractal& source = form.views().viewFractal(ViewsFeature::ViewFractal::ThreeDSource);
   EXPECT_EQ(source.GetError(), 0);
   EXPECT_NEAR(source.GetWidth(), 1598, 8);  // 999 % of the 160-pixel view, as the engine rounds it
   EXPECT_EQ(std::vector<std::uint8_t>(main.GetBuffer(), main.GetBuffer() + main.GetBufferSize()), flat);

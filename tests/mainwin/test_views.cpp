@@ -12,7 +12,7 @@
 namespace qv32::testing {
 namespace {
 
-using VF = TMainForm::ViewFractal;
+using VF = ViewsFeature::ViewFractal;
 
 struct ViewState {
   TFractalType type;
@@ -71,19 +71,19 @@ TEST_F(ViewsTest, ViewBoxKeepsTheMainPicturesProportions) {
   TMainForm& form = start();
   for (const Case& c : cases) {
     form.mainFractal().SetSizeNoCheck(TSize{c.width, c.height});
-    form.SyncViews(128);
-    EXPECT_EQ(form.aspectBox(), c.box) << c.width << " x " << c.height;
+    form.views().SyncViews(128);
+    EXPECT_EQ(form.views().aspectBox(), c.box) << c.width << " x " << c.height;
   }
 }
 
 TEST_F(ViewsTest, FullMaskHandsOverEveryProperty) {
   TMainForm& form = start();
   makeDistinctMain(form);
-  form.SyncViews(511);
+  form.views().SyncViews(511);
   const ViewState m = stateOf(form.mainFractal());
 
   for (VF v : {VF::Preview, VF::Search, VF::ThreeDSource}) {
-    const ViewState s = stateOf(form.viewFractal(v));
+    const ViewState s = stateOf(form.views().viewFractal(v));
     SCOPED_TRACE(static_cast<int>(v));
     EXPECT_EQ(s.type, 3);
     EXPECT_EQ(s.numericType, ntDouble);
@@ -99,7 +99,7 @@ TEST_F(ViewsTest, FullMaskHandsOverEveryProperty) {
     EXPECT_EQ(s.firstRed, 200);
   }
   // The Julia view takes all but the constant and the flag: it shows the cursor's Julia set.
-  const ViewState j = stateOf(form.viewFractal(VF::Julia));
+  const ViewState j = stateOf(form.views().viewFractal(VF::Julia));
   EXPECT_EQ(j.type, 3);
   EXPECT_EQ(j.numericType, ntDouble);
   EXPECT_EQ(j.julia, 1);
@@ -107,7 +107,7 @@ TEST_F(ViewsTest, FullMaskHandsOverEveryProperty) {
   EXPECT_EQ(j.colorCount, 11);
   // Type-info and history previews take only the palette.
   for (VF v : {VF::TypeInfo, VF::History}) {
-    const ViewState s = stateOf(form.viewFractal(v));
+    const ViewState s = stateOf(form.views().viewFractal(v));
     EXPECT_EQ(s.colorCount, m.colorCount);
     EXPECT_EQ(s.firstRed, 200);
     EXPECT_EQ(s.numericType, ntSingle);
@@ -116,10 +116,10 @@ TEST_F(ViewsTest, FullMaskHandsOverEveryProperty) {
 
 TEST_F(ViewsTest, SwitchMaskHandsOverOnlyNumericTypeAndJulia) {
   TMainForm& form = start();
-  const ViewState before = stateOf(form.viewFractal(VF::Preview));
+  const ViewState before = stateOf(form.views().viewFractal(VF::Preview));
   makeDistinctMain(form);
-  form.SyncViews(40);
-  const ViewState s = stateOf(form.viewFractal(VF::Preview));
+  form.views().SyncViews(40);
+  const ViewState s = stateOf(form.views().viewFractal(VF::Preview));
   EXPECT_EQ(s.numericType, ntDouble);
   EXPECT_EQ(s.julia, 1);
   EXPECT_EQ(s.juliaRe, -0.75L);
@@ -134,27 +134,27 @@ TEST_F(ViewsTest, SwitchMaskHandsOverOnlyNumericTypeAndJulia) {
 TEST_F(ViewsTest, MandelbrotMainClearsTheViewsJuliaButNotTheJuliaView) {
   TMainForm& form = start();
   makeDistinctMain(form);
-  form.SyncViews(511);
+  form.views().SyncViews(511);
   TFractal& main = form.mainFractal();
   TFracNumber zero;
   main.NumZero(zero);
   main.SetJuliaConst(zero, zero);
   main.SetJulia(0);
-  form.SyncViews(32);
+  form.views().SyncViews(32);
   for (VF v : {VF::Preview, VF::Search, VF::ThreeDSource}) {
-    EXPECT_EQ(form.viewFractal(v).GetJulia(), 0);
-    EXPECT_EQ(stateOf(form.viewFractal(v)).juliaRe, 0.0L);
+    EXPECT_EQ(form.views().viewFractal(v).GetJulia(), 0);
+    EXPECT_EQ(stateOf(form.views().viewFractal(v)).juliaRe, 0.0L);
   }
-  EXPECT_EQ(form.viewFractal(VF::Julia).GetJulia(), 1);
+  EXPECT_EQ(form.views().viewFractal(VF::Julia).GetJulia(), 1);
 }
 
 TEST_F(ViewsTest, ClearBitFillsTheViewBoxesWithTheBackground) {
   TMainForm& form = start();
   auto* preview = find<platform::PaintBoxWidget>("PreviewPB");
   preview->paintBox().fillRect({0, 0, 256, 256}, 0x123456);
-  form.SyncViews(2);  // no clearing without bit 1
+  form.views().SyncViews(2);  // no clearing without bit 1
   EXPECT_EQ(preview->surface().pixel(10, 10) & 0xFFFFFFu, 0x123456u);
-  form.SyncViews(1);
+  form.views().SyncViews(1);
   EXPECT_EQ(preview->surface().pixel(10, 10) & 0xFFFFFFu, preview->backgroundColor());
 }
 
@@ -173,18 +173,18 @@ TEST_F(ViewsTest, SizeCombosResizeTheViewFractalsNotTheBoxes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.combo);
     auto* combo = find<QComboBox>(c.combo);
-    EXPECT_EQ(form.viewFractal(c.view).GetWidth(), 160) << "start size";
+    EXPECT_EQ(form.views().viewFractal(c.view).GetWidth(), 160) << "start size";
     for (int item : {4, 0, 3}) {
       combo->setCurrentIndex(item);
       emit combo->activated(item);  // as a user's choice
       const std::int32_t size = sizes[static_cast<std::size_t>(item)];
-      EXPECT_EQ(form.viewFractal(c.view).GetWidth(), size);
-      EXPECT_EQ(form.viewFractal(c.view).GetHeight(), size);
+      EXPECT_EQ(form.views().viewFractal(c.view).GetWidth(), size);
+      EXPECT_EQ(form.views().viewFractal(c.view).GetHeight(), size);
       if (c.box != nullptr) {
         EXPECT_EQ(find<QWidget>(c.box)->size(), QSize(256, 256));
       } else {
-        EXPECT_EQ(form.threeDBitmap().width(), size);
-        EXPECT_EQ(form.threeDBitmap().height(), size);
+        EXPECT_EQ(form.views().threeDBitmap().width(), size);
+        EXPECT_EQ(form.views().threeDBitmap().height(), size);
       }
     }
   }
@@ -194,7 +194,7 @@ TEST_F(ViewsTest, TypePreviewShowsEachTypesDefaultImage) {
   TMainForm& form = start();
   auto* list = find<QListWidget>("FTInfoLB");
   ASSERT_EQ(list->count(), 8);
-  TFractal& info = form.viewFractal(VF::TypeInfo);
+  TFractal& info = form.views().viewFractal(VF::TypeInfo);
   bool anyJulia = false;
   for (int row = 7; row >= 0; --row) {
     SCOPED_TRACE(row);
@@ -236,11 +236,11 @@ TEST_F(ViewsTest, ClearBitFillsAllFiveViewBoxesAndNothingElseDoes) {
     box->paintBox().fillRect({0, 0, 256, 256}, kPainted);
   }
   // Every bit but the clearing one leaves the pictures.
-  form.SyncViews(510);
+  form.views().SyncViews(510);
   for (const char* name : boxes)
     EXPECT_EQ(find<platform::PaintBoxWidget>(name)->surface().pixel(200, 200) & 0xFFFFFFu, kPainted) << name;
 
-  form.SyncViews(1);
+  form.views().SyncViews(1);
   for (const char* name : boxes) {
     auto* box = find<platform::PaintBoxWidget>(name);
     // The window's colour, whatever background the box was made with.

@@ -22,7 +22,10 @@
 #include <cstring>
 
 #include "animation/Animation.h"
+#include "animation/ColourCycling.h"
 #include "animation/Display3D.h"
+#include "animation/DisplayModes.h"
+#include "animation/FrameSteps.h"
 #include "animation/Panels.h"
 #include "animation/Composer.h"
 #include "animation/Recorder.h"
@@ -114,6 +117,31 @@ class CaptionPress final : public QObject {
   std::function<void(std::int32_t, std::int32_t, std::int32_t)> onPress_;
 };
 
+// The navigator's pad of direction buttons and "&5" in its group box, which it shares with the
+// scout preview (ScoutGB).
+struct NavigatorPad {
+  QGroupBox* group;
+  QGridLayout* grid;
+};
+
+NavigatorPad makeNavigatorPad(QWidget* sheet, TNavigatorControls& controls) {
+  auto* pad = new QGridLayout;
+  static constexpr std::array<const char*, 8> names{"NavUpLeftSB", "NavUpSB",       "NavUpRightSB", "NavLeftSB",
+                                                    "NavRightSB",  "NavDownLeftSB", "NavDownSB",    "NavDownRightSB"};
+  static constexpr std::array<const char*, 8> captions{"&7", "&8", "&9", "&4", "&6", "&1", "&2", "&3"};
+  static constexpr std::array<std::array<int, 2>, 8> cells{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    controls.pad[i] = makeSpeedButton(sheet, names[i], captions[i]);
+    pad->addWidget(controls.pad[i], cells[i][0], cells[i][1]);
+  }
+  controls.zoom = makeSpeedButton(sheet, "NavZoomSB", "&5");
+  pad->addWidget(controls.zoom, 1, 1);
+  auto* group = new QGroupBox("Special navigation", sheet);
+  group->setObjectName("NavigationGB");
+  group->setLayout(pad);
+  return {group, pad};
+}
+
 }  // namespace
 
 TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host)) {
@@ -131,6 +159,7 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
 
   // 1, 2: the defaults of the fields are their initialisers; ZoomMethod 2, no renderer.
   createControls();
+  colourCycling_ = std::make_unique<TColourCycling>(*this, session());
   panels_ = std::make_unique<TPanels>(*this, TPanelWidgets{MainPanel, NavCaptionPanel, InfoPanel, InfoCaptionPanel,
                                                            CtrlPanel, CtrlCaptionPanel, InfoBoxedCB});
 
@@ -142,7 +171,7 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
 
   // 5: the view's start size; the frame step takes its steps and numeric type.
   View->SetSize(200, 200);
-  Frames = std::make_unique<FrameStep2D>(*View);
+  frames_ = std::make_unique<TFrameSteps>(*this, session(), *View);
   CurParams = TFracParams{};
   View->GetParams(CurParams);
 
@@ -193,10 +222,6 @@ void TAnimForm::createControls() {
   AnimationPC->addTab(composer, "Composer");
   mainLayout->addWidget(AnimationPC);
   createNavigatorSheet(navigator);
-  display3D_ = std::make_unique<TDisplay3D>(*this, session(), navigator, FullSizedCB, InfoBoxedCB, [this](bool is4x3) {
-    Is4x3 = is4x3 ? 1 : 0;
-    PlacePicture(true);
-  });
   recorder_ = std::make_unique<TRecorder>(*this, session(), navigator);
   composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) {
     textPages_ = std::make_unique<TTextPages>(*this, page);
@@ -234,20 +259,23 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
 
   TNavigatorControls controls;
   controls.navigate = navigate;
-  QGridLayout* pad = createNavigatorPad(sheet, controls);
+  const NavigatorPad navigatorPad = makeNavigatorPad(sheet, controls);
+  QGridLayout* pad = navigatorPad.grid;
+  NavigationGB = navigatorPad.group;
   layout->addWidget(NavigationGB);
 
   auto* form = new QGridLayout;
   int row = 0;
+  TDisplayControls display;
   form->addWidget(new QLabel("Dimension:", sheet), row, 0);
-  DisplayAsCB = new QComboBox(sheet);
-  DisplayAsCB->setObjectName("DisplayAsCB");
-  DisplayAsCB->addItems({"2D plane", "3D plateau", "Sphere Norm", "Sphere Wrap", "Sphere Hole", "3D/4D shaded"});
-  form->addWidget(DisplayAsCB, row++, 1);
+  display.displayAs = new QComboBox(sheet);
+  display.displayAs->setObjectName("DisplayAsCB");
+  display.displayAs->addItems({"2D plane", "3D plateau", "Sphere Norm", "Sphere Wrap", "Sphere Hole", "3D/4D shaded"});
+  form->addWidget(display.displayAs, row++, 1);
   form->addWidget(new QLabel("Resolution:", sheet), row, 0);
-  ResolCB = new QComboBox(sheet);
-  ResolCB->setObjectName("ResolCB");
-  form->addWidget(ResolCB, row++, 1);
+  display.resolution = new QComboBox(sheet);
+  display.resolution->setObjectName("ResolCB");
+  form->addWidget(display.resolution, row++, 1);
   // The steps belong to the navigator pad: the scout group covers both.
   pad->addWidget(new QLabel("Steps", sheet), 3, 0);
   controls.steps = makeTrackBar(sheet, "StepsTB", kMinSteps, kMaxSteps);
@@ -266,8 +294,8 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   controls.cycling = makeTrackBar(sheet, "CyclingTB", -kMaxCyclingSpeed, kMaxCyclingSpeed);
   form->addLayout(ends("Left", controls.cycling, "Right"), row++, 1);
   // Both check boxes live on the "Options I" sheet (createOptionsSheet).
-  FullSizedCB = new QCheckBox("Maximum size image", sheet);
-  FullSizedCB->setObjectName("FullSizedCB");
+  display.fullSized = new QCheckBox("Maximum size image", sheet);
+  display.fullSized->setObjectName("FullSizedCB");
   InfoBoxedCB = new QCheckBox("Information box", sheet);
   InfoBoxedCB->setObjectName("InfoBoxedCB");
   AnimStatusLab = new QLabel(QString(12, ' '), sheet);
@@ -275,38 +303,20 @@ void TAnimForm::createNavigatorSheet(QWidget* sheet) {
   form->addWidget(AnimStatusLab, row++, 0, 1, 2);
   layout->addLayout(form);
 
-  for (std::int32_t size : AnimResolutions) ResolCB->addItem(QString("%1 * %1").arg(size));
+  for (std::int32_t size : AnimResolutions) display.resolution->addItem(QString("%1 * %1").arg(size));
   navigator_ = std::make_unique<TNavigator>(*this, session(), controls);
+  displayModes_ = std::make_unique<TDisplayModes>(*this, session(), display);
   connectNavigatorSheet();
-}
-
-QGridLayout* TAnimForm::createNavigatorPad(QWidget* sheet, TNavigatorControls& controls) {
-  auto* pad = new QGridLayout;
-  static constexpr std::array<const char*, 8> names{"NavUpLeftSB", "NavUpSB",       "NavUpRightSB", "NavLeftSB",
-                                                    "NavRightSB",  "NavDownLeftSB", "NavDownSB",    "NavDownRightSB"};
-  static constexpr std::array<const char*, 8> captions{"&7", "&8", "&9", "&4", "&6", "&1", "&2", "&3"};
-  static constexpr std::array<std::array<int, 2>, 8> cells{{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}};
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    controls.pad[i] = makeSpeedButton(sheet, names[i], captions[i]);
-    pad->addWidget(controls.pad[i], cells[i][0], cells[i][1]);
-  }
-  controls.zoom = makeSpeedButton(sheet, "NavZoomSB", "&5");
-  pad->addWidget(controls.zoom, 1, 1);
-  // The navigator pad shares its place with the scout preview (ScoutGB).
-  NavigationGB = new QGroupBox("Special navigation", sheet);
-  NavigationGB->setObjectName("NavigationGB");
-  NavigationGB->setLayout(pad);
-  return pad;
+  display3D_ = std::make_unique<TDisplay3D>(*this, session(), sheet, display.fullSized, InfoBoxedCB, [this](bool is4x3) {
+    displayModes_->setIs4x3(is4x3);
+    displayModes_->PlacePicture(true);
+  });
 }
 
 void TAnimForm::connectNavigatorSheet() {
   connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
   connect(BookmarkOnSB, &QToolButton::clicked, this, [this] { BookmarkOnSBClick(); });
   connect(BookmarkOffSB, &QToolButton::clicked, this, [this] { BookmarkOffSBClick(); });
-  // A combo set from code runs no handler: only the user's choice does.
-  connect(ResolCB, &QComboBox::activated, this, [this] { ResolCBChange(); });
-  connect(DisplayAsCB, &QComboBox::activated, this, [this] { DisplayAsCBChange(); });
-  connect(FullSizedCB, &QCheckBox::clicked, this, [this] { FullSizedCBClick(); });
   connect(InfoBoxedCB, &QCheckBox::clicked, this, [this] { panels_->InfoBoxedCBClick(); });
 }
 
@@ -338,11 +348,8 @@ void TAnimForm::createCtrlPanel() {
 }
 
 void TAnimForm::setControlDefaults() {
-  DisplayAsCB->setCurrentIndex(0);
-  FullSizedCB->setChecked(FullSized != 0);
-  navigator_->setDefaults(ZoomQuality, Steps);
-  ResolCB->setCurrentIndex(kDefaultResolutionItem);
-  ApplyResolution(false);
+  navigator_->setDefaults(frames_->zoomQuality(), frames_->steps());
+  displayModes_->setDefaults();
   BookmarkOffSB->show();
   BookmarkOnSB->hide();
 }
@@ -374,18 +381,19 @@ bool TAnimForm::SetStartParams(const TFracParams& params, bool calculate) {
   if (p.Width != 0) picture = RatioClass(static_cast<float>(p.Height) / static_cast<float>(p.Width));
 
   bool result = true;
+  TDisplayModes& display = *displayModes_;
   if (region == 1 && picture == 1) {
-    Is4x3 = 0;
+    display.setIs4x3(false);
   } else if (region == 2 && picture == 2) {
     p.Width = p.Height;
-    Is4x3 = 1;
+    display.setIs4x3(true);
   } else if (region == 1 && picture == 2) {
     p.Width = p.Height;
-    Is4x3 = 0;
+    display.setIs4x3(false);
   } else if (region == 2 && picture == 1) {
-    Is4x3 = 1;
+    display.setIs4x3(true);
   } else {
-    Is4x3 = 0;
+    display.setIs4x3(false);
     result = false;
   }
   // Without the size check a record could ask for a buffer the fractal cannot have.
@@ -410,15 +418,15 @@ bool TAnimForm::IsBookmarkSet() const { return !BookmarkOnSB->isHidden(); }
 void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
   if (mode == 1) {
     // The view owns its buffer again and is calculated into it before the step is sized for it.
-    Frames->Prepare();
+    frames_->frameStep().Prepare();
     if (calculate) {
       info_->ShowStatus("Calculating ...");
       View->Calculate();
       info_->ShowStatus("");
     }
-    ShownPalette.reset();
+    colourCycling_->showOwnColours();
     display3D_->bitmap3D().setSize(1, 1);
-  } else if (DisplayMode == 3 && display3D_->transform() != nullptr) {
+  } else if (displayModes_->displayMode() == 3 && display3D_->transform() != nullptr) {
     // The shaded picture has the size of the loaded buffer, whatever the view's resolution.
     const TBufferDesc& dest = display3D_->transform()->GetDestDesc();
     display3D_->bitmap3D().setSize(std::max(dest.X, 1), std::max(dest.Y, 1));
@@ -428,27 +436,29 @@ void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
   View->GetParams(CurParams);
   CurPalette = View->GetLogPalette();
   CurParams.Palette = &CurPalette;
-  PlacePicture(false);
+  displayModes_->PlacePicture(false);
 }
 
 // ---- Painting ----
 
 void TAnimForm::AnimPBPaint() {
   if (!View) return;
-  if (DisplayMode == 1) {
+  const std::uint8_t mode = displayModes_->displayMode();
+  TFractal* picture = displayModes_->pictureItem();
+  if (mode == 1) {
     if (View->GetState() >= fsCalculated) {
       View->DisplayStretched(0, 0, AnimPB->width(), AnimPB->height());
-      if (ShownPalette) {
+      if (const std::optional<platform::ColorTable>& shown = colourCycling_->shownPalette(); shown) {
         platform::PaintBox& box = AnimPB->paintBox();
-        box.realizePalette(*ShownPalette);
+        box.realizePalette(*shown);
         if (const platform::Bitmap* bitmap = View->GetBitmap(); bitmap != nullptr)
           box.stretchBitmap({0, 0, AnimPB->width(), AnimPB->height()}, *bitmap);
       }
     }
-  } else if ((DisplayMode == 2 || DisplayMode == 3) && display3D_->transform() != nullptr) {
+  } else if ((mode == 2 || mode == 3) && display3D_->transform() != nullptr) {
     display3D_->Paint3D();
-  } else if (DisplayMode == 4 && PictureFractal && PictureFractal->GetState() >= fsCalculated) {
-    PictureFractal->DisplayStretched(0, 0, AnimPB->width(), AnimPB->height());
+  } else if (mode == 4 && picture != nullptr && picture->GetState() >= fsCalculated) {
+    picture->DisplayStretched(0, 0, AnimPB->width(), AnimPB->height());
   }
   AnimPB->update();
 }
@@ -484,6 +494,12 @@ void TAnimForm::TakeViewParams() {
 
 void TAnimForm::keepBackground(bool keep) { EraseEnabled = !keep; }
 
+void TAnimForm::setPlaying(bool playing) {
+  // While a play runs the background stays as it is, so frames do not flicker.
+  AnimPB->setVisible(!playing);
+  EraseEnabled = !playing;
+}
+
 void TAnimForm::showMainPanel(bool shown) { MainPanel->setVisible(shown); }
 
 void TAnimForm::setAnimStatus(const QString& text) { AnimStatusLab->setText(text); }
@@ -492,38 +508,6 @@ void TAnimForm::ClearWindow(bool repaintPicture) {
   update();
   if (repaintPicture) AnimPBPaint();
 }
-
-// ---- The start of a record ----
-
-void TAnimForm::FillStartRecord(TAnimObj& r, bool cache) {
-  r.Kind = DisplayMode;
-  r.SubMode = display3D_->subMode3D();
-  r.FullSize = FullSized;
-  r.Aspect43 = Is4x3;
-  r.InfoCorner = panels_->recordedInfoCorner();
-  r.ResolIndex = static_cast<std::int8_t>(ResolCB->currentIndex());
-  r.CyclingSpeed = static_cast<std::int8_t>(navigator_->cyclingPosition());
-  View->GetParams(r.Pars.Params);
-  if (r.Pars.Params.Palette != nullptr) r.Pars.Palette = *r.Pars.Params.Palette;
-  // The record carries its own palette from the start: a replay before saving must not see
-  // colours the view took on after the recording began.
-  r.RepointPalette();
-  r.Pars.Steps = Steps;
-  r.Pars.Pause = 0;
-  r.Pars.Image.clear();
-  if (cache && r.Kind == ak2D && View->GetState() >= fsCalculated && View->GetBuffer() != nullptr) {
-    r.Pars.Image.assign(View->GetBuffer(), View->GetBuffer() + View->GetBufferSize());
-  }
-  // The relief's cached image, its options and its view.
-  display3D_->FillRecord(r.Pars, cache && r.Kind == ak3DRelief);
-  if (r.Kind == ak3DShaded && display3D_->transform() != nullptr) {
-    platform::ByteWriter stream;
-    if (display3D_->transform()->SaveToStream(stream)) r.Pars.Image = stream.bytes();
-  }
-  r.Pars.ZoomQuality = navigator_->zoomQualityPosition();
-}
-
-void TAnimForm::setDisplayChoiceEnabled(bool enabled) { DisplayAsCB->setEnabled(enabled); }
 
 platform::FileDialogs& TAnimForm::fileDialogs() {
   if (host_.dialogs != nullptr) return *host_.dialogs;

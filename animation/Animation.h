@@ -9,12 +9,11 @@
 //
 // Where the members are defined:
 //   AnimForm.cpp       creation, entry methods, view preparation, painting, bookmark and exit
-//   Frame2D.cpp        the 2D frame step's steps, quality and frame count (the step: core/FrameStep2D)
-//   ColourCycling.cpp  colour cycling of the shown picture
-//   DisplayModes.cpp   display modes, resolutions and picture placement
-//   PlayDisplay.cpp    a play's display: restoring a record, pictures, text pages
-//   Frame3D.cpp        the 3D frame step's recording and frame count (the step: core/FrameStep3D)
 // The feature classes:
+//   DisplayModes.h       TDisplayModes: display modes, resolutions, picture placement, picture items
+//   FrameSteps.h         TFrameSteps: steps, zoom quality, the 2D step, recording and counting frames
+//                        (Frame2D.cpp, Frame3D.cpp; the steps: core/FrameStep2D, core/FrameStep3D)
+//   ColourCycling.h      TColourCycling: colour cycling of the shown picture
 //   Composer.h           TComposer: the composer sheet, play lists and the play control panel
 //   TextPages.h          TTextPages: the page "Text to display"
 //   InstructionEditor.h  TInstructionEditor: the "Editor" sheet
@@ -22,7 +21,8 @@
 //   Display3D.h          TDisplay3D: the relief and shaded displays, their renderer and options
 //   Panels.h             TPanels: the floating panels' corners and caption clicks
 //   Recorder.h           TRecorder: the recorder group and the animation file buttons
-//   Player.h             TPlayer: replaying records, the play keys and "&Play", "&Rep"
+//   Player.h             TPlayer: replaying records, the play keys and "&Play", "&Rep"; a play's
+//                        display (PlayDisplay.cpp)
 //   Scout.h              TScout: the special navigation (ScoutNavigation.cpp)
 //   Navigator.h          TNavigator: the navigation loop, the pad and the trackbars (Navigation.cpp)
 //   AnimSession.h        TAnimSession: the record buffer and the timer's counters they share
@@ -41,7 +41,6 @@
 
 #include "animation/AnimSession.h"
 #include "animation/core/AnimRecord.h"
-#include "animation/core/FrameStep2D.h"
 #include "animation/core/InstructionLines.h"
 #include "animation/core/NavFlags.h"
 #include "animation/core/PlayList.h"
@@ -85,7 +84,9 @@ class TScout;
 class TNavigator;
 class TDisplay3D;
 class TPanels;
-struct TNavigatorControls;
+class TDisplayModes;
+class TFrameSteps;
+class TColourCycling;
 
 inline constexpr std::int32_t kMaxCyclingSpeed = 4;
 
@@ -119,9 +120,10 @@ struct AnimFormHost {
 
 // The window keeps creation, layout, the 2D display and the names the main window uses;
 // each feature (navigator, special navigation, recorder, player, composer, text pages,
-// instruction editor, information panel, 3D display, panels) is a class of its own that owns its controls and
+// instruction editor, information panel, 3D display, panels, display modes, frame steps, colour
+// cycling) is a class of its own that owns its controls and
 // handlers and reaches the window through its public members and the shared session.
-class TAnimForm : public QWidget, private TAnimSession {
+class TAnimForm : public QWidget {
   Q_OBJECT
 
  public:
@@ -147,45 +149,18 @@ class TAnimForm : public QWidget, private TAnimSession {
   void BookmarkOnSBClick();
   void FormActivate();
 
-  // ---- 2D frame step (Frame2D.cpp, the step itself in animation/core/FrameStep2D) ----
-  void Frame2D(TNavFlags flags, std::int32_t param);
-  void SetSteps(std::int32_t n);
-  void SetZoomQuality(std::int32_t quality);
-  void BuildCoordTables();
-
-  // ---- Colour cycling (ColourCycling.cpp) ----
-  // One step of colour cycling; the timer queues it to the window's thread.
-  void RotateShownPalette();
+  // ---- 2D frame step, colour cycling ----
+  [[nodiscard]] TFrameSteps& frames() { return *frames_; }
+  [[nodiscard]] TColourCycling& colourCycling() { return *colourCycling_; }
 
   // ---- Display modes, resolutions, layout (DisplayModes.cpp) ----
-  bool SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffer);
-  void DisplayAsCBChange();
-  void ApplyResolution(bool calculate);
-  void ResolCBChange();
-  void PlacePicture(bool repaint);
-  void FullSizedCBClick();
+  [[nodiscard]] TDisplayModes& displayModes() { return *displayModes_; }
+  // The window's background, and with `repaintPicture` the picture on it, painted anew.
   void ClearWindow(bool repaintPicture);
 
-  // ---- The 3D frame step (Frame3D.cpp; the display: TDisplay3D) ----
-  void Frame3D(TNavFlags flags, std::int32_t param);
-
-  // ---- For the recorder ----
-  // The window's state at the start of a record: display, view, steps, options and, with
-  // `cache`, the initial image.
-  void FillStartRecord(TAnimObj& record, bool cache);
-  // "Dimension:" cannot change while recording.
-  void setDisplayChoiceEnabled(bool enabled);
-
-  // ---- For the player (PlayDisplay.cpp) ----
-  // Restores an animation record's settings, display mode and starting image (cached or
-  // calculated) and shows it; false when its display mode could not be set up.
-  bool RestoreRecord(TAnimObj& record);
-  void PlayPicture(TAnimObj& record);
-  void ShowTextPage(const TAnimObj& record);
+  // ---- For the player ----
   // The picture is hidden and the background kept while a record plays.
   void setPlaying(bool playing);
-  // A recorded change of resolution; an item beyond the list is left out.
-  void PlayResolution(std::uint8_t item);
   // The view's record becomes the window's current one.
   void TakeViewParams();
   // While a loop or the player runs the background stays as it is, so frames do not flicker.
@@ -203,8 +178,8 @@ class TAnimForm : public QWidget, private TAnimSession {
   [[nodiscard]] TDisplay3D& display3D() { return *display3D_; }
   [[nodiscard]] const TDisplay3D& display3D() const { return *display3D_; }
   [[nodiscard]] TPanels& panels() { return *panels_; }
-  [[nodiscard]] TAnimSession& session() { return *this; }
-  [[nodiscard]] const TAnimSession& session() const { return *this; }
+  [[nodiscard]] TAnimSession& session() { return session_; }
+  [[nodiscard]] const TAnimSession& session() const { return session_; }
   platform::FileDialogs& fileDialogs();
   // The navigator panel with its sheets; hidden while a play or a loop runs.
   void showMainPanel(bool shown);
@@ -217,17 +192,9 @@ class TAnimForm : public QWidget, private TAnimSession {
   // ---- Read access for the main window and tests ----
   [[nodiscard]] TFractal& view() { return *View; }
   [[nodiscard]] platform::PaintBoxWidget& animPaintBox() { return *AnimPB; }
-  [[nodiscard]] std::uint8_t displayMode() const { return DisplayMode; }
-  [[nodiscard]] bool is4x3() const { return Is4x3 != 0; }
-  [[nodiscard]] std::int32_t steps() const { return Steps; }
-  [[nodiscard]] std::int32_t zoomQuality() const { return ZoomQuality; }
-  [[nodiscard]] std::uint8_t zoomMethod() const { return static_cast<std::uint8_t>(Frames->zoomMethod()); }
-  [[nodiscard]] FrameStep2D& frameStep() { return *Frames; }
   [[nodiscard]] bool eraseEnabled() const { return EraseEnabled; }
   [[nodiscard]] QSize screenSize() const;
   [[nodiscard]] platform::InputPump* hostInput() const { return host_.input; }
-  // The colours the picture is shown with in palette mode (the cycled palette).
-  [[nodiscard]] const std::optional<platform::ColorTable>& shownPalette() const { return ShownPalette; }
 
  protected:
   bool event(QEvent* event) override;
@@ -239,8 +206,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   void createControls();
   void createNavigatorSheet(QWidget* sheet);
   void connectNavigatorSheet();
-  // The navigator's pad of direction buttons and "&5" in its group box.
-  QGridLayout* createNavigatorPad(QWidget* sheet, TNavigatorControls& controls);
   void createInfoPanel();
   void createCtrlPanel();
   void setControlDefaults();
@@ -248,28 +213,27 @@ class TAnimForm : public QWidget, private TAnimSession {
 
   // Recorder, player and composer helpers.
 
+  // The record buffer and the timer's counters the features share; the timer thread reads it
+  // until the last feature is gone.
+  TAnimSession session_;
   AnimFormHost host_;
 
   // ---- State, in the window's own order ----
   TFracParams CurParams;
   TPalette256 CurPalette{};  // CurParams' palette: the record outlives the view's changes
-  std::int32_t Steps = 1;
-  std::int32_t ZoomQuality = 4;
-  std::uint8_t DisplayMode = 1;
-  std::uint8_t Is4x3 = 0;
-  std::uint8_t FullSized = 1;
   bool EraseEnabled = true;
   std::int32_t ModalResult = 0;
 
   std::unique_ptr<TFractal> View;
   // The 2D frame step with its tables, buffers and line fractals; goes before the view it lends
   // a buffer to.
-  std::unique_ptr<FrameStep2D> Frames;
-  std::optional<platform::ColorTable> ShownPalette;
+  std::unique_ptr<TFrameSteps> frames_;
+  std::unique_ptr<TColourCycling> colourCycling_;
+  // The features ask it for the display mode until the last of them is gone.
+  std::unique_ptr<TDisplayModes> displayModes_;
 
   std::unique_ptr<platform::FileDialogs> ownDialogs_;
   std::optional<platform::ColorTable> PictureColors;
-  std::unique_ptr<TFractal> PictureFractal;  // the picture item shown in display mode 4
 
 
   // ---- Features ----
@@ -296,9 +260,6 @@ class TAnimForm : public QWidget, private TAnimSession {
   QPushButton* ExitBtn = nullptr;
   QToolButton* BookmarkOnSB = nullptr;
   QToolButton* BookmarkOffSB = nullptr;
-  QComboBox* ResolCB = nullptr;
-  QComboBox* DisplayAsCB = nullptr;
-  QCheckBox* FullSizedCB = nullptr;
   QCheckBox* InfoBoxedCB = nullptr;
   QLabel* AnimStatusLab = nullptr;
   QGroupBox* NavigationGB = nullptr;  // the navigator pad

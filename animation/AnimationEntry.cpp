@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "animation/DisplayModes.h"
 #include "mainwin/OptionsFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
@@ -33,7 +34,7 @@ void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
     anim.GetCurrentParams(own);
     params.Width = own.Width;
     params.Height = own.Height;
-    if (anim.displayMode() == 1) {
+    if (anim.displayModes().displayMode() == 1) {
       possible = anim.SetStartParams(params, true);
     } else {
       anim.SetCurrentParams(params);

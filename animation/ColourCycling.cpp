@@ -1,10 +1,13 @@
 // Colour cycling of the picture in palette mode: the navigator's trackbar sets the speed, and
 // every tick of the animation timer rotates the shown colours by one place. The record's own
 // colours stay as they are.
-#include <QSlider>
+#include "animation/ColourCycling.h"
+
 #include <algorithm>
 
+#include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/DisplayModes.h"
 #include "animation/Display3D.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
@@ -14,37 +17,42 @@
 
 namespace qv32 {
 
-void TAnimForm::RotateShownPalette() {
-  const std::int32_t speed = CyclingSpeed.load();
+TColourCycling::TColourCycling(TAnimForm& form, TAnimSession& session) : form_(form), session_(session) {}
+
+void TColourCycling::RotateShownPalette() {
+  const std::int32_t speed = session_.CyclingSpeed.load();
   // The relief modes cycle the renderer's colours, the plane those of the view.
-  const bool relief = DisplayMode == 2 || DisplayMode == 3;
-  const TTransform* renderer = display3D_->transform();
-  if (speed == 0 || !View || (relief ? renderer == nullptr : DisplayMode != 1)) return;
-  const std::int32_t n = std::min(relief ? renderer->GetColorCount() : View->GetColorCount(), 256);
-  const TPalette256& record = relief ? renderer->GetLogPalette() : View->GetLogPalette();
+  const std::uint8_t mode = form_.displayModes().displayMode();
+  const bool relief = mode == 2 || mode == 3;
+  const TTransform* renderer = form_.display3D().transform();
+  if (speed == 0 || (relief ? renderer == nullptr : mode != 1)) return;
+  TFractal& view = form_.view();
+  const std::int32_t n = std::min(relief ? renderer->GetColorCount() : view.GetColorCount(), 256);
+  const TPalette256& record = relief ? renderer->GetLogPalette() : view.GetLogPalette();
   if (n < 1) return;
-  std::int32_t position = CyclePosition.load();
+  std::int32_t position = session_.CyclePosition.load();
   if (speed > 0) {
     if (--position < 0) position = n - 1;
   } else {
     if (++position >= n) position = 0;
   }
-  CyclePosition.store(position);
+  session_.CyclePosition.store(position);
   // Rotated relative to the record's colours, which stay as they are.
   platform::ColorTable table = CreatePalette(record).value_or(platform::ColorTable{});
   const platform::ColorTable original = table;
   for (std::int32_t i = 0; i < n; ++i) table[static_cast<std::size_t>(i)] = original[static_cast<std::size_t>((i + position) % n)];
   if (relief) {
-    display3D_->ShowCycledColours(table);
+    form_.display3D().ShowCycledColours(table);
     return;
   }
-  platform::PaintBox& box = AnimPB->paintBox();
+  platform::PaintBoxWidget& widget = form_.animPaintBox();
+  platform::PaintBox& box = widget.paintBox();
   ShownPalette = table;
-  if (View->GetState() < fsCalculated) return;
+  if (view.GetState() < fsCalculated) return;
   box.realizePalette(table);
-  if (const platform::Bitmap* bitmap = View->GetBitmap(); bitmap != nullptr && bitmap->bitsPerPixel() == 8)
-    box.stretchBitmap({0, 0, AnimPB->width(), AnimPB->height()}, *bitmap);
-  AnimPB->update();
+  if (const platform::Bitmap* bitmap = view.GetBitmap(); bitmap != nullptr && bitmap->bitsPerPixel() == 8)
+    box.stretchBitmap({0, 0, widget.width(), widget.height()}, *bitmap);
+  widget.update();
 }
 
 }  // namespace qv32

@@ -16,6 +16,7 @@
 
 #include "animation/AnimDialogs.h"
 #include "animation/Animation.h"
+#include "animation/DisplayModes.h"
 #include "animation/Display3D.h"
 #include "animation/core/FrameStep3D.h"
 #include "animation/InfoPanel.h"
@@ -188,7 +189,7 @@ void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t ol
 
   TFractal& view = form_.view();
   std::int32_t bitmapWidth = view.GetWidth();
-  if (form_.is4x3()) bitmapWidth = static_cast<std::int32_t>(std::nearbyint(bitmapWidth * 4.0 / 3.0));
+  if (form_.displayModes().is4x3()) bitmapWidth = static_cast<std::int32_t>(std::nearbyint(bitmapWidth * 4.0 / 3.0));
   Bitmap3D->setSize(bitmapWidth, view.GetHeight());
 
   SrcDstMEExit();
@@ -239,7 +240,7 @@ void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t ol
   t.SetColorCount(colourCount);
   Replace3DPalette(&view.GetLogPalette());
 
-  if (oldMode == form_.displayMode() && oldSubMode == SubMode3D && keptAngles) {
+  if (oldMode == form_.displayModes().displayMode() && oldSubMode == SubMode3D && keptAngles) {
     t.SetRotation(*keptAngles);
     t.SetViewStep(*keptStep);
   } else {
@@ -353,14 +354,14 @@ void TDisplay3D::Paint3D() {
 
 bool TDisplay3D::Has3DPicture() const {
   if (!Transform) return false;
-  if (form_.displayMode() == 2) return true;
+  if (form_.displayModes().displayMode() == 2) return true;
   // A shaded view whose buffer could not be loaded keeps an empty renderer: nothing to turn.
-  return form_.displayMode() == 3 && Transform->GetDestDataSize() > 0;
+  return form_.displayModes().displayMode() == 3 && Transform->GetDestDataSize() > 0;
 }
 
 void TDisplay3D::Step(TNavFlags flags, std::int32_t param) {
   if (!Has3DPicture()) return;
-  const Frame3DKind kind = form_.displayMode() == 2 ? Frame3DKind::Relief : Frame3DKind::Shaded;
+  const Frame3DKind kind = form_.displayModes().displayMode() == 2 ? Frame3DKind::Relief : Frame3DKind::Shaded;
   if (FrameStep3D(*Transform, kind, flags, param)) {
     ReliefME->setText(QString::fromStdString(FloatToPlainStr(Transform->Relief)));
     ReliefME->update();

@@ -1,14 +1,17 @@
-// Display modes, the resolution list, the picture's place on the screen and the three floating
-// panels. The relief and shaded modes set up their renderer in Display3D.cpp.
+// Display modes, the resolution list and the picture's place on the screen. The relief and shaded
+// modes set up their renderer in Display3D.cpp.
+#include "animation/DisplayModes.h"
+
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
-#include <QLabel>
 #include <cmath>
+#include <cstring>
 
+#include "animation/AnimSession.h"
 #include "animation/Animation.h"
 #include "animation/Display3D.h"
 #include "animation/Navigator.h"
+#include "animation/Player.h"
 #include "animation/core/InstructionCode.h"
 #include "numerics/Globals.h"
 #include "platform/Messages.h"
@@ -27,32 +30,50 @@ constexpr std::array<ModePair, 6> kDisplayItems{{{1, 0}, {2, 1}, {2, 2}, {2, 3},
 
 }  // namespace
 
-bool TAnimForm::SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffer) {
+TDisplayModes::TDisplayModes(TAnimForm& form, TAnimSession& session, const TDisplayControls& controls)
+    : QObject(nullptr),
+      form_(form),
+      session_(session),
+      DisplayAsCB(controls.displayAs),
+      ResolCB(controls.resolution),
+      FullSizedCB(controls.fullSized) {
+  // A combo set from code runs no handler: only the user's choice does.
+  connect(ResolCB, &QComboBox::activated, this, [this] { ResolCBChange(); });
+  connect(DisplayAsCB, &QComboBox::activated, this, [this] { DisplayAsCBChange(); });
+  connect(FullSizedCB, &QCheckBox::clicked, this, [this] { FullSizedCBClick(); });
+}
+
+TDisplayModes::~TDisplayModes() = default;
+
+bool TDisplayModes::SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffer) {
+  TDisplay3D& display3D = form_.display3D();
   const std::uint8_t oldMode = DisplayMode;
-  const std::uint8_t oldSubMode = display3D_->subMode3D();
+  const std::uint8_t oldSubMode = display3D.subMode3D();
   if (index >= 0) {
     if (index >= static_cast<std::int32_t>(kDisplayItems.size())) return false;
     DisplayMode = kDisplayItems[static_cast<std::size_t>(index)].mode;
-    display3D_->setSubMode3D(kDisplayItems[static_cast<std::size_t>(index)].subMode);
+    display3D.setSubMode3D(kDisplayItems[static_cast<std::size_t>(index)].subMode);
     DisplayAsCB->setCurrentIndex(index);
   }
   if (oldMode == 3 && DisplayMode != 3) {
-    if (TTransform* renderer = display3D_->transform(); renderer != nullptr) renderer->RedisplayBuffer(false);
+    if (TTransform* renderer = display3D.transform(); renderer != nullptr) renderer->RedisplayBuffer(false);
     PlacePicture(false);
   }
+  TFracParams current;
+  form_.GetCurrentParams(current);
   if (DisplayMode == 1) {
-    display3D_->Release3D();
-    SetStartParams(CurParams, calculate);
-    if (calculate) AnimPBPaint();
+    display3D.Release3D();
+    form_.SetStartParams(current, calculate);
+    if (calculate) form_.AnimPBPaint();
   } else if (DisplayMode == 2) {
-    SetStartParams(CurParams, false);
-    display3D_->SetUpRelief(index < 0 ? DisplayAsCB->currentIndex() : index, calculate, oldMode, oldSubMode);
+    form_.SetStartParams(current, false);
+    display3D.SetUpRelief(index < 0 ? DisplayAsCB->currentIndex() : index, calculate, oldMode, oldSubMode);
   } else if (DisplayMode == 3) {
     if (!loadBuffer) {
-      AnimPBPaint();
-    } else if (!display3D_->SetUpShaded(calculate)) {
+      form_.AnimPBPaint();
+    } else if (!display3D.SetUpShaded(calculate)) {
       DisplayMode = oldMode;
-      display3D_->setSubMode3D(oldSubMode);
+      display3D.setSubMode3D(oldSubMode);
       // The picture mode has no item.
       DisplayAsCB->setCurrentIndex(oldMode == 1 ? 0 : oldMode == 2 ? oldSubMode : oldMode == 3 ? kShadedItem : -1);
     }
@@ -61,17 +82,17 @@ bool TAnimForm::SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffe
   return DisplayMode != oldMode;
 }
 
-void TAnimForm::DisplayAsCBChange() {
+void TDisplayModes::DisplayAsCBChange() {
   if (!SwitchDisplay(DisplayAsCB->currentIndex(), true, true)) return;
   // A new display mode makes the recording meaningless.
-  Recording.store(false);
-  AnimRecord.Clear();
-  RecordAvailable = false;
-  AnimStatusLab->setText(QString(12, ' '));
-  ClearWindow(true);
+  session_.Recording.store(false);
+  session_.AnimRecord.Clear();
+  session_.RecordAvailable = false;
+  form_.setAnimStatus(QString(12, ' '));
+  form_.ClearWindow(true);
 }
 
-void TAnimForm::ApplyResolution(bool calculate) {
+void TDisplayModes::ApplyResolution(bool calculate) {
   const std::int32_t item = ResolCB->currentIndex();
   if (item < 0) return;
   const QString text = ResolCB->itemText(item);
@@ -83,20 +104,21 @@ void TAnimForm::ApplyResolution(bool calculate) {
   std::int32_t h = text.mid(separator + 3).trimmed().toInt(&ok);
   if (!ok || h <= 0) h = 256;
 
+  TFractal& view = form_.view();
   TFracNumber stepX, stepY;
-  View->GetSteps(stepX, stepY);
-  const long double dX = View->NumberToFloat(stepX) * View->GetWidth() / w;
-  const long double dY = View->NumberToFloat(stepY) * View->GetHeight() / h;
+  view.GetSteps(stepX, stepY);
+  const long double dX = view.NumberToFloat(stepX) * view.GetWidth() / w;
+  const long double dY = view.NumberToFloat(stepY) * view.GetHeight() / h;
   if (dX >= ExtendedThresholds[2] && dY >= ExtendedThresholds[2]) {
-    View->SetSizeNoCheck(TSize{w, h});
-    navigator_->ZoomQualityTBChange();
+    view.SetSizeNoCheck(TSize{w, h});
+    form_.navigator().ZoomQualityTBChange();
     // The switch below prepares the 2D view again with its calculation: one is enough.
-    PrepareView(DisplayMode, calculate && DisplayMode != 1);
+    form_.PrepareView(DisplayMode, calculate && DisplayMode != 1);
     SwitchDisplay(-1, calculate, false);
-    RecordSpecial(stResolution, static_cast<std::uint8_t>(ResolCB->currentIndex()));
+    session_.RecordSpecial(stResolution, static_cast<std::uint8_t>(ResolCB->currentIndex()));
     return;
   }
-  const QString width = QString::number(View->GetWidth());
+  const QString width = QString::number(view.GetWidth());
   for (std::int32_t i = 0; i < ResolCB->count(); ++i) {
     if (ResolCB->itemText(i).startsWith(width)) {
       ResolCB->setCurrentIndex(i);
@@ -105,12 +127,17 @@ void TAnimForm::ApplyResolution(bool calculate) {
   }
 }
 
-void TAnimForm::ResolCBChange() { ApplyResolution(true); }
+void TDisplayModes::ResolCBChange() { ApplyResolution(true); }
 
-void TAnimForm::PlacePicture(bool repaint) {
-  const std::int32_t w = CurParams.Width;
-  const std::int32_t h = CurParams.Height;
-  const QSize screen = screenSize();
+void TDisplayModes::PlacePicture(bool repaint) {
+  TFracParams current;
+  form_.GetCurrentParams(current);
+  placeFor(current.Width, current.Height);
+  if (repaint) form_.AnimPBPaint();
+}
+
+void TDisplayModes::placeFor(std::int32_t w, std::int32_t h) {
+  const QSize screen = form_.screenSize();
   const std::int32_t sw = screen.width(), sh = screen.height();
   QRect place;
   if (Is4x3 != 0 && FullSized != 0) {
@@ -123,15 +150,88 @@ void TAnimForm::PlacePicture(bool repaint) {
   } else {
     place = QRect((sw - w) / 2, (sh - h) / 2, w, h);
   }
-  AnimPB->setBoxSize(place.width(), place.height());
-  AnimPB->move(place.topLeft());
-  if (repaint) AnimPBPaint();
+  platform::PaintBoxWidget& box = form_.animPaintBox();
+  box.setBoxSize(place.width(), place.height());
+  box.move(place.topLeft());
 }
 
-void TAnimForm::FullSizedCBClick() {
+void TDisplayModes::FullSizedCBClick() {
   FullSized = FullSizedCB->isChecked() ? 1 : 0;
   PlacePicture(true);
-  ClearWindow(true);
+  form_.ClearWindow(true);
+}
+
+void TDisplayModes::setDisplayChoiceEnabled(bool enabled) { DisplayAsCB->setEnabled(enabled); }
+
+void TDisplayModes::PlayResolution(std::uint8_t item) {
+  if (item < ResolCB->count()) {
+    ResolCB->setCurrentIndex(item);
+    ApplyResolution(true);
+  }
+}
+
+void TDisplayModes::PlayPicture(TAnimObj& record) {
+  const std::uint8_t oldMode = DisplayMode, old4x3 = Is4x3, oldFull = FullSized;
+  TFracParams params = record.Pars.Params;
+  params.Palette = &record.Pars.Palette;
+  DisplayMode = 4;
+  const float ratio =
+      params.Width != 0 ? static_cast<float>(params.Height) / static_cast<float>(params.Width) : 0.0F;
+  Is4x3 = ratio >= 0.7F && ratio <= 0.8F ? 1 : 0;
+  FullSized = 1;
+  // The picture is placed by its own size, not the view's.
+  placeFor(params.Width, params.Height);
+
+  // The picture is a fractal drawing on the animation's paint box: with the record's pixels
+  // when they fit its size, else calculated.
+  platform::PaintBoxWidget& box = form_.animPaintBox();
+  PictureFractal = std::make_unique<TFractal>(&box.paintBox(), false);
+  PictureFractal->SetPrecisionMode(1);
+  if (PictureFractal->GetColorMode() != ScreenColorMode) PictureFractal->SetColorMode(static_cast<TColorMode>(ScreenColorMode));
+  PictureFractal->SetParams(params);
+  if (params.Width > 0 && params.Height > 0) PictureFractal->SetSizeNoCheck(TSize{params.Width, params.Height});
+  if (!record.Pars.Image.empty() && record.Pars.ImageSize() == PictureFractal->GetBufferSize() &&
+      PictureFractal->GetBuffer() != nullptr) {
+    std::memcpy(PictureFractal->GetBuffer(), record.Pars.Image.data(), record.Pars.Image.size());
+    PictureFractal->SetState(fsCalculated);
+  } else {
+    PictureFractal->Calculate();
+  }
+  form_.ClearWindow(false);
+  box.show();
+  form_.AnimPBPaint();
+  form_.player().NoteFrameShown();
+  form_.player().WaitPlay(record.Pars.Pause * 1000);
+
+  PictureFractal.reset();
+  DisplayMode = oldMode;
+  Is4x3 = old4x3;
+  FullSized = oldFull;
+  PlacePicture(true);
+}
+
+void TDisplayModes::setDefaults() {
+  DisplayAsCB->setCurrentIndex(0);
+  FullSizedCB->setChecked(FullSized != 0);
+  ResolCB->setCurrentIndex(kDefaultResolutionItem);
+  ApplyResolution(false);
+}
+
+void TDisplayModes::FillRecord(TAnimObj& r) const {
+  r.Kind = DisplayMode;
+  r.FullSize = FullSized;
+  r.Aspect43 = Is4x3;
+  r.ResolIndex = static_cast<std::int8_t>(ResolCB->currentIndex());
+}
+
+void TDisplayModes::RestoreLayout(const TAnimObj& record) {
+  FullSizedCB->setChecked(record.FullSize != 0);
+  FullSizedCBClick();
+  Is4x3 = record.Aspect43;
+  if (record.ResolIndex >= 0 && record.ResolIndex < ResolCB->count()) {
+    ResolCB->setCurrentIndex(record.ResolIndex);
+    ApplyResolution(false);
+  }
 }
 
 }  // namespace qv32

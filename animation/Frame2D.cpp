@@ -2,32 +2,35 @@
 // the recording and the frame counter; the frame itself is animation/core/FrameStep2D.
 #include <algorithm>
 
+#include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/FrameSteps.h"
 #include "animation/Navigator.h"
 
 namespace qv32 {
 
-void TAnimForm::SetSteps(std::int32_t n) {
+TFrameSteps::TFrameSteps(TAnimForm& form, TAnimSession& session, TFractal& view)
+    : form_(form), session_(session), Frames(view) {}
+
+void TFrameSteps::SetSteps(std::int32_t n) {
   n = std::clamp(n, kMinSteps, kMaxSteps);
   if (n == Steps) return;
   Steps = n;
-  Frames->SetSteps(n);
-  SetZoomQuality(navigator_ ? navigator_->zoomQualityPosition() : ZoomQuality);
+  Frames.SetSteps(n);
+  SetZoomQuality(form_.navigator().zoomQualityPosition());
 }
 
-void TAnimForm::SetZoomQuality(std::int32_t quality) {
+void TFrameSteps::SetZoomQuality(std::int32_t quality) {
   ZoomQuality = std::clamp(quality, 0, kMaxZoomQuality);
-  Frames->SetZoomQuality(ZoomQuality);
+  Frames.SetZoomQuality(ZoomQuality);
 }
 
-void TAnimForm::BuildCoordTables() { Frames->BuildCoordTables(); }
-
-void TAnimForm::Frame2D(TNavFlags flags, std::int32_t param) {
-  RecordFrame2D(flags, param);
+void TFrameSteps::Frame2D(TNavFlags flags, std::int32_t param) {
+  session_.RecordFrame2D(flags, param);
   if ((flags & kNavSetSteps) != 0) SetSteps(param);
   if ((flags & kNavSetQuality) != 0) SetZoomQuality(param);
-  Frames->Step(flags, param);
-  FrameCount.fetch_add(1);
+  Frames.Step(flags, param);
+  session_.FrameCount.fetch_add(1);
 }
 
 }  // namespace qv32

@@ -11,6 +11,7 @@
 
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/ColourCycling.h"
 #include "animation/InfoPanel.h"
 
 namespace qv32 {
@@ -100,7 +101,7 @@ void TInfoPanel::AnimTimerTick() {
     session_.Seconds.fetch_add(1);
   }
   if (session_.CyclingSpeed.load() != 0)
-    QMetaObject::invokeMethod(this, [this] { form_.RotateShownPalette(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { form_.colourCycling().RotateShownPalette(); }, Qt::QueuedConnection);
 }
 
 void TInfoPanel::ApplyInfo(const QString& status, std::int32_t frames) {

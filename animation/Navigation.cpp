@@ -11,6 +11,8 @@
 
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/DisplayModes.h"
+#include "animation/FrameSteps.h"
 #include "animation/InfoPanel.h"
 #include "animation/Navigator.h"
 #include "animation/core/InstructionCode.h"
@@ -199,23 +201,24 @@ NavigationLoop::Pass NavigationLoop::step() {
     return event ? Pass::Busy : Pass::Idle;
   }
   form_.navigator().NoteIdle(false);
+  TFrameSteps& frames = form_.frames();
   if (mode_ == 1) {
     const TNavFlags moves = flags2D_ & static_cast<TNavFlags>(~(kNavSetSteps | kNavSetQuality));
-    if (moves != 0) form_.Frame2D(moves, form_.steps());
-    if ((flags2D_ & kNavSetSteps) != 0) form_.Frame2D(kNavSetSteps, form_.steps());
-    if ((flags2D_ & kNavSetQuality) != 0) form_.Frame2D(kNavSetQuality, form_.zoomQuality());
+    if (moves != 0) frames.Frame2D(moves, frames.steps());
+    if ((flags2D_ & kNavSetSteps) != 0) frames.Frame2D(kNavSetSteps, frames.steps());
+    if ((flags2D_ & kNavSetQuality) != 0) frames.Frame2D(kNavSetQuality, frames.zoomQuality());
   }
   if (mode_ == 2 || mode_ == 3) {
     // Turns first, then each scaling and steps change as a frame of its own, so that a replay
     // of the recorded frames repeats them one by one.
     const TNavFlags own = kNavSetSteps3D | kNavReliefDown | kNavReliefUp | kNavZoomOut | kNavZoomIn;
     const TNavFlags turns = flags3D_ & static_cast<TNavFlags>(~own);
-    if (turns != 0) form_.Frame3D(turns, form_.steps());
-    if ((flags3D_ & kNavSetSteps3D) != 0) form_.Frame3D(kNavSetSteps3D, form_.steps());
-    if ((flags3D_ & kNavZoomIn) != 0) form_.Frame3D(kNavZoomIn, form_.steps());
-    if ((flags3D_ & kNavZoomOut) != 0) form_.Frame3D(kNavZoomOut, form_.steps());
-    if ((flags3D_ & kNavReliefUp) != 0) form_.Frame3D(kNavReliefUp, 0);
-    if ((flags3D_ & kNavReliefDown) != 0) form_.Frame3D(kNavReliefDown, 0);
+    if (turns != 0) frames.Frame3D(turns, frames.steps());
+    if ((flags3D_ & kNavSetSteps3D) != 0) frames.Frame3D(kNavSetSteps3D, frames.steps());
+    if ((flags3D_ & kNavZoomIn) != 0) frames.Frame3D(kNavZoomIn, frames.steps());
+    if ((flags3D_ & kNavZoomOut) != 0) frames.Frame3D(kNavZoomOut, frames.steps());
+    if ((flags3D_ & kNavReliefUp) != 0) frames.Frame3D(kNavReliefUp, 0);
+    if ((flags3D_ & kNavReliefDown) != 0) frames.Frame3D(kNavReliefDown, 0);
   }
   form_.AnimPBPaint();
   return Pass::Busy;
@@ -294,17 +297,19 @@ void TNavigator::Navigate(std::uint8_t mode) {
 void TNavigator::NavigateBtnClick() {
   form_.showMainPanel(false);
   form_.AnimPBPaint();
-  Navigate(form_.displayMode());
+  Navigate(form_.displayModes().displayMode());
   form_.showMainPanel(true);
 }
 
 void TNavigator::NavButtonClick(std::int32_t index) {
   if (index < 0 || index >= static_cast<std::int32_t>(kNavButtonFlags.size())) return;
   const std::array<TNavFlags, 2>& flags = kNavButtonFlags[static_cast<std::size_t>(index)];
-  if (form_.displayMode() == 1) {
-    form_.Frame2D(flags[0], form_.steps());
-  } else if (form_.displayMode() == 2 || form_.displayMode() == 3) {
-    form_.Frame3D(form_.displayMode() == 3 ? flags[1] : flags[0], form_.steps());
+  const std::uint8_t mode = form_.displayModes().displayMode();
+  TFrameSteps& frames = form_.frames();
+  if (mode == 1) {
+    frames.Frame2D(flags[0], frames.steps());
+  } else if (mode == 2 || mode == 3) {
+    frames.Frame3D(mode == 3 ? flags[1] : flags[0], frames.steps());
   } else {
     return;
   }
@@ -317,10 +322,12 @@ void TNavigator::NavZoomSBMouseDown(Qt::MouseButton button) {
   if (button == Qt::LeftButton) flags = kNavZoomIn;
   if (button == Qt::RightButton) flags = kNavZoomOut;
   if (flags == 0) return;
-  if (form_.displayMode() == 1) {
-    form_.Frame2D(flags, form_.steps());
-  } else if (form_.displayMode() == 2 || form_.displayMode() == 3) {
-    form_.Frame3D(flags, form_.steps());
+  const std::uint8_t mode = form_.displayModes().displayMode();
+  TFrameSteps& frames = form_.frames();
+  if (mode == 1) {
+    frames.Frame2D(flags, frames.steps());
+  } else if (mode == 2 || mode == 3) {
+    frames.Frame3D(flags, frames.steps());
   } else {
     return;
   }
@@ -329,15 +336,16 @@ void TNavigator::NavZoomSBMouseDown(Qt::MouseButton button) {
 }
 
 void TNavigator::StepsTBChange() {
-  if (form_.displayMode() == 1) {
-    form_.Frame2D(kNavSetSteps, StepsTB->value());
-  } else if (form_.displayMode() == 2 || form_.displayMode() == 3) {
-    form_.Frame3D(kNavSetSteps3D, StepsTB->value());
+  const std::uint8_t mode = form_.displayModes().displayMode();
+  if (mode == 1) {
+    form_.frames().Frame2D(kNavSetSteps, StepsTB->value());
+  } else if (mode == 2 || mode == 3) {
+    form_.frames().Frame3D(kNavSetSteps3D, StepsTB->value());
   }
 }
 
 void TNavigator::ZoomQualityTBChange() {
-  if (form_.displayMode() == 1) form_.Frame2D(kNavSetQuality, ZoomQualityTB->value());
+  if (form_.displayModes().displayMode() == 1) form_.frames().Frame2D(kNavSetQuality, ZoomQualityTB->value());
 }
 
 void TNavigator::CyclingTBChange() {

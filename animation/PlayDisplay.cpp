@@ -1,8 +1,6 @@
-// The window's side of a play: restoring an animation record's settings and starting image,
-// showing a picture item, and showing a text page: the lines in the page's font, colour and
-// alignment, written with one of five effects, then the page's pause.
-#include <QCheckBox>
-#include <QComboBox>
+// A play's display: restoring an animation record's settings and starting image, and showing a
+// text page: the lines in the page's font, colour and alignment, written with one of five
+// effects, then the page's pause. A picture item is a display mode of its own (TDisplayModes).
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -14,6 +12,7 @@
 
 #include "animation/Animation.h"
 #include "animation/Display3D.h"
+#include "animation/DisplayModes.h"
 #include "animation/Panels.h"
 #include "animation/InfoPanel.h"
 #include "animation/Navigator.h"
@@ -116,55 +115,39 @@ struct PageWriter {
 
 }  // namespace
 
-void TAnimForm::setPlaying(bool playing) {
-  // While a play runs the background stays as it is, so frames do not flicker.
-  AnimPB->setVisible(!playing);
-  EraseEnabled = !playing;
-}
-
-void TAnimForm::PlayResolution(std::uint8_t item) {
-  if (item < ResolCB->count()) {
-    ResolCB->setCurrentIndex(item);
-    ApplyResolution(true);
-  }
-}
-
-bool TAnimForm::RestoreRecord(TAnimObj& record) {
-  ClearWindow(false);
+bool TPlayer::RestoreRecord(TAnimObj& record) {
+  form_.ClearWindow(false);
   const std::int32_t index = DisplayIndexOf(record);
-  navigator_->setStepsPosition(record.Pars.Steps);
-  panels_->RestoreInfoCorner(record.InfoCorner);
-  FullSizedCB->setChecked(record.FullSize != 0);
-  FullSizedCBClick();
-  Is4x3 = record.Aspect43;
-  if (record.ResolIndex >= 0 && record.ResolIndex < ResolCB->count()) {
-    ResolCB->setCurrentIndex(record.ResolIndex);
-    ApplyResolution(false);
-  }
-  navigator_->setCyclingPosition(record.CyclingSpeed);
+  TNavigator& navigator = form_.navigator();
+  TDisplayModes& display = form_.displayModes();
+  TDisplay3D& display3D = form_.display3D();
+  navigator.setStepsPosition(record.Pars.Steps);
+  form_.panels().RestoreInfoCorner(record.InfoCorner);
+  display.RestoreLayout(record);
+  navigator.setCyclingPosition(record.CyclingSpeed);
   // The record's own palette, whatever its reference held when it was made.
   TFracParams params = record.Pars.Params;
   params.Palette = &record.Pars.Palette;
   const auto restore3D = [&] {
-    display3D_->RestoreOptions(record.Pars);
-    SwitchDisplay(index, false, true);
-    display3D_->RestoreView(record.Pars);
+    display3D.RestoreOptions(record.Pars);
+    display.SwitchDisplay(index, false, true);
+    display3D.RestoreView(record.Pars);
   };
   bool ready = true;
   if (record.Kind == ak2D) {
-    SetStartParams(params, false);
-    navigator_->setZoomQualityPosition(record.Pars.ZoomQuality);
-    ready = SwitchDisplay(0, false, false) || DisplayMode == 1;
+    form_.SetStartParams(params, false);
+    navigator.setZoomQualityPosition(record.Pars.ZoomQuality);
+    ready = display.SwitchDisplay(0, false, false) || display.displayMode() == 1;
   } else if (record.Kind == ak3DRelief) {
-    SetStartParams(params, false);
+    form_.SetStartParams(params, false);
     restore3D();
-    ready = DisplayMode == 2;
+    ready = display.displayMode() == 2;
   } else {
     restore3D();
-    ready = DisplayMode == 3;
+    ready = display.displayMode() == 3;
   }
 
-  TFractal* start = record.Kind == ak2D ? View.get() : record.Kind == ak3DRelief ? display3D_->source3D() : nullptr;
+  TFractal* start = record.Kind == ak2D ? &form_.view() : record.Kind == ak3DRelief ? display3D.source3D() : nullptr;
   if (ready && start != nullptr) {
     // A cached image of another size (a damaged or foreign record) is not used: calculated instead.
     if (!record.Pars.Image.empty() && record.Pars.ImageSize() == start->GetBufferSize() &&
@@ -172,62 +155,20 @@ bool TAnimForm::RestoreRecord(TAnimObj& record) {
       std::memcpy(start->GetBuffer(), record.Pars.Image.data(), record.Pars.Image.size());
       start->SetState(fsCalculated);
     } else {
-      info_->ShowStatus("Calculating ...");
+      form_.infoPanel().ShowStatus("Calculating ...");
       start->Calculate();
-      info_->ShowStatus("");
+      form_.infoPanel().ShowStatus("");
     }
   }
-  AnimPBPaint();
-  AnimPB->show();
+  form_.AnimPBPaint();
+  form_.animPaintBox().show();
   return ready;
 }
 
-void TAnimForm::PlayPicture(TAnimObj& record) {
-  const std::uint8_t oldMode = DisplayMode, old4x3 = Is4x3, oldFull = FullSized;
-  TFracParams params = record.Pars.Params;
-  params.Palette = &record.Pars.Palette;
-  DisplayMode = 4;
-  const float ratio =
-      params.Width != 0 ? static_cast<float>(params.Height) / static_cast<float>(params.Width) : 0.0F;
-  Is4x3 = ratio >= 0.7F && ratio <= 0.8F ? 1 : 0;
-  FullSized = 1;
-  // The picture is placed by its own size, not the view's.
-  const TFracParams viewParams = CurParams;
-  CurParams.Width = params.Width;
-  CurParams.Height = params.Height;
-  PlacePicture(false);
-  CurParams = viewParams;
-
-  // The picture is a fractal drawing on the animation's paint box: with the record's pixels
-  // when they fit its size, else calculated.
-  PictureFractal = std::make_unique<TFractal>(&AnimPB->paintBox(), false);
-  PictureFractal->SetPrecisionMode(1);
-  if (PictureFractal->GetColorMode() != ScreenColorMode) PictureFractal->SetColorMode(static_cast<TColorMode>(ScreenColorMode));
-  PictureFractal->SetParams(params);
-  if (params.Width > 0 && params.Height > 0) PictureFractal->SetSizeNoCheck(TSize{params.Width, params.Height});
-  if (!record.Pars.Image.empty() && record.Pars.ImageSize() == PictureFractal->GetBufferSize() &&
-      PictureFractal->GetBuffer() != nullptr) {
-    std::memcpy(PictureFractal->GetBuffer(), record.Pars.Image.data(), record.Pars.Image.size());
-    PictureFractal->SetState(fsCalculated);
-  } else {
-    PictureFractal->Calculate();
-  }
-  ClearWindow(false);
-  AnimPB->show();
-  AnimPBPaint();
-  player_->NoteFrameShown();
-  player_->WaitPlay(record.Pars.Pause * 1000);
-
-  PictureFractal.reset();
-  DisplayMode = oldMode;
-  Is4x3 = old4x3;
-  FullSized = oldFull;
-  PlacePicture(true);
-}
-
-void TAnimForm::ShowTextPage(const TAnimObj& record) {
+void TPlayer::ShowTextPage(const TAnimObj& record) {
   const TAnimTxtPars& t = record.Pars.TxtPars;
-  AnimPB->show();
+  platform::PaintBoxWidget& pb = form_.animPaintBox();
+  pb.show();
   const std::vector<std::string> lines = SplitTextLines(t.Text);
 
   QFont font(QString::fromStdString(t.FontName));
@@ -235,38 +176,38 @@ void TAnimForm::ShowTextPage(const TAnimObj& record) {
   font.setBold((t.Style & 1) != 0);
   font.setItalic((t.Style & 2) != 0);
   font.setUnderline((t.Style & 4) != 0);
-  const QFont oldFont = AnimPB->font();
-  AnimPB->setFont(font);
+  const QFont oldFont = pb.font();
+  pb.setFont(font);
   const QFontMetrics metrics(font);
-  platform::PaintBox& box = AnimPB->paintBox();
+  platform::PaintBox& box = pb.paintBox();
 
   const bool opaque = t.EffectMode != 2;
-  const QPoint oldPos = AnimPB->pos();
-  const QSize oldSize = AnimPB->size();
+  const QPoint oldPos = pb.pos();
+  const QSize oldSize = pb.size();
   if (opaque) {
     // The page covers the whole window, cleared to the window's black.
-    AnimPB->move(0, 0);
-    AnimPB->setBoxSize(width(), height());
-    box.fillRect({0, 0, width(), height()}, 0x000000);
+    pb.move(0, 0);
+    pb.setBoxSize(form_.width(), form_.height());
+    box.fillRect({0, 0, form_.width(), form_.height()}, 0x000000);
   }
   const PageWriter writer{t,
-                          *AnimPB,
+                          pb,
                           box,
                           metrics,
-                          AnimPB->width(),
-                          AnimPB->height(),
+                          pb.width(),
+                          pb.height(),
                           opaque,
                           BoxColor(t.TextColor),
-                          [this](std::int32_t ms) { return player_->WaitPlay(ms); },
-                          [this] { AnimPBPaint(); }};
+                          [this](std::int32_t ms) { return WaitPlay(ms); },
+                          [this] { form_.AnimPBPaint(); }};
   const bool aborted = writer.writeLines(lines);
-  AnimPB->update();
-  player_->NoteFrameShown();
-  if (!aborted) player_->WaitPlay(t.TextPause * 1000);
-  AnimPB->setFont(oldFont);
+  pb.update();
+  NoteFrameShown();
+  if (!aborted) WaitPlay(t.TextPause * 1000);
+  pb.setFont(oldFont);
   if (opaque) {
-    AnimPB->setBoxSize(oldSize.width(), oldSize.height());
-    AnimPB->move(oldPos);
+    pb.setBoxSize(oldSize.width(), oldSize.height());
+    pb.move(oldPos);
   }
 }
 

@@ -1,11 +1,14 @@
-// The player: replays one record in the animation window; the window restores the record's
-// settings and shows pictures and text pages, the player runs the code and reads the keys.
+// The player: replays one record in the animation window: it runs the code and reads the keys;
+// restoring the record's settings and showing text pages is PlayDisplay.cpp, a picture item is
+// shown by the display modes.
 #include <QApplication>
 #include <chrono>
 #include <thread>
 
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/DisplayModes.h"
+#include "animation/FrameSteps.h"
 #include "animation/InfoPanel.h"
 #include "animation/Navigator.h"
 #include "animation/Player.h"
@@ -129,7 +132,7 @@ void TPlayer::PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& po
       form_.navigator().setCyclingPosition(static_cast<std::int8_t>(param));
       break;
     case stResolution:
-      form_.PlayResolution(param);
+      form_.displayModes().PlayResolution(param);
       break;
     case stPause: {
       const std::int32_t period = session_.TimerPeriod.load();
@@ -157,12 +160,12 @@ std::int32_t TPlayer::PlayRecord(TAnimObj& record) {
 
   if (record.Kind == ak2D || record.Kind == ak3DRelief || record.Kind == ak3DShaded) {
     // A record whose display mode could not be set up plays no frame.
-    if (form_.RestoreRecord(record)) result = PlayCode(record);
+    if (RestoreRecord(record)) result = PlayCode(record);
     if (record.Pars.Pause != 0) WaitPlay(record.Pars.Pause * 1000);
   } else if (record.Kind == akPicture) {
-    form_.PlayPicture(record);
+    form_.displayModes().PlayPicture(record);
   } else if (record.Kind == akTextPage) {
-    form_.ShowTextPage(record);
+    ShowTextPage(record);
   }
   form_.setPlaying(false);
   return result;
@@ -180,7 +183,7 @@ std::int32_t TPlayer::PlayCode(const TAnimObj& record) {
       PlaySpecial(code, pos);
       continue;
     }
-    std::int32_t param = form_.steps();
+    std::int32_t param = form_.frames().steps();
     if (FlagsCarryParameter(record.Kind, flags)) {
       if (pos >= code.size()) break;  // cut off inside the record
       param = code[pos++];
@@ -192,9 +195,9 @@ std::int32_t TPlayer::PlayCode(const TAnimObj& record) {
     }
     for (std::int32_t i = 0; i <= count && result == 0; ++i) {
       if (record.Kind == ak2D) {
-        form_.Frame2D(flags, param);
+        form_.frames().Frame2D(flags, param);
       } else {
-        form_.Frame3D(flags, param);
+        form_.frames().Frame3D(flags, param);
       }
       form_.AnimPBPaint();
       NoteFrameShown();

@@ -1,6 +1,6 @@
 #pragma once
-// The player: replays one record in the animation window. Animations have the window restore
-// their settings and starting image, then run the compressed instruction code through the same
+// The player: replays one record in the animation window. Animations have their settings and
+// starting image restored, then run the compressed instruction code through the same
 // frame steps that navigation uses; pictures and text pages are shown and waited for. Keys:
 // Escape ends the record, Pause ends the whole play, Space pauses.
 #include <QObject>
@@ -44,6 +44,11 @@ class TPlayer final : public QObject {
   void PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& pos);
   // The instruction code of an animation record whose display mode is set up.
   std::int32_t PlayCode(const TAnimObj& record);
+  // The display of a play (PlayDisplay.cpp). Restores an animation record's settings, display
+  // mode and starting image (cached or calculated) and shows it; false when its display mode
+  // could not be set up.
+  bool RestoreRecord(TAnimObj& record);
+  void ShowTextPage(const TAnimObj& record);
 
   TAnimForm& form_;
   TAnimSession& session_;

@@ -15,7 +15,12 @@
 #include "animation/AnimDialogs.h"
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
+#include "animation/Display3D.h"
+#include "animation/DisplayModes.h"
+#include "animation/FrameSteps.h"
 #include "animation/InfoPanel.h"
+#include "animation/Navigator.h"
+#include "animation/Panels.h"
 #include "animation/Player.h"
 #include "animation/Recorder.h"
 #include "animation/core/AnimFile.h"
@@ -97,16 +102,43 @@ void TRecorder::RecAnimSBClick() {
     platform::messages().show(platform::MessageKind::Information, kAlreadyRecordingText);
     return;
   }
-  form_.setDisplayChoiceEnabled(false);
+  form_.displayModes().setDisplayChoiceEnabled(false);
   form_.setAnimStatus("Recording     ");
   session_.Recording.store(true);
   session_.RecordAvailable = false;
 
   TAnimObj& r = session_.AnimRecord;
   r.Clear();
-  form_.FillStartRecord(r, CacheInitialImageCB != nullptr && CacheInitialImageCB->isChecked());
+  FillStartRecord(r, CacheInitialImageCB != nullptr && CacheInitialImageCB->isChecked());
   r.Instructions.clear();
   r.Name.clear();
+}
+
+void TRecorder::FillStartRecord(TAnimObj& r, bool cache) {
+  TDisplay3D& display3D = form_.display3D();
+  TFractal& view = form_.view();
+  form_.displayModes().FillRecord(r);
+  r.SubMode = display3D.subMode3D();
+  r.InfoCorner = form_.panels().recordedInfoCorner();
+  r.CyclingSpeed = static_cast<std::int8_t>(form_.navigator().cyclingPosition());
+  view.GetParams(r.Pars.Params);
+  if (r.Pars.Params.Palette != nullptr) r.Pars.Palette = *r.Pars.Params.Palette;
+  // The record carries its own palette from the start: a replay before saving must not see
+  // colours the view took on after the recording began.
+  r.RepointPalette();
+  r.Pars.Steps = form_.frames().steps();
+  r.Pars.Pause = 0;
+  r.Pars.Image.clear();
+  if (cache && r.Kind == ak2D && view.GetState() >= fsCalculated && view.GetBuffer() != nullptr) {
+    r.Pars.Image.assign(view.GetBuffer(), view.GetBuffer() + view.GetBufferSize());
+  }
+  // The relief's cached image, its options and its view.
+  display3D.FillRecord(r.Pars, cache && r.Kind == ak3DRelief);
+  if (r.Kind == ak3DShaded && display3D.transform() != nullptr) {
+    platform::ByteWriter stream;
+    if (display3D.transform()->SaveToStream(stream)) r.Pars.Image = stream.bytes();
+  }
+  r.Pars.ZoomQuality = form_.navigator().zoomQualityPosition();
 }
 
 void TRecorder::StopAnimSBClick() {
@@ -115,7 +147,7 @@ void TRecorder::StopAnimSBClick() {
     return;
   }
   session_.Recording.store(false);
-  form_.setDisplayChoiceEnabled(true);
+  form_.displayModes().setDisplayChoiceEnabled(true);
   if (!session_.AnimRecord.Instructions.empty()) {
     session_.AnimRecord.CompressInstructions();
     session_.RecordAvailable = true;

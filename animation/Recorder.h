@@ -32,6 +32,10 @@ class TRecorder final : public QObject {
   bool LoadAnimation(const std::filesystem::path& path, TAnimObj& record);
 
  private:
+  // The window's state at the start of a record: display, view, steps, options and, with
+  // `cache`, the initial image.
+  void FillStartRecord(TAnimObj& record, bool cache);
+
   TAnimForm& form_;
   TAnimSession& session_;
   QPushButton* RecAnimSB = nullptr;

@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "animation/Animation.h"
+#include "animation/DisplayModes.h"
+#include "animation/FrameSteps.h"
 #include "animation/Scout.h"
 #include "engine/ZoomPan.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -152,7 +154,7 @@ void TScout::createFractal() {
 }
 
 void TScout::NavigationGBClick() {
-  if (form_.displayMode() != 1) return;
+  if (form_.displayModes().displayMode() != 1) return;
   ScoutGB->show();
   if (NavigationGB != nullptr) NavigationGB->hide();
 }
@@ -224,7 +226,7 @@ void ScoutLoop::begin() {
   width_ = box.width();
   height_ = box.height();
   picture_ = {0, 0, width_, height_};
-  if (form_.is4x3()) {
+  if (form_.displayModes().is4x3()) {
     const std::int32_t band = (height_ * 3) / 4;
     picture_ = {0, (height_ - band) / 2, width_, (height_ - band) / 2 + band};
   }
@@ -313,7 +315,7 @@ ScoutLoop::Pass ScoutLoop::step() {
 void TScout::ScoutPBPaint() {
   if (Scout && Scout->GetState() >= fsCalculated) {
     std::int32_t top = 0, height = ScoutPB->height();
-    if (form_.is4x3()) {
+    if (form_.displayModes().is4x3()) {
       height = (ScoutPB->height() * 3) / 4;
       top = (ScoutPB->height() - height) / 2;
     }
@@ -328,7 +330,7 @@ void TScout::ScoutPBPaint() {
 // ever: the flight gives up instead.
 bool TScout::ScoutFrame(std::uint16_t flags) {
   const AreaValues before = ValuesOf(form_.view());
-  form_.Frame2D(flags, form_.steps());
+  form_.frames().Frame2D(flags, form_.frames().steps());
   form_.AnimPBPaint();
   const AreaValues after = ValuesOf(form_.view());
   if (after.xl == before.xl && after.yt == before.yt) ScoutStuck = true;

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "animation/Animation.h"
+#include "animation/ColourCycling.h"
 #include "animation/Composer.h"
+#include "animation/DisplayModes.h"
+#include "animation/FrameSteps.h"
 #include "animation/InfoPanel.h"
 #include "animation/Navigator.h"
 #include "animation/Player.h"

@@ -28,11 +28,11 @@ TEST_F(AnimFormCreation, StartsWithACalculatedSquareViewAndItsDefaults) {
   EXPECT_EQ(form.view().GetWidth(), 200);
   EXPECT_EQ(form.view().GetHeight(), 200);
   EXPECT_GE(form.view().GetState(), fsCalculated);
-  EXPECT_EQ(form.steps(), 1);
-  EXPECT_EQ(form.zoomQuality(), 4);
-  EXPECT_EQ(form.zoomMethod(), 2);
-  EXPECT_EQ(form.frameStep().zoomLines(), 14);
-  EXPECT_EQ(form.displayMode(), 1);
+  EXPECT_EQ(form.frames().steps(), 1);
+  EXPECT_EQ(form.frames().zoomQuality(), 4);
+  EXPECT_EQ(form.frames().zoomMethod(), 2);
+  EXPECT_EQ(form.frames().frameStep().zoomLines(), 14);
+  EXPECT_EQ(form.displayModes().displayMode(), 1);
   EXPECT_FALSE(form.IsBookmarkSet());
   EXPECT_EQ(form.panels().navPanelCorner(), 3);
   EXPECT_EQ(form.panels().infoPanelCorner(), 1);
@@ -84,7 +84,7 @@ TEST_F(AnimFormCreation, StartRecordsOfOneToOneAndFourToThreeAreTakenSquare) {
     EXPECT_EQ(form.SetStartParams(record, true), c.accepted) << c.name;
     EXPECT_EQ(form.view().GetWidth(), c.shownWidth) << c.name;
     EXPECT_EQ(form.view().GetHeight(), c.shownHeight) << c.name;
-    EXPECT_EQ(form.is4x3(), c.is4x3) << c.name;
+    EXPECT_EQ(form.displayModes().is4x3(), c.is4x3) << c.name;
     EXPECT_GE(form.view().GetState(), fsCalculated) << c.name;
     TFracParams current;
     form.GetCurrentParams(current);
@@ -165,7 +165,7 @@ TEST_F(AnimFormCreation, PictureIsPlacedByRatioAndMaximumSize) {
     const long double h = 3.0L * c.regionRatio;
     ASSERT_TRUE(form.SetStartParams(records_.make(-2, 1, h / 2, -h / 2, c.size, c.size), false)) << c.name;
     if (fullSized->isChecked() != c.fullSized) fullSized->click();
-    form.PlacePicture(false);
+    form.displayModes().PlacePicture(false);
     EXPECT_EQ(form.animPaintBox().geometry(), c.place) << c.name;
   }
 }
@@ -200,15 +200,15 @@ TEST_F(AnimFormCreation, EveryReliefItemSetsItsModeAndThePlaneComesBackCalculate
   for (int item = 1; item <= 4; ++item) {
     recorder_->clear();
     modes->setCurrentIndex(item);
-    form.DisplayAsCBChange();
-    EXPECT_EQ(form.displayMode(), 2) << item;
+    form.displayModes().DisplayAsCBChange();
+    EXPECT_EQ(form.displayModes().displayMode(), 2) << item;
     EXPECT_EQ(form.display3D().subMode3D(), item) << item;
     EXPECT_EQ(modes->currentIndex(), item) << item;
     EXPECT_EQ(recorder_->count(), 0u) << item;
   }
   // The 2D plane again sets the view up again and paints it.
-  EXPECT_TRUE(form.SwitchDisplay(0, true, true));
-  EXPECT_EQ(form.displayMode(), 1);
+  EXPECT_TRUE(form.displayModes().SwitchDisplay(0, true, true));
+  EXPECT_EQ(form.displayModes().displayMode(), 1);
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_GE(form.view().GetState(), fsCalculated);
 }

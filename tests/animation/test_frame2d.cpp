@@ -63,9 +63,9 @@ TEST_F(Frame2DTest, PanEqualsACalculationOfTheMovedWindow) {
   };
   for (const auto& c : cases) {
     TAnimForm& form = startOnGrid();
-    form.SetSteps(c.steps);
+    form.frames().SetSteps(c.steps);
     const std::int32_t framesBefore = form.session().FrameCount.load();
-    form.Frame2D(c.flags, c.param);
+    form.frames().Frame2D(c.flags, c.param);
     EXPECT_EQ(form.session().FrameCount.load(), framesBefore + 1) << c.name;
 
     const long double sx = c.dx * kStep, sy = c.dy * kStep;
@@ -73,8 +73,8 @@ TEST_F(Frame2DTest, PanEqualsACalculationOfTheMovedWindow) {
     EXPECT_EQ(Pixels(view), Calculated(WithArea(view, -2 + sx, 2 + sx, 2 + sy, -2 + sy))) << c.name;
     // The tables say where every displayed line was calculated.
     for (std::int32_t i = 0; i < kSize; ++i) {
-      ASSERT_EQ(cell(form.frameStep().columnTable()[i].XL), -2 + sx + i * kStep) << c.name << " column " << i;
-      ASSERT_EQ(cell(form.frameStep().rowTable()[i].YT), 2 + sy - i * kStep) << c.name << " row " << i;
+      ASSERT_EQ(cell(form.frames().frameStep().columnTable()[i].XL), -2 + sx + i * kStep) << c.name << " column " << i;
+      ASSERT_EQ(cell(form.frames().frameStep().rowTable()[i].YT), 2 + sy - i * kStep) << c.name << " row " << i;
     }
     form_.reset();
   }
@@ -94,8 +94,8 @@ TEST_F(Frame2DTest, DetailsZoomEqualsACalculationOfTheZoomedWindow) {
   for (const auto& c : cases) {
     TAnimForm& form = startOnGrid();
     form.navigator().setZoomQualityPosition(kMaxZoomQuality);
-    ASSERT_EQ(form.zoomMethod(), 1);
-    form.Frame2D(c.flags, c.steps);
+    ASSERT_EQ(form.frames().zoomMethod(), 1);
+    form.frames().Frame2D(c.flags, c.steps);
     const long double e = c.grow * kStep;
     TFractal& view = form.view();
     EXPECT_EQ(Pixels(view), Calculated(WithArea(view, -2 - e, 2 + e, 2 + e, -2 - e))) << c.name;
@@ -127,13 +127,13 @@ TEST_F(Frame2DTest, ReuseZoomShowsTheLinesItsTablesName) {
     TAnimForm& form = startOnGrid();
     form.navigator().setStepsPosition(c.steps);
     form.navigator().setZoomQualityPosition(c.quality);
-    ASSERT_EQ(form.steps(), c.steps);
-    ASSERT_EQ(form.zoomMethod(), 2);
+    ASSERT_EQ(form.frames().steps(), c.steps);
+    ASSERT_EQ(form.frames().zoomMethod(), 2);
     const std::int32_t p = c.param;
     TFractal& view = form.view();
     const std::vector<std::uint8_t> old = Pixels(view);
 
-    form.Frame2D(c.zoomIn ? kNavZoomIn : kNavZoomOut, p);
+    form.frames().Frame2D(c.zoomIn ? kNavZoomIn : kNavZoomOut, p);
 
     const long double e = (c.zoomIn ? -p : p) * kStep;
     const long double newXL = -2 - e, newYT = 2 + e;
@@ -148,20 +148,20 @@ TEST_F(Frame2DTest, ReuseZoomShowsTheLinesItsTablesName) {
     std::vector<std::int32_t> colSource(kSize), rowSource(kSize);  // old index, or -1 for recalculated
     std::int32_t recalculatedColumns = 0;
     for (std::int32_t j = 0; j < kSize; ++j) {
-      const long double x = cell(form.frameStep().columnTable()[j].XL);
+      const long double x = cell(form.frames().frameStep().columnTable()[j].XL);
       colSource[j] = oldIndex(x + 2);
       if (colSource[j] < 0) {
         ASSERT_EQ(x, newXL + j * newStep) << c.name << ": column " << j << " holds neither grid";
         ++recalculatedColumns;
       }
-      const long double y = cell(form.frameStep().rowTable()[j].YT);
+      const long double y = cell(form.frames().frameStep().rowTable()[j].YT);
       rowSource[j] = oldIndex(2 - y);
       if (rowSource[j] < 0) {
         ASSERT_EQ(y, newYT - j * newStep) << c.name << ": row " << j << " holds neither grid";
       }
     }
     if (c.zoomIn) {
-      EXPECT_EQ(recalculatedColumns, form.frameStep().zoomLines()) << c.name;
+      EXPECT_EQ(recalculatedColumns, form.frames().frameStep().zoomLines()) << c.name;
     } else {
       // The border columns have no old counterpart.
       for (std::int32_t k = 0; k < p; ++k) {
@@ -198,11 +198,11 @@ TEST_F(Frame2DTest, ParameterFramesLeaveThePictureAlone) {
   TFracParams area;
   form.view().GetParams(area);
   const std::int32_t frames = form.session().FrameCount.load();
-  form.Frame2D(kNavSetSteps, 6);
-  form.Frame2D(kNavSetQuality, 7);
-  EXPECT_EQ(form.steps(), 6);
-  EXPECT_EQ(form.zoomQuality(), 7);
-  EXPECT_EQ(form.frameStep().zoomLines(), ZoomLineCount(7, 6, kSize, kSize));
+  form.frames().Frame2D(kNavSetSteps, 6);
+  form.frames().Frame2D(kNavSetQuality, 7);
+  EXPECT_EQ(form.frames().steps(), 6);
+  EXPECT_EQ(form.frames().zoomQuality(), 7);
+  EXPECT_EQ(form.frames().frameStep().zoomLines(), ZoomLineCount(7, 6, kSize, kSize));
   EXPECT_EQ(form.session().FrameCount.load(), frames + 2);
   EXPECT_EQ(Pixels(form.view()), before);
   TFracParams after;
@@ -210,17 +210,17 @@ TEST_F(Frame2DTest, ParameterFramesLeaveThePictureAlone) {
   EXPECT_EQ(after.XL, area.XL);
   EXPECT_EQ(after.YT, area.YT);
   // Replayed values outside the trackbars' ranges are held to them.
-  form.Frame2D(kNavSetSteps, 0);
-  EXPECT_EQ(form.steps(), kMinSteps);
-  form.Frame2D(kNavSetSteps | kNavZoomIn, 40);
-  EXPECT_EQ(form.steps(), kMaxSteps);
+  form.frames().Frame2D(kNavSetSteps, 0);
+  EXPECT_EQ(form.frames().steps(), kMinSteps);
+  form.frames().Frame2D(kNavSetSteps | kNavZoomIn, 40);
+  EXPECT_EQ(form.frames().steps(), kMaxSteps);
 }
 
 TEST_F(Frame2DTest, AViewNeverCalculatedIsNotTakenForAPicture) {
   TAnimForm& form = startOnGrid();
   form.view().SetState(fsChanged);
-  form.Frame2D(kNavSetSteps, 2);
-  form.Frame2D(kNavZoomIn | kNavLeft, 2);
+  form.frames().Frame2D(kNavSetSteps, 2);
+  form.frames().Frame2D(kNavZoomIn | kNavLeft, 2);
   EXPECT_EQ(form.view().GetState(), fsChanged);
 }
 
@@ -229,14 +229,14 @@ TEST_F(Frame2DTest, ViewsWiderThanTheLargestResolutionKeepInsideTheTables) {
   const std::int32_t size = 1100;
   ASSERT_TRUE(form.SetStartParams(records_.make(-2, 2, 2, -2, size, size), true));
   ASSERT_EQ(form.view().GetWidth(), size);
-  EXPECT_GT(form.frameStep().columnTable().size(), static_cast<std::size_t>(size));
+  EXPECT_GT(form.frames().frameStep().columnTable().size(), static_cast<std::size_t>(size));
   form.navigator().setStepsPosition(2);
-  form.Frame2D(kNavZoomIn | kNavRight, 2);
-  form.Frame2D(kNavZoomOut | kNavDown, 2);
+  form.frames().Frame2D(kNavZoomIn | kNavRight, 2);
+  form.frames().Frame2D(kNavZoomOut | kNavDown, 2);
   TFracArea area;
   form.view().GetArea(area);
   // The last column holds a coordinate inside the window, not one from past a table's end.
-  const long double last = cell(form.frameStep().columnTable()[size - 1].XL);
+  const long double last = cell(form.frames().frameStep().columnTable()[size - 1].XL);
   EXPECT_GT(last, cell(area.XL));
   EXPECT_LT(last, cell(area.XR));
 }
@@ -244,16 +244,16 @@ TEST_F(Frame2DTest, ViewsWiderThanTheLargestResolutionKeepInsideTheTables) {
 TEST_F(Frame2DTest, DetailsBackToReuseRebuildsTheTablesFromTheView) {
   TAnimForm& form = startOnGrid();
   form.navigator().setZoomQualityPosition(kMaxZoomQuality);
-  form.Frame2D(kNavZoomIn, 1);
-  form.Frame2D(kNavLeft, 1);
+  form.frames().Frame2D(kNavZoomIn, 1);
+  form.frames().Frame2D(kNavLeft, 1);
   form.navigator().setZoomQualityPosition(7);
   TFracArea area;
   form.view().GetArea(area);
   TFracNumber stepX, stepY;
   form.view().GetSteps(stepX, stepY);
   for (std::int32_t i = 0; i < kSize; ++i) {
-    ASSERT_EQ(cell(form.frameStep().columnTable()[i].XL), cell(area.XL) + i * cell(stepX)) << i;
-    ASSERT_EQ(cell(form.frameStep().rowTable()[i].YT), cell(area.YT) - i * cell(stepY)) << i;
+    ASSERT_EQ(cell(form.frames().frameStep().columnTable()[i].XL), cell(area.XL) + i * cell(stepX)) << i;
+    ASSERT_EQ(cell(form.frames().frameStep().rowTable()[i].YT), cell(area.YT) - i * cell(stepY)) << i;
   }
 }
 
@@ -264,16 +264,16 @@ TEST_F(Frame2DTest, ZoomingIntoDoubleConvertsTheTables) {
   ASSERT_TRUE(form.SetStartParams(records_.make(x0 - half, x0 + half, y0 + half, y0 - half, kSize, kSize), true));
   ASSERT_EQ(form.view().GetNumericType(), ntSingle);
   form.navigator().setZoomQualityPosition(4);
-  form.Frame2D(kNavZoomIn, 2);
+  form.frames().Frame2D(kNavZoomIn, 2);
   ASSERT_EQ(form.view().GetNumericType(), ntDouble);
-  ASSERT_EQ(form.frameStep().numType(), ntDouble);
+  ASSERT_EQ(form.frames().frameStep().numType(), ntDouble);
   TFracArea area;
   form.view().GetArea(area);
   // Read in the new type, every coordinate lies in the picture, left to right, top to bottom.
   long double previousX = cell(area.XL) - step, previousY = cell(area.YT) + step;
   for (std::int32_t i = 0; i < kSize; ++i) {
-    const long double x = cell(form.frameStep().columnTable()[i].XL);
-    const long double y = cell(form.frameStep().rowTable()[i].YT);
+    const long double x = cell(form.frames().frameStep().columnTable()[i].XL);
+    const long double y = cell(form.frames().frameStep().rowTable()[i].YT);
     ASSERT_GE(x, previousX) << i;
     ASSERT_LT(x, cell(area.XR)) << i;
     ASSERT_LE(y, previousY) << i;
@@ -292,7 +292,7 @@ TEST_F(Frame2DTest, AtTheExtendedLimitThePictureStaysAndTheTypeStaysExtended) {
   const std::vector<std::uint8_t> before = Pixels(form.view());
   for (int frame = 0; frame < 3; ++frame) {
     const std::int32_t frames = form.session().FrameCount.load();
-    form.Frame2D(kNavZoomIn, 2);
+    form.frames().Frame2D(kNavZoomIn, 2);
     EXPECT_EQ(form.session().FrameCount.load(), frames + 1);
     EXPECT_EQ(form.view().GetNumericType(), ntExtended) << frame;
     EXPECT_EQ(Pixels(form.view()), before) << frame;
@@ -307,18 +307,18 @@ TEST_F(Frame2DTest, ResolutionChangesKeepTheFrameStepWorking) {
   auto* resolutions = find<QComboBox>("ResolCB");
   for (const int item : {0, 24, 7, 10, 3}) {
     resolutions->setCurrentIndex(item);
-    form.ResolCBChange();
+    form.displayModes().ResolCBChange();
     const std::int32_t size = AnimResolutions[static_cast<std::size_t>(item)];
     ASSERT_EQ(form.view().GetWidth(), size) << item;
     ASSERT_EQ(form.view().GetHeight(), size) << item;
     TFracParams current;
     form.GetCurrentParams(current);
     EXPECT_EQ(current.Width, size) << item;
-    EXPECT_GT(form.frameStep().columnTable().size(), static_cast<std::size_t>(size));
-    EXPECT_EQ(form.frameStep().zoomLines(), ZoomLineCount(form.zoomQuality(), form.steps(), size, size)) << item;
+    EXPECT_GT(form.frames().frameStep().columnTable().size(), static_cast<std::size_t>(size));
+    EXPECT_EQ(form.frames().frameStep().zoomLines(), ZoomLineCount(form.frames().zoomQuality(), form.frames().steps(), size, size)) << item;
     form.navigator().setStepsPosition(3);
-    form.Frame2D(kNavZoomIn | kNavLeft | kNavDown, 3);
-    form.Frame2D(kNavZoomOut | kNavRight | kNavUp, 3);
+    form.frames().Frame2D(kNavZoomIn | kNavLeft | kNavDown, 3);
+    form.frames().Frame2D(kNavZoomOut | kNavRight | kNavUp, 3);
     EXPECT_EQ(form.view().GetState(), fsCalculated) << item;
   }
 }
@@ -331,7 +331,7 @@ TEST_F(Frame2DTest, AResolutionTooFineForExtendedIsRefused) {
       form.SetStartParams(records_.make(x0 - half, x0 + half, y0 + half, y0 - half, 200, 200, ntExtended, 48), true));
   auto* resolutions = find<QComboBox>("ResolCB");
   resolutions->setCurrentIndex(24);
-  form.ResolCBChange();
+  form.displayModes().ResolCBChange();
   EXPECT_EQ(form.view().GetWidth(), 200);
   EXPECT_EQ(resolutions->currentText().toStdString(), "200 * 200");
 }

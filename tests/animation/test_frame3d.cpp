@@ -123,7 +123,7 @@ class Frame3DTest : public AnimFormTest {
   }
   void choose(std::int32_t item) {
     form_->findChild<QComboBox*>("DisplayAsCB")->setCurrentIndex(item);
-    form_->DisplayAsCBChange();
+    form_->displayModes().DisplayAsCBChange();
   }
   TTransform& renderer() {
     EXPECT_NE(form_->display3D().transform(), nullptr);
@@ -146,7 +146,7 @@ TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
   for (std::int32_t item = 1; item <= 4; ++item) {
     SCOPED_TRACE(item);
     TAnimForm& form = start(item);
-    ASSERT_EQ(form.displayMode(), 2);
+    ASSERT_EQ(form.displayModes().displayMode(), 2);
     ASSERT_EQ(form.display3D().subMode3D(), item);
     EXPECT_EQ(renderer().GetAngles(), StartOf(item));
     EXPECT_EQ(form.display3D().source3D()->GetWidth(), kSourceSize);
@@ -214,7 +214,7 @@ TEST_F(Frame3DTest, FlagsTurnScaleAndRaiseWithTheFirstOfEachPairWinning) {
     const TVector4 step = renderer().GetViewStep();
     const float relief = renderer().Relief;
     const std::int32_t frames = form.session().FrameCount.load();
-    form.Frame3D(c.flags, c.p);
+    form.frames().Frame3D(c.flags, c.p);
     const float s = TurnOf(c.p);
     EXPECT_FLOAT_EQ(renderer().GetAngles().X, angles.X + c.dX * s);
     EXPECT_FLOAT_EQ(renderer().GetAngles().Y, angles.Y + c.dY * s);
@@ -225,27 +225,27 @@ TEST_F(Frame3DTest, FlagsTurnScaleAndRaiseWithTheFirstOfEachPairWinning) {
     EXPECT_EQ(form.session().FrameCount.load(), frames + 1);
   }
   // A frame with 0x0800 sets the step count, as the trackbar shows it on its own.
-  form.Frame3D(kNavSetSteps3D, 9);
-  EXPECT_EQ(form.steps(), 9);
+  form.frames().Frame3D(kNavSetSteps3D, 9);
+  EXPECT_EQ(form.frames().steps(), 9);
 }
 
 TEST_F(Frame3DTest, ReliefStopsBelowTenAndScaleAtLengthFive) {
   TAnimForm& form = start(1);
   auto* reliefEdit = form_->findChild<QLineEdit*>("ReliefME");
-  for (int i = 0; i < 400; ++i) form.Frame3D(kNavReliefUp, 0);
+  for (int i = 0; i < 400; ++i) form.frames().Frame3D(kNavReliefUp, 0);
   EXPECT_FLOAT_EQ(renderer().Relief, 9.999f);
   EXPECT_EQ(reliefEdit->text().toFloat(), 9.999f);
-  for (int i = 0; i < 400; ++i) form.Frame3D(kNavReliefDown, 0);
+  for (int i = 0; i < 400; ++i) form.frames().Frame3D(kNavReliefDown, 0);
   EXPECT_GT(renderer().Relief, 0.0f);
   EXPECT_LT(renderer().Relief, 9.999f * std::pow(0.95f, 399));
   EXPECT_EQ(reliefEdit->text().toDouble(), static_cast<double>(renderer().Relief));
 
-  for (int i = 0; i < 100; ++i) form.Frame3D(kNavZoomIn, 1);
+  for (int i = 0; i < 100; ++i) form.frames().Frame3D(kNavZoomIn, 1);
   const TVector4 v = renderer().GetViewStep();
   const float length = std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
   EXPECT_LE(length, 5.0f);
   EXPECT_GT(length * 1.05f, 5.0f);  // the next step would have passed 5
-  form.Frame3D(kNavZoomOut, 1);
+  form.frames().Frame3D(kNavZoomOut, 1);
   EXPECT_FLOAT_EQ(renderer().GetViewStep().X, v.X * 0.95f);
 }
 
@@ -267,12 +267,12 @@ TEST_F(Frame3DTest, ReliefFactorsAndTheWrapAreExactBeforeTheRoundingToSingle) {
   for (const ReliefCase& c : cases) {
     SCOPED_TRACE(c.before);
     renderer().Relief = c.before;
-    form.Frame3D(c.flags, 0);
+    form.frames().Frame3D(c.flags, 0);
     EXPECT_EQ(renderer().Relief, c.after);
   }
 
   renderer().SetRotation(Vector4(0.5f, -kPi, kPi));
-  form.Frame3D(0x0008 | 0x0100, 0);  // no turn at P 0, but both angles are stored again
+  form.frames().Frame3D(0x0008 | 0x0100, 0);  // no turn at P 0, but both angles are stored again
   EXPECT_EQ(renderer().GetAngles().Z, -3.1415925f);
   EXPECT_EQ(renderer().GetAngles().Y, 3.1415925f);  // single -pi lies below -pi as well
   EXPECT_EQ(renderer().GetAngles().X, 0.5f);
@@ -286,7 +286,7 @@ TEST_F(Frame3DTest, AnglesWrapIntoMinusPiToPiAndTwelveStepsTurnOnceInFortyNineFr
   int wraps = 0;
   int framesToTurn = 0;
   for (int frame = 1; frame <= 60; ++frame) {
-    form.Frame3D(0x0008, 12);
+    form.frames().Frame3D(0x0008, 12);
     const float z = renderer().GetAngles().Z;
     EXPECT_GE(z, -kPi);
     EXPECT_LE(z, kPi);
@@ -304,7 +304,7 @@ TEST_F(Frame3DTest, AnglesWrapIntoMinusPiToPiAndTwelveStepsTurnOnceInFortyNineFr
   // still lands inside.
   for (const std::int32_t p : {100, 255}) {
     renderer().SetRotation(Vector4(0, 0, 3.0f));
-    form.Frame3D(0x0008 | 0x0040, p);
+    form.frames().Frame3D(0x0008 | 0x0040, p);
     const TVector4 a = renderer().GetAngles();
     EXPECT_GE(a.Z, -kPi) << p;
     EXPECT_LE(a.Z, kPi) << p;
@@ -386,7 +386,7 @@ TEST_F(Frame3DTest, CyclingInPaletteModeTurnsTheRenderersColoursNotItsRecord) {
   EXPECT_EQ(form.display3D().bitmap3D().colorTable()[0], original[1]);
   EXPECT_EQ(CreatePalette(renderer().GetLogPalette()).value(), original);
   // A frame keeps showing the turned colours.
-  form.Frame3D(0x0008, 2);
+  form.frames().Frame3D(0x0008, 2);
   form.AnimPBPaint();
   EXPECT_EQ(form.display3D().bitmap3D().colorTable()[0], original[1]);
 }
@@ -454,7 +454,7 @@ TEST_F(Navigation3DTest, TheWheelSetsTheStepsAndTheNavigatorButtonsTurnAndScaleT
     const std::int32_t frames = form.session().FrameCount.load();
     EXPECT_EQ(loop.step(), NavigationLoop::Pass::Busy);
     EXPECT_EQ(loop.lastFlags3D(), kNavSetSteps3D);
-    EXPECT_EQ(form.steps(), 2);
+    EXPECT_EQ(form.frames().steps(), 2);
     EXPECT_EQ(form.session().FrameCount.load(), frames + 2);  // the trackbar's frame and the loop's
     loop.end();
   }
@@ -550,14 +550,14 @@ TEST_F(ShadedTest, ALoadedBufferIsShownAndTurnedAsItsOwnRendererShowsIt) {
   DirectoryList[6] = dir_.string();  // the buffers' entry
   TAnimForm& form = start(kShadedItem);
   DirectoryList = savedDirectories;
-  ASSERT_EQ(form.displayMode(), 3);
+  ASSERT_EQ(form.displayModes().displayMode(), 3);
   ASSERT_EQ(dialogs_.calls(), 1);
   EXPECT_EQ(dialogs_.lastRequest()->initialDirectory, QString::fromStdString(dir_.string()));
   EXPECT_EQ(dialogs_.lastRequest()->filters.front().patterns, "*.QVB");
   EXPECT_EQ(form.display3D().source3D(), nullptr);
   EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
   EXPECT_EQ(form.display3D().bitmap3D().height(), 24);
-  EXPECT_TRUE(form.is4x3());
+  EXPECT_TRUE(form.displayModes().is4x3());
   EXPECT_EQ(form.animPaintBox().width(), 800);  // 4:3 at maximum size: the whole screen
 
   ShadedReference reference(file_);
@@ -586,14 +586,14 @@ TEST_F(ShadedTest, AReplayLoadsTheRecordsStreamAndAResolutionChangeKeepsTheBuffe
   platform::ByteWriter out;
   ASSERT_TRUE(buffer.t.SaveToStream(out));
   form.session().AnimRecord.Pars.Image = out.bytes();
-  EXPECT_TRUE(form.SwitchDisplay(kShadedItem, false, true));
+  EXPECT_TRUE(form.displayModes().SwitchDisplay(kShadedItem, false, true));
   EXPECT_EQ(dialogs_.calls(), 0);  // no dialog: the record buffer holds the buffer
-  ASSERT_EQ(form.displayMode(), 3);
+  ASSERT_EQ(form.displayModes().displayMode(), 3);
   EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
 
   // The replay's first frame draws it, turned from the angles of the renderer that wrote it.
   // Set up without the dialog the renderer keeps the stored scale, not the shaded view's.
-  form.Frame3D(0x0100, 5);
+  form.frames().Frame3D(0x0100, 5);
   TTransform stored;
   ASSERT_TRUE(stored.LoadFromFile(file_));
   stored.SetDest(kKindPlane, {}, kMemBlock, 4, 0, Dim3(32, 24, -100));
@@ -607,8 +607,8 @@ TEST_F(ShadedTest, AReplayLoadsTheRecordsStreamAndAResolutionChangeKeepsTheBuffe
   // A new resolution resizes the view, not the buffer's picture.
   auto* resolution = form_->findChild<QComboBox*>("ResolCB");
   resolution->setCurrentIndex(10);  // 300 * 300
-  form.ResolCBChange();
-  EXPECT_EQ(form.displayMode(), 3);
+  form.displayModes().ResolCBChange();
+  EXPECT_EQ(form.displayModes().displayMode(), 3);
   EXPECT_EQ(form.view().GetWidth(), 300);
   EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
   EXPECT_EQ(form.display3D().bitmap3D().height(), 24);
@@ -619,7 +619,7 @@ TEST_F(ShadedTest, ACancelledDialogKeepsTheModeAndARejectedFileShowsNothing) {
   dialogs_.cancel();
   TAnimForm& form = start(kShadedItem);
   auto* modes = form_->findChild<QComboBox*>("DisplayAsCB");
-  EXPECT_EQ(form.displayMode(), 1);
+  EXPECT_EQ(form.displayModes().displayMode(), 1);
   EXPECT_EQ(modes->currentIndex(), 0);
   EXPECT_EQ(form.display3D().transform(), nullptr);
   EXPECT_EQ(recorder_->count(), 0u);
@@ -629,7 +629,7 @@ TEST_F(ShadedTest, ACancelledDialogKeepsTheModeAndARejectedFileShowsNothing) {
   TTransform* relief = form.display3D().transform();
   ASSERT_NE(relief, nullptr);
   choose(kShadedItem);
-  EXPECT_EQ(form.displayMode(), 2);
+  EXPECT_EQ(form.displayModes().displayMode(), 2);
   EXPECT_EQ(modes->currentIndex(), 3);
   EXPECT_EQ(form.display3D().transform(), relief);
   const QImage& shown = form.animPaintBox().surface();
@@ -642,11 +642,11 @@ TEST_F(ShadedTest, ACancelledDialogKeepsTheModeAndARejectedFileShowsNothing) {
   dialogs_.answer(QString::fromStdString(junk.string()));
   recorder_->clear();
   choose(kShadedItem);
-  EXPECT_EQ(form.displayMode(), 3);
+  EXPECT_EQ(form.displayModes().displayMode(), 3);
   ASSERT_NE(form.display3D().transform(), nullptr);
   ASSERT_EQ(recorder_->count(), 1u);
   EXPECT_EQ(recorder_->lastText(), TransformErrorMessages[kTransformErrNotQV32]);
-  form.Frame3D(0x0188, 4);  // nothing to turn: no crash
+  form.frames().Frame3D(0x0188, 4);  // nothing to turn: no crash
   form.AnimPBPaint();
   EXPECT_EQ(form.animPaintBox().surface().pixel(middle) & 0xFFFFFFu, 0u);
 }
@@ -661,7 +661,7 @@ TEST_F(ShadedTest, AfterARejectedBufferPlusKeepsTheUsersRelief) {
   ASSERT_TRUE(platform::writeFileAtomically(junk, Bytes(100, 0x41)));
   dialogs_.answer(QString::fromStdString(junk.string()));
   choose(kShadedItem);
-  ASSERT_EQ(form.displayMode(), 3);
+  ASSERT_EQ(form.displayModes().displayMode(), 3);
 
   NavigationLoop loop(form, pump_, 3);
   loop.begin();
@@ -672,7 +672,7 @@ TEST_F(ShadedTest, AfterARejectedBufferPlusKeepsTheUsersRelief) {
   EXPECT_EQ(reliefEdit->text(), "0.5");
 
   choose(1);  // "3D plateau" starts from the field
-  ASSERT_EQ(form.displayMode(), 2);
+  ASSERT_EQ(form.displayModes().displayMode(), 2);
   EXPECT_GT(renderer().Relief, 0.0f);
 }
 
@@ -685,30 +685,30 @@ TEST_F(ShadedTest, SwitchingModesBackAndForthLeavesNothingBehind) {
     SCOPED_TRACE(item);
     choose(item);
     if (item == 0) {
-      EXPECT_EQ(form.displayMode(), 1);
+      EXPECT_EQ(form.displayModes().displayMode(), 1);
       EXPECT_EQ(form.display3D().transform(), nullptr);
       EXPECT_EQ(form.display3D().source3D(), nullptr);
       EXPECT_EQ(form.display3D().bitmap3D().width(), 1);
       EXPECT_EQ(form.view().GetWidth(), kSize);
       EXPECT_EQ(Pixels(form.view()), plane);
-      EXPECT_FALSE(form.is4x3());
+      EXPECT_FALSE(form.displayModes().is4x3());
     } else if (item == kShadedItem) {
-      EXPECT_EQ(form.displayMode(), 3);
+      EXPECT_EQ(form.displayModes().displayMode(), 3);
       EXPECT_EQ(form.display3D().source3D(), nullptr);
       EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
-      EXPECT_TRUE(form.is4x3());
+      EXPECT_TRUE(form.displayModes().is4x3());
     } else {
-      EXPECT_EQ(form.displayMode(), 2);
+      EXPECT_EQ(form.displayModes().displayMode(), 2);
       EXPECT_EQ(form.display3D().subMode3D(), item);
       ASSERT_NE(form.display3D().source3D(), nullptr);
       // Each relief starts at its own angles, never at those the previous mode left.
       EXPECT_EQ(renderer().GetAngles(), StartOf(item));
       EXPECT_EQ(form.display3D().bitmap3D().width(), kSize);
-      EXPECT_FALSE(form.is4x3());
+      EXPECT_FALSE(form.displayModes().is4x3());
       ReliefReference reference(record_, item, form.animPaintBox().width(), form.animPaintBox().height());
       EXPECT_EQ(DestOf(renderer()), reference.render(StartOf(item)));
     }
-    form.Frame3D(0x0128, 3);
+    form.frames().Frame3D(0x0128, 3);
   }
 }
 
@@ -718,8 +718,8 @@ TEST_F(Frame3DTest, AResolutionChangeKeepsTheUsersTurnAndRatioSetsTheSourceSize)
   renderer().SetViewStep(Vector4(1.5f, 1.5f, 1.5f));
   auto* resolution = form_->findChild<QComboBox*>("ResolCB");
   resolution->setCurrentIndex(kDefaultResolutionItem);  // 200 * 200
-  form.ResolCBChange();
-  EXPECT_EQ(form.displayMode(), 2);
+  form.displayModes().ResolCBChange();
+  EXPECT_EQ(form.displayModes().displayMode(), 2);
   EXPECT_EQ(form.view().GetWidth(), 200);
   EXPECT_EQ(form.display3D().source3D()->GetWidth(), 250);
   EXPECT_EQ(renderer().GetDestDesc().X, 200);

@@ -153,7 +153,7 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
   const std::int32_t frames = form.session().FrameCount.load();
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, 1});
   loop.step();
-  EXPECT_EQ(form.steps(), 2);
+  EXPECT_EQ(form.frames().steps(), 2);
   EXPECT_EQ(form.navigator().stepsPosition(), 2);
   // One frame from the trackbar's handler, one from the loop.
   EXPECT_EQ(form.session().FrameCount.load(), frames + 2);
@@ -161,19 +161,19 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
   loop.step();
   pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, -1});
   loop.step();
-  EXPECT_EQ(form.steps(), 1);  // held at the minimum
+  EXPECT_EQ(form.frames().steps(), 1);  // held at the minimum
   EXPECT_EQ(loop.lastFlags2D(), kNavSetSteps);
 
   pump_.push({platform::InputKind::KeyDown, 0x25});  // left arrow
   loop.step();
   EXPECT_EQ(form.navigator().zoomQualityPosition(), kMaxZoomQuality - 1);
-  EXPECT_EQ(form.zoomQuality(), kMaxZoomQuality - 1);
-  EXPECT_EQ(form.zoomMethod(), 2);
+  EXPECT_EQ(form.frames().zoomQuality(), kMaxZoomQuality - 1);
+  EXPECT_EQ(form.frames().zoomMethod(), 2);
   pump_.push({platform::InputKind::KeyDown, 0x27});  // right arrow
   loop.step();
   pump_.push({platform::InputKind::KeyDown, 0x27});
   loop.step();
-  EXPECT_EQ(form.zoomQuality(), kMaxZoomQuality);
+  EXPECT_EQ(form.frames().zoomQuality(), kMaxZoomQuality);
   EXPECT_EQ(loop.lastFlags2D(), kNavSetQuality);
   loop.end();
 }
@@ -247,11 +247,11 @@ TEST_F(NavigationTest, TheWindowsOwnInputDrivesTheLoopUntilEscape) {
     QTest::keyClick(&form, Qt::Key_Left);  // lowers the zoom quality
     QTest::keyClick(&form, Qt::Key_Escape);
   });
-  const std::int32_t quality = form.zoomQuality();
+  const std::int32_t quality = form.frames().zoomQuality();
   form.navigator().NavigateBtnClick();
   EXPECT_TRUE(panelHidden);
   EXPECT_FALSE(erasing);
-  EXPECT_EQ(form.zoomQuality(), quality - 1);
+  EXPECT_EQ(form.frames().zoomQuality(), quality - 1);
   EXPECT_FALSE(mainPanel->isHidden());
   EXPECT_TRUE(form.eraseEnabled());
   EXPECT_FALSE(form.infoPanel().timerRunning());

@@ -47,9 +47,9 @@ TEST_F(Player, CountAndParameterBytesDriveTheFrames) {
     shown_ = 0;
     EXPECT_EQ(form_->player().PlayRecord(record), 0);
     EXPECT_EQ(shown_, c.frames);
-    EXPECT_EQ(form_->steps(), c.steps);
+    EXPECT_EQ(form_->frames().steps(), c.steps);
     if (c.code.size() > 3 && c.code[2] == 0x01) {
-      EXPECT_EQ(form_->zoomQuality(), 3);
+      EXPECT_EQ(form_->frames().zoomQuality(), 3);
     }
   }
 }
@@ -167,16 +167,16 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
     std::uint8_t shownMode = 0;
     QImage surface;
     onFrame_ = [&] {
-      shown4x3 = form_->is4x3();
-      shownMode = form_->displayMode();
+      shown4x3 = form_->displayModes().is4x3();
+      shownMode = form_->displayModes().displayMode();
       surface = form_->animPaintBox().surface().copy();
     };
-    const bool before = form_->is4x3();
+    const bool before = form_->displayModes().is4x3();
     EXPECT_EQ(form_->player().PlayRecord(picture), 0);
     EXPECT_EQ(shown4x3, c.fourByThree);
     EXPECT_EQ(shownMode, 4);
-    EXPECT_EQ(form_->displayMode(), 1);
-    EXPECT_EQ(form_->is4x3(), before);
+    EXPECT_EQ(form_->displayModes().displayMode(), 1);
+    EXPECT_EQ(form_->displayModes().is4x3(), before);
     const QImage calculated = surface;
     EXPECT_NE(calculated.pixel(calculated.width() / 2, calculated.height() / 2), calculated.pixel(0, 0));
     // With the pixels in the record they are shown as they are: the same picture.
@@ -221,7 +221,7 @@ TEST_F(Player, ARecordedFlightReplaysEveryFrameToTheRecordedPicture) {
     loop.end();
   }
   ASSERT_GT(frames, 30);
-  ASSERT_EQ(form_->steps(), 3);
+  ASSERT_EQ(form_->frames().steps(), 3);
   const Bytes recorded = Pixels(form_->view());
   form_->recorder().StopAnimSBClick();
 
@@ -248,10 +248,10 @@ TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     press(platform::kMouseLeft);
-    for (std::int32_t frame = 0; frame < 400 && form_->frameStep().numType() != ntExtended; ++frame) loop.step();
+    for (std::int32_t frame = 0; frame < 400 && form_->frames().frameStep().numType() != ntExtended; ++frame) loop.step();
     loop.end();
   }
-  ASSERT_EQ(form_->frameStep().numType(), ntExtended);
+  ASSERT_EQ(form_->frames().frameStep().numType(), ntExtended);
   const Bytes recorded = Pixels(form_->view());
   form_->recorder().StopAnimSBClick();
   recorder_->clear();
@@ -261,7 +261,7 @@ TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
   EXPECT_EQ(messages(), std::vector<std::string>{});
   ASSERT_FALSE(played_.empty());
   EXPECT_EQ(played_.back(), recorded);
-  EXPECT_EQ(form_->frameStep().numType(), ntExtended);
+  EXPECT_EQ(form_->frames().frameStep().numType(), ntExtended);
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
   form.view().GetParams(replayed);
   EXPECT_EQ(std::memcmp(&replayed.XL, &endParams.XL, sizeof(TFracNumber)), 0);
   EXPECT_EQ(std::memcmp(&replayed.YB, &endParams.YB, sizeof(TFracNumber)), 0);
-  EXPECT_EQ(form.steps(), 3);
-  EXPECT_EQ(form.zoomQuality(), 2);
+  EXPECT_EQ(form.frames().steps(), 3);
+  EXPECT_EQ(form.frames().zoomQuality(), 2);
   EXPECT_TRUE(status().startsWith("Replayed ("));
 }
 
@@ -140,8 +140,8 @@ TEST_F(Recording, ANewDisplayModeDiscardsTheRecording) {
   ASSERT_TRUE(form.session().RecordAvailable);
   ASSERT_FALSE(form.session().AnimRecord.Instructions.empty());
   find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);  // "3D plateau"
-  form.DisplayAsCBChange();
-  ASSERT_EQ(form.displayMode(), 2);
+  form.displayModes().DisplayAsCBChange();
+  ASSERT_EQ(form.displayModes().displayMode(), 2);
   EXPECT_FALSE(form.session().RecordAvailable);
   EXPECT_TRUE(form.session().AnimRecord.Instructions.empty());
   EXPECT_EQ(status(), QString(12, ' '));
@@ -152,8 +152,8 @@ TEST_F(Recording, ANewDisplayModeDiscardsTheRecording) {
 TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
   TAnimForm& form = open();
   find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);  // "3D plateau"
-  form.DisplayAsCBChange();
-  ASSERT_EQ(form.displayMode(), 2);
+  form.displayModes().DisplayAsCBChange();
+  ASSERT_EQ(form.displayModes().displayMode(), 2);
   const auto shown = [&form] {
     const platform::Bitmap& b = form.display3D().bitmap3D();
     Bytes rows;
@@ -177,7 +177,7 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
   keepFrames_ = false;
   onFrame_ = [&] { played_.push_back(shown()); };
   form.player().PlayAnimSBClick();
-  EXPECT_EQ(form.displayMode(), 2);
+  EXPECT_EQ(form.displayModes().displayMode(), 2);
   ASSERT_EQ(played_.size(), recorded_.size());
   for (std::size_t i = 0; i < recorded_.size(); ++i) EXPECT_EQ(played_[i], recorded_[i]) << "frame " << i;
 }
@@ -186,11 +186,11 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
 TEST_F(Recording, RunsAreCutAt128FramesAndEqualParametersMerge) {
   TAnimForm& form = open();
   form.recorder().RecAnimSBClick();
-  for (int i = 0; i < 300; ++i) form.Frame2D(kNavZoomIn, 1);
-  form.Frame2D(kNavSetSteps, 5);
-  form.Frame2D(kNavSetSteps, 6);
-  form.Frame2D(kNavSetQuality, 3);
-  form.Frame2D(kNavSetQuality, 3);
+  for (int i = 0; i < 300; ++i) form.frames().Frame2D(kNavZoomIn, 1);
+  form.frames().Frame2D(kNavSetSteps, 5);
+  form.frames().Frame2D(kNavSetSteps, 6);
+  form.frames().Frame2D(kNavSetQuality, 3);
+  form.frames().Frame2D(kNavSetQuality, 3);
   form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions,
             Concat({FrameRun(127, kNavZoomIn), FrameRun(127, kNavZoomIn), FrameRun(43, kNavZoomIn), FrameRun(0, kNavSetSteps, 5),
@@ -245,7 +245,7 @@ TEST_F(Recording, CyclingChangesAndTheirStopAreRecorded) {
   TAnimForm& form = open(1);
   form.recorder().RecAnimSBClick();
   form.navigator().setCyclingPosition(-3);
-  form.Frame2D(kNavZoomIn, 1);
+  form.frames().Frame2D(kNavZoomIn, 1);
   form.navigator().setCyclingPosition(0);
   form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions,
@@ -257,10 +257,10 @@ TEST_F(Recording, AResolutionChangeIsRecordedAfterItsQualityFrame) {
   form.recorder().RecAnimSBClick();
   auto* resolutions = find<QComboBox>("ResolCB");
   resolutions->setCurrentIndex(4);  // 128 * 128
-  form.ResolCBChange();
+  form.displayModes().ResolCBChange();
   form.recorder().StopAnimSBClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions,
-            Concat({FrameRun(0, kNavSetQuality, static_cast<std::uint8_t>(form.zoomQuality())), Special(kResolution, 4)}));
+            Concat({FrameRun(0, kNavSetQuality, static_cast<std::uint8_t>(form.frames().zoomQuality())), Special(kResolution, 4)}));
 }
 
 TEST_F(Recording, MisuseOfRecAndStopIsRefused) {

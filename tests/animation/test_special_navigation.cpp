@@ -182,7 +182,7 @@ TEST_F(SpecialNavigationTest, TheScoutPictureOfAFourToThreeViewIsACentredBand) {
   TFracParams record = records_.make(-1.0L, -0.5L, 0.1875L, -0.1875L, 256, 192, ntDouble);
   record.PrecisionMode = 1;
   ASSERT_TRUE(form.SetStartParams(record, true));
-  ASSERT_TRUE(form.is4x3());
+  ASSERT_TRUE(form.displayModes().is4x3());
   ASSERT_TRUE(form.specialNavigation().ScoutPrepare(pump_));
   ScoutLoop loop(form, pump_);
   loop.begin();

@@ -44,7 +44,7 @@ TEST_F(TimerTest, PeriodFollowsTheCyclingSpeedInPaletteModeOnly) {
   EXPECT_FALSE(trueColour.infoPanel().timerRunning());
   trueColour.infoPanel().AnimTimerTick();
   settle();
-  EXPECT_FALSE(trueColour.shownPalette().has_value());
+  EXPECT_FALSE(trueColour.colourCycling().shownPalette().has_value());
 }
 
 TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
@@ -55,27 +55,27 @@ TEST_F(TimerTest, EveryTickTurnsThePaletteRelativeToTheRecord) {
   form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), n - 1);
-  ASSERT_TRUE(form.shownPalette().has_value());
-  for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.shownPalette())[i], turned(i, n - 1)) << i;
+  ASSERT_TRUE(form.colourCycling().shownPalette().has_value());
+  for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.colourCycling().shownPalette())[i], turned(i, n - 1)) << i;
   form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), n - 2);
-  EXPECT_EQ((*form.shownPalette())[0], turned(0, n - 2));
+  EXPECT_EQ((*form.colourCycling().shownPalette())[0], turned(0, n - 2));
   // The other way round starts again from the record's colours.
   form.navigator().setCyclingPosition(-2);
   form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), 1);
-  for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.shownPalette())[i], turned(i, 1)) << i;
+  for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ((*form.colourCycling().shownPalette())[i], turned(i, 1)) << i;
   // Entries beyond the colour count stay.
   const platform::ColorTable record = *CreatePalette(form.view().GetLogPalette());
-  EXPECT_EQ((*form.shownPalette())[255], record[255]);
+  EXPECT_EQ((*form.colourCycling().shownPalette())[255], record[255]);
   // Stopped: the colours stay as the last tick left them.
   form.navigator().setCyclingPosition(0);
   form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().CyclePosition.load(), 1);
-  EXPECT_EQ((*form.shownPalette())[0], turned(0, 1));
+  EXPECT_EQ((*form.colourCycling().shownPalette())[0], turned(0, 1));
 }
 
 TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
@@ -83,7 +83,7 @@ TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
   form.navigator().setCyclingPosition(3);  // 200 ms
   ASSERT_EQ(form.session().TimerPeriod.load(), 200);
   const std::int32_t framesAtStart = form.session().FrameCount.load();
-  for (int frame = 0; frame < 12 - framesAtStart; ++frame) form.Frame2D(kNavSetSteps, 1);
+  for (int frame = 0; frame < 12 - framesAtStart; ++frame) form.frames().Frame2D(kNavSetSteps, 1);
   ASSERT_EQ(form.session().FrameCount.load(), 12);
   for (int tick = 0; tick < 4; ++tick) form.infoPanel().AnimTimerTick();
   EXPECT_EQ(form.session().Seconds.load(), 0);
@@ -97,7 +97,7 @@ TEST_F(TimerTest, InformationOnceASecondWithTheFramesOfThatSecond) {
 
   // 300 ms a tick: the second is passed at 1200 ms and the overshoot keeps its share.
   form.navigator().setCyclingPosition(-2);
-  for (int frame = 0; frame < 12; ++frame) form.Frame2D(kNavSetSteps, 1);
+  for (int frame = 0; frame < 12; ++frame) form.frames().Frame2D(kNavSetSteps, 1);
   for (int tick = 0; tick < 4; ++tick) form.infoPanel().AnimTimerTick();
   settle();
   EXPECT_EQ(form.session().Seconds.load(), 2);
@@ -110,7 +110,7 @@ TEST_F(TimerTest, IdleWhileRecordingShowsTheIdleSeconds) {
   form.navigator().NoteIdle(true);
   form.infoPanel().SetTimer(true);
   ASSERT_EQ(form.session().TimerPeriod.load(), 500);
-  while (form.session().FrameCount.load() < 7) form.Frame2D(kNavSetSteps, 1);
+  while (form.session().FrameCount.load() < 7) form.frames().Frame2D(kNavSetSteps, 1);
   form.infoPanel().AnimTimerTick();
   form.infoPanel().AnimTimerTick();  // 1000 ms: the clock shows the 7 frames, then they are taken off
   settle();

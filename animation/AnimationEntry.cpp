@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "animation/DisplayModes.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/OptionsFeature.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
@@ -53,7 +54,7 @@ void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
       main.repaint();
       TFracParams current;
       main.mainFractal().GetParams(current);
-      main.AddHistory(current);
+      main.historySheet().AddHistory(current);
       TFracParams taken;
       anim.GetCurrentParams(taken);
       main.palettes().SelectPaletteMarker(0);

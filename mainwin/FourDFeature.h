@@ -10,6 +10,7 @@
 #include "mainwin/FourD.h"
 #include "mainwin/files/Environment.h"
 #include "numerics/PixelFormats.h"
+#include "platform/Bitmap.h"
 
 class QPushButton;
 
@@ -76,6 +77,8 @@ class FourDFeature {
 
   // Creation, in the form's order: the panel's widgets and options, then the start values.
   void createQuatPanel();
+  // The 4D view's picture, in the screen's colour depth, once the form has read it.
+  void createQuatBitmap();
 
   // None only shows the panel of the current mode (window-size modes); Restore builds or frees
   // the 4D objects by the stored flag (environment file); User toggles the mode.
@@ -109,6 +112,7 @@ class FourDFeature {
   [[nodiscard]] FourDOptions& options() { return options_; }
   [[nodiscard]] const QuatPanelState& quatState() const { return Quat; }
   [[nodiscard]] QuatPanelState& quatState() { return Quat; }
+  [[nodiscard]] const platform::Bitmap& quatBitmap() const { return *QuatBitmap; }
   [[nodiscard]] bool fourDObjects() const { return FourDObjects; }
   [[nodiscard]] bool fourDMode() const { return FourDMode; }
   // The stored mode, before QuatBtnClick(QuatSender::Restore) builds what it needs.
@@ -131,6 +135,7 @@ class FourDFeature {
   TMainForm& form_;
   QuatPanelState Quat;
   FourDOptions options_;
+  std::unique_ptr<platform::Bitmap> QuatBitmap;
   bool FourDObjects = false;
   bool FourDMode = false;
 };

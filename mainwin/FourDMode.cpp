@@ -449,10 +449,15 @@ void FourDFeature::QuatTypeRGClick() {
   QuatJuliaPBPaint();
 }
 
+void FourDFeature::createQuatBitmap() {
+  constexpr std::int32_t kStartSide = 64;
+  QuatBitmap = std::make_unique<platform::Bitmap>(kStartSide, kStartSide, ScreenColorMode * 8);
+}
+
 void FourDFeature::QuatResolCBChange() {
   const QuatResolution& row = QuatResolutionRow(Quat.resolCB->currentIndex());
   SetQuatResolution(row.width, row.height, true);
-  form_.quatBitmap().setSize(row.width, row.height);
+  QuatBitmap->setSize(row.width, row.height);
   QuatMandPBPaint();
   QuatJuliaPBPaint();
 }

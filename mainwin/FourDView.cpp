@@ -221,7 +221,7 @@ void FourDFeature::setUpView(TTransform& view, bool saveOnly, int paletteChoice,
   TExternalData volume;
   volume.Volume = &quat.GetVolume();
   view.SetSource(kKindVolume, volume, kMemCoded, 1, 6, MemDims(quat.GetResX(), quat.GetResY(), quat.GetResZ()));
-  view.SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0, MemDims(form_.quatBitmap().width(), form_.quatBitmap().height(), -100));
+  view.SetDest(kKindPlane, {}, kMemBlock, ScreenColorMode, 0, MemDims(QuatBitmap->width(), QuatBitmap->height(), -100));
   view.SphereMode = kSphereNone;
   view.Solid = true;
   view.SolidStyle = 0;
@@ -252,10 +252,10 @@ void FourDFeature::setUpView(TTransform& view, bool saveOnly, int paletteChoice,
   }
   view.SetSurface(static_cast<TSurfaceKind>(std::max(0, q.surfaceCB->currentIndex()) + 1));
 
-  form_.quatBitmap().colorTable().fill(0);
+  QuatBitmap->colorTable().fill(0);
   ReplacePalette(&q.quatPB->paintBox(), palette,
                  paletteChoice == 0 ? &form_.mainFractal().GetLogPalette() : &view.GetLogPalette());
-  if (palette) form_.quatBitmap().colorTable() = *palette;
+  if (palette) QuatBitmap->colorTable() = *palette;
 
   view.SetIntensity(integerOf(q.intensity->text(), 0));
   view.SetLightness(view.GetSymmetric() ? integerOf(q.lightness->text(), 0) : 0);
@@ -284,10 +284,10 @@ void FourDFeature::RunQuatView(bool saveOnly, platform::InputPump& pump, platfor
   bool magnifiedDone = false;
   const platform::Rect display{q.aspect.x, q.aspect.y, q.aspect.width, q.aspect.height};
   const auto show = [this, &view, &palette, &q, display] {
-    CopyToBitmap(&form_.quatBitmap(), view.GetDestData(), view.GetDestDataSize(), view.GetDestDesc().Y);
+    CopyToBitmap(QuatBitmap.get(), view.GetDestData(), view.GetDestDataSize(), view.GetDestDesc().Y);
     platform::PaintBox& box = q.quatPB->paintBox();
     SelectAndRealizePalette(&box, palette);
-    box.stretchBitmap(display, form_.quatBitmap());
+    box.stretchBitmap(display, *QuatBitmap);
     q.quatPB->update();
   };
   const auto render = [&view, &show](const TVector4& angles, const TVector4& offset) {
@@ -367,8 +367,8 @@ void FourDFeature::renderFullSize(TTransform& view, const TVector4& offset, int 
   if (!magnified) magnified = std::make_unique<T3DMem>();
   const TMemDims bigDims = MemDims(quat.GetResX() * m, quat.GetResY() * m, quat.GetResZ() * m);
   if (!magnifiedDone) magnified->Setup({}, kMemCoded, 1, 6, bigDims);
-  const std::int32_t pictureWidth = form_.quatBitmap().width() * m;
-  const std::int32_t pictureHeight = form_.quatBitmap().height() * m;
+  const std::int32_t pictureWidth = QuatBitmap->width() * m;
+  const std::int32_t pictureHeight = QuatBitmap->height() * m;
   form_.mainFractal().SetSizeRec(TSize{pictureWidth, pictureHeight});
   if (form_.mainFractal().GetWidth() != pictureWidth || form_.mainFractal().GetHeight() != pictureHeight) {
     // Beyond the size limits the main fractal keeps its buffer, which the picture would overrun;
@@ -400,8 +400,8 @@ void FourDFeature::renderFullSize(TTransform& view, const TVector4& offset, int 
   source.Volume = magnified.get();
   full->SetSourceMem(source);
   full->SetDestData(std::span<std::uint8_t>(buffer, bufferBytes));
-  full->Offset = Vector4(offset.X * static_cast<float>(pictureWidth) / static_cast<float>(form_.quatBitmap().width()),
-                         offset.Y * static_cast<float>(pictureHeight) / static_cast<float>(form_.quatBitmap().height()),
+  full->Offset = Vector4(offset.X * static_cast<float>(pictureWidth) / static_cast<float>(QuatBitmap->width()),
+                         offset.Y * static_cast<float>(pictureHeight) / static_cast<float>(QuatBitmap->height()),
                          offset.Z);
   full->SetLightPos(view.GetLight());
   full->Calculate();

@@ -380,7 +380,7 @@ bool TMainForm::createOwnedObjects() {
     options_->createDialogs();
     MainFractal = std::make_unique<TFractal>(&MainPB->paintBox(), true);
     views_->createFractals(*static_cast<platform::PaintBoxWidget*>(control(Ctl::HistPB)));
-    QuatBitmap = std::make_unique<platform::Bitmap>(64, 64, ScreenColorMode * 8);
+    fourD_->createQuatBitmap();
     history_->history().setCapacityIndex(0);
     palettes_->takeCyclePalette();
     return true;
@@ -427,9 +427,7 @@ void TMainForm::followMainFractalSize() {
   MainPB->setBoxSize(MainFractal->GetWidth(), MainFractal->GetHeight());
 }
 
-const MainHistory& TMainForm::history() const { return history_->history(); }
 
-void TMainForm::AddHistory(const TFracParams& params) { history_->AddHistory(params); }
 
 // ---- Messages ----
 

@@ -246,7 +246,7 @@ void ZoomFeature::MandelJuliaSwitch(std::int32_t x, std::int32_t y) {
   TFractal& fractal = form_.mainFractal();
   TFracParams before;
   fractal.GetParams(before);
-  form_.AddHistory(before);
+  form_.historySheet().AddHistory(before);
   const TFracTypeDefaults& defaults = FracTypeDefaults(fractal.GetFractalType());
   if (fractal.GetJulia() == 0) {
     // The clicked point of the Mandelbrot image becomes the constant; the numeric type stays.

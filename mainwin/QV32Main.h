@@ -152,12 +152,9 @@ class TMainForm : public QWidget {
 
   // ---- View sizes, view synchronisation and the fractal-types preview (ViewsFeature.h) ----
   [[nodiscard]] ViewsFeature& views() { return *views_; }
-  void FormResize() {}
 
   // ---- History sheet (HistoryFeature.h) ----
   [[nodiscard]] HistoryFeature& historySheet() { return *history_; }
-  // Records a view when the main fractal shows its picture.
-  void AddHistory(const TFracParams& params);
 
   // ---- Environment file, options, help and animation buttons (OptionsFeature.h) ----
   [[nodiscard]] OptionsFeature& options() { return *options_; }
@@ -176,12 +173,10 @@ class TMainForm : public QWidget {
 
   // ---- 4D mode: slice views, options and the 4D view (FourDFeature.h) ----
   [[nodiscard]] FourDFeature& fourD() { return *fourD_; }
-  [[nodiscard]] platform::Bitmap& quatBitmap() { return *QuatBitmap; }
 
   // ---- Access for the other parts of the window and for tests ----
   [[nodiscard]] TFractal& mainFractal() { return *MainFractal; }
   [[nodiscard]] platform::PaintBoxWidget& mainPaintBox() { return *MainPB; }
-  [[nodiscard]] const MainHistory& history() const;
   [[nodiscard]] bool foreignPicture() const { return ForeignPicture; }
   [[nodiscard]] bool fourDMode() const;
   [[nodiscard]] QWidget* control(Ctl c) const { return controls_[static_cast<std::size_t>(c)]; }
@@ -240,7 +235,6 @@ class TMainForm : public QWidget {
   std::int32_t LastError = 0;
   std::unique_ptr<TFractal> MainFractal;
   std::unique_ptr<ViewsFeature> views_;  // the view fractals, their boxes and sizes
-  std::unique_ptr<platform::Bitmap> QuatBitmap;
   std::int32_t SizeMode = 1;
   std::int32_t appliedSizeMode_ = 0;  // the mode the window shows
   bool ForeignPicture = false;

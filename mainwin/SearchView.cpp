@@ -14,6 +14,7 @@
 #include "engine/FracParams.h"
 #include "engine/Fractal.h"
 #include "engine/ZoomPan.h"
+#include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/SearchFeature.h"
 #include "mainwin/ViewsFeature.h"
@@ -303,7 +304,7 @@ void SearchFeature::ApplySearch(TFractal& fractal) {
   TFracParams params;
   TFractal& mainFractal = form_.mainFractal();
   mainFractal.GetParams(params);
-  form_.AddHistory(params);
+  form_.historySheet().AddHistory(params);
   mainFractal.SetAreaStr(xl, xr, yt, yb);
   mainFractal.SetJuliaStr(jx, jy);
   mainFractal.Calculate();

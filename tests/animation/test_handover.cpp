@@ -56,7 +56,7 @@ TEST_F(HandOverTest, BookmarkHandsTheAnimationsViewBack) {
   });
   const TFracParams before = paramsOf(form.mainFractal());
   ASSERT_EQ(before.Width, 512);
-  const std::size_t history = form.history().count();
+  const std::size_t history = form.historySheet().history().count();
 
   form.options().AnimBtnMouseDown(Qt::LeftButton);
 
@@ -72,8 +72,8 @@ TEST_F(HandOverTest, BookmarkHandsTheAnimationsViewBack) {
   EXPECT_EQ(after.YT, zoomed.YT);
   EXPECT_NE(after.XL, before.XL);
   EXPECT_EQ(form.mainFractal().GetState(), fsDisplayed);
-  EXPECT_EQ(form.history().count(), history + 1);
-  EXPECT_EQ(form.history().entry(form.history().count() - 1).params.XL, before.XL);
+  EXPECT_EQ(form.historySheet().history().count(), history + 1);
+  EXPECT_EQ(form.historySheet().history().entry(form.historySheet().history().count() - 1).params.XL, before.XL);
   EXPECT_EQ(handOver_->window(), nullptr);  // not kept
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }
@@ -84,13 +84,13 @@ TEST_F(HandOverTest, WithoutBookmarkTheMainWindowStaysAsItWas) {
     anim.navigator().NavButtonClick(0);
   });
   const TFracParams before = paramsOf(form.mainFractal());
-  const std::size_t history = form.history().count();
+  const std::size_t history = form.historySheet().history().count();
   form.options().AnimBtnMouseDown(Qt::LeftButton);
   const TFracParams after = paramsOf(form.mainFractal());
   EXPECT_EQ(after.XL, before.XL);
   EXPECT_EQ(after.YB, before.YB);
   EXPECT_EQ(after.Width, before.Width);
-  EXPECT_EQ(form.history().count(), history);
+  EXPECT_EQ(form.historySheet().history().count(), history);
   EXPECT_EQ(handOver_->window(), nullptr);
 }
 

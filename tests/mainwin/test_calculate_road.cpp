@@ -67,7 +67,7 @@ TEST_F(CalculateRoadTest, TypedValuesAreCalculated) {
   EXPECT_DOUBLE_EQ(static_cast<double>(f.NumberToFloat(area.XR)), 0.5);
   EXPECT_DOUBLE_EQ(static_cast<double>(f.NumberToFloat(area.YT)), 1.0);
   EXPECT_DOUBLE_EQ(static_cast<double>(f.NumberToFloat(area.YB)), -1.0);
-  EXPECT_EQ(form.history().count(), 1u);  // the start image
+  EXPECT_EQ(form.historySheet().history().count(), 1u);  // the start image
   EXPECT_EQ(f.GetState(), fsDisplayed);
 
   // The same parameters given straight to the engine, without the window.
@@ -87,7 +87,7 @@ TEST_F(CalculateRoadTest, UntouchedSheetsRecalculateTheImageAndRecordIt) {
   const Parameters parameters = parametersOf(form.mainFractal());
   clickCalculate();
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
-  EXPECT_EQ(form.history().count(), 1u);
+  EXPECT_EQ(form.historySheet().history().count(), 1u);
   EXPECT_EQ(mainPicture(), before);
   EXPECT_EQ(parametersOf(form.mainFractal()), parameters);
 }
@@ -118,7 +118,7 @@ TEST_P(RefusedInputTest, ShowsItsMessageAndKeepsImageAndParameters) {
   EXPECT_EQ(form.lastError(), GetParam().message);
   EXPECT_EQ(parametersOf(form.mainFractal()), parameters);
   EXPECT_EQ(mainPicture(), before);
-  EXPECT_EQ(form.history().count(), 0u);
+  EXPECT_EQ(form.historySheet().history().count(), 0u);
   if (GetParam().focus != nullptr) {
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), GetParam().focus);
@@ -185,7 +185,7 @@ TEST_F(CalculateRoadTest, SizeOutsideTheLimitsKeepsTheOldSizeAndStillCalculates)
   TFracArea area;
   f.GetArea(area);
   EXPECT_DOUBLE_EQ(static_cast<double>(f.NumberToFloat(area.XL)), -1.0);
-  EXPECT_EQ(form.history().count(), 1u);
+  EXPECT_EQ(form.historySheet().history().count(), 1u);
 }
 
 TEST_F(CalculateRoadTest, BlankIterationsShowMessage1AndCalculateAutomatically) {

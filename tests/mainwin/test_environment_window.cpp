@@ -238,7 +238,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   EXPECT_EQ(find<QSlider>("SearchSpeedTB")->value(), 8);
   EXPECT_EQ(find<QTabWidget>("MainPG")->currentIndex(), 1);
   EXPECT_EQ(find<RadioGroup>("HistEntriesRG")->itemIndex(), 3);
-  EXPECT_EQ(second.history().capacity(), 256);
+  EXPECT_EQ(second.historySheet().history().capacity(), 256);
   auto* names = find<QListWidget>("PalNamesLB");
   ASSERT_EQ(names->count(), 12);
   EXPECT_EQ(names->item(11)->text(), QString::fromUtf8("Mine \u00E4"));

@@ -172,8 +172,8 @@ TEST_F(FourDModeTest, EveryResolutionSizesTheViewsAndTheQuaternionBitmap) {
     EXPECT_EQ(size, (TSize{w, h})) << item;
     q().juliaSlice->GetSize(size);
     EXPECT_EQ(size, (TSize{128, 128})) << item;
-    EXPECT_EQ(form.quatBitmap().width(), r.width) << item;
-    EXPECT_EQ(form.quatBitmap().height(), r.height) << item;
+    EXPECT_EQ(form.fourD().quatBitmap().width(), r.width) << item;
+    EXPECT_EQ(form.fourD().quatBitmap().height(), r.height) << item;
   }
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }

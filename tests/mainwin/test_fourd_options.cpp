@@ -225,8 +225,8 @@ TEST_F(FourDOptionsTest, TheEnvironmentFileGivesEveryControlBack) {
   EXPECT_EQ(text("QuatShadDisplME"), "7");
   EXPECT_EQ(text("QuatMagnME"), "9x");
   EXPECT_TRUE(q().red->isEnabled());
-  EXPECT_EQ(first.quatBitmap().width(), 128);
-  EXPECT_EQ(first.quatBitmap().height(), 96);
+  EXPECT_EQ(first.fourD().quatBitmap().width(), 128);
+  EXPECT_EQ(first.fourD().quatBitmap().height(), 96);
   const std::vector<std::uint8_t> bytes = EncodeEnvironment(first.options().environmentRecord());
 
   form_.reset();

@@ -115,8 +115,8 @@ std::vector<std::uint8_t> recordBytes(TFracParams p) {
 
 TEST_F(HistorySheetTest, StartsEmptyWithSixtyFourEntries) {
   TMainForm& form = start();
-  EXPECT_EQ(form.history().capacity(), 64u);
-  EXPECT_EQ(form.history().count(), 0u);
+  EXPECT_EQ(form.historySheet().history().capacity(), 64u);
+  EXPECT_EQ(form.historySheet().history().count(), 0u);
   EXPECT_EQ(find<RadioGroup>("HistEntriesRG")->itemIndex(), 1);
   EXPECT_TRUE(find<QCheckBox>("HistShowImageCB")->isChecked());
 }
@@ -124,7 +124,7 @@ TEST_F(HistorySheetTest, StartsEmptyWithSixtyFourEntries) {
 TEST_F(HistorySheetTest, ZoomsFillTheHistoryWhichDropsTheOldestAtCapacity) {
   TMainForm& form = start();
   find<RadioGroup>("HistEntriesRG")->setItemIndex(0);  // 32
-  ASSERT_EQ(form.history().capacity(), 32u);
+  ASSERT_EQ(form.historySheet().history().capacity(), 32u);
   TFractal& main = form.mainFractal();
   std::vector<std::vector<std::uint8_t>> seen;
   // In and out by the same factor: every view stays in Single and is a different record.
@@ -134,10 +134,10 @@ TEST_F(HistorySheetTest, ZoomsFillTheHistoryWhichDropsTheOldestAtCapacity) {
     seen.push_back(recordBytes(p));
     altClick(i % 2 == 0 ? Qt::LeftButton : Qt::RightButton, QPoint(20 + i, 20));
   }
-  ASSERT_EQ(form.history().count(), 32u);
-  for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(recordBytes(form.history().entry(i).params), seen[i + 2]) << i;
+  ASSERT_EQ(form.historySheet().history().count(), 32u);
+  for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(recordBytes(form.historySheet().history().entry(i).params), seen[i + 2]) << i;
   ASSERT_EQ(list()->count(), 32);
-  EXPECT_EQ(list()->item(31)->text(), form.historySheet().HistDescription(form.history().entry(31)));
+  EXPECT_EQ(list()->item(31)->text(), form.historySheet().HistDescription(form.historySheet().history().entry(31)));
   EXPECT_EQ(list()->item(0)->text().toStdString(), "Z^2+C (M) NT=Single PM=Fast CM=" +
                                                        find<StringGrid>("ColorModeSG")->cell(0, 0).toStdString() +
                                                        " Size=64*48 Colors=" + std::to_string(main.GetColorCount()));
@@ -207,8 +207,8 @@ TEST_F(HistorySheetTest, RecalculatingAViewRestoresItsParametersAndPalette) {
   form.MainPBPaint();
   palettes->setCurrentRow(-1);
   altClick(Qt::LeftButton, {30, 30});
-  ASSERT_EQ(form.history().count(), 2u);
-  EXPECT_EQ(std::memcmp(form.history().entry(0).palette.entries.data(), aPalette.entries.data(),
+  ASSERT_EQ(form.historySheet().history().count(), 2u);
+  EXPECT_EQ(std::memcmp(form.historySheet().history().entry(0).palette.entries.data(), aPalette.entries.data(),
                         sizeof aPalette.entries),
             0)
       << "the entry kept A's palette after the main palette changed";
@@ -228,9 +228,9 @@ TEST_F(HistorySheetTest, RecalculatingAViewRestoresItsParametersAndPalette) {
     EXPECT_EQ(mismatchesWithBuffer(mainPicture(), main), 0);
   }
   // Each recall recorded the view it replaced: B, then A itself.
-  ASSERT_EQ(form.history().count(), 4u);
-  EXPECT_EQ(form.history().entry(2).paletteListIndex(), -1);
-  EXPECT_EQ(form.history().entry(3).paletteListIndex(), 3);
+  ASSERT_EQ(form.historySheet().history().count(), 4u);
+  EXPECT_EQ(form.historySheet().history().entry(2).paletteListIndex(), -1);
+  EXPECT_EQ(form.historySheet().history().entry(3).paletteListIndex(), 3);
 
   // A view recorded without selection leaves the list without one.
   list()->setCurrentRow(2);
@@ -243,15 +243,15 @@ TEST_F(HistorySheetTest, RecallingTheOldestOfAFullHistoryStillRestoresIt) {
   find<RadioGroup>("HistEntriesRG")->setItemIndex(0);
   TFractal& main = form.mainFractal();
   for (int i = 0; i < 32; ++i) altClick(i % 2 == 0 ? Qt::LeftButton : Qt::RightButton, QPoint(24 + i % 3, 20));
-  ASSERT_EQ(form.history().count(), 32u);
-  const std::vector<std::uint8_t> oldest = recordBytes(form.history().entry(0).params);
-  const std::vector<std::uint8_t> second = recordBytes(form.history().entry(1).params);
+  ASSERT_EQ(form.historySheet().history().count(), 32u);
+  const std::vector<std::uint8_t> oldest = recordBytes(form.historySheet().history().entry(0).params);
+  const std::vector<std::uint8_t> second = recordBytes(form.historySheet().history().entry(1).params);
   list()->setCurrentRow(0);
   form.historySheet().HistRecalcBtnClick();
   TFracParams now;
   main.GetParams(now);
   EXPECT_EQ(recordBytes(now), oldest);
-  EXPECT_EQ(recordBytes(form.history().entry(0).params), second) << "the oldest made room for the view left";
+  EXPECT_EQ(recordBytes(form.historySheet().history().entry(0).params), second) << "the oldest made room for the view left";
 }
 
 TEST_F(HistorySheetTest, RecalculateWithoutSelectionChangesNothing) {
@@ -264,7 +264,7 @@ TEST_F(HistorySheetTest, RecalculateWithoutSelectionChangesNothing) {
   TFracParams after;
   form.mainFractal().GetParams(after);
   EXPECT_EQ(recordBytes(after), recordBytes(before));
-  EXPECT_EQ(form.history().count(), 1u);
+  EXPECT_EQ(form.historySheet().history().count(), 1u);
 }
 
 TEST_F(HistorySheetTest, ClickingALineShowsThatViewSmall) {
@@ -287,7 +287,7 @@ TEST_F(HistorySheetTest, ClickingALineShowsThatViewSmall) {
   EXPECT_EQ(small.GetHeight(), 104);
   TFracArea shown;
   small.GetArea(shown);
-  const TFracParams& p = form.history().entry(1).params;
+  const TFracParams& p = form.historySheet().history().entry(1).params;
   EXPECT_EQ(small.NumberToFloat(shown.XL), small.NumberToFloat(p.XL));
   EXPECT_EQ(small.NumberToFloat(shown.YT), small.NumberToFloat(p.YT));
   // Drawn over the whole 104 x 104 box.
@@ -298,7 +298,7 @@ TEST_F(HistorySheetTest, ClickingALineShowsThatViewSmall) {
 TEST_F(HistorySheetTest, CalculateRecordsTheViewInTheList) {
   TMainForm& form = start();
   clickCalculate();
-  ASSERT_EQ(form.history().count(), 1u);
+  ASSERT_EQ(form.historySheet().history().count(), 1u);
   ASSERT_EQ(list()->count(), 1);
   const QString expectedEnd = "Size=64*48 Colors=" + QString::number(form.mainFractal().GetColorCount());
   EXPECT_TRUE(list()->item(0)->text().endsWith(expectedEnd)) << list()->item(0)->text().toStdString();
@@ -322,8 +322,8 @@ TEST_F(HistorySheetTest, NothingIsRecordedWhileThePictureIsNotDisplayed) {
   form.mainFractal().Invalidate();
   TFracParams p;
   form.mainFractal().GetParams(p);
-  form.AddHistory(p);
-  EXPECT_EQ(form.history().count(), 0u);
+  form.historySheet().AddHistory(p);
+  EXPECT_EQ(form.historySheet().history().count(), 0u);
   EXPECT_EQ(list()->count(), 0);
 }
 

@@ -177,7 +177,7 @@ TEST_F(LoadSaveTest, FullFileBringsBackParametersPaletteAndImage) {
 
   changeView(4);
   ASSERT_NE(viewOf(f), saved);
-  const std::size_t historyBefore = form.history().count();
+  const std::size_t historyBefore = form.historySheet().history().count();
   DirectoryList.assign(7, "");
   DirectoryList[0] = dir_.path().toStdString();
   load(file("view.qvf"));
@@ -192,7 +192,7 @@ TEST_F(LoadSaveTest, FullFileBringsBackParametersPaletteAndImage) {
 
   EXPECT_TRUE(viewOf(f) == saved);
   EXPECT_EQ(list_->currentRow(), 1);
-  EXPECT_EQ(form.history().count(), historyBefore + 1);
+  EXPECT_EQ(form.historySheet().history().count(), historyBefore + 1);
   EXPECT_FALSE(form.foreignPicture());
   EXPECT_EQ(find<QLineEdit>("XLeftME")->text().toStdString(), saved.xl);
   EXPECT_EQ(mismatchesWithBuffer(mainPicture(), f), 0);
@@ -401,7 +401,7 @@ TEST_F(LoadSaveTest, BadFilesChangeNothing) {
   changeView(5);
   TFractal& f = form.mainFractal();
   const View current = viewOf(f);
-  const std::size_t historyCount = form.history().count();
+  const std::size_t historyCount = form.historySheet().history().count();
 
   Bytes truncated(good.begin(), good.end() - 100);
   Bytes wrongProduct = good;
@@ -433,7 +433,7 @@ TEST_F(LoadSaveTest, BadFilesChangeNothing) {
     EXPECT_EQ(f.GetError(), 0) << c.name;
     EXPECT_TRUE(viewOf(f) == current) << c.name;
     EXPECT_EQ(list_->currentRow(), 5) << c.name;
-    EXPECT_EQ(form.history().count(), historyCount) << c.name;
+    EXPECT_EQ(form.historySheet().history().count(), historyCount) << c.name;
     EXPECT_EQ(readFile(file(c.name)), c.bytes) << c.name;
   }
   recorder_->clear();
@@ -490,14 +490,14 @@ TEST_F(LoadSaveTest, FailedSaveKeepsTheOldFile) {
 TEST_F(LoadSaveTest, CancelledDialogsDoNothing) {
   TMainForm& form = start();
   const View before = viewOf(form.mainFractal());
-  const std::size_t historyCount = form.history().count();
+  const std::size_t historyCount = form.historySheet().history().count();
   dialogs_.cancel();
   form.files().LoadBtnClick();
   form.files().SaveBtnClick();
   EXPECT_EQ(dialogs_.calls(), 2);
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_TRUE(viewOf(form.mainFractal()) == before);
-  EXPECT_EQ(form.history().count(), historyCount);
+  EXPECT_EQ(form.historySheet().history().count(), historyCount);
   EXPECT_TRUE(filesInDir().empty());
 }
 

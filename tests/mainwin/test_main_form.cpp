@@ -229,8 +229,8 @@ TEST_F(MainFormTest, FirstReasonToEndDecidesTheStatus) {
 TEST_F(MainFormTest, FirstStartShowsTheDefaultsOnTheSheets) {
   TMainForm& form = create();
   ASSERT_TRUE(form.created());
-  EXPECT_EQ(form.history().capacity(), 64u);
-  EXPECT_EQ(form.history().count(), 0u);
+  EXPECT_EQ(form.historySheet().history().capacity(), 64u);
+  EXPECT_EQ(form.historySheet().history().count(), 0u);
   EXPECT_EQ(find<QComboBox>("PreviewSizeCB")->currentText(), QString::fromUtf8("160\xC2\xB2"));
   EXPECT_EQ(find<QComboBox>("SearchFactorCB")->currentIndex(), 2);
   EXPECT_EQ(find<QSlider>("SearchSpeedTB")->value(), 5);

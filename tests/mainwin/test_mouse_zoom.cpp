@@ -104,8 +104,8 @@ TEST_F(MouseZoomTest, RectangleClicksSizePlaceAndZoomIntoExactlyTheRectangle) {
   const long double step = (before.xr - before.xl) / 128;
   expectWindowNear(windowOf(main), expectedWindow(before, 128, 96, {50, 40, 90, 70}), step / 100);
   // The view left behind is in the history.
-  ASSERT_EQ(form.history().count(), 1u);
-  TFracParams recorded = form.history().entry(0).params;
+  ASSERT_EQ(form.historySheet().history().count(), 1u);
+  TFracParams recorded = form.historySheet().history().entry(0).params;
   EXPECT_NEAR(static_cast<double>(recorded.XL.get<float>()), static_cast<double>(before.xl), 1e-6);
   EXPECT_NEAR(static_cast<double>(recorded.YB.get<float>()), static_cast<double>(before.yb), 1e-6);
 }
@@ -136,7 +136,7 @@ TEST_F(MouseZoomTest, RightClickOrCalculateCancelsTheRectangleAndRestoresThePict
   press(Qt::RightButton, {50, 40});
   EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
   EXPECT_EQ(form.mainFractal().GetJulia(), 0) << "a right click on a rectangle does not switch";
-  EXPECT_EQ(form.history().count(), 0u);
+  EXPECT_EQ(form.historySheet().history().count(), 0u);
   EXPECT_EQ(mainPicture(), clean);
 
   press(Qt::LeftButton, {30, 30});
@@ -160,7 +160,7 @@ TEST_F(MouseZoomTest, TooSmallRectangleIsRefused) {
   const Window after = windowOf(main);
   EXPECT_EQ(after.xl, before.xl);
   EXPECT_EQ(after.xr, before.xr);
-  EXPECT_EQ(form.history().count(), 0u);
+  EXPECT_EQ(form.historySheet().history().count(), 0u);
   EXPECT_EQ(main.GetState(), fsDisplayed);
 }
 
@@ -188,14 +188,14 @@ TEST_F(MouseZoomTest, AltClickZoomsByTheFactorAroundThePoint) {
     SCOPED_TRACE(c.name);
     form.zoom().SetZoomFactor(c.factor);
     const Window before = windowOf(main);
-    const std::size_t recorded = form.history().count();
+    const std::size_t recorded = form.historySheet().history().count();
     press(c.button, c.at, Qt::AltModifier);
     EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
     EXPECT_EQ(main.GetState(), fsDisplayed);
     EXPECT_EQ(main.GetJulia(), 0);
     const long double step = (before.xr - before.xl) / 128;
     expectWindowNear(windowOf(main), expectedWindow(before, 128, 96, c.rect), step / 100);
-    EXPECT_EQ(form.history().count(), recorded + 1);
+    EXPECT_EQ(form.historySheet().history().count(), recorded + 1);
   }
 }
 
@@ -274,8 +274,8 @@ TEST_F(MouseZoomTest, RightClickSwitchesToTheJuliaSetOfThePointAndBack) {
   const Window mandel = windowOf(main);
   EXPECT_FLOAT_EQ(static_cast<float>(mandel.xl), d.XL.get<float>());
   EXPECT_FLOAT_EQ(static_cast<float>(mandel.yt), d.YT.get<float>());
-  EXPECT_EQ(form.history().count(), 2u);
-  EXPECT_EQ(form.history().entry(1).params.Julia, 1);
+  EXPECT_EQ(form.historySheet().history().count(), 2u);
+  EXPECT_EQ(form.historySheet().history().entry(1).params.Julia, 1);
 }
 
 TEST_F(MouseZoomTest, ForeignOrUndisplayedPictureRefusesZoomAndSwitch) {
@@ -291,7 +291,7 @@ TEST_F(MouseZoomTest, ForeignOrUndisplayedPictureRefusesZoomAndSwitch) {
   EXPECT_EQ(form.zoom().zoomRectPhase(), 0);
   EXPECT_EQ(main.GetJulia(), 0);
   EXPECT_EQ(windowOf(main).xl, before.xl);
-  EXPECT_EQ(form.history().count(), 0u);
+  EXPECT_EQ(form.historySheet().history().count(), 0u);
   form.setForeignPicture(false);
 
   // Not displayed: only Alt-right (zoom out) still acts, and nothing is recorded for it.
@@ -303,7 +303,7 @@ TEST_F(MouseZoomTest, ForeignOrUndisplayedPictureRefusesZoomAndSwitch) {
   EXPECT_EQ(windowOf(main).xl, before.xl);
   press(Qt::RightButton, {64, 48}, Qt::AltModifier);
   EXPECT_LT(windowOf(main).xl, before.xl);
-  EXPECT_EQ(form.history().count(), 0u);
+  EXPECT_EQ(form.historySheet().history().count(), 0u);
 }
 
 TEST_F(MouseZoomTest, LivePreviewFollowsTheCursorAndThePlacedRectangle) {

@@ -68,7 +68,7 @@ void TMainForm::restoreWindowFrom(const EnvironmentRecord& e) {
 }
 
 EnvironmentRecord OptionsFeature::environmentRecord() const {
-  EnvironmentRecord e = KeptEnvironment;
+  EnvironmentRecord e;
   e.restore = SaveEnvOnExit;
   e.sizeMode = static_cast<std::uint8_t>(form_.sizeMode());
   e.wideView = flag(form_.wideView());

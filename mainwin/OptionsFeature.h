@@ -59,9 +59,6 @@ class OptionsFeature {
   const MainFormHost& host_;  // the form's, filled in before any handler runs
   TOptsDlg* OptsDlg = nullptr;  // owned by the form as its child
   TColsDlg* ColsDlg = nullptr;
-  // The record last read: the environment file is written over it, so a stored value no control
-  // holds comes back unchanged.
-  EnvironmentRecord KeptEnvironment;
   bool MatchRatio = true;
   bool KeepAnimWindow = false;
   std::string BrowserExe;

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "animation/core/AnimFile.h"
+#include "platform/qt/FileDialogs.h"
 
 namespace qv32 {
 
@@ -12,8 +13,21 @@ inline constexpr std::size_t kAnimationsDirectory = 2;
 inline constexpr std::size_t kTextsDirectory = 3;
 inline constexpr std::size_t kPlaysDirectory = 4;
 
+// One kind of file the animation window keeps: the dialogs' filter, the extension added to a
+// name typed without one, and the directory list entry the dialogs start in.
+struct AnimFileKind {
+  const char* filter;
+  const char* extension;
+  std::size_t directory;
+};
+inline constexpr AnimFileKind kAnimationFiles{"*.QVA (Animation)", "QVA", kAnimationsDirectory};
+inline constexpr AnimFileKind kTextFiles{"*.QVT (Text definition)", "QVT", kTextsDirectory};
+inline constexpr AnimFileKind kPlayListFiles{"*.QVP (Play list)", "QVP", kPlaysDirectory};
+
 // The directory list entry, empty when the list is shorter.
 [[nodiscard]] QString AnimDirectoryEntry(std::size_t entry);
+enum class AnimDialog { Open, Save };
+[[nodiscard]] platform::FileDialogRequest AnimFileRequest(const AnimFileKind& kind, const char* title, AnimDialog dialog);
 // A modal box of the message's kind with one OK button.
 void ShowAnimMessage(const AnimFileMessage& message);
 

@@ -311,31 +311,20 @@ void TComposer::PlayListLBMouseDown(bool left, bool right) {
 
 // ---- The play list's file ----
 
-namespace {
-
-platform::FileDialogRequest PlayRequest(const char* title, bool saving) {
-  platform::FileDialogRequest request;
-  request.title = title;
-  request.filters = {platform::FileFilter{"*.QVP (Play list)", "*.QVP"}};
-  if (saving) request.defaultSuffix = "QVP";
-  request.initialDirectory = AnimDirectoryEntry(kPlaysDirectory);
-  return request;
-}
-
-}  // namespace
-
 void TComposer::SavePlayListBtnClick() {
   if (PlayList.empty()) {
     ShowAnimMessage(kPlayNothingToSave);
     return;
   }
-  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().save(PlayRequest("Save play", true));
+  const std::optional<platform::FileDialogAnswer> answer =
+      form_.fileDialogs().save(AnimFileRequest(kPlayListFiles, "Save play", AnimDialog::Save));
   if (!answer || answer->path.isEmpty()) return;
   if (const auto failure = SavePlayList(answer->path.toStdString(), PlayList)) ShowAnimMessage(*failure);
 }
 
 void TComposer::LoadPlayListBtnClick() {
-  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().open(PlayRequest("Load play", false));
+  const std::optional<platform::FileDialogAnswer> answer =
+      form_.fileDialogs().open(AnimFileRequest(kPlayListFiles, "Load play", AnimDialog::Open));
   if (!answer || answer->path.isEmpty()) return;
   NewPlayListBtnClick();
   TPlayList loaded;

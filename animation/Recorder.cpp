@@ -44,6 +44,15 @@ QString AnimDirectoryEntry(std::size_t entry) {
   return entry < DirectoryList.size() ? QString::fromStdString(DirectoryList[entry]) : QString();
 }
 
+platform::FileDialogRequest AnimFileRequest(const AnimFileKind& kind, const char* title, AnimDialog dialog) {
+  platform::FileDialogRequest request;
+  request.title = title;
+  request.filters = {platform::FileFilter{kind.filter, QStringLiteral("*.") + kind.extension}};
+  if (dialog == AnimDialog::Save) request.defaultSuffix = kind.extension;
+  request.initialDirectory = AnimDirectoryEntry(kind.directory);
+  return request;
+}
+
 void ShowAnimMessage(const AnimFileMessage& message) {
   platform::messages().show(message.isError ? platform::MessageKind::Error : platform::MessageKind::Information,
                             std::string(message.text));
@@ -160,25 +169,13 @@ void TRecorder::StopAnimSBClick() {
 
 // ---- "&Save" and "&Load" ----
 
-namespace {
-
-platform::FileDialogRequest AnimRequest(const char* title, bool saving) {
-  platform::FileDialogRequest request;
-  request.title = title;
-  request.filters = {platform::FileFilter{"*.QVA (Animation)", "*.QVA"}};
-  if (saving) request.defaultSuffix = "QVA";
-  request.initialDirectory = AnimDirectoryEntry(kAnimationsDirectory);
-  return request;
-}
-
-}  // namespace
-
 void TRecorder::SaveAnimBtnClick() {
   if (!session_.RecordAvailable) {
     ShowAnimMessage(kAnimSaveWithoutRecord);
     return;
   }
-  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().save(AnimRequest("Save animation", true));
+  const std::optional<platform::FileDialogAnswer> answer =
+      form_.fileDialogs().save(AnimFileRequest(kAnimationFiles, "Save animation", AnimDialog::Save));
   if (!answer || answer->path.isEmpty()) return;
   if (const auto failure = SaveAnimation(answer->path.toStdString(), session_.AnimRecord)) {
     ShowAnimMessage(*failure);
@@ -202,7 +199,8 @@ bool TRecorder::LoadAnimation(const std::filesystem::path& path, TAnimObj& recor
 }
 
 void TRecorder::LoadAnimBtnClick() {
-  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().open(AnimRequest("Load animation", false));
+  const std::optional<platform::FileDialogAnswer> answer =
+      form_.fileDialogs().open(AnimFileRequest(kAnimationFiles, "Load animation", AnimDialog::Open));
   if (!answer || answer->path.isEmpty()) return;
   LoadAnimation(answer->path.toStdString(), session_.AnimRecord);
 }

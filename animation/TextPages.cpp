@@ -49,15 +49,6 @@ QComboBox* MakeList(QWidget* page, const char* name, const QStringList& items, i
   return box;
 }
 
-platform::FileDialogRequest TextRequest(const char* title, bool saving) {
-  platform::FileDialogRequest request;
-  request.title = title;
-  request.filters = {platform::FileFilter{"*.QVT (Text definition)", "*.QVT"}};
-  if (saving) request.defaultSuffix = "QVT";
-  request.initialDirectory = AnimDirectoryEntry(kTextsDirectory);
-  return request;
-}
-
 }  // namespace
 
 TTextPages::TTextPages(TAnimForm& form, QWidget* page) : QObject(nullptr), form_(form) {
@@ -175,7 +166,8 @@ void TTextPages::EditTextBtnClick() {
 }
 
 void TTextPages::SaveTextBtnClick() {
-  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().save(TextRequest("Save text", true));
+  const std::optional<platform::FileDialogAnswer> answer =
+      form_.fileDialogs().save(AnimFileRequest(kTextFiles, "Save text", AnimDialog::Save));
   if (!answer || answer->path.isEmpty()) return;
   QString text = TextEdit->text();
   if (TextMemoEditing) text = TextMemo->toPlainText().split('\n').join('|');
@@ -210,7 +202,8 @@ bool TTextPages::LoadTextDefinition(const std::filesystem::path& path) {
 }
 
 void TTextPages::LoadTextBtnClick() {
-  const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().open(TextRequest("Load text", false));
+  const std::optional<platform::FileDialogAnswer> answer =
+      form_.fileDialogs().open(AnimFileRequest(kTextFiles, "Load text", AnimDialog::Open));
   if (!answer || answer->path.isEmpty()) return;
   LoadTextDefinition(answer->path.toStdString());
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The main window: its creation with every default, the window-size modes, the numbered
-// messages and the Calculate road. The other features of the window (views, history sheet,
-// palettes, loading and saving, options, 3D and 4D) attach to the members named here.
+// The main window: its creation with every default, the layout and window-size modes, the
+// numbered messages and the Calculate road. Each other feature of the window is a class of its
+// own (the *Feature.h headers and ParameterSheets.h) that owns its widgets and handlers; the
+// form creates every widget, files it under its control for the layout, and hands each feature
+// its own.
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -23,24 +25,16 @@
 #include "mainwin/WindowLayout.h"
 #include "platform/Bitmap.h"
 
-class QCheckBox;
-class QComboBox;
 class QFrame;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QSlider;
 class QTabWidget;
-class QTimer;
 
 namespace qv32 {
 
 namespace platform {
 class PaintBoxWidget;
 }
-class TTransform;
 class ThreeDFeature;
 class FourDFeature;
 class PaletteFeature;
@@ -51,15 +45,6 @@ class SearchFeature;
 class FilesFeature;
 class OptionsFeature;
 class ViewsFeature;
-namespace platform {
-class InputPump;
-}
-// ---- Search view (SearchView.h) ----
-struct SearchActions;
-namespace platform {
-class QtInputPump;
-struct ScreenPoint;
-}  // namespace platform
 
 // ---- The end of the program ----
 // Requests the end with an exit status. Before the event loop runs the request is only
@@ -127,14 +112,17 @@ class TMainForm : public QWidget {
   enum class SystemCommand { Size, Minimize, Maximize, Close, Other };
   void WMSysCommand(SystemCommand command);
 
+  // The screen the window sizes itself to.
+  [[nodiscard]] QSize screenSize() const;
+
   // ---- Calculation road ----
   void CalcBtnClick();
   void MainPBPaint();
   void UpdateCaption();
   void UpdateAll();
+
   // ---- Calculation, graphic, optimisation and system sheets (ParameterSheets.h) ----
   [[nodiscard]] ParameterSheets& sheets() { return *sheets_; }
-  [[nodiscard]] QSize screenSize() const;
 
   void AppOnActivate();
   void ExitBtnClick();
@@ -241,13 +229,6 @@ class TMainForm : public QWidget {
   bool WideView = false;
   std::uint32_t BackgroundColor = 0;
 
-  // ---- Palette list, palette files, colour cycling, loading and saving ----
-
-  // ---- View sizes and history sheet ----
-
-
-
-
   // ---- Components ----
   QScrollArea* MainSB = nullptr;
   platform::PaintBoxWidget* MainPB = nullptr;
@@ -265,7 +246,6 @@ class TMainForm : public QWidget {
   QTabWidget* InfosPG = nullptr;
   QWidget* ParamsSheet = nullptr;
   QWidget* CalculationSheet = nullptr;
-
 };
 
 // The one main window of the program, while it exists.

@@ -33,6 +33,8 @@ class ThreeDFeature {
   void createSheet(QTabWidget* viewPages, std::uint32_t background);
   void createOptions(QWidget* viewsSheet);
   void setDefaults();
+  // The captions of the smallest window size, whose options column is wider.
+  void setCompactCaptions(bool compact);
   // Fills the 3D view's box with `color`: the views clear every view box together.
   void clearBox(std::uint32_t color);
 

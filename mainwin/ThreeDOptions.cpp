@@ -118,6 +118,11 @@ void ThreeDFeature::createSheet(QTabWidget* viewPages, std::uint32_t background)
   t_.Panel->installEventFilter(new ThreeDPBPressFilter(*this, t_.Panel));
 }
 
+void ThreeDFeature::setCompactCaptions(bool compact) {
+  // Also called for a window whose creation stopped before the options were made.
+  if (t_.PerspectCB != nullptr) t_.PerspectCB->setText(compact ? "Perspective" : "Perspectiv.");
+}
+
 void ThreeDFeature::clearBox(std::uint32_t color) {
   platform::PaintBox& surface = t_.PB->paintBox();
   surface.fillRect({0, 0, surface.width(), surface.height()}, color);

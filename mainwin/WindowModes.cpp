@@ -14,6 +14,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ThreeDFeature.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/TextFit.h"
 
@@ -120,16 +121,10 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
   for (const Ctl c : kEditFontControls) setFontHeight(control(c), spec->editFontHeight);
   for (const Ctl c : kButtonFontControls) setFontHeight(control(c), spec->buttonFontHeight);
 
-  sheets_->setCompactCaptions(mode == 1);
-  if (mode == 1) {
-    CalcBtn->setText("&Calcul.");
-    if (QWidget* perspective = control(Ctl::ThreeDPerspectCB))
-      static_cast<QAbstractButton*>(perspective)->setText("Perspective");
-  } else {
-    CalcBtn->setText("&Calculate");
-    if (QWidget* perspective = control(Ctl::ThreeDPerspectCB))
-      static_cast<QAbstractButton*>(perspective)->setText("Perspectiv.");
-  }
+  const bool compact = mode == 1;
+  sheets_->setCompactCaptions(compact);
+  threeD_->setCompactCaptions(compact);
+  CalcBtn->setText(compact ? "&Calcul." : "&Calculate");
   // The tables were drawn for one font: captions the present font makes wider get their room.
   platform::fitTexts(this);
 }

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -8,6 +9,7 @@
 #include <QTabWidget>
 
 #include "MainFormFixture.h"
+#include "mainwin/Controls.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/ParameterSheets.h"
 #include "numerics/QV32Glob.h"
@@ -143,6 +145,30 @@ TEST_F(MainFormTest, MaximiseAlternatesBetweenTheModesTheScreenHolds) {
   form.WMSysCommand(TMainForm::SystemCommand::Size);
   EXPECT_EQ(form.size(), QSize(1026, 768));
   EXPECT_EQ(recorder_->count(), 0u);
+}
+
+// The smallest size has narrower sheets and buttons, and one wider options column: its captions
+// change with the mode, and change back.
+TEST_F(MainFormTest, TheSmallestSizeShortensTheCaptionsItHasNoRoomFor) {
+  TMainForm& form = create(32, QSize(1024, 768));
+  struct Case {
+    std::int32_t mode;
+    const char *calculate, *perspective, *resolutionX, *optimisations, *integer128;
+  };
+  const Case cases[] = {
+      {2, "&Calculate", "Perspectiv.", "ResolutionX:", "Optimizations while calculating:", "Integer 128"},
+      {1, "&Calcul.", "Perspective", "ResX:", "Optimiz.:", "I128"},
+      {2, "&Calculate", "Perspectiv.", "ResolutionX:", "Optimizations while calculating:", "Integer 128"},
+  };
+  for (const Case& c : cases) {
+    if (form.sizeMode() != c.mode) form.WMSysCommand(TMainForm::SystemCommand::Maximize);
+    ASSERT_EQ(form.sizeMode(), c.mode);
+    EXPECT_EQ(find<QPushButton>("CalcBtn")->text().toStdString(), c.calculate) << c.mode;
+    EXPECT_EQ(find<QCheckBox>("ThreeDPerspectCB")->text().toStdString(), c.perspective) << c.mode;
+    EXPECT_EQ(find<QLabel>("XSizeLab")->text().toStdString(), c.resolutionX) << c.mode;
+    EXPECT_EQ(find<QLabel>("OptimizLab")->text().toStdString(), c.optimisations) << c.mode;
+    EXPECT_EQ(find<RadioGroup>("NumTypeRG")->itemText(3).toStdString(), c.integer128) << c.mode;
+  }
 }
 
 TEST_F(MainFormTest, MaximiseToAModeTheScreenCannotHoldKeepsTheShownMode) {

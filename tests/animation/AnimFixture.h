@@ -26,6 +26,7 @@
 #include "numerics/Globals.h"
 #include "platform/Input.h"
 #include "platform/Messages.h"
+#include "tests/support/FindNamed.h"
 
 namespace qv32::testing {
 
@@ -104,9 +105,7 @@ class AnimFormTest : public ::testing::Test {
 
   template <typename T>
   T* find(const char* name) {
-    T* widget = form_->findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
+    return FindNamed<T>(*form_, name);
   }
 
   std::int32_t savedColorMode_ = 4;

@@ -24,6 +24,7 @@
 #include "mainwin/ZoomFeature.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
+#include "tests/support/FindNamed.h"
 
 namespace qv32::testing {
 
@@ -57,9 +58,7 @@ class MainFormTest : public ::testing::Test {
 
   template <typename T>
   T* find(const char* name) {
-    T* widget = form_->findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
+    return FindNamed<T>(*form_, name);
   }
 
   // Replaces a field's text as a user would: select all, type.

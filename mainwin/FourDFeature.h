@@ -3,9 +3,12 @@
 // quaternion box, the 4D options, switching between 2D/3D and 4D, and the 4D view. It owns the
 // panel's widgets and the 4D objects and reaches the form for the main fractal and picture, the
 // calculation sheet's values it starts from and the file dialogs.
+#include <QRect>
 #include <Qt>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "mainwin/FourD.h"
 #include "mainwin/files/Environment.h"
@@ -13,6 +16,7 @@
 #include "platform/Bitmap.h"
 
 class QPushButton;
+class QWidget;
 
 namespace qv32 {
 
@@ -34,6 +38,10 @@ class FourDOptions {
   // Creation on the panel, then the start values.
   void createQuatOptions();
   void setQuatDefaults();
+  // Sizes the panel to the window's size mode; the option pages take what the paint boxes and
+  // the quaternion box leave. `compact`: the smallest size, whose pages are too low for the
+  // sheets' designed rows.
+  void fitPanel(int width, int height, bool compact);
 
   void QuatSrcDstMEExit();
   void QuatShadDisplMEExit();
@@ -64,9 +72,13 @@ class FourDOptions {
  private:
   void connectQuatOptions();
 
+  void placeSheetRows(bool compact);
+
   FourDFeature& mode_;
   TMainForm& form_;
   QuatPanelState& Quat;
+  // Every control of the option sheets with its designed place, for re-placing its row.
+  std::vector<std::pair<QWidget*, QRect>> sheetPlaces_;
 };
 
 class FourDFeature {

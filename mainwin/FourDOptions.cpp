@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QValidator>
+#include <algorithm>
 #include <cstdlib>
 
 #include "mainwin/FourD.h"
@@ -124,8 +125,15 @@ UpDown* upDown(QWidget* parent, const char* name, QLineEdit* buddy, std::int32_t
   return ud;
 }
 
-// Two columns of caption and control per sheet.
-QPoint at(int column, int row) { return QPoint(4 + column * 134, 4 + row * 24); }
+// Two columns of caption and control per sheet, on rows kRowPitch apart. The smallest window size
+// leaves the pages about 112 pixels: there the rows are kCompactRowPitch apart, no control is
+// taller than that, and the Perspective check (the sixth row) goes beside the quaternion box.
+constexpr int kFirstRowY = 4;
+constexpr int kRowPitch = 24;
+constexpr int kCompactRowPitch = 21;
+constexpr QPoint kCompactPerspectivePlace{146, 249};  // below "Magnification:", above the box's caption
+
+QPoint at(int column, int row) { return QPoint(4 + column * 134, kFirstRowY + row * kRowPitch); }
 
 QPoint captioned(QWidget* parent, const QString& caption, int column, int row) {
   const QPoint a = at(column, row);
@@ -254,7 +262,37 @@ void FourDOptions::createQuatOptions() {
   createBasicSheet(q, basic);
   createSurfaceSheet(q, surface);
   createColorsSheet(q, colors);
+  for (QWidget* page : {basic, surface, colors})
+    for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      sheetPlaces_.emplace_back(control, control->geometry());
   connectQuatOptions();
+}
+
+void FourDOptions::fitPanel(int width, int height, bool compact) {
+  if (Quat.mainPanel == nullptr) return;  // a window whose creation stopped early
+  Quat.mainPanel->setGeometry(0, 0, width, height);
+  const QRect pages = Quat.optsPG->geometry();
+  Quat.optsPG->setGeometry(pages.x(), pages.y(), pages.width(), height - pages.y() - 2);
+  placeSheetRows(compact);
+}
+
+void FourDOptions::placeSheetRows(bool compact) {
+  const int pitch = compact ? kCompactRowPitch : kRowPitch;
+  for (const auto& [control, designed] : sheetPlaces_) {
+    // A control's offset from its row's top (captions sit a little lower, two-line captions
+    // straddle it) stays as designed.
+    const int row = (designed.y() - kFirstRowY + kRowPitch / 2) / kRowPitch;
+    const int offset = designed.y() - (kFirstRowY + row * kRowPitch);
+    const int height = designed.height() <= kRowPitch ? std::min(designed.height(), pitch) : designed.height();
+    control->setGeometry(designed.x(), kFirstRowY + row * pitch + offset, designed.width(), height);
+  }
+  QWidget* basic = Quat.optsPG->widget(0);
+  QWidget* perspectiveHome = compact ? Quat.mainPanel : basic;
+  if (Quat.perspectCB->parentWidget() != perspectiveHome) {
+    Quat.perspectCB->setParent(perspectiveHome);
+    Quat.perspectCB->show();
+  }
+  if (compact) Quat.perspectCB->move(kCompactPerspectivePlace);
 }
 
 void FourDOptions::connectQuatOptions() {

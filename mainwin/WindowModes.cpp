@@ -107,13 +107,7 @@ void TMainForm::ApplyLayout(std::int32_t mode) {
   RightPanel->setGeometry(areaWidth, RightPanel->y(), RightPanel->width(), 736 + dh);
   BottomPanel->setGeometry(BottomPanel->x(), 680 + dh, areaWidth, BottomPanel->height());
   QuatPanel->setGeometry(areaWidth, QuatPanel->y(), QuatPanel->width(), 736 + dh);
-  // The option pages take what the paint boxes and the quaternion box leave of the panel.
-  const QuatPanelState& quat = fourD_->quatState();
-  if (quat.mainPanel != nullptr) {
-    quat.mainPanel->setGeometry(0, 0, QuatPanel->width(), 728 + dh);
-    const QRect pages = quat.optsPG->geometry();
-    quat.optsPG->setGeometry(pages.x(), pages.y(), pages.width(), quat.mainPanel->height() - pages.y() - 2);
-  }
+  fourD_->options().fitPanel(QuatPanel->width(), 728 + dh, mode == 1);
   MainPG->resize(MainPG->width(), 426 + dh);
   ParamsPG->resize(ParamsPG->width(), 395 + dh);
   InfosPG->resize(InfosPG->width(), 395 + dh);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <string>
@@ -43,6 +45,34 @@ TEST_P(CaptionRoomTest, FourDPanelCutsNoCaption) {
   QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
   ASSERT_TRUE(form.findChild<QWidget*>("QuatPanel")->isVisible());
   for (const auto& cut : cutTexts(&form)) ADD_FAILURE() << cut;
+}
+
+// Widths are not all: each control of the 4D option pages lies whole inside its page, so none is
+// hidden below the page's lower edge, and whatever the 4D panel holds lies inside the panel.
+TEST_P(CaptionRoomTest, FourDOptionPagesShowEveryControlWhole) {
+  showInMode(GetParam());
+  QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
+  const auto outside = [](const QWidget& area, const QWidget& child) {
+    return !area.rect().contains(QRect(child.mapTo(&area, QPoint(0, 0)), child.size()));
+  };
+  auto* pages = find<QTabWidget>("QuatOptsPG");
+  for (int index = 0; index < pages->count(); ++index) {
+    pages->setCurrentIndex(index);
+    QApplication::processEvents();
+    const QWidget* page = pages->currentWidget();
+    for (const QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->isVisible() && outside(*page, *child))
+        ADD_FAILURE() << child->objectName().toStdString() << " " << child->metaObject()->className() << " on page "
+                      << index << " at y " << child->y() << " + " << child->height() << " of " << page->height();
+  }
+  const QWidget* panel = find<QWidget>("QuatMainPanel");
+  for (const QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isVisible() && outside(*panel, *child)) ADD_FAILURE() << child->objectName().toStdString();
+  pages->setCurrentIndex(0);
+  auto* perspective = find<QCheckBox>("QuatPerspectCB");
+  ASSERT_TRUE(perspective->isVisible());
+  QTest::mouseClick(perspective, Qt::LeftButton);
+  EXPECT_FALSE(perspective->isChecked());
 }
 
 TEST_P(CaptionRoomTest, OptionsDialogCutsNoCaption) {

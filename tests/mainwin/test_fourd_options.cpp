@@ -64,6 +64,32 @@ TEST_F(FourDOptionsTest, StartValues) {
     EXPECT_TRUE(captions.contains(QString::fromLatin1(caption))) << caption;
 }
 
+// The smallest window size packs the option rows and moves the Perspective check beside the
+// quaternion box; a larger size gives every control its designed place back.
+TEST_F(FourDOptionsTest, TheSmallestSizePacksTheRowsAndALargerOneRestoresThem) {
+  TMainForm& form = create(32, QSize(1024, 768));
+  ASSERT_EQ(form.sizeMode(), 2);
+  QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
+  struct Case {
+    std::int32_t mode;
+    const char* perspectiveParent;
+    int perspectiveY, srcDstY, lightY;
+  };
+  const Case cases[] = {
+      {2, "QuatBasicTS", 124, 100, 100},
+      {1, "QuatMainPanel", 249, 88, 88},
+      {2, "QuatBasicTS", 124, 100, 100},
+  };
+  for (const Case& c : cases) {
+    if (form.sizeMode() != c.mode) form.WMSysCommand(TMainForm::SystemCommand::Maximize);
+    ASSERT_EQ(form.sizeMode(), c.mode);
+    EXPECT_EQ(q().perspectCB->parentWidget()->objectName().toStdString(), c.perspectiveParent) << c.mode;
+    EXPECT_EQ(q().perspectCB->y(), c.perspectiveY) << c.mode;
+    EXPECT_EQ(q().srcDst->y(), c.srcDstY) << c.mode;
+    EXPECT_EQ(q().lightX->y(), c.lightY) << c.mode;
+  }
+}
+
 TEST_F(FourDOptionsTest, LeavingAnEditParsesClampsAndMovesItsUpDown) {
   TMainForm& form = create();
   using Check = void (FourDOptions::*)();

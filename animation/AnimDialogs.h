@@ -5,13 +5,10 @@
 #include <cstddef>
 
 #include "animation/core/AnimFile.h"
+#include "numerics/Globals.h"
 #include "platform/qt/FileDialogs.h"
 
 namespace qv32 {
-
-inline constexpr std::size_t kAnimationsDirectory = 2;
-inline constexpr std::size_t kTextsDirectory = 3;
-inline constexpr std::size_t kPlaysDirectory = 4;
 
 // One kind of file the animation window keeps: the dialogs' filter, the extension added to a
 // name typed without one, and the directory list entry the dialogs start in.
@@ -24,8 +21,6 @@ inline constexpr AnimFileKind kAnimationFiles{"*.QVA (Animation)", "QVA", kAnima
 inline constexpr AnimFileKind kTextFiles{"*.QVT (Text definition)", "QVT", kTextsDirectory};
 inline constexpr AnimFileKind kPlayListFiles{"*.QVP (Play list)", "QVP", kPlaysDirectory};
 
-// The directory list entry, empty when the list is shorter.
-[[nodiscard]] QString AnimDirectoryEntry(std::size_t entry);
 enum class AnimDialog { Open, Save };
 [[nodiscard]] platform::FileDialogRequest AnimFileRequest(const AnimFileKind& kind, const char* title, AnimDialog dialog);
 // A modal box of the message's kind with one OK button.

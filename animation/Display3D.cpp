@@ -33,7 +33,6 @@ namespace qv32 {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-constexpr std::size_t kBuffersDirectory = 6;
 
 // Where each relief view starts: the plateau tilted towards the viewer, each sphere turned so
 // that its mapping shows its best side.
@@ -259,7 +258,7 @@ bool TDisplay3D::SetUpShaded(bool calculate) {
     platform::FileDialogRequest request;
     request.title = "Load 3D/4D buffer";
     request.filters = {{"3D/4D buffer", "*.QVB"}, {"All files", "*.*"}};
-    request.initialDirectory = AnimDirectoryEntry(kBuffersDirectory);
+    request.initialDirectory = QString::fromStdString(DirectoryEntry(kBuffersDirectory));
     const std::optional<platform::FileDialogAnswer> answer = form_.fileDialogs().open(request);
     if (answer && !answer->path.isEmpty()) file = std::filesystem::path(answer->path.toStdString());
     if (!file) return false;

@@ -39,17 +39,12 @@ constexpr const char* kNotRecordingText = "You are not recording.\nClick `Rec\xC
 
 }  // namespace
 
-QString AnimDirectoryEntry(std::size_t entry) {
-  // A missing entry leaves the dialog in its own directory.
-  return entry < DirectoryList.size() ? QString::fromStdString(DirectoryList[entry]) : QString();
-}
-
 platform::FileDialogRequest AnimFileRequest(const AnimFileKind& kind, const char* title, AnimDialog dialog) {
   platform::FileDialogRequest request;
   request.title = title;
   request.filters = {platform::FileFilter{kind.filter, QStringLiteral("*.") + kind.extension}};
   if (dialog == AnimDialog::Save) request.defaultSuffix = kind.extension;
-  request.initialDirectory = AnimDirectoryEntry(kind.directory);
+  request.initialDirectory = QString::fromStdString(DirectoryEntry(kind.directory));
   return request;
 }
 

@@ -404,8 +404,7 @@ void TColsDlg::ColsSaveBtnClick() {
   request.title = "Save color palette definition";
   request.filters = {{"*.QVC (Color palette definition)", "*.QVC"}};
   request.defaultSuffix = "QVC";
-  if (static_cast<std::size_t>(kPaletteDirectorySlot) < DirectoryList.size())
-    request.initialDirectory = QString::fromStdString(DirectoryList[kPaletteDirectorySlot]);
+  request.initialDirectory = QString::fromStdString(DirectoryEntry(kPaletteDirectory));
   const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(request);
   if (!answer) return;
   const PaletteSaveStatus status =

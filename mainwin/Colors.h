@@ -31,7 +31,6 @@ class TColsDlg : public QDialog {
   static constexpr std::int32_t kMaxAnchors = 8;
   static constexpr std::int32_t kMaxColors = 235;
   static constexpr std::uint32_t EmptyColor = 0xC0C0C0;
-  static constexpr std::int32_t kPaletteDirectorySlot = 5;
 
   explicit TColsDlg(QWidget* parent = nullptr);
   ~TColsDlg() override;

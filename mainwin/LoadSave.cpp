@@ -51,8 +51,6 @@ constexpr std::array<SaveFilterItem, 5> k4DFilter{{{"*.QVQ (Reduced information)
                                                     {"*.BMP (Bitmap uncompressed)", kBmp},
                                                     {"*.GIF (GIF compressed)", kGif}}};
 
-constexpr std::size_t k2DDirectory = 0;
-constexpr std::size_t kQuaternionDirectory = 1;
 
 constexpr std::string_view kNothingToSaveText =
     "Nothing to save. Calculate an image first.\nA loaded QVO cannot directly be saved again,\nit has to be "
@@ -101,10 +99,6 @@ int preselectedFilterItem(const QString& previousName, bool fourD, bool foreignP
   return !fourD && code == kQvf ? 2 : 1;
 }
 
-QString directoryEntry(std::size_t entry) {
-  return entry < DirectoryList.size() ? QString::fromStdString(DirectoryList[entry]) : QString();
-}
-
 // A name typed without an extension takes the filter's, in upper case: "name" is saved as
 // "name.QVF". A typed extension stays as typed, since Linux file names tell case apart.
 QString withFilterExtension(const QString& path, const QString& extension) {
@@ -148,7 +142,7 @@ void FilesFeature::LoadBtnClick() {
   request.title = QStringLiteral("Load fractal");
   request.filters = {{QStringLiteral("*.QV? (Full or reduced information)"),
                       form_.fourDMode() ? QStringLiteral("*.QVQ;*.QVO") : QStringLiteral("*.QVR;*.QVF")}};
-  request.initialDirectory = directoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory);
+  request.initialDirectory = QString::fromStdString(DirectoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory));
   const auto answer = fileDialogs().open(request);
   if (!answer) return;
   if (form_.fourDMode()) return loadQuaternion(answer->path);
@@ -181,7 +175,7 @@ void FilesFeature::SaveBtnClick() {
   request.title = QStringLiteral("Save current fractal");
   request.filters = dialogFilters(saveFilterItems(form_.fourDMode(), form_.foreignPicture()));
   request.filterIndex = preselectedFilterItem(SaveMainFracFileName, form_.fourDMode(), form_.foreignPicture());
-  request.initialDirectory = directoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory);
+  request.initialDirectory = QString::fromStdString(DirectoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory));
   request.fileName = SaveMainFracFileName;
   const auto answer = fileDialogs().save(request);
   if (answer) {

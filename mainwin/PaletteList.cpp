@@ -30,14 +30,7 @@ namespace {
 constexpr std::array<const char*, PaletteFeature::kBuiltinPalettes> kBuiltinPaletteNames = {
     "Chrome", "Rainbow", "Pastel", "Colorful", "Metal", "Pale", "Nature", "System", "Basic", "Light", "Lagoon"};
 
-constexpr std::size_t kPaletteDirectory = 5;
-
 const platform::FileFilter kPaletteFilter{"*.QVC (Color palette definition)", "*.QVC"};
-
-// A missing entry of the directory list leaves the choice to the dialog.
-QString directoryEntry(std::size_t entry) {
-  return entry < DirectoryList.size() ? QString::fromStdString(DirectoryList[entry]) : QString();
-}
 
 std::filesystem::path localPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
 
@@ -242,7 +235,7 @@ void PaletteFeature::LoadPalBtnClick() {
   platform::FileDialogRequest request;
   request.title = QStringLiteral("Load color palette definition");
   request.filters = {kPaletteFilter};
-  request.initialDirectory = directoryEntry(kPaletteDirectory);
+  request.initialDirectory = QString::fromStdString(DirectoryEntry(kPaletteDirectory));
   request.defaultSuffix = QStringLiteral("QVC");
   const auto answer = form_.files().fileDialogs().open(request);
   if (!answer) return;
@@ -269,7 +262,7 @@ void PaletteFeature::SavePalBtnClick() {
   platform::FileDialogRequest request;
   request.title = QStringLiteral("Save color palette definition");
   request.filters = {kPaletteFilter};
-  request.initialDirectory = directoryEntry(kPaletteDirectory);
+  request.initialDirectory = QString::fromStdString(DirectoryEntry(kPaletteDirectory));
   request.defaultSuffix = QStringLiteral("QVC");
   const auto answer = form_.files().fileDialogs().save(request);
   if (!answer) return;

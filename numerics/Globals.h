@@ -3,6 +3,7 @@
 // their owners on the user-interface thread; worker threads only read ScreenColorMode, which does
 // not change while they run. QV32GlobInitialize() sets the start-up values in one fixed order.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,18 @@ inline std::uint8_t OptionFlags = kOptionCaptureMouse;
 inline std::uint8_t SaveEnvOnExit = 0;
 // Initial directories of the file dialogs; empty until the environment file or the options fill it.
 inline std::vector<std::string> DirectoryList;
+// The entries of DirectoryList, in the order the options dialog and the environment file keep them.
+inline constexpr std::size_t k2DDirectory = 0;
+inline constexpr std::size_t kQuaternionDirectory = 1;
+inline constexpr std::size_t kAnimationsDirectory = 2;
+inline constexpr std::size_t kTextsDirectory = 3;
+inline constexpr std::size_t kPlaysDirectory = 4;
+inline constexpr std::size_t kPaletteDirectory = 5;
+inline constexpr std::size_t kBuffersDirectory = 6;
+// An entry of the list, empty when the list is shorter: the dialog then starts where it likes.
+[[nodiscard]] inline std::string DirectoryEntry(std::size_t entry) {
+  return entry < DirectoryList.size() ? DirectoryList[entry] : std::string();
+}
 inline std::int32_t CpuType = 0;  // 386, 486, 586, 686, 786 or the raw type number
 inline TSysInfo SysInfo;
 

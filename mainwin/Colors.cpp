@@ -395,17 +395,22 @@ void TColsDlg::NewBtnClick() {
   ClearResult();
 }
 
+platform::FileDialogRequest PaletteFileRequest(const QString& title) {
+  platform::FileDialogRequest request;
+  request.title = title;
+  request.filters = {{QStringLiteral("*.QVC (Color palette definition)"), QStringLiteral("*.QVC")}};
+  request.defaultSuffix = QStringLiteral("QVC");
+  request.initialDirectory = QString::fromStdString(DirectoryEntry(kPaletteDirectory));
+  return request;
+}
+
 void TColsDlg::ColsSaveBtnClick() {
   if (createdColors_ < 1) {
     platform::ShowErrorMessage("Please define a color palette first.");
     return;
   }
-  platform::FileDialogRequest request;
-  request.title = "Save color palette definition";
-  request.filters = {{"*.QVC (Color palette definition)", "*.QVC"}};
-  request.defaultSuffix = "QVC";
-  request.initialDirectory = QString::fromStdString(DirectoryEntry(kPaletteDirectory));
-  const std::optional<platform::FileDialogAnswer> answer = fileDialogs().save(request);
+  const std::optional<platform::FileDialogAnswer> answer =
+      fileDialogs().save(PaletteFileRequest(QStringLiteral("Save color palette definition")));
   if (!answer) return;
   const PaletteSaveStatus status =
       SavePaletteFile(answer->path.toStdString(), GetPaletteLines(), PaletteLineFilter::AllLines);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/FileDialogs.h"
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -23,6 +25,9 @@ class QtFileDialogs;
 }  // namespace platform
 
 class ColorsDialogBox;
+
+// The open or save dialog of a palette definition file (.QVC), starting in the palettes' directory.
+[[nodiscard]] platform::FileDialogRequest PaletteFileRequest(const QString& title);
 
 class TColsDlg : public QDialog {
   Q_OBJECT

@@ -30,8 +30,6 @@ namespace {
 constexpr std::array<const char*, PaletteFeature::kBuiltinPalettes> kBuiltinPaletteNames = {
     "Chrome", "Rainbow", "Pastel", "Colorful", "Metal", "Pale", "Nature", "System", "Basic", "Light", "Lagoon"};
 
-const platform::FileFilter kPaletteFilter{"*.QVC (Color palette definition)", "*.QVC"};
-
 std::filesystem::path localPath(const QString& path) { return std::filesystem::path(path.toStdString()); }
 
 QStringList memoLines(const QPlainTextEdit& memo) {
@@ -232,12 +230,8 @@ void PaletteFeature::NewPalBtnClick() {
 }
 
 void PaletteFeature::LoadPalBtnClick() {
-  platform::FileDialogRequest request;
-  request.title = QStringLiteral("Load color palette definition");
-  request.filters = {kPaletteFilter};
-  request.initialDirectory = QString::fromStdString(DirectoryEntry(kPaletteDirectory));
-  request.defaultSuffix = QStringLiteral("QVC");
-  const auto answer = form_.files().fileDialogs().open(request);
+  const auto answer =
+      form_.files().fileDialogs().open(PaletteFileRequest(QStringLiteral("Load color palette definition")));
   if (!answer) return;
 
   // All lines or none: a damaged file never leaves half a palette in the memo.
@@ -259,12 +253,8 @@ void PaletteFeature::LoadPalBtnClick() {
 
 void PaletteFeature::SavePalBtnClick() {
   if (!PaletteTested) return form_.ShowError(10);
-  platform::FileDialogRequest request;
-  request.title = QStringLiteral("Save color palette definition");
-  request.filters = {kPaletteFilter};
-  request.initialDirectory = QString::fromStdString(DirectoryEntry(kPaletteDirectory));
-  request.defaultSuffix = QStringLiteral("QVC");
-  const auto answer = form_.files().fileDialogs().save(request);
+  const auto answer =
+      form_.files().fileDialogs().save(PaletteFileRequest(QStringLiteral("Save color palette definition")));
   if (!answer) return;
 
   std::vector<std::string> lines;

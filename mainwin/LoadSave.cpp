@@ -142,7 +142,8 @@ void FilesFeature::LoadBtnClick() {
   request.title = QStringLiteral("Load fractal");
   request.filters = {{QStringLiteral("*.QV? (Full or reduced information)"),
                       form_.fourDMode() ? QStringLiteral("*.QVQ;*.QVO") : QStringLiteral("*.QVR;*.QVF")}};
-  request.initialDirectory = QString::fromStdString(DirectoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory));
+  request.initialDirectory =
+      QString::fromStdString(DirectoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory));
   const auto answer = fileDialogs().open(request);
   if (!answer) return;
   if (form_.fourDMode()) return loadQuaternion(answer->path);
@@ -175,7 +176,8 @@ void FilesFeature::SaveBtnClick() {
   request.title = QStringLiteral("Save current fractal");
   request.filters = dialogFilters(saveFilterItems(form_.fourDMode(), form_.foreignPicture()));
   request.filterIndex = preselectedFilterItem(SaveMainFracFileName, form_.fourDMode(), form_.foreignPicture());
-  request.initialDirectory = QString::fromStdString(DirectoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory));
+  request.initialDirectory =
+      QString::fromStdString(DirectoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory));
   request.fileName = SaveMainFracFileName;
   const auto answer = fileDialogs().save(request);
   if (answer) {

@@ -87,7 +87,7 @@ EnvironmentRecord OptionsFeature::environmentRecord() const {
   e.histEntries = static_cast<std::uint8_t>(std::max(0, form_.historySheet().entriesIndex()));
   e.fourDMode = flag(form_.fourDMode());
   e.fourD = form_.fourD().options().quatSettings();
-  e.threeDOptionsPage = storedPage(*form_.threeD().optionPages());
+  e.threeDOptionsPage = form_.threeD().storedOptionsPage();
   e.threeD = form_.threeD().threeDSettings();
   form_.search().storeIn(e);
   e.userPalettes.clear();
@@ -124,7 +124,7 @@ void OptionsFeature::applyEnvironment(const EnvironmentRecord& e) {
   form_.restoreWindowFrom(e);
   form_.historySheet().restoreOptions(e.histShowImage != 0, e.histEntries);
   form_.search().restoreFrom(e);
-  showStoredPage(*form_.threeD().optionPages(), e.threeDOptionsPage);
+  form_.threeD().showStoredOptionsPage(e.threeDOptionsPage);
   form_.threeD().applyThreeDSettings(e.threeD);
   form_.fourD().options().applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)

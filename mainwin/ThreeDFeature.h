@@ -72,8 +72,9 @@ class ThreeDFeature {
   void applyThreeDSettings(const EnvThreeDSettings& settings);
   // What the environment reader runs once every control is restored.
   void ThreeDRestoreHandlers();
-  // The options' page on show, for the environment file.
-  [[nodiscard]] QTabWidget* optionPages() const { return t_.OptsPC; }
+  // The options page shown, as the environment file numbers it, and back.
+  [[nodiscard]] std::uint8_t storedOptionsPage() const;
+  void showStoredOptionsPage(std::uint8_t page);
 
   // A press on the 3D paint box: left (or middle) runs the view until both buttons are held,
   // right renders once and offers the buffer for saving. Without a pump the window's own input

@@ -118,6 +118,10 @@ void ThreeDFeature::createSheet(QTabWidget* viewPages, std::uint32_t background)
   t_.Panel->installEventFilter(new ThreeDPBPressFilter(*this, t_.Panel));
 }
 
+std::uint8_t ThreeDFeature::storedOptionsPage() const { return storedPage(*t_.OptsPC); }
+
+void ThreeDFeature::showStoredOptionsPage(std::uint8_t page) { showStoredPage(*t_.OptsPC, page); }
+
 void ThreeDFeature::setCompactCaptions(bool compact) {
   // Also called for a window whose creation stopped before the options were made.
   if (t_.PerspectCB != nullptr) t_.PerspectCB->setText(compact ? "Perspective" : "Perspectiv.");

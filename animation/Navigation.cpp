@@ -29,6 +29,10 @@ using platform::kKeyPageDown;
 using platform::kKeyPageUp;
 using platform::kKeyRight;
 
+// One notch of a trackbar; the slider keeps to its range, and a value it already holds changes
+// nothing and signals nothing.
+void nudge(QSlider& trackbar, int notches) { trackbar.setValue(trackbar.value() + notches); }
+
 std::int32_t Zone(std::int32_t size, std::int32_t sixths) {
   return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(size) * sixths / 6.0));
 }
@@ -115,8 +119,7 @@ void NavigationLoop::take(const platform::InputEvent& e) {
       if ((e.buttons & platform::kMouseRight) != 0) right_ = false;
       break;
     case InputKind::Wheel:
-      if (e.delta > 0 && form_.navigator().StepsTB->value() < form_.navigator().StepsTB->maximum()) form_.navigator().StepsTB->setValue(form_.navigator().StepsTB->value() + 1);
-      if (e.delta < 0 && form_.navigator().StepsTB->value() > form_.navigator().StepsTB->minimum()) form_.navigator().StepsTB->setValue(form_.navigator().StepsTB->value() - 1);
+      if (e.delta != 0) nudge(*form_.navigator().StepsTB, e.delta > 0 ? 1 : -1);
       flags2D_ |= kNavSetSteps;
       flags3D_ |= kNavSetSteps3D;
       break;
@@ -127,15 +130,13 @@ void NavigationLoop::take(const platform::InputEvent& e) {
           break;
         case kKeyLeft:
           if (mode_ == 1) {
-            if (form_.navigator().ZoomQualityTB->value() > form_.navigator().ZoomQualityTB->minimum())
-              form_.navigator().ZoomQualityTB->setValue(form_.navigator().ZoomQualityTB->value() - 1);
+            nudge(*form_.navigator().ZoomQualityTB, -1);
             flags2D_ |= kNavSetQuality;
           }
           break;
         case kKeyRight:
           if (mode_ == 1) {
-            if (form_.navigator().ZoomQualityTB->value() < form_.navigator().ZoomQualityTB->maximum())
-              form_.navigator().ZoomQualityTB->setValue(form_.navigator().ZoomQualityTB->value() + 1);
+            nudge(*form_.navigator().ZoomQualityTB, 1);
             flags2D_ |= kNavSetQuality;
           }
           break;

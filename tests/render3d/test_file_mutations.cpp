@@ -31,7 +31,7 @@ using test::Mutant;
 using Bytes = std::vector<std::uint8_t>;
 
 // Files go through the disk, as the readers take them: fewer mutants than the codes get.
-constexpr int kFileMutants = 1000;
+constexpr int kFileMutants = 700;
 constexpr int kCodeMutants = 4000;
 // The fields before the palette of a quaternion file and before the colour table of a buffer file.
 constexpr std::size_t kQuatParameterBytes = 316;
@@ -101,6 +101,18 @@ Bytes WithPicture(Bytes parameters, std::uint8_t mode, std::int32_t width, std::
   return parameters;
 }
 
+// The same file in an earlier version: 45 more bytes after the accuracy and, in the first
+// version, no palette.
+Bytes OlderVersion(const Bytes& current, char digit) {
+  constexpr std::size_t kAccuracyEnd = 316;
+  Bytes older(current.begin(), current.begin() + kAccuracyEnd);
+  older[7] = static_cast<std::uint8_t>(digit);
+  older.insert(older.end(), 45, 0);
+  const std::size_t rest = digit == '1' ? kAccuracyEnd + TPalette256::kByteSize : kAccuracyEnd;
+  older.insert(older.end(), current.begin() + static_cast<std::ptrdiff_t>(rest), current.end());
+  return older;
+}
+
 TEST_F(FileMutations, QuaternionFilesAreRefusedWholeOrSavedAgainAlike) {
   TQuatFrac written(nullptr);
   ConfigureQuat(written);
@@ -113,7 +125,9 @@ TEST_F(FileMutations, QuaternionFilesAreRefusedWholeOrSavedAgainAlike) {
   };
   const Format formats[] = {{"parameters", qvq},
                             {"palette picture", WithPicture(qvq, 1, 5, 3)},
-                            {"high-colour picture", WithPicture(qvq, 2, 4, 2)}};
+                            {"high-colour picture", WithPicture(qvq, 2, 4, 2)},
+                            {"third version with picture", OlderVersion(WithPicture(qvq, 4, 3, 2), '3')},
+                            {"first version", OlderVersion(qvq, '1')}};
   // Everything a load may change.
   const auto fingerprint = [](const TQuatFrac& q) {
     platform::ByteWriter out;

@@ -71,6 +71,13 @@ EnvironmentRecord StoredSettings() {
   return e;
 }
 
+// The current file under an older tag: read by that layout's rules, which lack later fields.
+Bytes OlderLayout(const char* tag) {
+  Bytes file = EncodeEnvironment(StoredSettings());
+  std::copy_n(tag, 4, file.begin() + 4);
+  return file;
+}
+
 EnvironmentRecord LoadBase() {
   EnvironmentRecord base;
   base.zoomFactor = 7;
@@ -119,6 +126,8 @@ TEST(SettingsFileMutations, EveryMutantIsRefusedCleanlyOrReadsBackAsWritten) {
       {"palette file", EncodePaletteFile(kLines, PaletteLineFilter::AllLines), CheckPaletteFile},
       {"16-bit palette file", OldEditionFile(), CheckPaletteFile},
       {"environment", EncodeEnvironment(StoredSettings()), CheckEnvironmentFile},
+      {"environment of an older layout", OlderLayout("E005"), CheckEnvironmentFile},
+      {"environment of the layout before the 4D block", OlderLayout("E010"), CheckEnvironmentFile},
   };
   std::uint32_t seed = 20261213;
   for (const Format& format : formats) {

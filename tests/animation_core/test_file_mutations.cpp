@@ -97,14 +97,14 @@ TTextDefinition Definition() {
 
 // ---- What every mutant of every format must give ----
 
-// One format: a valid file, the target a load starts from, its reader and writer, and what a
-// refusal may say.
+// One format: a valid file and the check every mutant of it must pass.
 struct Format {
   std::string name;
   Bytes file;
   std::function<void(const Mutant&)> check;
 };
 
+// How a format reads and writes its target.
 template <typename Target>
 struct Codec {
   std::function<std::optional<AnimFileMessage>(std::span<const std::uint8_t>, Target&)> read;
@@ -115,7 +115,8 @@ struct Codec {
   std::function<bool(const Target&)> usable;
 };
 
-// The load starts from another target than the file's, so that a half-applied file would show.
+// The check of a format whose refusals say one of `errors`. The load starts from another target
+// than the file's, so that a half-applied file would show.
 template <typename Target>
 Format MakeFormat(std::string name, Bytes file, const Target& before, Codec<Target> codec,
                   std::vector<AnimFileMessage> errors) {
@@ -146,11 +147,11 @@ Bytes RecordBytes(const TAnimObj& r) {
 
 // A record as every kind stores it, so that a field only another kind keeps is compared too.
 Bytes RecordFingerprint(const TAnimObj& r) {
-  TAnimObj asPicture = r;
-  asPicture.Kind = ak2D;
+  TAnimObj asFractal = r;
+  asFractal.Kind = ak2D;
   TAnimObj asText = r;
   asText.Kind = akTextPage;
-  Bytes all = RecordBytes(asPicture);
+  Bytes all = RecordBytes(asFractal);
   const Bytes text = RecordBytes(asText);
   all.insert(all.end(), text.begin(), text.end());
   all.push_back(r.Kind);

@@ -26,9 +26,14 @@ using test::FileMutator;
 using test::Mutant;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kFileMutants = 1000;
+// Every accepted file is saved again, through the disk: fewer of them than of the records.
+constexpr int kFileMutants = 600;
 constexpr int kRecordMutants = 3000;
+// The errors a load reports.
 constexpr std::int32_t kErrorLoading = 8;
+constexpr std::int32_t kErrorNoQv32File = 20;
+constexpr std::int32_t kErrorNoFractalFile = 21;
+constexpr std::int32_t kErrorOldEdition = 26;
 
 // Everything a load or an applied record may change.
 Bytes Fingerprint(TFractal& f) {
@@ -148,7 +153,9 @@ TEST_F(FractalFileMutations, FilesAreRefusedWholeOrSavedAgainAlike) {
       std::int32_t marker = 77;
       if (!f.LoadFromFileEx(path.string(), marker, false, ScreenColorMode)) {
         const std::int32_t error = f.GetError();
-        EXPECT_TRUE(error == kErrorLoading || error == 20 || error == 21 || error == 26) << error;
+        EXPECT_TRUE(error == kErrorLoading || error == kErrorNoQv32File || error == kErrorNoFractalFile ||
+                    error == kErrorOldEdition)
+            << error;
         EXPECT_EQ(messages->count(), 1u);
         EXPECT_EQ(marker, -1);
         EXPECT_EQ(Fingerprint(f), before);

@@ -30,8 +30,10 @@ using test::FileMutator;
 using test::Mutant;
 using Bytes = std::vector<std::uint8_t>;
 
-// Files go through the disk, as the readers take them: fewer mutants than the codes get.
-constexpr int kFileMutants = 700;
+// Files go through the disk, as the readers take them: fewer mutants than the codes get, and
+// fewest of the quaternion files, whose every accepted mutant is saved again.
+constexpr int kQuatMutants = 400;
+constexpr int kBufferMutants = 700;
 constexpr int kCodeMutants = 4000;
 // The fields before the palette of a quaternion file and before the colour table of a buffer file.
 constexpr std::size_t kQuatParameterBytes = 316;
@@ -151,7 +153,7 @@ TEST_F(FileMutations, QuaternionFilesAreRefusedWholeOrSavedAgainAlike) {
     TQuatFrac q(nullptr);
     q.SetIterations(12);
     TQuatFrac reread(nullptr);
-    ForEachMutant(format.file, seed++, kQuatParameterBytes, kFileMutants, [&](const Mutant& m) {
+    ForEachMutant(format.file, seed++, kQuatParameterBytes, kQuatMutants, [&](const Mutant& m) {
       const fs::path path = Store(m.bytes, "mutant.QVO");
       const Bytes before = fingerprint(q);
       std::vector<std::uint8_t> picture{7};
@@ -236,7 +238,7 @@ TEST_F(FileMutations, BufferFilesAreRefusedWholeOrSavedAgainAlike) {
   ListStep step;
   const fs::path sample = dir_ / "sample.QVB";
   ASSERT_TRUE(step.t.SaveToFile(sample));
-  ForEachMutant(Saved(sample), 5005, kBufferParameterBytes, kFileMutants, [&](const Mutant& m) {
+  ForEachMutant(Saved(sample), 5005, kBufferParameterBytes, kBufferMutants, [&](const Mutant& m) {
     const fs::path path = Store(m.bytes, "mutant.QVB");
     TTransform t;
     t.Relief = 0.25f;

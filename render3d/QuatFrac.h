@@ -35,6 +35,12 @@ inline constexpr std::int32_t kQuatErrPictureMemory = 14;
 // file, say) are refused rather than tried.
 inline constexpr std::int32_t kQuatMaxResolution = 4096;
 inline constexpr std::int64_t kQuatMaxVoxels = std::int64_t{1} << 28;
+// The resolution a volume is made at: each axis (1 to kQuatMaxResolution) rounded up to a
+// multiple of 4. The voxel bound holds for this one.
+[[nodiscard]] constexpr TMemDims RoundedQuatResolution(TMemDims dims) {
+  const auto roundUp = [](std::int32_t v) { return (v + 3) / 4 * 4; };
+  return MemDims(roundUp(dims.X), roundUp(dims.Y), roundUp(dims.Z));
+}
 // The first iteration count SetIterations refuses; a file holding one is refused whole.
 inline constexpr std::int32_t kQuatIterationLimit = 1000000;
 

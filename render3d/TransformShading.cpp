@@ -28,21 +28,25 @@ std::int32_t TTransform::ClampLevel(double level) const {
   return ClampInt(l, 0, 255);
 }
 
+// The base every model adds its light to. Summed in double, exactly: a file may hold any levels,
+// and two large ones would overflow an int.
+double TTransform::BaseLevel() const { return static_cast<double>(AmbientLevel) + LightnessLevel; }
+
 std::int32_t TTransform::LightSimple(const TVector4& n) const {
   const double c = CosAngle(n, LightDir);
-  return ClampLevel(AmbientLevel + LightnessLevel + IntensityLevel * c);
+  return ClampLevel(BaseLevel() + IntensityLevel * c);
 }
 
 std::int32_t TTransform::LightNormal(const TVector4& n) const {
   const double c = CosAngle(n, LightDir);
   const double p = c >= 0.0 ? Power(c, LightFocus) : 0.0;
-  return ClampLevel(AmbientLevel + LightnessLevel + IntensityLevel * double{Material} * p);
+  return ClampLevel(BaseLevel() + IntensityLevel * double{Material} * p);
 }
 
 std::int32_t TTransform::LightSymmetric(const TVector4& n) const {
   const double c = CosAngle(n, LightDir);
   const double p = c >= 0.0 ? Power(c, LightFocus) : -Power(std::fabs(c), LightFocus);
-  return ClampLevel(AmbientLevel + LightnessLevel + IntensityLevel * double{Material} * p);
+  return ClampLevel(BaseLevel() + IntensityLevel * double{Material} * p);
 }
 
 // ---- palettes --------------------------------------------------------------------------------

@@ -217,6 +217,7 @@ class TTransform {
   [[nodiscard]] TVector4 NormalBySpace(relief::VoxelRows& v, std::int32_t y, std::int32_t x, std::int32_t z) const;
   [[nodiscard]] TVector4 NormalByCodes(relief::VoxelRows& v, std::int32_t y, std::int32_t x, std::int32_t z) const;
   [[nodiscard]] std::int32_t ClampLevel(double level) const;
+  [[nodiscard]] double BaseLevel() const;
   void Ramp(TPaletteEntry from, TPaletteEntry to, std::int32_t first, std::int32_t count);
 
   // calculation and redisplay

@@ -177,7 +177,8 @@ void readPalettes(EnvReader& r, EnvironmentRecord& e) {
   e.userPalettes.clear();
   const std::int32_t total = r.in.i32();
   if (total < 0) r.fail();
-  const std::int32_t stored = std::max(0, total - kEnvBuiltinPalettes);
+  // Compared before subtracting: the lowest count would overflow the difference.
+  const std::int32_t stored = total > kEnvBuiltinPalettes ? total - kEnvBuiltinPalettes : 0;
   if (static_cast<std::size_t>(stored) > r.in.remaining() / 8) r.fail();
   for (std::int32_t i = 0; i < stored && r.ok(); ++i) {
     std::string name = r.longText();

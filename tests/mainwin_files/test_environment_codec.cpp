@@ -368,6 +368,7 @@ TEST_F(EnvironmentDamage, HostileFilesRestoreOnlyTheBlocksBeforeTheDamage) {
       {"no restore flag", [](Bytes b) { return Bytes(b.begin(), b.begin() + 8); }, EnvReadStatus::Damaged, Nothing},
       {"negative palette count", withI32(paletteCount, -1), EnvReadStatus::Damaged, Settings},
       {"huge palette count", withI32(paletteCount, 0x7FFFFFFF), EnvReadStatus::Damaged, Settings},
+      {"lowest palette count", withI32(paletteCount, INT32_MIN), EnvReadStatus::Damaged, Settings},
       // The one palette stored is whole; the second the count promises is not there.
       {"palette count one too many", withI32(paletteCount, 13), EnvReadStatus::Damaged, Palettes},
       {"negative name length", withI32(nameLength, -2), EnvReadStatus::Damaged, Settings},

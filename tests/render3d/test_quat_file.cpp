@@ -376,6 +376,9 @@ TEST_F(QuatFileTest, HostileFilesAreRejectedAndChangeNothing) {
   }
   cases.push_back({"too many voxels", [](Bytes& b) { PutI32(b, 248, 4096); PutI32(b, 252, 4096); PutI32(b, 256, 4096); },
                    kQuatErrLoad});
+  // 645 cubed lies within the voxel bound, but the volume rounds each axis up to 648.
+  cases.push_back({"too many voxels once rounded",
+                   [](Bytes& b) { PutI32(b, 248, 645); PutI32(b, 252, 645); PutI32(b, 256, 645); }, kQuatErrLoad});
   for (const std::int32_t v : {236, -1}) {
     cases.push_back({"colour count " + std::to_string(v), [v](Bytes& b) { PutI32(b, 272, v); }, kQuatErrLoad});
   }

@@ -74,6 +74,36 @@ TEST(TransformLight, ModelsGiveTheLevelOfTheAngle) {
   }
 }
 
+// A buffer file may hold any levels, and the setters saturate huge percentages to the ends of
+// the range: every model adds them without overflowing, and the level stays a colour index.
+TEST(TransformLight, LevelsAtTheEndsOfTheRangeStayColourIndexes) {
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* name;
+    std::int32_t ambient, lightness, intensity;  // percentages of the 128 colours
+    std::int32_t level;
+  };
+  const std::vector<Case> cases = {
+      {"all highest", kMost, kMost, kMost, 255},
+      {"all lowest", kLeast, kLeast, kLeast, 0},
+      {"lowest ambient and lightness", kLeast, kLeast, 0, 0},
+      {"highest ambient and lightness", kMost, kMost, 0, 255},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [kind, symmetric] : {std::pair<TShadingKind, bool>{1, false}, {2, false}, {2, true}}) {
+      TTransform t;
+      LevelsOf128(t);
+      t.SetSymmetric(symmetric);
+      t.SetShading(kind);
+      t.SetAmbient(c.ambient);
+      t.SetLightness(c.lightness);
+      t.SetIntensity(c.intensity);
+      EXPECT_EQ(t.LightLevel(Vector4(0, 0, 1)), c.level) << c.name << ", model " << int{kind} << symmetric;
+    }
+  }
+}
+
 TEST(TransformLight, NoShadingKeepsTheModelAndZeroToANegativePowerIsTheBrightest) {
   TTransform t;
   LevelsOf128(t);

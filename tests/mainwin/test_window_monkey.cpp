@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "mainwin/Colors.h"
 #include "mainwin/Controls.h"
 #include "mainwin/FilesFeature.h"
 #include "mainwin/FourDFeature.h"
@@ -192,6 +193,7 @@ class WindowMonkey : public MainFormTest {
     TMainForm& form = create(bitsPerPixel, screen);
     EXPECT_TRUE(form.created());
     form.files().setFileDialogs(&dialogs_);
+    find<TColsDlg>("ColsDlg")->setFileDialogs(&dialogs_);
     form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.activateWindow();
@@ -342,9 +344,9 @@ class WindowMonkey : public MainFormTest {
     const bool accept = upTo(2) == 0;
     const auto inside = static_cast<std::uint32_t>(rng_());
     std::optional<Action> act;
-    if (roll < 78) {
+    if (roll < 74) {
       act = chooseControl(form, rng_);
-    } else if (roll < 86) {
+    } else if (roll < 82) {
       platform::PaintBoxWidget& pb = form.mainPaintBox();
       if (!reachable(&pb)) return std::nullopt;
       act.emplace();
@@ -474,9 +476,15 @@ class WindowMonkey : public MainFormTest {
         if (!reachable(&pb)) return false;
         const QPoint at(std::min(act.x, pb.width() - 1), std::min(act.y, pb.height() - 1));
         const Qt::KeyboardModifiers mods(kModifiers[act.b]);
+        // Half of the presses drag to a second point before they let go.
+        std::mt19937 drag(act.inside);
+        const auto within = [&drag](int size) { return static_cast<int>(drag() % static_cast<unsigned>(size)); };
+        const QPoint to = drag() % 2 == 0 ? at : QPoint(within(pb.width()), within(pb.height()));
         QTest::mouseMove(&pb, at);
         QTest::mousePress(&pb, kButtons[act.a], mods, at);
-        QTest::mouseRelease(&pb, kButtons[act.a], mods, at);
+        if (to != at) QTest::mouseMove(&pb, (at + to) / 2);
+        if (to != at) QTest::mouseMove(&pb, to);
+        QTest::mouseRelease(&pb, kButtons[act.a], mods, to);
         break;
       }
       case Act::Box: {

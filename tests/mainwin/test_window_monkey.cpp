@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -37,6 +38,7 @@
 #include "mainwin/FilesFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/WindowLayout.h"
 #include "numerics/Globals.h"
 #include "platform/qt/FileDialogs.h"
 #include "tests/support/ScopedTempDir.h"
@@ -556,6 +558,23 @@ class WindowMonkey : public MainFormTest {
     ASSERT_TRUE(error >= 0 && error < kMainMessageCount) << error;
     EXPECT_TRUE(error == kMsgNoError || !MainErrorMessages[static_cast<std::size_t>(error)].empty()) << error;
     EXPECT_TRUE(form.sizeMode() >= kMinSizeMode && form.sizeMode() <= kMaxSizeMode) << form.sizeMode();
+
+    // The window has the size of one of its modes, and what it shows lies within its parent.
+    bool modeSize = false;
+    for (std::int32_t m = kMinSizeMode; m <= kMaxSizeMode; ++m)
+      modeSize = modeSize || form.size() == QSize(sizeModeSpec(m)->windowWidth, sizeModeSpec(m)->windowHeight);
+    EXPECT_TRUE(modeSize) << form.width() << "x" << form.height();
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+      if (widget->objectName() == "ViewPanel") continue;  // laid one pixel over its panel's frame
+      const QWidget* parent = widget->parentWidget();
+      if (widget->objectName().isEmpty() || !widget->isVisible() || parent == nullptr || widget == &form.mainPaintBox() ||
+          qobject_cast<const QStackedWidget*>(parent) != nullptr || widget->isWindow())
+        continue;
+      EXPECT_TRUE(QRect(QPoint(0, 0), parent->size()).contains(widget->geometry()))
+          << widget->objectName().toStdString() << " at " << widget->x() << "," << widget->y() << " " << widget->width()
+          << "x" << widget->height() << " in " << parent->objectName().toStdString() << " " << parent->width() << "x"
+          << parent->height();
+    }
 
     // The history sheet lists every view it keeps.
     EXPECT_EQ(static_cast<std::size_t>(find<QListWidget>("HistLB")->count()), form.historySheet().history().count());

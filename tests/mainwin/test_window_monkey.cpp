@@ -567,8 +567,9 @@ class WindowMonkey : public MainFormTest {
     for (QWidget* widget : form.findChildren<QWidget*>()) {
       if (widget->objectName() == "ViewPanel") continue;  // laid one pixel over its panel's frame
       const QWidget* parent = widget->parentWidget();
-      if (widget->objectName().isEmpty() || !widget->isVisible() || parent == nullptr || widget == &form.mainPaintBox() ||
-          qobject_cast<const QStackedWidget*>(parent) != nullptr || widget->isWindow())
+      // The main picture scrolls within its area; tab pages are sized by their page control.
+      const bool ownPlace = widget == &form.mainPaintBox() || qobject_cast<const QStackedWidget*>(parent) != nullptr;
+      if (widget->objectName().isEmpty() || !widget->isVisible() || parent == nullptr || ownPlace || widget->isWindow())
         continue;
       EXPECT_TRUE(QRect(QPoint(0, 0), parent->size()).contains(widget->geometry()))
           << widget->objectName().toStdString() << " at " << widget->x() << "," << widget->y() << " " << widget->width()

@@ -330,13 +330,17 @@ class WindowMonkey : public MainFormTest {
     return act;
   }
 
-  // The 4D view first computes its whole volume: at the large resolutions that takes seconds, a
-  // user's choice but not one for a quick test.
+  // The 4D view first computes its whole volume, and Space inside it renders the volume magnified:
+  // at the large resolutions and magnifications that takes seconds, a user's choice but not one
+  // for a quick test.
   bool tooCostly(const QWidget& box) {
     if (box.objectName() != "QuatPB") return false;
     const QuatPanelState& q = form_->fourD().quatState();
-    const int ratio = q.srcDst->text().remove(QLatin1Char('%')).trimmed().toInt();
-    return q.resolCB->currentIndex() > kCheapQuatResolution || ratio > kCheapQuatRatio;
+    const auto number = [](const QLineEdit* edit) {
+      return edit->text().remove(QLatin1Char('%')).remove(QLatin1Char('x')).trimmed().toInt();
+    };
+    return q.resolCB->currentIndex() > kCheapQuatResolution || number(q.srcDst) > kCheapQuatRatio ||
+           number(q.magn) > kCheapMagnification;
   }
 
   std::optional<Action> choose() {
@@ -636,6 +640,7 @@ class WindowMonkey : public MainFormTest {
   static constexpr int kStepsInside = 6;
   static constexpr int kCheapQuatResolution = 8;  // 96 * 96 * 96
   static constexpr int kCheapQuatRatio = 125;     // percent of it
+  static constexpr int kCheapMagnification = 4;
 
   std::uint8_t savedFlags_ = 0;
   test::ScopedTempDir dir_{"qv32-monkey"};

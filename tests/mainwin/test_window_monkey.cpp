@@ -1,10 +1,12 @@
-// A seeded monkey in the main window: a few hundred random user actions (clicks on buttons, check
-// boxes, radio buttons, tabs, grid cells, list items and the pictures; combo choices by key; texts
-// typed into edits and left by Tab or Enter; the maximise command; F1; the 4D switch and
-// Calculate), each made with real mouse and key events and each followed by a check that the
-// window is still in a state it can be in. Modal dialogs are closed and interactive loops are ended
-// by both mouse buttons from a timer, as a user would end them; the file dialogs are scripted.
-// A run that breaks prints the actions that led there, so that they can be replayed alone.
+// A seeded monkey in the main window: a few hundred random user actions per seed (clicks on
+// buttons, check boxes, radio buttons, tabs, grid cells, list items and the pictures; combo
+// choices by key; texts typed into edits and left by Tab or Enter; the maximise and minimise
+// commands, a changed screen, F1, the 4D switch and Calculate), each made with real mouse and key
+// events and each followed by a check that the window is still in a state it can be in. A modal
+// dialog gets a few random actions of its own before it is confirmed or cancelled; an interactive
+// loop gets a few keys before both mouse buttons end it, as a user ends it; the file dialogs are
+// scripted. A run that breaks prints the actions that led there as table rows: given to step() one
+// by one on a fresh window, they do the same again.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -598,19 +600,19 @@ class WindowMonkey : public MainFormTest {
     for (const std::string& a : inside_) std::fprintf(stderr, "  inside the last one: %s\n", a.c_str());
   }
 
-  // Runs actions until one breaks the window; the number done.
-  std::size_t replay(const std::vector<Action>& actions) {
-    for (const Action& act : actions) {
-      const std::size_t before = recorder_->count();
-      done_.push_back(act);
-      if (!perform(act)) continue;
-      expectConsistent(act, before);
-      if (::testing::Test::HasFailure()) {
-        printTrace();
-        break;
-      }
-    }
-    return done_.size();
+  // Does one action and checks the window after it; false once the window is broken.
+  bool step(const Action& act) {
+    const bool trace = std::getenv("QV32_MONKEY_TRACE") != nullptr;
+    const std::size_t before = recorder_->count();
+    done_.push_back(act);
+    if (trace) std::fprintf(stderr, "%s  // loop presses %d\n", act.describe().c_str(), loopPresses_);
+    const bool performed = perform(act);
+    if (trace)
+      for (const std::string& a : inside_) std::fprintf(stderr, "    inside %s\n", a.c_str());
+    if (performed) expectConsistent(act, before);
+    if (!::testing::Test::HasFailure()) return true;
+    printTrace();
+    return false;
   }
 
   void runMonkey(int steps) {
@@ -619,19 +621,7 @@ class WindowMonkey : public MainFormTest {
       const std::optional<Action> act = choose();
       if (!act) continue;
       ++made;
-      const std::size_t before = recorder_->count();
-      done_.push_back(*act);
-      if (std::getenv("QV32_MONKEY_TRACE") != nullptr)
-        std::fprintf(stderr, "%s  // loop presses %d\n", act->describe().c_str(), loopPresses_);
-      const bool performed = perform(*act);
-      if (std::getenv("QV32_MONKEY_TRACE") != nullptr)
-        for (const std::string& a : inside_) std::fprintf(stderr, "    inside %s\n", a.c_str());
-      if (!performed) continue;
-      expectConsistent(*act, before);
-      if (::testing::Test::HasFailure()) {
-        printTrace();
-        return;
-      }
+      if (!step(*act)) return;
     }
     EXPECT_EQ(made, steps) << "the window offered too little to do";
   }

@@ -52,7 +52,7 @@ namespace {
 
 enum class Act {
   Click, Combo, Type, Tab, Grid, List, Slider,  // on a control of the window or of a dialog over it
-  Picture, Box, Maximize, Minimize, WideKey, Screen, Calculate  // on the window only
+  Picture, Box, Maximize, Minimize, WideKey, Screen, Calculate, Key  // on the window only
 };
 
 // One user action on a control named by its locator: its object name, or, for an unnamed one,
@@ -72,7 +72,7 @@ struct Action {
   [[nodiscard]] std::string describe() const {
     static const char* const kNames[] = {"Click",    "Combo",    "Type",    "Tab",    "Grid",
                                          "List",     "Slider",   "Picture", "Box",    "Maximize",
-                                         "Minimize", "WideKey",  "Screen",  "Calculate"};
+                                         "Minimize", "WideKey",  "Screen",  "Calculate", "Key"};
     std::ostringstream s;
     s << "{Act::" << kNames[static_cast<int>(act)] << ", \"" << target << "\", " << a << ", " << b << ", " << x
       << ", " << y << ", \"" << text << "\", " << dialog << ", " << (accept ? "true" : "false") << ", " << inside
@@ -103,6 +103,10 @@ constexpr Qt::Key kSliderKeys[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Hom
 // Keys pressed inside an interactive loop before both buttons end it.
 constexpr Qt::Key kLoopKeys[] = {Qt::Key_Space,  Qt::Key_Return, Qt::Key_Plus,   Qt::Key_Minus,    Qt::Key_Left,
                                  Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,   Qt::Key_PageUp,   Qt::Key_PageDown};
+// Keys pressed on whatever has the focus.
+constexpr Qt::Key kFocusKeys[] = {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Up,   Qt::Key_Down,
+                                  Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Home,  Qt::Key_End,  Qt::Key_PageUp,
+                                  Qt::Key_Delete, Qt::Key_Tab,    Qt::Key_Minus, Qt::Key_Plus, Qt::Key_5};
 // Screens a user may switch to while the program runs; the last is too small for any window mode.
 const QSize kScreens[] = {QSize(800, 600), QSize(1024, 768), QSize(1152, 864), QSize(1280, 1024), QSize(1600, 1200),
                           QSize(640, 480)};
@@ -382,8 +386,10 @@ class WindowMonkey : public MainFormTest {
                  : roll < 93 ? Act::Minimize
                  : roll < 94 ? Act::WideKey
                  : roll < 95 ? Act::Screen
+                 : roll < 98 ? Act::Key
                              : Act::Calculate;
-      act->a = upTo(static_cast<int>(std::size(kScreens)));
+      act->a = act->act == Act::Key ? upTo(static_cast<int>(std::size(kFocusKeys)))
+                                    : upTo(static_cast<int>(std::size(kScreens)));
     }
     if (act) {
       act->dialog = dialog;
@@ -519,6 +525,12 @@ class WindowMonkey : public MainFormTest {
         screen_ = kScreens[act.a];
         form.AppOnActivate();
         break;
+      case Act::Key: {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || leftAlone(focus->objectName())) return false;
+        QTest::keyClick(focus, kFocusKeys[act.a]);
+        break;
+      }
       case Act::WideKey:
         QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form, Qt::Key_F1);
         break;

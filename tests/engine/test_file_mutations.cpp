@@ -22,7 +22,7 @@ namespace qv32 {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FileMutator;
+using test::ForEachMutant;
 using test::Mutant;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -73,19 +73,6 @@ class FractalFileMutations : public testing_support::EngineTest {
   static Bytes Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  // Runs `check` on mutants of `file` (changed in its first `focus` bytes more often) until the
-  // first one that fails.
-  static void ForEachMutant(const Bytes& file, std::uint32_t seed, std::size_t focus, int count,
-                            const std::function<void(const Mutant&)>& check) {
-    FileMutator mutator(seed, focus);
-    for (int i = 0; i < count; ++i) {
-      const Mutant m = mutator.Next(file);
-      SCOPED_TRACE(m.how);
-      check(m);
-      if (::testing::Test::HasFailure()) return;  // one mutant's report is enough to rebuild it
-    }
   }
 
   test::ScopedTempDir dir_{"qv32-fractal-mutations"};

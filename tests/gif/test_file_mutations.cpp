@@ -21,7 +21,7 @@
 namespace qv32::gif {
 namespace {
 
-using qv32::test::FileMutator;
+using qv32::test::ForEachMutant;
 using qv32::test::Mutant;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -145,13 +145,8 @@ TEST(GifFileMutations, EveryMutantIsRefusedOrWrittenAgainAlike) {
       unchanged.LoadFromStream(input);
       ASSERT_EQ(ShownBy(unchanged).frames.size(), 2u);
     }
-    FileMutator mutator(seed++);
-    for (int i = 0; i < kMutantsPerFile; ++i) {
-      const Mutant m = mutator.Next(file.bytes);
-      SCOPED_TRACE(m.how);
-      CheckMutant(m);
-      if (::testing::Test::HasFailure()) return;  // one mutant's report is enough to rebuild it
-    }
+    ForEachMutant(file.bytes, seed++, 0, kMutantsPerFile, CheckMutant);
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

@@ -16,7 +16,7 @@
 namespace qv32 {
 namespace {
 
-using test::FileMutator;
+using test::ForEachMutant;
 using test::Mutant;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -132,13 +132,8 @@ TEST(SettingsFileMutations, EveryMutantIsRefusedCleanlyOrReadsBackAsWritten) {
   std::uint32_t seed = 20261213;
   for (const Format& format : formats) {
     SCOPED_TRACE(format.name);
-    FileMutator mutator(seed++);
-    for (int i = 0; i < kMutantsPerFormat; ++i) {
-      const Mutant m = mutator.Next(format.file);
-      SCOPED_TRACE(m.how);
-      format.check(m);
-      if (::testing::Test::HasFailure()) return;  // one mutant's report is enough to rebuild it
-    }
+    ForEachMutant(format.file, seed++, 0, kMutantsPerFormat, format.check);
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

@@ -26,7 +26,7 @@ namespace qv32 {
 namespace {
 
 namespace fs = std::filesystem;
-using test::FileMutator;
+using test::ForEachMutant;
 using test::Mutant;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -52,19 +52,6 @@ class FileMutations : public ::testing::Test {
     return path;
   }
   Bytes Saved(const fs::path& path) const { return platform::readWholeFile(path).value_or(Bytes{}); }
-
-  // Runs `check` on mutants of `file` (changed in its first `focus` bytes more often) until the
-  // first one that fails.
-  static void ForEachMutant(const Bytes& file, std::uint32_t seed, std::size_t focus, int count,
-                            const std::function<void(const Mutant&)>& check) {
-    FileMutator mutator(seed, focus);
-    for (int i = 0; i < count; ++i) {
-      const Mutant m = mutator.Next(file);
-      SCOPED_TRACE(m.how);
-      check(m);
-      if (::testing::Test::HasFailure()) return;  // one mutant's report is enough to rebuild it
-    }
-  }
 
   platform::ScopedMessageRecorder messages;
   test::ScopedTempDir dir_{"qv32-mutations"};

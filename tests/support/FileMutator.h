@@ -6,9 +6,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace qv32::test {
 
@@ -93,5 +96,18 @@ class FileMutator {
   std::mt19937 random_;
   std::size_t focus_;
 };
+
+// Runs `check` on `count` mutants of `file` made from `seed` (changed in its first `focus` bytes
+// more often) and stops at the first that fails: one mutant's report is enough to rebuild it.
+inline void ForEachMutant(const MutantBytes& file, std::uint32_t seed, std::size_t focus, int count,
+                          const std::function<void(const Mutant&)>& check) {
+  FileMutator mutator(seed, focus);
+  for (int i = 0; i < count; ++i) {
+    const Mutant m = mutator.Next(file);
+    SCOPED_TRACE(m.how);
+    check(m);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
 
 }  // namespace qv32::test

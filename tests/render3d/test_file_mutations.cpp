@@ -193,20 +193,9 @@ struct ListStep {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x)
         for (int z = 2 + (x + y) % 2; z < 4; ++z) volume.SetValue3D(y, x, z, 0x40);
-    t.SetSource(kKindVolume, {{}, &volume}, kMemSparse, 1, 0, Dim3(4, 4, 4));
-    t.SetDest(kKindPlane, {}, kMemBlock, 4, 0, Dim3(4, 4, 4));
-    t.SetColorTable(testing::MarkedTable());
-    t.SetColorCount(16);
-    t.SetIntensity(100);
-    t.SetShading(1);
-    t.Solid = true;
-    t.SetSmoothing(1);
-    t.SetAccuracy(1);
-    t.VoxelStep = Vector4(1, 1, 1);
-    t.VoxelCodec = 2;
+    testing::SetUpLitVolume(t, volume, 4, kMemSparse, 0);
     t.DisplayMode = kDisplayLists;
     t.ListMode = true;
-    t.SetRotation(Vector4(0, 0, 0));
     t.SetLightPos(Vector4W(0, 0, 1, 0));
     EXPECT_TRUE(t.Calculate());
   }

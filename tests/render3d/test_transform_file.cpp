@@ -207,24 +207,13 @@ struct Rendered {
       for (int x = 0; x < 6; ++x)
         for (int z = 0; z < 6; ++z)
           if (z >= 3 || (x <= 1 && z >= 2)) volume.SetValue3D(y, x, z, 0x40);
-    t.SetSource(kKindVolume, {{}, &volume}, kMemSparse, 1, 0, Dim3(6, 6, 6));
-    t.SetDest(kKindPlane, {}, kMemBlock, 4, 0, Dim3(6, 6, 6));
-    t.SetColorTable(testing::MarkedTable());
+    testing::SetUpLitVolume(t, volume, 6, kMemSparse, 0);
     // The palette the marked table stands for in true colour, which a reader rebuilds it from.
     TPalette256 p;
     for (std::size_t i = 0; i < 256; ++i) p.entries[i] = {0x10, 0, std::uint8_t(i), 0};
     t.SetLogPalette(p);
-    t.SetColorCount(16);
-    t.SetIntensity(100);
-    t.SetShading(1);
-    t.Solid = true;
-    t.SetSmoothing(1);
-    t.SetAccuracy(1);
-    t.VoxelStep = Vector4(1, 1, 1);
-    t.VoxelCodec = 2;
     t.DisplayMode = kDisplayLists;
     t.ListMode = true;
-    t.SetRotation(Vector4(0, 0, 0));
     t.SetLightPos(Vector4W(0, 0, 1, 0));
     EXPECT_TRUE(t.Calculate());
     t.RedisplayBuffer(true);

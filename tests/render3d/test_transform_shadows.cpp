@@ -27,22 +27,11 @@ struct Step {
       for (int x = 0; x < 12; ++x)
         for (int z = 0; z < 12; ++z)
           if (z >= 8 || (x <= 3 && z >= 4)) volume.SetValue3D(y, x, z, 0x40);
-    t.SetSource(kKindVolume, {{}, &volume}, kMemCoded, 1, 6, Dim3(12, 12, 12));
-    t.SetDest(kKindPlane, {}, kMemBlock, 4, 0, Dim3(12, 12, 12));
-    t.SetColorTable(testing::MarkedTable());
-    t.SetColorCount(16);
-    t.SetIntensity(100);
-    t.SetShading(1);
-    t.Solid = true;
-    t.SetSmoothing(1);
-    t.SetAccuracy(1);
-    t.VoxelStep = Vector4(1, 1, 1);
-    t.VoxelCodec = 2;
+    testing::SetUpLitVolume(t, volume, 12, kMemCoded, 6);
     t.DisplayMode = display;
     t.ListMode = lists;
     t.ShadowDisplacement = 1;
     t.SetShadowing(shadow);
-    t.SetRotation(Vector4(0, 0, 0));
     t.SetLightPos(Vector4W(-1e6f, 0, 1e6f, 0));  // the volume's (-1e6, 0, -1e6)
   }
   Rows Render() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numerics/Globals.h"
+#include "render3d/Mem3D.h"
 #include "render3d/Transformation.h"
 
 namespace qv32::testing {
@@ -55,6 +56,25 @@ inline std::vector<std::string> PictureOf(const TTransform& t) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// A filled volume of side^3 voxels in `mode` (with `codecBits`) drawn on a 4-byte plane of the
+// same size, lit as the list, shadow and buffer tests light it: 16 colours of the marked table,
+// full intensity, normal shading, solid, unit voxel steps, no turn. The caller chooses the
+// display, the lists and the light.
+inline void SetUpLitVolume(TTransform& t, T3DMem& volume, std::int32_t side, TMemMode mode, std::uint8_t codecBits) {
+  t.SetSource(kKindVolume, {{}, &volume}, mode, 1, codecBits, Dim3(side, side, side));
+  t.SetDest(kKindPlane, {}, kMemBlock, 4, 0, Dim3(side, side, side));
+  t.SetColorTable(MarkedTable());
+  t.SetColorCount(16);
+  t.SetIntensity(100);
+  t.SetShading(1);
+  t.Solid = true;
+  t.SetSmoothing(1);
+  t.SetAccuracy(1);
+  t.VoxelStep = Vector4(1, 1, 1);
+  t.VoxelCodec = 2;
+  t.SetRotation(Vector4(0, 0, 0));
 }
 
 struct Scene {

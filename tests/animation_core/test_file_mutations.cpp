@@ -21,7 +21,6 @@
 namespace qv32 {
 namespace {
 
-using test::ForEachMutant;
 using test::Mutant;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -98,11 +97,7 @@ TTextDefinition Definition() {
 // ---- What every mutant of every format must give ----
 
 // One format: a valid file and the check every mutant of it must pass.
-struct Format {
-  std::string name;
-  Bytes file;
-  std::function<void(const Mutant&)> check;
-};
+using Format = test::MutationFormat;
 
 // How a format reads and writes its target.
 template <typename Target>
@@ -208,12 +203,7 @@ TEST_F(AnimationFileMutations, EveryMutantIsRefusedWholeOrReadsBackAsWritten) {
                                        AnimationFormat("picture", Picture()),
                                        AnimationFormat("text page record", TextPage()), PlayListFormat(),
                                        TextDefinitionFormat()};
-  std::uint32_t seed = 20261212;
-  for (const Format& format : formats) {
-    SCOPED_TRACE(format.name);
-    ForEachMutant(format.file, seed++, 0, kMutantsPerFormat, format.check);
-    if (::testing::Test::HasFailure()) return;
-  }
+  test::MutateEachFormat(formats, 20261212, kMutantsPerFormat);
 }
 
 }  // namespace

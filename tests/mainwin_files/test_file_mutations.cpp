@@ -16,7 +16,6 @@
 namespace qv32 {
 namespace {
 
-using test::ForEachMutant;
 using test::Mutant;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -115,11 +114,7 @@ void CheckEnvironmentFile(const Mutant& m) {
   EXPECT_EQ(EncodeEnvironment(again.record), saved);
 }
 
-struct Format {
-  std::string name;
-  Bytes file;
-  std::function<void(const Mutant&)> check;
-};
+using Format = test::MutationFormat;
 
 TEST(SettingsFileMutations, EveryMutantIsRefusedCleanlyOrReadsBackAsWritten) {
   const std::vector<Format> formats = {
@@ -129,12 +124,7 @@ TEST(SettingsFileMutations, EveryMutantIsRefusedCleanlyOrReadsBackAsWritten) {
       {"environment of an older layout", OlderLayout("E005"), CheckEnvironmentFile},
       {"environment of the layout before the 4D block", OlderLayout("E010"), CheckEnvironmentFile},
   };
-  std::uint32_t seed = 20261213;
-  for (const Format& format : formats) {
-    SCOPED_TRACE(format.name);
-    ForEachMutant(format.file, seed++, 0, kMutantsPerFormat, format.check);
-    if (::testing::Test::HasFailure()) return;
-  }
+  test::MutateEachFormat(formats, 20261213, kMutantsPerFormat);
 }
 
 }  // namespace

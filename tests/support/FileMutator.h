@@ -110,4 +110,21 @@ inline void ForEachMutant(const MutantBytes& file, std::uint32_t seed, std::size
   }
 }
 
+// A sample file of one format and what every mutant of it must satisfy.
+struct MutationFormat {
+  std::string name;
+  MutantBytes file;
+  std::function<void(const Mutant&)> check;
+};
+
+// The mutants of each format in turn, each format from the next seed; stops at the first failure.
+inline void MutateEachFormat(const std::vector<MutationFormat>& formats, std::uint32_t firstSeed, int count) {
+  std::uint32_t seed = firstSeed;
+  for (const MutationFormat& format : formats) {
+    SCOPED_TRACE(format.name);
+    ForEachMutant(format.file, seed++, 0, count, format.check);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 }  // namespace qv32::test

@@ -90,11 +90,9 @@ std::int32_t ParseQuatFile(std::span<const std::uint8_t> bytes, QuatFileContent&
   if (!in.ok()) return kQuatErrLoad;
 
   const auto axisValid = [](std::int32_t v) { return v >= 1 && v <= kQuatMaxResolution; };
-  // Bounded as the object will allocate it, so that a file passing here is never half applied.
-  const auto voxels = [](const TMemDims& r) { return std::int64_t{r.X} * r.Y * r.Z; };
   if (!IsQuatNumericType(out.numericType) || out.formula < 1 || out.formula > 8 || !axisValid(out.resolution.X) ||
       !axisValid(out.resolution.Y) || !axisValid(out.resolution.Z) ||
-      voxels(RoundedQuatResolution(out.resolution)) > kQuatMaxVoxels ||
+      !QuatVolumeFits(out.resolution) ||  // as the object will allocate it: never half applied
       out.colorCount < 0 || out.colorCount > 235 || out.iterations >= kQuatIterationLimit) {
     return kQuatErrLoad;
   }

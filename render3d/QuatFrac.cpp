@@ -208,8 +208,8 @@ bool TQuatFrac::SetResolution(TMemDims dims) {
   if (dims.X == resX_ && dims.Y == resY_ && dims.Z == resZ_) return true;
   const auto fits = [](std::int32_t v) { return v >= 1 && v <= kQuatMaxResolution; };
   if (!fits(dims.X) || !fits(dims.Y) || !fits(dims.Z)) return false;
+  if (!QuatVolumeFits(dims)) return false;
   const TMemDims rounded = RoundedQuatResolution(dims);
-  if (std::int64_t{rounded.X} * rounded.Y * rounded.Z > kQuatMaxVoxels) return false;
   const bool allocated = AllocateVolume(rounded);
   resX_ = rounded.X;
   resY_ = rounded.Y;

@@ -41,6 +41,11 @@ inline constexpr std::int64_t kQuatMaxVoxels = std::int64_t{1} << 28;
   const auto roundUp = [](std::int32_t v) { return (v + 3) / 4 * 4; };
   return MemDims(roundUp(dims.X), roundUp(dims.Y), roundUp(dims.Z));
 }
+// Whether the volume made for `dims` stays within the voxel bound.
+[[nodiscard]] constexpr bool QuatVolumeFits(TMemDims dims) {
+  const TMemDims rounded = RoundedQuatResolution(dims);
+  return std::int64_t{rounded.X} * rounded.Y * rounded.Z <= kQuatMaxVoxels;
+}
 // The first iteration count SetIterations refuses; a file holding one is refused whole.
 inline constexpr std::int32_t kQuatIterationLimit = 1000000;
 

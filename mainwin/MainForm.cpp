@@ -148,6 +148,7 @@ TMainForm::TMainForm(MainFormHost host)
     std::filesystem::create_directories(firstStartFolder, error);
     if (error) DirectoryList = options_->optsDlg().GetDirectories();  // the program's directory, as before
   }
+  // Once, whatever the settings file held: the start image was calculated without workers.
   options_->ApplyThreadCount();
 }
 
@@ -394,7 +395,6 @@ bool TMainForm::createOwnedObjects() {
 void TMainForm::calculateStartImage() {
   MainFractal->SetSizeRec(TSize{512, 512});
   followMainFractalSize();
-  MainFractal->SetThreadCount(ThreadCount);
   MainFractal->Calculate();
   MainPBPaint();
 }

@@ -43,8 +43,6 @@
 
 namespace qv32 {
 
-QPointer<TMainForm> MainForm;
-
 namespace {
 
 bool endRequested = false;
@@ -95,7 +93,6 @@ TMainForm::TMainForm(MainFormHost host)
     ownEnvironment_ = std::make_unique<EnvironmentFile>(EnvironmentFilePath(options_->programDirectory()));
     host_.environment = ownEnvironment_.get();
   }
-  MainForm = this;
   setObjectName("MainForm");
   setWindowTitle(kTitle);
   QFont formFont("Times New Roman");
@@ -155,7 +152,6 @@ TMainForm::TMainForm(MainFormHost host)
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
   if (created_) FormDestroy();
-  if (MainForm == this) MainForm = nullptr;
 }
 
 void TMainForm::FormDestroy() {

@@ -99,13 +99,7 @@ TMainForm::TMainForm(MainFormHost host)
   formFont.setPixelSize(13);  // a character cell of 16 pixels
   setFont(formFont);
   createControls();
-  // Mouse zoom, live views, view sizes and the history sheet hook into the controls above.
-  zoom_->attach();
-  views_->attach();
-  history_->attach();
-  sheets_->connectSizeEdits();
-  search_->attach();
-  options_->attach();
+  attachFeatures();
   qApp->installEventFilter(this);
 
   // FormCreate. Each refusal ends creation at once: the half-made window must neither run its
@@ -226,8 +220,18 @@ void TMainForm::createControls() {
   createParameterSheets();
   createInfoSheets();
   fourD_->createQuatPanel();
+}
+
+void TMainForm::attachFeatures() {
+  // Each feature takes its widgets and connects its handlers once every control exists.
   palettes_->attach();
   files_->attach();
+  zoom_->attach();
+  views_->attach();
+  history_->attach();
+  sheets_->connectSizeEdits();
+  search_->attach();
+  options_->attach();
 }
 
 void TMainForm::createButtons() {

@@ -193,6 +193,7 @@ class TMainForm : public QWidget {
   void createParameterSheets();
   void createViewsSheet(QWidget* sheet);
   void createInfoSheets();
+  void attachFeatures();
   bool createOwnedObjects();
   void calculateStartImage();
   void setSheetDefaults();

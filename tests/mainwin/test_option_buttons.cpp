@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -323,6 +324,14 @@ TEST_F(OptionButtonsTest, HelpIsFoundBesideTheProgramOrWhereItIsInstalled) {
     form_.reset();
   }
   fs::remove_all(prefix);
+}
+
+// The help page must send the user to the settings file the program really reads.
+TEST(HelpPage, NamesWhereTheSettingsAreKept) {
+  std::ifstream page(fs::path(QT_TESTCASE_SOURCEDIR) / ".." / ".." / "mainwin" / "QV32Help" / "Index.htm");
+  ASSERT_TRUE(page.is_open());
+  const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(std::string("$XDG_CONFIG_HOME/qv32/") + OptionsFeature::kEnvironmentFileName), std::string::npos);
 }
 
 TEST_F(OptionButtonsTest, AnimationButtonRefusesWhatCannotBeAnimated) {

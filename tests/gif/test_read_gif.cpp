@@ -514,6 +514,7 @@ TEST(ReadGif, CorruptedBytesAndGarbage) {
   const Bytes whole = RichFile();
   // Bytes whose value no reader may judge: a colour of the global table and a comment's text.
   const std::size_t globalColour = 13 + 4;
+  ASSERT_NE(whole[10] & 0x80, 0) << "a global table follows the header and the screen's 7 bytes";
   const std::size_t commentText = whole.size() - 1 - Comment.size() + 3;
   ASSERT_EQ(whole[commentText], 'h');
   for (const std::size_t at : {globalColour, commentText}) {

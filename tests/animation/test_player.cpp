@@ -150,7 +150,8 @@ TEST_F(Player, TheInformationTimerRunsOnAfterAPause) {
   // Five ticks after the pause's two seconds are two seconds more; the box last showed the
   // clock with the two frames of the fourth tick's second, not the pause's countdown.
   EXPECT_EQ(status().toStdString(), "Replayed (4 sec)   ");
-  EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d     $").match(infoStatus()).hasMatch()) << infoStatus().toStdString();
+  const QRegularExpression clock("^\\d\\d:\\d\\d:\\d\\d     $");
+  EXPECT_TRUE(clock.match(infoStatus()).hasMatch()) << infoStatus().toStdString();
   EXPECT_EQ(find<QLabel>("FramesCntLab")->text().toStdString(), "2   ");
 }
 

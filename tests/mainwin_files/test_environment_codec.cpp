@@ -447,7 +447,8 @@ const std::vector<EditionField>& editionFields() {
          l.u8(t.display);
          l.i16(t.buffer);
          l.i16(t.srcDst);
-         for (const int v : {t.shadowDisplacement, t.lightness, t.intensity, t.ambient, t.smoothness, t.accuracy}) l.u8(v);
+         for (const int v : {t.shadowDisplacement, t.lightness, t.intensity, t.ambient, t.smoothness, t.accuracy})
+           l.u8(v);
          for (const std::string& v : {t.material, t.focus, t.relief, t.lightX, t.lightY, t.lightZ}) l.text(v);
          for (const int v : {t.palette, t.outside, t.inside, t.solidStyle, t.surface}) l.u8(v);
          for (const std::string& v : {t.red, t.green, t.blue}) l.text(v);
@@ -504,7 +505,8 @@ TEST(EnvironmentCodec, EveryOlderEditionReadsItsOwnFieldsAndKeepsTheDefaultsOfTh
       Record probe = expected;
       f.take(probe, r.record);
       const bool present = edition >= f.since && edition < f.until;
-      EXPECT_TRUE(probe == expected) << tag << ": " << f.name << (present ? " not read as stored" : " lost its default");
+      EXPECT_TRUE(probe == expected) << tag << ": " << f.name
+                                     << (present ? " not read as stored" : " lost its default");
     }
     EXPECT_TRUE(r.record == expected) << tag;
   }

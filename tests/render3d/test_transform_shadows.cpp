@@ -111,8 +111,8 @@ TEST(TransformShadows, TheShadowReachesTheLastInnerColumnRowAndDepth) {
     std::int32_t shadow;
     double kept;
   };
-  for (const Case& c : {Case{"plain 50", kDisplayPlain, false, 50, 0.5}, Case{"direct 50", kDisplayDirect, false, 50, 0.5},
-                        Case{"lists 50", kDisplayLists, true, 50, 0.5}}) {
+  for (const Case& c : {Case{"plain 50", kDisplayPlain, false, 50, 0.5}, Case{"coded 50", kDisplayCoded, false, 50, 0.5},
+                        Case{"direct 50", kDisplayDirect, false, 50, 0.5}, Case{"lists 50", kDisplayLists, true, 50, 0.5}}) {
     Step s(c.display, c.lists, c.shadow, TowerShape);
     EXPECT_EQ(s.Render(), shadowed(c.kept)) << c.name;
   }

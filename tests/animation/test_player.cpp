@@ -1,6 +1,7 @@
 // The player: compressed code replayed frame by frame, its specials and the keys that end or
 // pause a replay; pictures shown in their own proportions.
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QSlider>
 
 #include "tests/animation/RecorderFixture.h"
@@ -45,7 +46,7 @@ TEST_F(Player, CountAndParameterBytesDriveTheFrames) {
     form_->navigator().setStepsPosition(1);
     TAnimObj& record = recordWith(c.code);
     shown_ = 0;
-    EXPECT_EQ(form_->player().PlayRecord(record), 0);
+    EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
     EXPECT_EQ(shown_, c.frames);
     EXPECT_EQ(form_->frames().steps(), c.steps);
     if (c.code.size() > 3 && c.code[2] == 0x01) {
@@ -84,7 +85,7 @@ TEST_F(Player, EscapeEndsTheFramesAtOnceButThePauseIsStillWaited) {
   TAnimObj& record = recordWith({9, 0x02, 0x00}, -1);  // the pause waits for Escape
   key(platform::kKeyEscape);
   key(platform::kKeyEscape);
-  EXPECT_EQ(form_->player().PlayRecord(record), 1);
+  EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Escaped);
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(pump_.pending(), 0U);  // the second Escape ended the pause
 }
@@ -95,7 +96,7 @@ TEST_F(Player, ThePauseKeyEndsTheReplayWithTwo) {
   onFrame_ = [this] {
     if (shown_ == 4) key(platform::kKeyPause);
   };
-  EXPECT_EQ(form_->player().PlayRecord(record), 2);
+  EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Stopped);
   EXPECT_EQ(shown_, 4);
 }
 
@@ -112,7 +113,7 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
     key(platform::kKeyPause);
     key(platform::kKeySpace);
   };
-  EXPECT_EQ(form_->player().PlayRecord(record), 0);
+  EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
   EXPECT_EQ(shown_, 3);
   EXPECT_EQ(infoStatus(), "Paused   ");
   EXPECT_EQ(form_->session().TimerPeriod.load(), period);
@@ -126,6 +127,32 @@ TEST_F(Player, APauseSpecialCountsDownAndAddsItsSeconds) {
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(infoStatus(), "Pause 0 sec     ");
   EXPECT_EQ(status(), "Replayed (1 sec)   ");
+}
+
+TEST_F(Player, TheInformationTimerRunsOnAfterAPause) {
+  open();
+  // A pause special of two seconds, then five frames.
+  recordWith({0, 0, 0, 0, 3, 0, 2, 4, 0x02, 0x00});
+  // Escape ends a second of the pause without waiting it out.
+  key(platform::kKeyEscape);
+  key(platform::kKeyEscape);
+  form_->session().MsAccumulator.store(0);
+  std::vector<std::int32_t> periods;
+  onFrame_ = [&] {
+    EXPECT_TRUE(form_->infoPanel().timerRunning());
+    periods.push_back(form_->session().TimerPeriod.load());
+    form_->infoPanel().AnimTimerTick();
+  };
+  form_->player().PlayAnimSBClick();
+  ASSERT_EQ(shown_, 5);
+  // No cycling: a tick every 500 ms, in each frame after the pause as before it.
+  EXPECT_EQ(periods, std::vector<std::int32_t>(5, 500));
+  // Five ticks after the pause's two seconds are two seconds more; the box last showed the
+  // clock with the two frames of the fourth tick's second, not the pause's countdown.
+  EXPECT_EQ(status().toStdString(), "Replayed (4 sec)   ");
+  const QRegularExpression clock("^\\d\\d:\\d\\d:\\d\\d     $");
+  EXPECT_TRUE(clock.match(infoStatus()).hasMatch()) << infoStatus().toStdString();
+  EXPECT_EQ(find<QLabel>("FramesCntLab")->text().toStdString(), "2   ");
 }
 
 TEST_F(Player, RepeatRunsUntilAKeyEndsAReplay) {
@@ -164,7 +191,7 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
     picture.RepointPalette();
     const Bytes expected = Calculated(picture.Pars.Params);
     std::optional<bool> shown4x3;
-    std::uint8_t shownMode = 0;
+    std::optional<TDisplayMode> shownMode;
     QImage surface;
     onFrame_ = [&] {
       shown4x3 = form_->displayModes().is4x3();
@@ -172,20 +199,20 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
       surface = form_->animPaintBox().surface().copy();
     };
     const bool before = form_->displayModes().is4x3();
-    EXPECT_EQ(form_->player().PlayRecord(picture), 0);
+    EXPECT_EQ(form_->player().PlayRecord(picture), TPlayEnd::Finished);
     EXPECT_EQ(shown4x3, c.fourByThree);
-    EXPECT_EQ(shownMode, 4);
-    EXPECT_EQ(form_->displayModes().displayMode(), 1);
+    EXPECT_EQ(shownMode, TDisplayMode::Picture);
+    EXPECT_EQ(form_->displayModes().displayMode(), TDisplayMode::Plane);
     EXPECT_EQ(form_->displayModes().is4x3(), before);
     const QImage calculated = surface;
     EXPECT_NE(calculated.pixel(calculated.width() / 2, calculated.height() / 2), calculated.pixel(0, 0));
     // With the pixels in the record they are shown as they are: the same picture.
     picture.Pars.Image = expected;
-    EXPECT_EQ(form_->player().PlayRecord(picture), 0);
+    EXPECT_EQ(form_->player().PlayRecord(picture), TPlayEnd::Finished);
     EXPECT_EQ(surface, calculated);
     // Pixels that do not fit the picture's size are not used: it is calculated.
     picture.Pars.Image.assign(16, 0xFF);
-    EXPECT_EQ(form_->player().PlayRecord(picture), 0);
+    EXPECT_EQ(form_->player().PlayRecord(picture), TPlayEnd::Finished);
     EXPECT_EQ(surface, calculated);
   }
 }
@@ -199,7 +226,7 @@ TEST_F(Player, ARecordedFlightReplaysEveryFrameToTheRecordedPicture) {
   form_->recorder().RecAnimSBClick();
   std::int32_t frames = 0;
   {
-    NavigationLoop loop(*form_, pump_, 1);
+    NavigationLoop loop(*form_, pump_, TDisplayMode::Plane);
     loop.begin();
     const struct {
       double fx, fy;
@@ -244,7 +271,7 @@ TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
   form_->navigator().setStepsPosition(12);
   form_->recorder().RecAnimSBClick();
   {
-    NavigationLoop loop(*form_, pump_, 1);
+    NavigationLoop loop(*form_, pump_, TDisplayMode::Plane);
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     press(platform::kMouseLeft);

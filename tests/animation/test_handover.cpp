@@ -151,7 +151,13 @@ TEST_F(HandOverTest, AKeptWindowResumesOnOtherButtonsAndTakesNewParametersOnTheL
 // kept window too, whichever button resumes it.
 TEST_F(HandOverTest, TheAnimationsFractalFollowsTheThreadChoice) {
   std::vector<std::int32_t> seen;
-  TMainForm& form = createWith([&](TAnimForm& anim) { seen.push_back(anim.view().ThreadCount); });
+  TMainForm& form = createWith([&](TAnimForm& anim) {
+    seen.push_back(anim.view().ThreadCount);
+    // A zoom frame works with the view's workers as without them.
+    anim.navigator().NavZoomSBMouseDown(Qt::LeftButton);
+    EXPECT_GE(anim.view().GetState(), fsCalculated);
+    EXPECT_EQ(anim.view().GetError(), 0);
+  });
   keepWindow(form);
   const struct {
     int button;

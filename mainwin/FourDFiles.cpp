@@ -21,7 +21,8 @@ bool FourDFeature::quatCalculated() const { return FourDObjects && Quat.quat && 
 bool FourDFeature::SaveQuaternion(const std::filesystem::path& file, bool withPicture) {
   if (!FourDMode || !Quat.quat) return false;
   TFractal& main = form_.mainFractal();
-  const std::span<const std::uint8_t> picture(main.GetBuffer(), static_cast<std::size_t>(std::max(main.GetBufferSize(), 0)));
+  const auto pictureBytes = static_cast<std::size_t>(std::max(main.GetBufferSize(), 0));
+  const std::span<const std::uint8_t> picture(main.GetBuffer(), pictureBytes);
   Quat.quat->SaveToFile(file, picture, withPicture);
   Quat.quat->SetError(0);  // the engine has shown its own message
   return true;
@@ -36,7 +37,8 @@ void FourDFeature::LoadQuaternion(const std::filesystem::path& file) {
   TFractal& fractal = form_.mainFractal();
   if (bytes > 0) {
     fractal.SetSizeRec(TSize{size.Width, size.Height});
-    const auto need = static_cast<std::size_t>(RowBytes(ScreenColorMode, size.Width)) * static_cast<std::size_t>(size.Height);
+    const auto need =
+        static_cast<std::size_t>(RowBytes(ScreenColorMode, size.Width)) * static_cast<std::size_t>(size.Height);
     if (fractal.GetWidth() != size.Width || fractal.GetHeight() != size.Height ||
         static_cast<std::size_t>(fractal.GetBufferSize()) < need || picture.size() < need) {
       // A picture beyond the size limits has no buffer to go to; the parameters stay loaded.

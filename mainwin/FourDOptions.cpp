@@ -360,19 +360,37 @@ void FourDOptions::setQuatDefaults() {
 
 // ---- Exit checks ----
 
-void FourDOptions::QuatSrcDstMEExit() { CheckOptionEdit(*Quat.srcDst, Quat.srcDstUD, kRatioPercentRule); }
-void FourDOptions::QuatShadDisplMEExit() { CheckOptionEdit(*Quat.shadDispl, Quat.shadDisplUD, kShadDisplRule); }
-void FourDOptions::QuatLightnessMEExit() { CheckOptionEdit(*Quat.lightness, Quat.lightnessUD, kLevelPercentRule); }
-void FourDOptions::QuatIntensityMEExit() { CheckOptionEdit(*Quat.intensity, Quat.intensityUD, kLevelPercentRule); }
-void FourDOptions::QuatAmbientMEExit() { CheckOptionEdit(*Quat.ambient, Quat.ambientUD, kLevelPercentRule); }
-void FourDOptions::QuatSmoothnessMEExit() {
-  CheckOptionEdit(*Quat.smoothness, Quat.smoothnessUD, kSmoothAccuracyRule);
+namespace {
+constexpr OptionRewrite kFourDRewrite = OptionRewrite::WhenClamped;
+}  // namespace
+
+void FourDOptions::QuatSrcDstMEExit() {
+  CheckOptionEdit(*Quat.srcDst, Quat.srcDstUD, kRatioPercentRule, kFourDRewrite);
 }
-void FourDOptions::QuatAccuracyMEExit() { CheckOptionEdit(*Quat.accuracy, Quat.accuracyUD, kSmoothAccuracyRule); }
-void FourDOptions::QuatRedMEExit() { CheckOptionEdit(*Quat.red, nullptr, kColorRule); }
-void FourDOptions::QuatGreenMEExit() { CheckOptionEdit(*Quat.green, nullptr, kColorRule); }
-void FourDOptions::QuatBlueMEExit() { CheckOptionEdit(*Quat.blue, nullptr, kColorRule); }
-void FourDOptions::QuatShadowingCBExit() { CheckOptionCombo(*Quat.shadowingCB, kShadowingRule); }
+void FourDOptions::QuatShadDisplMEExit() {
+  CheckOptionEdit(*Quat.shadDispl, Quat.shadDisplUD, kShadDisplRule, kFourDRewrite);
+}
+void FourDOptions::QuatLightnessMEExit() {
+  CheckOptionEdit(*Quat.lightness, Quat.lightnessUD, kLevelPercentRule, kFourDRewrite);
+}
+void FourDOptions::QuatIntensityMEExit() {
+  CheckOptionEdit(*Quat.intensity, Quat.intensityUD, kLevelPercentRule, kFourDRewrite);
+}
+void FourDOptions::QuatAmbientMEExit() {
+  CheckOptionEdit(*Quat.ambient, Quat.ambientUD, kLevelPercentRule, kFourDRewrite);
+}
+void FourDOptions::QuatSmoothnessMEExit() {
+  CheckOptionEdit(*Quat.smoothness, Quat.smoothnessUD, kSmoothAccuracyRule, kFourDRewrite);
+}
+void FourDOptions::QuatAccuracyMEExit() {
+  CheckOptionEdit(*Quat.accuracy, Quat.accuracyUD, kSmoothAccuracyRule, kFourDRewrite);
+}
+void FourDOptions::QuatRedMEExit() { CheckOptionEdit(*Quat.red, nullptr, kColorRule, kFourDRewrite); }
+void FourDOptions::QuatGreenMEExit() { CheckOptionEdit(*Quat.green, nullptr, kColorRule, kFourDRewrite); }
+void FourDOptions::QuatBlueMEExit() { CheckOptionEdit(*Quat.blue, nullptr, kColorRule, kFourDRewrite); }
+void FourDOptions::QuatShadowingCBExit() {
+  CheckOptionCombo(*Quat.shadowingCB, kShadowingRule, kFourDRewrite);
+}
 
 // ---- Up-downs ----
 

@@ -37,18 +37,24 @@ std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue) 
   return ec == std::errc() && ptr == end && begin != end ? value : defaultValue;
 }
 
-CheckedOption CheckOptionText(const OptionCheckRule& rule, const std::string& text) {
-  const std::int32_t parsed = rule.kind == OptionNumberKind::BeforePercent
-                                  ? StrToIntBeforePercent(text, rule.parseDefault)
-                                  : PlainIntegerOf(text, rule.parseDefault);
+CheckedOption CheckOptionText(const OptionCheckRule& rule, OptionRewrite when, const std::string& text) {
+  const auto parse = [&rule, &text](std::int32_t defaultValue) {
+    return rule.kind == OptionNumberKind::BeforePercent ? StrToIntBeforePercent(text, defaultValue)
+                                                        : PlainIntegerOf(text, defaultValue);
+  };
+  // A text that is no number reads as whatever default it is given.
+  const bool unreadable = parse(0) != parse(1);
+  const std::int32_t parsed = parse(rule.parseDefault);
   // Made positive in 64 bits: the most negative integer has no positive 32-bit counterpart.
   std::int64_t value = std::llabs(static_cast<std::int64_t>(parsed));
   const bool clamped = ClampVariant<std::int64_t>(value, rule.minimum, rule.maximum);
-  return {static_cast<std::int32_t>(value), clamped};
+  const bool notReadBack = unreadable || parsed < 0;
+  const bool rewrite = clamped || (when == OptionRewrite::WhenNotReadBackAsValue && notReadBack);
+  return {static_cast<std::int32_t>(value), rewrite};
 }
 
-void CheckOptionEdit(QLineEdit& edit, UpDown* companion, const OptionCheckRule& rule) {
-  const CheckedOption checked = CheckOptionText(rule, edit.text().toStdString());
+void CheckOptionEdit(QLineEdit& edit, UpDown* companion, const OptionCheckRule& rule, OptionRewrite when) {
+  const CheckedOption checked = CheckOptionText(rule, when, edit.text().toStdString());
   if (checked.rewrite) {
     edit.setText(numberText(checked.value, rule.percent));
     edit.update();
@@ -56,8 +62,10 @@ void CheckOptionEdit(QLineEdit& edit, UpDown* companion, const OptionCheckRule& 
   if (companion != nullptr) companion->setPosition(checked.value);
 }
 
-void CheckOptionCombo(QComboBox& combo, const OptionCheckRule& rule) {
-  const CheckedOption checked = CheckOptionText(rule, combo.currentText().toStdString());
+void CheckOptionCombo(QComboBox& combo, const OptionCheckRule& rule, OptionRewrite when) {
+  // One of the combo's own items ("None") stays as it is, whatever it reads as.
+  if (combo.findText(combo.currentText()) >= 0) return;
+  const CheckedOption checked = CheckOptionText(rule, when, combo.currentText().toStdString());
   if (!checked.rewrite) return;
   combo.setEditText(numberText(checked.value, rule.percent));
   combo.update();

@@ -1,7 +1,7 @@
 #pragma once
 // The exit check of the 3D and 4D option edits: the number an edit's text stands for, read with
-// a parse default, made positive and clamped to the field's range. The text is rewritten only
-// when the clamp moved the value: a text the view reads the same way stays as it was typed.
+// a parse default, made positive and clamped to the field's range. When the text is rewritten
+// depends on the sheet (`OptionRewrite`).
 #include <cstdint>
 #include <string>
 
@@ -36,16 +36,23 @@ inline constexpr OptionCheckRule kShadowingRule{OptionNumberKind::BeforePercent,
 // The trimmed text as a whole integer; the default when it is not one.
 [[nodiscard]] std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue);
 
+// When a checked text is written back. The 4D view reads its edits with the check's own defaults,
+// so its sheet rewrites only what the clamp moved. The 3D view reads its edits with defaults of
+// its own (an unreadable lightness would read 0, not the check's 100), so its sheet also rewrites
+// a text that is no number or is negative: the view must see the value the check decided.
+enum class OptionRewrite { WhenClamped, WhenNotReadBackAsValue };
+
 struct CheckedOption {
   std::int32_t value;
-  bool rewrite;  // the clamp moved the value: the text must show it
+  bool rewrite;  // the text must show the value
 };
-[[nodiscard]] CheckedOption CheckOptionText(const OptionCheckRule& rule, const std::string& text);
+[[nodiscard]] CheckedOption CheckOptionText(const OptionCheckRule& rule, OptionRewrite when,
+                                            const std::string& text);
 
 // Checks an edit as it is left and moves its companion up-down (none for the colour edits).
-void CheckOptionEdit(QLineEdit& edit, UpDown* companion, const OptionCheckRule& rule);
+void CheckOptionEdit(QLineEdit& edit, UpDown* companion, const OptionCheckRule& rule, OptionRewrite when);
 // Checks an editable combo's text as it is left.
-void CheckOptionCombo(QComboBox& combo, const OptionCheckRule& rule);
+void CheckOptionCombo(QComboBox& combo, const OptionCheckRule& rule, OptionRewrite when);
 // An up-down's click: its edit shows the position, as the 16-bit number the control keeps.
 void ShowUpDownPosition(QLineEdit& edit, const UpDown& upDown, bool percent);
 

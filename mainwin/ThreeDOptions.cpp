@@ -317,18 +317,40 @@ QString ThreeDFeature::threeDPanelCaption() const { return t_.Panel->text(); }
 
 // ---- Exit checks and up-downs ----
 
-void ThreeDFeature::ThreeDBufferMEExit() { CheckOptionEdit(*t_.BufferME, t_.BufferUD, kRatioPercentRule); }
-void ThreeDFeature::ThreeDSrcDstMEExit() { CheckOptionEdit(*t_.SrcDstME, t_.SrcDstUD, kRatioPercentRule); }
-void ThreeDFeature::ThreeDShadDisplMEExit() { CheckOptionEdit(*t_.ShadDisplME, t_.ShadDisplUD, kShadDisplRule); }
-void ThreeDFeature::ThreeDLightnMEExit() { CheckOptionEdit(*t_.LightnME, t_.LightnUD, kLevelPercentRule); }
-void ThreeDFeature::ThreeDIntensMEExit() { CheckOptionEdit(*t_.IntensME, t_.IntensUD, kLevelPercentRule); }
-void ThreeDFeature::ThreeDAmbientMEExit() { CheckOptionEdit(*t_.AmbientME, t_.AmbientUD, kLevelPercentRule); }
-void ThreeDFeature::ThreeDSmoothMEExit() { CheckOptionEdit(*t_.SmoothME, t_.SmoothUD, kSmoothAccuracyRule); }
-void ThreeDFeature::ThreeDAccuracyMEExit() { CheckOptionEdit(*t_.AccuracyME, t_.AccuracyUD, kSmoothAccuracyRule); }
-void ThreeDFeature::ThreeDRedMEExit() { CheckOptionEdit(*t_.RedME, nullptr, kColorRule); }
-void ThreeDFeature::ThreeDGreenMEExit() { CheckOptionEdit(*t_.GreenME, nullptr, kColorRule); }
-void ThreeDFeature::ThreeDBlueMEExit() { CheckOptionEdit(*t_.BlueME, nullptr, kColorRule); }
-void ThreeDFeature::ThreeDShadowingCBExit() { CheckOptionCombo(*t_.ShadowingCB, kShadowingRule); }
+namespace {
+constexpr OptionRewrite kThreeDRewrite = OptionRewrite::WhenNotReadBackAsValue;
+}  // namespace
+
+void ThreeDFeature::ThreeDBufferMEExit() {
+  CheckOptionEdit(*t_.BufferME, t_.BufferUD, kRatioPercentRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDSrcDstMEExit() {
+  CheckOptionEdit(*t_.SrcDstME, t_.SrcDstUD, kRatioPercentRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDShadDisplMEExit() {
+  CheckOptionEdit(*t_.ShadDisplME, t_.ShadDisplUD, kShadDisplRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDLightnMEExit() {
+  CheckOptionEdit(*t_.LightnME, t_.LightnUD, kLevelPercentRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDIntensMEExit() {
+  CheckOptionEdit(*t_.IntensME, t_.IntensUD, kLevelPercentRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDAmbientMEExit() {
+  CheckOptionEdit(*t_.AmbientME, t_.AmbientUD, kLevelPercentRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDSmoothMEExit() {
+  CheckOptionEdit(*t_.SmoothME, t_.SmoothUD, kSmoothAccuracyRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDAccuracyMEExit() {
+  CheckOptionEdit(*t_.AccuracyME, t_.AccuracyUD, kSmoothAccuracyRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDRedMEExit() { CheckOptionEdit(*t_.RedME, nullptr, kColorRule, kThreeDRewrite); }
+void ThreeDFeature::ThreeDGreenMEExit() { CheckOptionEdit(*t_.GreenME, nullptr, kColorRule, kThreeDRewrite); }
+void ThreeDFeature::ThreeDBlueMEExit() { CheckOptionEdit(*t_.BlueME, nullptr, kColorRule, kThreeDRewrite); }
+void ThreeDFeature::ThreeDShadowingCBExit() {
+  CheckOptionCombo(*t_.ShadowingCB, kShadowingRule, kThreeDRewrite);
+}
 
 void ThreeDFeature::ThreeDBufferUDClick() { ShowUpDownPosition(*t_.BufferME, *t_.BufferUD, true); }
 void ThreeDFeature::ThreeDSrcDstUDClick() { ShowUpDownPosition(*t_.SrcDstME, *t_.SrcDstUD, true); }

@@ -294,6 +294,13 @@ TEST(TransformFile, KnownFieldsComeBack) {
   EXPECT_EQ(b.ReservedFlag, 1);
   EXPECT_EQ(b.GetLogPalette(), TestPalette());
   EXPECT_EQ(b.GetBaseColor(), MakeRGBA(10, 20, 30, 0));
+  // Every field read lands where it came from, the ones without a getter as well: saved again,
+  // the block is the same bytes.
+  b.SaveToFile(dir.File("again.QVB"));
+  const Bytes first = ReadAll(dir.File("k.QVB"));
+  const Bytes again = ReadAll(dir.File("again.QVB"));
+  ASSERT_EQ(again.size(), first.size());
+  EXPECT_EQ(FirstDifference(again, first), first.size()) << "first differing byte";
   // The symmetric model is bound again: a normal facing away lowers the level below A + L.
   b.SetLightPos(Vector4W(0, 0, 1, 0));
   EXPECT_EQ(b.LightLevel(Vector4(-1, 0, 0)), 10);  // 30 - 30 x 0.75, raised to the ambient

@@ -53,6 +53,11 @@ struct FloatReader {
   }
 };
 
+}  // namespace
+
+// Named outside this file: TTransform::TakeBlock takes a checked block whole.
+namespace relief {
+
 struct DescFields {
   TSourceKind Kind = 0;
   std::int32_t X = 0, Y = 0, Z = 0, HalfX = 0, HalfY = 0, HalfZ = 0, ElemSize = 0;
@@ -75,27 +80,6 @@ struct DescFields {
     d.Role = Role;
   }
 };
-
-DescFields ReadDesc(platform::ByteReader& in) {
-  DescFields d;
-  d.Kind = in.u8();
-  in.skip(3 + 4);
-  d.X = in.i32();
-  d.Y = in.i32();
-  d.Z = in.i32();
-  d.HalfX = in.i32();
-  d.HalfY = in.i32();
-  d.HalfZ = in.i32();
-  d.ElemSize = in.i32();
-  d.Ownership = in.u8();
-  d.Role = in.u8();
-  in.skip(2);
-  return d;
-}
-
-}  // namespace
-
-namespace relief {
 
 // The parameter block as a file holds it, read in full before anything of it is trusted.
 struct ParameterBlock {
@@ -134,7 +118,25 @@ struct ParameterBlock {
 
 namespace {
 
+using relief::DescFields;
 using relief::ParameterBlock;
+
+DescFields ReadDesc(platform::ByteReader& in) {
+  DescFields d;
+  d.Kind = in.u8();
+  in.skip(3 + 4);
+  d.X = in.i32();
+  d.Y = in.i32();
+  d.Z = in.i32();
+  d.HalfX = in.i32();
+  d.HalfY = in.i32();
+  d.HalfZ = in.i32();
+  d.ElemSize = in.i32();
+  d.Ownership = in.u8();
+  d.Role = in.u8();
+  in.skip(2);
+  return d;
+}
 
 // The buffers, the view and its flags, then the ten vectors.
 void ReadGeometry(platform::ByteReader& in, FloatReader& f, ParameterBlock& b) {

@@ -280,8 +280,25 @@ long double ToExtended(const std::uint32_t* words) noexcept {
   return negative ? -sum : sum;
 }
 
-void ExtendRight(std::string& x, std::size_t n) {
-  if (x.size() < n) x.append(n - x.size(), '0');
+enum class DigitOp : std::int8_t { Add = 1, Subtract = -1 };
+
+// a + b or a - b digit by digit from the right, the shorter string extended with '0's; true when
+// a carry or borrow leaves the first digit.
+bool CombineDigits(const std::string& a, const std::string& b, DigitOp op, std::string& res) {
+  const int sign = static_cast<int>(op);
+  const std::size_t n = a.size() > b.size() ? a.size() : b.size();
+  res.assign(n, '0');
+  int carry = 0;  // a carry when adding, a borrow when subtracting
+  for (std::size_t i = n; i-- > 0;) {
+    const int da = i < a.size() ? a[i] - '0' : 0;
+    const int db = i < b.size() ? b[i] - '0' : 0;
+    int d = da + sign * (db + carry);
+    carry = d < 0 || d >= 10 ? 1 : 0;
+    if (d < 0) d += 10;
+    if (d >= 10) d -= 10;
+    res[i] = static_cast<char>('0' + d);
+  }
+  return carry != 0;
 }
 
 void RemoveTrailingZeros(std::string& x) {
@@ -339,24 +356,8 @@ std::int32_t DecStrCompare(const std::string& a, const std::string& b) {
 }
 
 void DecStrAdd(const std::string& a, const std::string& b, std::string& r) {
-  std::string x = a;
-  std::string y = b;
-  const std::size_t n = x.size() > y.size() ? x.size() : y.size();
-  ExtendRight(x, n);
-  ExtendRight(y, n);
-  std::string res(n, '0');
-  int carry = 0;
-  for (std::size_t i = n; i-- > 0;) {
-    int d = (x[i] - '0') + (y[i] - '0') + carry;
-    if (d >= 10) {
-      d -= 10;
-      carry = 1;
-    } else {
-      carry = 0;
-    }
-    res[i] = static_cast<char>('0' + d);
-  }
-  if (carry != 0) res.insert(res.begin(), '1');
+  std::string res;
+  if (CombineDigits(a, b, DigitOp::Add, res)) res.insert(res.begin(), '1');
   RemoveTrailingZeros(res);
   r = std::move(res);
 }
@@ -368,25 +369,8 @@ std::string DecStrAdd(const std::string& a, const std::string& b) {
 }
 
 void DecStrSub(const std::string& a, const std::string& b, std::string& r) {
-  std::string x = a;
-  std::string y = b;
-  const std::size_t n = x.size() > y.size() ? x.size() : y.size();
-  ExtendRight(x, n);
-  ExtendRight(y, n);
-  std::string res(n, '0');
-  int borrow = 0;
-  for (std::size_t i = n; i-- > 0;) {
-    const int da = x[i] - '0';
-    const int db = (y[i] - '0') + borrow;
-    if (db > da) {
-      res[i] = static_cast<char>('0' + (da + 10 - db));
-      borrow = 1;
-    } else {
-      res[i] = static_cast<char>('0' + (da - db));
-      borrow = 0;
-    }
-  }
-  if (borrow != 0) res.insert(res.begin(), '-');
+  std::string res;
+  if (CombineDigits(a, b, DigitOp::Subtract, res)) res.insert(res.begin(), '-');
   RemoveTrailingZeros(res);
   if (res.empty()) res = "0";
   r = std::move(res);

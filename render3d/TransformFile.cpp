@@ -53,6 +53,11 @@ struct FloatReader {
   }
 };
 
+}  // namespace
+
+// Named outside this file: TTransform::TakeBlock takes a checked block whole.
+namespace relief {
+
 struct DescFields {
   TSourceKind Kind = 0;
   std::int32_t X = 0, Y = 0, Z = 0, HalfX = 0, HalfY = 0, HalfZ = 0, ElemSize = 0;
@@ -76,6 +81,46 @@ struct DescFields {
   }
 };
 
+// The parameter block as a file holds it, read in full before anything of it is trusted.
+struct ParameterBlock {
+  std::int32_t lastError = 0;
+  DescFields source, dest, volume;
+  float focus = 0.0f, relief = 0.0f, bufferScale = 0.0f;
+  std::int32_t smoothing = 0, accuracy = 0;
+  std::uint8_t perspective = 0, solid = 0, shadingOn = 0, reserved23 = 0, solidStyle = 0, byteVoxels = 0,
+               listMode = 0, voxelCodec = 0;
+  TReliefDisplayMode displayMode = 0;
+  TSphereMode sphereMode = 0;
+  std::array<std::uint8_t, 2> reserved30{};
+  TVector4 offset{}, angles{}, lightDir{}, light{}, viewStep{}, eyeOffset{}, eye{}, voxelStep{}, ratio{},
+      reservedVector{};
+  std::int32_t colorCount = 0, outsideColor = 0, insideColor = 0;
+  TPaletteEntry baseColor;
+  std::uint8_t ownPalette = 0;
+  TColorTable colorTable{};
+  TPalette256 palette;
+  std::int32_t ambientLevel = 0, lightnessLevel = 0, intensityLevel = 0, shadowLevel = 0, shadowDisplacement = 0;
+  float lightFocus = 0.0f, material = 0.0f;
+  std::uint8_t surface = 0, shadingKind = 0, symmetric = 0, reservedFlag = 0;
+  std::array<std::array<float, 4>, 3> matrix{};
+  std::int32_t displayShift = 0;
+
+  // Ranges the renderer relies on; a focus of 0 would divide by zero.
+  [[nodiscard]] bool Valid() const {
+    return focus != 0.0f && source.Valid() && dest.Valid() && volume.Valid() && smoothing >= 0 && smoothing <= 7 &&
+           accuracy >= 0 && accuracy <= smoothing && displayMode <= kDisplayPlain && sphereMode <= kSphereHole &&
+           colorCount >= 0 && colorCount <= 256 && outsideColor >= 0 && outsideColor <= 255 && insideColor >= -1 &&
+           insideColor <= 255 && surface <= 3 && shadingKind <= 2 && (displayShift == 0 || displayShift == 8);
+  }
+};
+
+}  // namespace relief
+
+namespace {
+
+using relief::DescFields;
+using relief::ParameterBlock;
+
 DescFields ReadDesc(platform::ByteReader& in) {
   DescFields d;
   d.Kind = in.u8();
@@ -91,6 +136,85 @@ DescFields ReadDesc(platform::ByteReader& in) {
   d.Role = in.u8();
   in.skip(2);
   return d;
+}
+
+// The buffers, the view and its flags, then the ten vectors.
+void ReadGeometry(platform::ByteReader& in, FloatReader& f, ParameterBlock& b) {
+  b.lastError = in.i32();
+  b.source = ReadDesc(in);
+  b.dest = ReadDesc(in);
+  b.volume = ReadDesc(in);
+  b.focus = f();
+  b.relief = f();
+  b.bufferScale = f();
+  b.smoothing = in.i32();
+  b.accuracy = in.i32();
+  for (std::uint8_t* v : {&b.perspective, &b.solid, &b.shadingOn, &b.reserved23, &b.solidStyle, &b.byteVoxels,
+                          &b.listMode, &b.voxelCodec, &b.displayMode, &b.sphereMode, &b.reserved30[0],
+                          &b.reserved30[1]})
+    *v = in.u8();
+  for (TVector4* v : {&b.offset, &b.angles, &b.lightDir, &b.light, &b.viewStep, &b.eyeOffset, &b.eye, &b.voxelStep,
+                      &b.ratio, &b.reservedVector})
+    *v = f.vector();
+}
+
+// False when the palette record is short.
+bool ReadColours(platform::ByteReader& in, ParameterBlock& b) {
+  b.colorCount = in.i32();
+  in.skip(8);  // the colour table and palette references
+  b.outsideColor = in.i32();
+  b.insideColor = in.i32();
+  b.baseColor.r = in.u8();
+  b.baseColor.g = in.u8();
+  b.baseColor.b = in.u8();
+  b.baseColor.flags = in.u8();
+  b.ownPalette = in.u8();
+  in.skip(3);
+  for (std::uint32_t& v : b.colorTable) v = in.u32();
+  return b.palette.read(in);
+}
+
+void ReadLighting(platform::ByteReader& in, FloatReader& f, ParameterBlock& b) {
+  for (std::int32_t* v : {&b.ambientLevel, &b.lightnessLevel, &b.intensityLevel, &b.shadowLevel, &b.shadowDisplacement})
+    *v = in.i32();
+  b.lightFocus = f();
+  b.material = f();
+  for (std::uint8_t* v : {&b.surface, &b.shadingKind, &b.symmetric, &b.reservedFlag}) *v = in.u8();
+  for (auto& row : b.matrix)
+    for (float& v : row) v = f();
+  b.displayShift = in.i32();
+}
+
+// The whole block, every float a number and every field in range; false otherwise.
+bool ReadParameterBlock(platform::ByteReader& in, ParameterBlock& b) {
+  FloatReader f{in};
+  ReadGeometry(in, f, b);
+  if (!ReadColours(in, b)) return false;
+  ReadLighting(in, f, b);
+  return in.ok() && f.finite && b.Valid();
+}
+
+// One list per pixel of the volume: its highest index (-1 for none), then its entries. Every
+// list takes at least its 4-byte length, so the file's size bounds how many there are.
+bool ReadSurfaceLists(platform::ByteReader& in, const DescFields& volume, TBufferArr& lists) {
+  const std::int64_t count = std::int64_t{volume.X} * volume.Y;
+  if (static_cast<std::uint64_t>(count) * 4 > in.remaining()) return false;
+  try {
+    lists.Lists.resize(static_cast<std::size_t>(count));
+    lists.Rows = volume.Y;
+    lists.Cols = volume.X;
+    for (TBufIntArr& list : lists.Lists) {
+      const std::int32_t highest = in.i32();
+      if (!in.ok()) return false;
+      if (highest < 0) continue;
+      if ((static_cast<std::uint64_t>(highest) + 1) * 4 > in.remaining()) return false;
+      list.resize(static_cast<std::size_t>(highest) + 1);
+      for (std::int32_t& e : list) e = in.i32();
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return in.ok();
 }
 
 }  // namespace
@@ -154,140 +278,78 @@ void TTransform::WriteLists(platform::ByteWriter& out) const {
 }
 
 bool TTransform::ReadBlock(platform::ByteReader& in) {
-  FloatReader f{in};
-  const std::int32_t lastError = in.i32();
-  const DescFields source = ReadDesc(in), dest = ReadDesc(in), volume = ReadDesc(in);
-
-  const float focus = f(), relief = f(), bufferScale = f();
-  const std::int32_t smoothing = in.i32(), accuracy = in.i32();
-  std::array<std::uint8_t, 12> o{};
-  for (std::uint8_t& b : o) b = in.u8();
-
-  std::array<TVector4, 10> vectors{};
-  for (TVector4& v : vectors) v = f.vector();
-
-  const std::int32_t colorCount = in.i32();
-  in.skip(8);
-  const std::int32_t outside = in.i32(), inside = in.i32();
-  TPaletteEntry base;
-  base.r = in.u8();
-  base.g = in.u8();
-  base.b = in.u8();
-  base.flags = in.u8();
-  const std::uint8_t ownPalette = in.u8();
-  in.skip(3);
-  TColorTable table{};
-  for (std::uint32_t& v : table) v = in.u32();
-  TPalette256 palette;
-  if (!palette.read(in)) return false;
-
-  std::array<std::int32_t, 5> levels{};
-  for (std::int32_t& v : levels) v = in.i32();
-  const float lightFocus = f(), material = f();
-  const std::uint8_t surface = in.u8(), shadingKind = in.u8(), symmetric = in.u8(), reservedFlag = in.u8();
-  std::array<std::array<float, 4>, 3> matrix{};
-  for (auto& row : matrix)
-    for (float& v : row) v = f();
-  const std::int32_t displayShift = in.i32();
-  if (!in.ok()) return false;
-
-  const bool listMode = o[6] != 0;
-  const TReliefDisplayMode displayMode = o[8];
-  const TSphereMode sphereMode = o[9];
-  if (!f.finite || focus == 0.0f || !source.Valid() || !dest.Valid() || !volume.Valid() || smoothing < 0 ||
-      smoothing > 7 || accuracy < 0 || accuracy > smoothing || displayMode > kDisplayPlain || sphereMode > kSphereHole ||
-      colorCount < 0 || colorCount > 256 || outside < 0 || outside > 255 || inside < -1 || inside > 255 || surface > 3 ||
-      shadingKind > 2 || (displayShift != 0 && displayShift != 8))
-    return false;
-
-  // Every list takes at least its 4-byte length, so the file's size bounds how many there are.
+  ParameterBlock block;
+  if (!ReadParameterBlock(in, block)) return false;
   TBufferArr lists;
-  if (listMode) {
-    const std::int64_t count = std::int64_t{volume.X} * volume.Y;
-    if (static_cast<std::uint64_t>(count) * 4 > in.remaining()) return false;
-    try {
-      lists.Lists.resize(static_cast<std::size_t>(count));
-      lists.Rows = volume.Y;
-      lists.Cols = volume.X;
-      for (TBufIntArr& list : lists.Lists) {
-        const std::int32_t h = in.i32();
-        if (!in.ok()) return false;
-        if (h < 0) continue;
-        if ((static_cast<std::uint64_t>(h) + 1) * 4 > in.remaining()) return false;
-        list.resize(static_cast<std::size_t>(h) + 1);
-        for (std::int32_t& e : list) e = in.i32();
-      }
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    if (!in.ok()) return false;
-  }
+  if (block.listMode != 0 && !ReadSurfaceLists(in, block.volume, lists)) return false;
+  TakeBlock(block, std::move(lists));
+  return true;
+}
 
-  // Everything checked: now the object takes it.
-  LastError = lastError;
-  source.To(SourceDesc);
+void TTransform::TakeBlock(const relief::ParameterBlock& b, TBufferArr&& lists) {
+  LastError = b.lastError;
+  b.source.To(SourceDesc);
   SourceDesc.Buffer.reset();
-  dest.To(DestDesc);
+  b.dest.To(DestDesc);
   DestDesc.Buffer = std::make_unique<T2DMem>();
-  volume.To(VolumeDesc);
+  b.volume.To(VolumeDesc);
   VolumeDesc.Buffer.reset();
-  Focus = focus;
-  Relief = relief;
-  BufferScale = bufferScale;
-  Smoothing = smoothing;
-  Accuracy = accuracy;
-  Perspective = o[0] != 0;
-  Solid = o[1] != 0;
-  ShadingOn = o[2] != 0;
-  Reserved23 = o[3];
-  SolidStyle = o[4];
-  ByteVoxels = o[5] != 0;
-  ListMode = listMode;
-  VoxelCodec = o[7];
-  DisplayMode = displayMode;
-  SphereMode = sphereMode;
-  Reserved30 = {o[10], o[11]};
-  Offset = vectors[0];
-  Angles = vectors[1];
-  LightDir = vectors[2];
-  Light = vectors[3];
-  ViewStep = vectors[4];
-  EyeOffset = vectors[5];
-  Eye = vectors[6];
-  VoxelStep = vectors[7];
-  Ratio = vectors[8];
-  ReservedVector = vectors[9];
-  ColorCount = colorCount;
-  OutsideColor = outside;
-  InsideColor = inside;
-  BaseColor = base;
-  OwnPalette = ownPalette != 0;
-  *ColorTable = table;
-  *LogPalette = palette;
+  Focus = b.focus;
+  Relief = b.relief;
+  BufferScale = b.bufferScale;
+  Smoothing = b.smoothing;
+  Accuracy = b.accuracy;
+  Perspective = b.perspective != 0;
+  Solid = b.solid != 0;
+  ShadingOn = b.shadingOn != 0;
+  Reserved23 = b.reserved23;
+  SolidStyle = b.solidStyle;
+  ByteVoxels = b.byteVoxels != 0;
+  ListMode = b.listMode != 0;
+  VoxelCodec = b.voxelCodec;
+  DisplayMode = b.displayMode;
+  SphereMode = b.sphereMode;
+  Reserved30 = b.reserved30;
+  Offset = b.offset;
+  Angles = b.angles;
+  LightDir = b.lightDir;
+  Light = b.light;
+  ViewStep = b.viewStep;
+  EyeOffset = b.eyeOffset;
+  Eye = b.eye;
+  VoxelStep = b.voxelStep;
+  Ratio = b.ratio;
+  ReservedVector = b.reservedVector;
+  ColorCount = b.colorCount;
+  OutsideColor = b.outsideColor;
+  InsideColor = b.insideColor;
+  BaseColor = b.baseColor;
+  OwnPalette = b.ownPalette != 0;
+  *ColorTable = b.colorTable;
+  *LogPalette = b.palette;
   // The pixel values follow the display this runs on, not the one the file was written on; all
   // 256 entries, so the background (235) and white (255) change depth as well.
   if (ScreenColorMode == 1 || ScreenColorMode == 2 || ScreenColorMode == 4)
     PaletteToPixelValues(256, ScreenColorMode, *LogPalette, *ColorTable);
-  AmbientLevel = levels[0];
-  LightnessLevel = levels[1];
-  IntensityLevel = levels[2];
-  ShadowLevel = levels[3];
-  ShadowDisplacement = levels[4];
-  LightFocus = lightFocus;
-  Material = material;
-  Surface = surface;
-  ShadingKind = shadingKind;
-  Symmetric = symmetric != 0;
-  ReservedFlag = reservedFlag;
-  Matrix = matrix;
-  DisplayShift = displayShift;
+  AmbientLevel = b.ambientLevel;
+  LightnessLevel = b.lightnessLevel;
+  IntensityLevel = b.intensityLevel;
+  ShadowLevel = b.shadowLevel;
+  ShadowDisplacement = b.shadowDisplacement;
+  LightFocus = b.lightFocus;
+  Material = b.material;
+  Surface = b.surface;
+  ShadingKind = b.shadingKind;
+  Symmetric = b.symmetric != 0;
+  ReservedFlag = b.reservedFlag;
+  Matrix = b.matrix;
+  DisplayShift = b.displayShift;
   Lists = std::move(lists);
   DisplayMem.reset();
   CreateVoxelBuffers(false);
   AllocZBuffer();
   SelectLightModel();
   SetByteVoxels(ByteVoxels);
-  return true;
 }
 
 bool TTransform::SaveToStream(platform::ByteWriter& out) {

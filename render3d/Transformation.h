@@ -22,6 +22,7 @@ namespace qv32 {
 
 namespace relief {
 class VoxelRows;
+struct ParameterBlock;
 }
 
 // Bytes of the parameter block of a buffer file (tags included) and of a stream.
@@ -233,6 +234,8 @@ class TTransform {
   void WriteLists(platform::ByteWriter& out) const;
   // Reads the block into the object, or leaves it as it was and returns false.
   bool ReadBlock(platform::ByteReader& in);
+  // The object takes a block that has passed every check.
+  void TakeBlock(const relief::ParameterBlock& block, TBufferArr&& lists);
 
   std::int32_t LastError = 0;
   TBufferDesc SourceDesc;

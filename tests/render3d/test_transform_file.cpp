@@ -294,6 +294,13 @@ TEST(TransformFile, KnownFieldsComeBack) {
   EXPECT_EQ(b.ReservedFlag, 1);
   EXPECT_EQ(b.GetLogPalette(), TestPalette());
   EXPECT_EQ(b.GetBaseColor(), MakeRGBA(10, 20, 30, 0));
+  // Every field read lands where it came from, the ones without a getter as well: saved again,
+  // the block is the same bytes.
+  b.SaveToFile(dir.File("again.QVB"));
+  const Bytes first = ReadAll(dir.File("k.QVB"));
+  const Bytes again = ReadAll(dir.File("again.QVB"));
+  ASSERT_EQ(again.size(), first.size());
+  EXPECT_EQ(FirstDifference(again, first), first.size()) << "first differing byte";
   // The symmetric model is bound again: a normal facing away lowers the level below A + L.
   b.SetLightPos(Vector4W(0, 0, 1, 0));
   EXPECT_EQ(b.LightLevel(Vector4(-1, 0, 0)), 10);  // 30 - 30 x 0.75, raised to the ambient
@@ -356,6 +363,7 @@ TEST(TransformFile, BrokenFilesAreRefusedWithTheirCode) {
        kTransformErrLoadFile},
       {"smoothing 99", [&](Bytes& b) { put(b, 144, 99); }, kTransformErrLoadFile},
       {"accuracy above smoothing", [&](Bytes& b) { put(b, 148, 2); }, kTransformErrLoadFile},
+      {"accuracy negative", [&](Bytes& b) { put(b, 148, -1); }, kTransformErrLoadFile},
       {"focus zero", [&](Bytes& b) { putF(b, 132, 0.0f); }, kTransformErrLoadFile},
       {"buffer scale NaN", [&](Bytes& b) { putF(b, 140, std::numeric_limits<float>::quiet_NaN()); }, kTransformErrLoadFile},
       {"angle infinite", [&](Bytes& b) { putF(b, 180, std::numeric_limits<float>::infinity()); }, kTransformErrLoadFile},
@@ -363,6 +371,9 @@ TEST(TransformFile, BrokenFilesAreRefusedWithTheirCode) {
       {"sphere mode 4", [](Bytes& b) { b[161] = 4; }, kTransformErrLoadFile},
       {"colour count 1000", [&](Bytes& b) { put(b, 324, 1000); }, kTransformErrLoadFile},
       {"outside colour 300", [&](Bytes& b) { put(b, 336, 300); }, kTransformErrLoadFile},
+      {"inside colour -2", [&](Bytes& b) { put(b, 340, -2); }, kTransformErrLoadFile},
+      {"surface 4", [](Bytes& b) { b[2432] = 4; }, kTransformErrLoadFile},
+      {"shading kind 3", [](Bytes& b) { b[2433] = 3; }, kTransformErrLoadFile},
       {"display shift 3", [&](Bytes& b) { put(b, 2484, 3); }, kTransformErrLoadFile},
       {"list longer than the file", [&](Bytes& b) { put(b, 2488, 0x7FFFFFFF); }, kTransformErrLoadFile},
       {"lists cut short", [](Bytes& b) { b.resize(b.size() - 2); }, kTransformErrLoadFile},

@@ -19,9 +19,13 @@ using Bytes = std::vector<std::uint8_t>;
 struct Flight {
   Flight(std::int32_t size, std::int32_t colorMode, long double xl, long double xr, long double yt, long double yb,
          std::int32_t iterations)
+      : Flight(size, size, colorMode, xl, xr, yt, yb, iterations) {}
+  Flight(std::int32_t width, std::int32_t height, std::int32_t colorMode, long double xl, long double xr,
+         long double yt, long double yb, std::int32_t iterations, std::int32_t checkFromPercent = -1,
+         long double tolerance = -1)
       : view(TFractalKind::OffScreen), step(view) {
     if (view.GetColorMode() != colorMode) view.SetColorMode(colorMode);
-    view.SetSizeNoCheck(TSize{size, size});
+    view.SetSizeNoCheck(TSize{width, height});
     TFracArea area;
     view.FloatToNumber(area.XL, xl);
     view.FloatToNumber(area.XR, xr);
@@ -29,6 +33,12 @@ struct Flight {
     view.FloatToNumber(area.YB, yb);
     view.SetArea(area);
     view.SetIterations(iterations);
+    if (checkFromPercent >= 0) view.SetOptimPercentage(checkFromPercent);
+    if (tolerance >= 0) {
+      TFracNumber t;
+      view.FloatToNumber(t, tolerance);
+      view.SetOptim(t);
+    }
     step.Prepare();
     view.Calculate();
   }
@@ -42,10 +52,33 @@ struct Flight {
 
 class FrameStep2DTest : public testing_support::EngineTest {};
 
-// Zooms toward a point on the set's edge with pans and a few zoom-outs between; the lines of
-// each pass go through the pool in one flight and one by one in the other.
+// Flies the same flight twice, on the pool and inside a one-thread scope, and compares every
+// frame: the recalculated lines, cut into segments on the pool, must give what one kernel call
+// per line gives.
+void ExpectSameOnPoolAndOneThread(Flight& pooled, Flight& single, std::int32_t steps, std::int32_t frames) {
+  ASSERT_EQ(pooled.pixels(), single.pixels());
+  for (std::int32_t frame = 0; frame < frames; ++frame) {
+    TNavFlags flags = frame % 9 == 8 ? kNavZoomOut : kNavZoomIn;
+    if (frame % 7 == 3) flags |= kNavLeft;
+    if (frame % 5 == 1) flags |= kNavUp | kNavRight;
+    pooled.step.Step(flags, steps);
+    {
+      const kernels::ThreadLimit oneThread(1);
+      single.step.Step(flags, steps);
+    }
+    ASSERT_EQ(pooled.step.recalculatedColumns(), single.step.recalculatedColumns()) << "frame " << frame;
+    ASSERT_GT(pooled.step.recalculatedRows().size(), 1u) << "frame " << frame;
+    ASSERT_EQ(pooled.pixels(), single.pixels()) << "frame " << frame;
+  }
+  EXPECT_EQ(pooled.step.columnTable(), single.step.columnTable());
+  EXPECT_EQ(pooled.step.rowTable(), single.step.rowTable());
+}
+
+constexpr long double kRe = -0.743643887037151L, kIm = 0.131825904205330L;
+
+// Zooms toward a point on the set's edge with pans and a few zoom-outs between.
 TEST_F(FrameStep2DTest, EveryFrameOfAFlightIsTheSameOnThePoolAndOnOneThread) {
-  constexpr long double kRe = -0.743643887037151L, kIm = 0.131825904205330L, kHalf = 1.5L;
+  constexpr long double kHalf = 1.5L;
   const struct {
     const char* name;
     std::int32_t size, colorMode, steps, quality, frames;
@@ -60,26 +93,42 @@ TEST_F(FrameStep2DTest, EveryFrameOfAFlightIsTheSameOnThePoolAndOnOneThread) {
     SCOPED_TRACE(c.name);
     Flight pooled(c.size, c.colorMode, kRe - kHalf, kRe + kHalf, kIm + kHalf, kIm - kHalf, -1);
     Flight single(c.size, c.colorMode, kRe - kHalf, kRe + kHalf, kIm + kHalf, kIm - kHalf, -1);
-    single.step.SetLineThreads(1);
-    ASSERT_GT(pooled.step.lineThreads(), 1);
     for (Flight* f : {&pooled, &single}) {
       f->step.SetSteps(c.steps);
       f->step.SetZoomQuality(c.quality);
     }
-    ASSERT_EQ(pooled.pixels(), single.pixels());
-    for (std::int32_t frame = 0; frame < c.frames; ++frame) {
-      TNavFlags flags = frame % 9 == 8 ? kNavZoomOut : kNavZoomIn;
-      if (frame % 7 == 3) flags |= kNavLeft;
-      if (frame % 5 == 1) flags |= kNavUp | kNavRight;
-      pooled.step.Step(flags, c.steps);
-      single.step.Step(flags, c.steps);
-      ASSERT_EQ(pooled.step.recalculatedColumns(), single.step.recalculatedColumns()) << "frame " << frame;
-      ASSERT_GT(pooled.step.recalculatedRows().size(), 1u) << "frame " << frame;
-      ASSERT_EQ(pooled.pixels(), single.pixels()) << "frame " << frame;
-    }
-    EXPECT_EQ(pooled.step.columnTable(), single.step.columnTable());
-    EXPECT_EQ(pooled.step.rowTable(), single.step.rowTable());
+    ExpectSameOnPoolAndOneThread(pooled, single, c.steps, c.frames);
     EXPECT_EQ(pooled.view.GetNumericType(), c.reaches);
+  }
+}
+
+// The window's largest resolution and an odd size, just above the step at which the view moves
+// from Single to Double, so that the flight crosses the switch. The check acts early and with a
+// tolerance so loose that it also ends orbits that would escape: where a segment of a line
+// starts decides the pixel, unless the segments carry the check's state as the whole line does.
+TEST_F(FrameStep2DTest, LargeAndOddViewsFlyTheSameOnThePoolAndOnOneThreadIntoDouble) {
+  const struct {
+    const char* name;
+    std::int32_t width, height, steps, quality, frames;
+  } cases[] = {
+      {"1024 * 1024, quality 0", 1024, 1024, 5, 0, 8},
+      {"1024 * 1024, quality 4", 1024, 1024, 5, 4, 8},
+      {"333 * 250, quality 0", 333, 250, 2, 0, 12},
+      {"333 * 250, quality 4", 333, 250, 2, 4, 12},
+  };
+  constexpr long double kStep = 1.02e-5L, kLooseTolerance = 0.3L;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long double halfX = kStep * c.width / 2, halfY = kStep * c.height / 2;
+    Flight pooled(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
+    Flight single(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
+    ASSERT_EQ(pooled.view.GetNumericType(), ntSingle);
+    for (Flight* f : {&pooled, &single}) {
+      f->step.SetSteps(c.steps);
+      f->step.SetZoomQuality(c.quality);
+    }
+    ExpectSameOnPoolAndOneThread(pooled, single, c.steps, c.frames);
+    EXPECT_EQ(pooled.view.GetNumericType(), ntDouble);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <span>
 #include <cstring>
+#include <functional>
 
 #include "engine/FracParams.h"
 #include "engine/kernels/FractalInput.h"
@@ -55,18 +56,20 @@ constexpr std::int64_t kSegmentsPerThread = 6;
 // Shorter segments cost more in starting a kernel call and settling than they gain in balance.
 constexpr std::int64_t kMinSegmentPixels = 64;
 
-// Copies one pixel of 1, 2 or 4 bytes: the column pass does this for every row of the picture.
-inline void CopyPixel(std::uint8_t* to, const std::uint8_t* from, std::int32_t bytes) {
-  switch (bytes) {
-    case 4:
-      std::memcpy(to, from, 4);
-      break;
-    case 2:
-      std::memcpy(to, from, 2);
-      break;
-    default:
-      std::memcpy(to, from, static_cast<std::size_t>(bytes));
-  }
+// Waking a thread of the pool costs about as much as copying this many bytes: smaller copies
+// stay on fewer threads.
+constexpr std::size_t kBandBytes = 64 * 1024;
+
+std::int32_t BandThreads(std::int32_t rows, std::size_t rowBytes) {
+  const std::size_t bytes = static_cast<std::size_t>(std::max(rows, 0)) * rowBytes;
+  return static_cast<std::int32_t>(
+      std::clamp<std::size_t>(bytes / kBandBytes, 1, static_cast<std::size_t>(kernels::AvailableThreads())));
+}
+
+// Runs band(first, end) over bands of rows 0 .. rows - 1 on as many threads as the copy repays.
+void CopyInBands(std::int32_t rows, std::size_t rowBytes, const std::function<void(std::int32_t, std::int32_t)>& band) {
+  const kernels::ThreadLimit limit(BandThreads(rows, rowBytes));
+  kernels::RunRowBands(0, rows, band);
 }
 
 }  // namespace
@@ -223,18 +226,39 @@ void FrameStep2D::SetLineNumType(TNumericType type) {
 
 // ---- Pixel moves ----
 
+// Moves the block that stays visible in a pan. Rows that move within themselves are
+// independent, so they move in bands on the pool; rows that move onto other rows would race
+// between bands, so on more than one thread they go through the scratch buffer and back.
 void FrameStep2D::MovePixelBlock(std::int32_t srcCol, std::int32_t srcRow, std::int32_t dstCol, std::int32_t dstRow) {
   const std::int32_t cols = width_ - std::max(srcCol, dstCol);
   const std::int32_t rows = height_ - std::max(srcRow, dstRow);
   if (cols <= 0 || rows <= 0) return;
   const auto bytes = static_cast<std::size_t>(cols) * static_cast<std::size_t>(pixelBytes_);
-  const auto at = [this](std::int32_t row, std::int32_t col) {
-    return curBuffer_ + static_cast<std::ptrdiff_t>(row) * stride_ + static_cast<std::ptrdiff_t>(col) * pixelBytes_;
-  };
-  if (dstRow <= srcRow) {
-    for (std::int32_t r = 0; r < rows; ++r) std::memmove(at(dstRow + r, dstCol), at(srcRow + r, srcCol), bytes);
+  if (dstRow == srcRow) {
+    CopyInBands(rows, bytes, [&](std::int32_t first, std::int32_t end) {
+      for (std::int32_t r = first; r < end; ++r)
+        std::memmove(PixelAt(curBuffer_, dstRow + r, dstCol), PixelAt(curBuffer_, srcRow + r, srcCol), bytes);
+    });
+    return;
+  }
+  if (BandThreads(rows, bytes) > 1) {
+    CopyInBands(rows, bytes, [&](std::int32_t first, std::int32_t end) {
+      for (std::int32_t r = first; r < end; ++r)
+        std::memcpy(PixelAt(nextBuffer_, dstRow + r, dstCol), PixelAt(curBuffer_, srcRow + r, srcCol), bytes);
+    });
+    CopyInBands(rows, bytes, [&](std::int32_t first, std::int32_t end) {
+      for (std::int32_t r = first; r < end; ++r)
+        std::memcpy(PixelAt(curBuffer_, dstRow + r, dstCol), PixelAt(nextBuffer_, dstRow + r, dstCol), bytes);
+    });
+    return;
+  }
+  // From the side that is not overwritten.
+  if (dstRow < srcRow) {
+    for (std::int32_t r = 0; r < rows; ++r)
+      std::memmove(PixelAt(curBuffer_, dstRow + r, dstCol), PixelAt(curBuffer_, srcRow + r, srcCol), bytes);
   } else {
-    for (std::int32_t r = rows - 1; r >= 0; --r) std::memmove(at(dstRow + r, dstCol), at(srcRow + r, srcCol), bytes);
+    for (std::int32_t r = rows - 1; r >= 0; --r)
+      std::memmove(PixelAt(curBuffer_, dstRow + r, dstCol), PixelAt(curBuffer_, srcRow + r, srcCol), bytes);
   }
 }
 
@@ -588,7 +612,7 @@ void FrameStep2D::ColumnPass(std::int32_t matches) {
       t += n;
     }
   });
-  kernels::RunRowBands(0, height_, [this](std::int32_t first, std::int32_t end) {
+  CopyInBands(height_, static_cast<std::size_t>(stride_), [this](std::int32_t first, std::int32_t end) {
     for (std::int32_t r = first; r < end; ++r) {
       for (const LineRun& run : runs_) {
         std::memcpy(PixelAt(nextBuffer_, r, run.to), PixelAt(curBuffer_, r, run.from),
@@ -621,7 +645,7 @@ void FrameStep2D::RowPass(std::int32_t matches) {
     rowSources_[static_cast<std::size_t>(line.index)] = rowSlots_.data() + slot;
     slot += rowBytes;
   }
-  kernels::RunRowBands(0, height_, [this, rowBytes](std::int32_t first, std::int32_t end) {
+  CopyInBands(height_, static_cast<std::size_t>(stride_), [this, rowBytes](std::int32_t first, std::int32_t end) {
     for (std::int32_t k = first; k < end; ++k) {
       const bool fresh = fresh_[static_cast<std::size_t>(k)] != 0;
       std::memcpy(PixelAt(nextBuffer_, k, 0), rowSources_[static_cast<std::size_t>(k)],

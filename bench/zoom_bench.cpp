@@ -5,10 +5,12 @@
 // when the target has drifted more than half of that from the middle. Every size flies at
 // quality 0 ("Speed") and 4, on the job pool and inside a one-thread scope; the table gives
 // whole-flight frames per second (wall time), and the two runs of a case must end on the same
-// picture.
+// picture. `zoom_bench FRAMES SIZE [QUALITY]` flies only the first FRAMES frames at one size
+// (and quality), on the pool alone, for a quick look while working.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "animation/core/FrameStep2D.h"
@@ -27,7 +29,8 @@ constexpr long double kTargetRe = -0.743643887037151L;
 constexpr long double kTargetIm = 0.131825904205330L;
 constexpr long double kStartXL = -2.5L, kStartXR = 1.5L, kStartYT = 2.0L, kStartYB = -2.0L;
 constexpr std::int32_t kIterations = 1000;
-constexpr std::int32_t kFrames = 1500;
+constexpr std::int32_t kFlightFrames = 1500;
+std::int32_t frames = kFlightFrames;  // all of the flight unless asked for fewer
 constexpr std::int32_t kTrueColour = 4;
 constexpr std::int32_t kQualities[] = {0, 4};
 
@@ -90,9 +93,9 @@ FlightResult Fly(const Size& size, std::int32_t quality) {
   f.step.SetSteps(size.steps);
   f.step.SetZoomQuality(quality);
   const Clock::time_point start = Clock::now();
-  for (std::int32_t frame = 0; frame < kFrames; ++frame) f.step.Step(f.NextFlags(), size.steps);
+  for (std::int32_t frame = 0; frame < frames; ++frame) f.step.Step(f.NextFlags(), size.steps);
   FlightResult r;
-  r.fps = kFrames / std::chrono::duration<double>(Clock::now() - start).count();
+  r.fps = frames / std::chrono::duration<double>(Clock::now() - start).count();
   r.endWidth = f.Width();
   r.endType = f.view.GetNumericType();
   r.last.assign(f.view.GetBuffer(), f.view.GetBuffer() + f.view.GetBufferSize());
@@ -111,20 +114,30 @@ struct Ratio {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::int32_t onlySize = 0;
+  if (argc > 1) frames = std::atoi(argv[1]);
+  if (argc > 2) onlySize = std::atoi(argv[2]);
+  const std::int32_t onlyQuality = argc > 3 ? std::atoi(argv[3]) : -1;
   QV32GlobInitialize();
   FractalEngineInitialize();
   ScreenColorMode = kTrueColour;
   const std::int32_t poolThreads = kernels::AvailableThreads();
   std::printf("zoom flight: %d frames from -2.5..1.5 x 2..-2 toward %.15Lf + %.15Lfi, %d iterations, %d threads\n",
-              kFrames, kTargetRe, kTargetIm, kIterations, poolThreads);
+              frames, kTargetRe, kTargetIm, kIterations, poolThreads);
   std::printf("%-12s %5s %7s %14s %14s %12s %9s\n", "size", "steps", "quality", "pool fps", "one thread fps",
               "end width", "type");
   bool same = true;
   std::vector<Ratio> ratios;
   for (const Size& size : kSizes) {
+    if (onlySize != 0 && size.pixels != onlySize) continue;
     for (const std::int32_t quality : kQualities) {
+      if (onlyQuality >= 0 && quality != onlyQuality) continue;
       const FlightResult pool = Fly(size, quality);
+      if (onlyQuality >= 0) {
+        std::printf("%4d * %-5d %5d %7d %14.1f\n", size.pixels, size.pixels, size.steps, quality, pool.fps);
+        continue;
+      }
       FlightResult single;
       {
         const kernels::ThreadLimit oneThread(1);

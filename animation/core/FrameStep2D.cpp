@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
-#include <span>
 #include <cstring>
 #include <functional>
+#include <numeric>
+#include <span>
 
 #include "engine/FracParams.h"
 #include "engine/kernels/FractalInput.h"
@@ -401,7 +401,8 @@ void FrameStep2D::PanAxis(Axis axis, bool atStart, std::int32_t p, const TFracAr
   }
   const std::int32_t entering = atStart ? 0 : count - p;
   // The strip is calculated straight into the picture, on the pool.
-  AddImage(columns ? *columnStrip_ : *rowStrip_, s, columns ? PixelAt(curBuffer_, 0, entering) : PixelAt(curBuffer_, entering, 0));
+  AddImage(columns ? *columnStrip_ : *rowStrip_, s,
+           columns ? PixelAt(curBuffer_, 0, entering) : PixelAt(curBuffer_, entering, 0));
   CalculateImages();
   TFracArea* lines = (columns ? columnTable_ : rowTable_).data();
   const auto kept = static_cast<std::size_t>(count - p) * sizeof(TFracArea);
@@ -448,7 +449,8 @@ void FrameStep2D::ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before) {
   // Columns go straight into the picture the column pass builds (it copies around them), rows
   // into slots that the row pass copies from: the column pass still reads the old rows.
   const auto rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(pixelBytes_);
-  if (rowSlots_.size() < recalculated_[kRows].size() * rowBytes) rowSlots_.resize(recalculated_[kRows].size() * rowBytes);
+  if (rowSlots_.size() < recalculated_[kRows].size() * rowBytes)
+    rowSlots_.resize(recalculated_[kRows].size() * rowBytes);
   std::size_t slot = 0;
   for (const LineJob& line : lineJobs_) {
     if (line.axis == kColumns) {
@@ -471,7 +473,8 @@ void FrameStep2D::ConvertTables(TFracArea& before) {
   const TFractal& v = view_;
   for (std::int32_t i = 0; i < width_; ++i)
     v.ConvertArea(prevNumType_, numType_, columnTable_[static_cast<std::size_t>(i)]);
-  for (std::int32_t k = 0; k < height_; ++k) v.ConvertArea(prevNumType_, numType_, rowTable_[static_cast<std::size_t>(k)]);
+  for (std::int32_t k = 0; k < height_; ++k)
+    v.ConvertArea(prevNumType_, numType_, rowTable_[static_cast<std::size_t>(k)]);
   v.ConvertArea(prevNumType_, numType_, before);
 }
 
@@ -598,8 +601,8 @@ void FrameStep2D::ColumnPass(std::int32_t matches) {
     fresh_[static_cast<std::size_t>(line.index)] = 1;
   }
   runs_.clear();
-  ForEachMatchedRun(matchList_[kColumns], matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
-    // A run is cut where a recalculated column lies inside it.
+  // A matched run is cut where a recalculated column lies inside it.
+  const auto addRuns = [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
     for (std::int32_t t = 0; t < run;) {
       if (fresh_[static_cast<std::size_t>(newFirst + t)] != 0) {
         ++t;
@@ -611,7 +614,8 @@ void FrameStep2D::ColumnPass(std::int32_t matches) {
       std::copy_n(columnTable_.begin() + oldFirst + t, n, columnTableNext_.begin() + newFirst + t);
       t += n;
     }
-  });
+  };
+  ForEachMatchedRun(matchList_[kColumns], matches, addRuns);
   CopyInBands(height_, static_cast<std::size_t>(stride_), [this](std::int32_t first, std::int32_t end) {
     for (std::int32_t r = first; r < end; ++r) {
       for (const LineRun& run : runs_) {
@@ -694,7 +698,8 @@ void FrameStep2D::AddImage(TFractal& fractal, const TFracArea& area, std::uint8_
     fractal.Calculate();
     const std::int32_t stride = StrideOf(fractal);
     for (std::int32_t r = 0; r < fractal.GetHeight(); ++r)
-      std::memcpy(at + static_cast<std::ptrdiff_t>(r) * stride_, fractal.GetBuffer() + static_cast<std::ptrdiff_t>(r) * stride, bytes);
+      std::memcpy(at + static_cast<std::ptrdiff_t>(r) * stride_,
+                  fractal.GetBuffer() + static_cast<std::ptrdiff_t>(r) * stride, bytes);
     return;
   }
   // What Calculate would do before its kernel call.

@@ -349,5 +349,23 @@ TEST_F(FrameStep2DTest, ReuseZoomShowsTheLinesItsTablesName) {
   }
 }
 
+// A fixed-point type has no kernel to cut into segments: its strips are calculated whole and
+// copied in, and a pan must still show what a calculation of the moved window shows.
+TEST_F(FrameStep2DTest, APanInAFixedPointTypeEqualsACalculationOfTheMovedWindow) {
+  for (const TNavFlags flags : {kNavRight, kNavUp, static_cast<TNavFlags>(kNavLeft | kNavDown)}) {
+    SCOPED_TRACE(flags);
+    Flight f(64, 64, 4, -2, 2, 2, -2, 64, 100);
+    f.view.SetPrecisionMode(1);
+    f.view.SetNumericType(ntInt128);
+    ASSERT_EQ(f.view.GetNumericType(), ntInt128);
+    f.step.Prepare();
+    f.view.Calculate();
+    f.step.Step(flags, 2);
+    const long double dx = (flags & kNavRight) != 0 ? 0.125L : (flags & kNavLeft) != 0 ? -0.125L : 0;
+    const long double dy = (flags & kNavUp) != 0 ? 0.125L : (flags & kNavDown) != 0 ? -0.125L : 0;
+    EXPECT_EQ(f.pixels(), CalculatedOver(f.view, -2 + dx, 2 + dx, 2 + dy, -2 + dy));
+  }
+}
+
 }  // namespace
 }  // namespace qv32

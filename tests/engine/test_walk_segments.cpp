@@ -42,7 +42,8 @@ const CallCase kCalls[] = {
     {"row, loose check", -1.9L, 0.02L, 2.4L / 301, 0, 301, 1, 1.0L, 2},
 };
 
-KernelInput InputOf(const CallCase& c, int numericType, std::int8_t colorMode, const std::vector<std::uint32_t>& table) {
+KernelInput InputOf(const CallCase& c, int numericType, std::int8_t colorMode,
+                    const std::vector<std::uint32_t>& table) {
   KernelInput in;
   in.FractalType = 1;
   in.NumericType = numericType;

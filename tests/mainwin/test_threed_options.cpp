@@ -105,11 +105,12 @@ TEST_F(ThreeDOptionsTest, ExitChecksParseMakePositiveClampAndMoveTheUpDown) {
   } cases[] = {
       {"ThreeDAmbientME", "ThreeDAmbientUD", &ThreeDFeature::ThreeDAmbientMEExit, "150", "100%", 100},
       {"ThreeDAmbientME", "ThreeDAmbientUD", &ThreeDFeature::ThreeDAmbientMEExit, "35%", "35%", 35},
-      // Unreadable: the parse default 100, not the 3D view's own reading default.
-      {"ThreeDLightnME", "ThreeDLightnUD", &ThreeDFeature::ThreeDLightnMEExit, "abc", "100%", 100},
+      // Unreadable: the parse default 100; only a value the clamp moved is written back.
+      {"ThreeDLightnME", "ThreeDLightnUD", &ThreeDFeature::ThreeDLightnMEExit, "abc", "abc", 100},
       // The most negative integer has no positive 32-bit counterpart.
       {"ThreeDLightnME", "ThreeDLightnUD", &ThreeDFeature::ThreeDLightnMEExit, "-2147483648", "100%", 100},
-      {"ThreeDIntensME", "ThreeDIntensUD", &ThreeDFeature::ThreeDIntensMEExit, "-40%", "40%", 40},
+      // Made positive inside the range: the text stays, the 3D view reads its magnitude too.
+      {"ThreeDIntensME", "ThreeDIntensUD", &ThreeDFeature::ThreeDIntensMEExit, "-40%", "-40%", 40},
       {"ThreeDSrcDstME", "ThreeDSrcDstUD", &ThreeDFeature::ThreeDSrcDstMEExit, "10", "25%", 25},
       {"ThreeDSrcDstME", "ThreeDSrcDstUD", &ThreeDFeature::ThreeDSrcDstMEExit, "999%", "999%", 999},
       {"ThreeDBufferME", "ThreeDBufferUD", &ThreeDFeature::ThreeDBufferMEExit, "1000%", "999%", 999},
@@ -118,9 +119,10 @@ TEST_F(ThreeDOptionsTest, ExitChecksParseMakePositiveClampAndMoveTheUpDown) {
       {"ThreeDAccuracyME", "ThreeDAccuracyUD", &ThreeDFeature::ThreeDAccuracyMEExit, "0", "1", 1},
       // Plain integers: a '%' makes the text unreadable, which gives the parse default.
       {"ThreeDShadDisplME", "ThreeDShadDisplUD", &ThreeDFeature::ThreeDShadDisplMEExit, " 12 ", "9", 9},
-      {"ThreeDShadDisplME", "ThreeDShadDisplUD", &ThreeDFeature::ThreeDShadDisplMEExit, "5%", "3", 3},
+      {"ThreeDShadDisplME", "ThreeDShadDisplUD", &ThreeDFeature::ThreeDShadDisplMEExit, "5%", "5%", 3},
+      {"ThreeDShadDisplME", "ThreeDShadDisplUD", &ThreeDFeature::ThreeDShadDisplMEExit, "", "", 3},
       {"ThreeDRedME", nullptr, &ThreeDFeature::ThreeDRedMEExit, "300", "255", 0},
-      {"ThreeDGreenME", nullptr, &ThreeDFeature::ThreeDGreenMEExit, "", "128", 0},
+      {"ThreeDGreenME", nullptr, &ThreeDFeature::ThreeDGreenMEExit, "", "", 0},
       {"ThreeDBlueME", nullptr, &ThreeDFeature::ThreeDBlueMEExit, " 17", " 17", 0},
   };
   for (const Case& c : cases) {
@@ -138,7 +140,7 @@ TEST_F(ThreeDOptionsTest, ShadowingKeepsNoneAndTypedPercentagesAndClampsWithoutP
   const struct {
     const char* typed;
     const char* shown;
-  } cases[] = {{"None", "None"}, {"35%", "35%"}, {"150", "100"}, {"-20%", "20"}, {"abc", "50"}, {"250%", "100"}};
+  } cases[] = {{"None", "None"}, {"35%", "35%"}, {"150", "100"}, {"-20%", "-20%"}, {"abc", "abc"}, {"250%", "100"}};
   QComboBox* shadowing = combo("ThreeDShadowingCB");
   for (const auto& c : cases) {
     shadowing->setEditText(c.typed);

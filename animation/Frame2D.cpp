@@ -13,16 +13,16 @@ TFrameSteps::TFrameSteps(TAnimForm& form, TAnimSession& session, TFractal& view)
     : form_(form), session_(session), Frames(view) {}
 
 void TFrameSteps::SetSteps(std::int32_t n) {
-  n = std::clamp(n, kMinSteps, kMaxSteps);
-  if (n == Steps) return;
-  Steps = n;
+  if (std::clamp(n, kMinSteps, kMaxSteps) == Frames.steps()) return;
+  // The zoom line count follows the step count and the quality the step holds.
   Frames.SetSteps(n);
-  SetZoomQuality(form_.navigator().zoomQualityPosition());
+  Frames.SetZoomQuality(Frames.zoomQuality());
+  form_.navigator().showSteps(Frames.steps());
 }
 
 void TFrameSteps::SetZoomQuality(std::int32_t quality) {
-  ZoomQuality = std::clamp(quality, 0, kMaxZoomQuality);
-  Frames.SetZoomQuality(ZoomQuality);
+  Frames.SetZoomQuality(quality);
+  form_.navigator().showZoomQuality(Frames.zoomQuality());
 }
 
 void TFrameSteps::Frame2D(TNavFlags flags, std::int32_t param) {

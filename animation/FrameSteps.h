@@ -24,16 +24,15 @@ class TFrameSteps {
   void SetSteps(std::int32_t n);
   void SetZoomQuality(std::int32_t quality);
 
-  [[nodiscard]] std::int32_t steps() const { return Steps; }
-  [[nodiscard]] std::int32_t zoomQuality() const { return ZoomQuality; }
+  // The 2D step holds the step count and quality; the trackbars show them.
+  [[nodiscard]] std::int32_t steps() const { return Frames.steps(); }
+  [[nodiscard]] std::int32_t zoomQuality() const { return Frames.zoomQuality(); }
   [[nodiscard]] std::uint8_t zoomMethod() const { return static_cast<std::uint8_t>(Frames.zoomMethod()); }
   [[nodiscard]] FrameStep2D& frameStep() { return Frames; }
 
  private:
   TAnimForm& form_;
   TAnimSession& session_;
-  std::int32_t Steps = 1;
-  std::int32_t ZoomQuality = 4;
   FrameStep2D Frames;
 };
 

@@ -346,7 +346,12 @@ void TNavigator::StepsTBChange() {
 }
 
 void TNavigator::ZoomQualityTBChange() {
-  if (form_.displayModes().displayMode() == TDisplayMode::Plane) form_.frames().Frame2D(kNavSetQuality, ZoomQualityTB->value());
+  if (form_.displayModes().displayMode() == TDisplayMode::Plane) {
+    form_.frames().Frame2D(kNavSetQuality, ZoomQualityTB->value());
+  } else {
+    // Away from the plane the quality is no frame, but the frame step keeps it for the plane.
+    form_.frames().SetZoomQuality(ZoomQualityTB->value());
+  }
 }
 
 void TNavigator::CyclingTBChange() {
@@ -364,6 +369,16 @@ void TNavigator::CyclingTBChange() {
 void TNavigator::setStepsPosition(std::int32_t position) { StepsTB->setValue(position); }
 void TNavigator::setZoomQualityPosition(std::int32_t position) { ZoomQualityTB->setValue(position); }
 void TNavigator::setCyclingPosition(std::int32_t position) { CyclingTB->setValue(position); }
+void TNavigator::showSteps(std::int32_t steps) {
+  if (StepsTB->value() == steps) return;
+  const QSignalBlocker quiet(StepsTB);
+  StepsTB->setValue(steps);
+}
+void TNavigator::showZoomQuality(std::int32_t quality) {
+  if (ZoomQualityTB->value() == quality) return;
+  const QSignalBlocker quiet(ZoomQualityTB);
+  ZoomQualityTB->setValue(quality);
+}
 std::int32_t TNavigator::cyclingPosition() const { return CyclingTB->value(); }
 std::int32_t TNavigator::stepsPosition() const { return StepsTB->value(); }
 std::int32_t TNavigator::zoomQualityPosition() const { return ZoomQualityTB->value(); }

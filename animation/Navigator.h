@@ -49,6 +49,9 @@ class TNavigator final : public QObject {
   void setStepsPosition(std::int32_t position);
   void setZoomQualityPosition(std::int32_t position);
   void setCyclingPosition(std::int32_t position);
+  // Shows a step count or quality that the frame step already holds, without a change event.
+  void showSteps(std::int32_t steps);
+  void showZoomQuality(std::int32_t quality);
   [[nodiscard]] std::int32_t stepsPosition() const;
   [[nodiscard]] std::int32_t zoomQualityPosition() const;
   [[nodiscard]] std::int32_t cyclingPosition() const;

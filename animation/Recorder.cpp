@@ -142,7 +142,7 @@ void TRecorder::FillStartRecord(TAnimObj& r, bool cache) {
     platform::ByteWriter stream;
     if (display3D.transform()->SaveToStream(stream)) r.Pars.Image = stream.bytes();
   }
-  r.Pars.ZoomQuality = form_.navigator().zoomQualityPosition();
+  r.Pars.ZoomQuality = form_.frames().zoomQuality();
 }
 
 void TRecorder::StopAnimSBClick() {

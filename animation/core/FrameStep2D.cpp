@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <span>
 
 #include "engine/FracParams.h"
+#include "engine/kernels/FractalInput.h"
 #include "engine/kernels/JobPool.h"
 #include "numerics/PixelFormats.h"
 #include "platform/PaintBox.h"
@@ -46,7 +49,28 @@ std::unique_ptr<TFractal> MakeLineFractal(TNumericType type) {
   return line;
 }
 
-std::int32_t PoolThreads() { return kernels::JobPool::Shared().Helpers() + 1; }
+// The recalculated lines and strips of a frame are cut into segments of their walks, about this
+// many for each thread, so that threads that finish early find more work while the slowest
+// segments (the set's interior, every iteration) still run.
+constexpr std::int64_t kSegmentsPerThread = 6;
+// Shorter segments cost more in starting a kernel call and settling than they gain in balance.
+constexpr std::int64_t kMinSegmentPixels = 64;
+
+// Waking a thread of the pool costs about as much as copying this many bytes: smaller copies
+// stay on fewer threads.
+constexpr std::size_t kBandBytes = 64 * 1024;
+
+std::int32_t BandThreads(std::int32_t rows, std::size_t rowBytes) {
+  const std::size_t bytes = static_cast<std::size_t>(std::max(rows, 0)) * rowBytes;
+  return static_cast<std::int32_t>(
+      std::clamp<std::size_t>(bytes / kBandBytes, 1, static_cast<std::size_t>(kernels::AvailableThreads())));
+}
+
+// Runs band(first, end) over bands of rows 0 .. rows - 1 on as many threads as the copy repays.
+void CopyInBands(std::int32_t rows, std::size_t rowBytes, const std::function<void(std::int32_t, std::int32_t)>& band) {
+  const kernels::ThreadLimit limit(BandThreads(rows, rowBytes));
+  kernels::RunRowBands(0, rows, band);
+}
 
 }  // namespace
 
@@ -57,15 +81,14 @@ std::int32_t ZoomLineCount(std::int32_t quality, std::int32_t steps, std::int32_
   return std::max(v, (((m - v) * quality) / 7 + 1) & ~1);
 }
 
-FrameStep2D::FrameStep2D(TFractal& view) : view_(view), lineThreads_(PoolThreads()) {
+FrameStep2D::FrameStep2D(TFractal& view) : view_(view) {
   const TNumericType type = view_.GetNumericType();
   numType_ = prevNumType_ = type;
-  for (auto& lines : lines_) lines.push_back(MakeLineFractal(type));
-  for (auto& version : jobLineVersion_) version.push_back(0);
+  for (auto& line : lines_) line = MakeLineFractal(type);
   columnStrip_ = MakeLineFractal(type);
   rowStrip_ = MakeLineFractal(type);
-  lines_[kColumns][0]->SetSize(1, view_.GetHeight());
-  lines_[kRows][0]->SetSize(view_.GetWidth(), 1);
+  lines_[kColumns]->SetSize(1, view_.GetHeight());
+  lines_[kRows]->SetSize(view_.GetWidth(), 1);
   view_.GetSteps(stepX_, stepY_);
 }
 
@@ -75,10 +98,8 @@ FrameStep2D::~FrameStep2D() {
 }
 
 std::vector<TFractal*> FrameStep2D::LineFractals() const {
-  return {lines_[kRows][0].get(), lines_[kColumns][0].get(), columnStrip_.get(), rowStrip_.get()};
+  return {lines_[kRows].get(), lines_[kColumns].get(), columnStrip_.get(), rowStrip_.get()};
 }
-
-void FrameStep2D::SetLineThreads(std::int32_t threads) { lineThreads_ = std::clamp(threads, 1, PoolThreads()); }
 
 void FrameStep2D::ApplyZoomLines() { zoomLines_ = ZoomLineCount(quality_, steps_, width_, height_); }
 
@@ -163,8 +184,8 @@ void FrameStep2D::Prepare() {
     if (line->GetColorMode() != view_.GetColorMode()) line->SetColorMode(view_.GetColorMode());
   }
   ResizeStrips(steps_, steps_);
-  lines_[kRows][0]->SetSizeNoCheck(TSize{width_, 1});
-  lines_[kColumns][0]->SetSizeNoCheck(TSize{1, height_});
+  lines_[kRows]->SetSizeNoCheck(TSize{width_, 1});
+  lines_[kColumns]->SetSizeNoCheck(TSize{1, height_});
   AdoptViewParams();
 
   const std::size_t lines = static_cast<std::size_t>(std::max({width_, height_, kMinTableLines})) + 1;
@@ -172,6 +193,9 @@ void FrameStep2D::Prepare() {
   lineErrors_.assign(lines, TFracNumber{});
   recomputeList_.assign(lines, LinePair{});
   for (auto& matchList : matchList_) matchList.assign(lines, LinePair{});
+  rank_.assign(lines, 0);
+  fresh_.assign(lines, 0);
+  rowSources_.assign(lines, nullptr);
   BuildCoordTables();
   // The line count depends on the view's size, known only now.
   if (method_ == ZoomMethod::ReuseLines) ApplyZoomLines();
@@ -187,7 +211,6 @@ void FrameStep2D::AdoptViewParams() {
     own.PrecisionMode = 1;
     line->SetParams(own);
   }
-  ++lineParamsVersion_;
 }
 
 void FrameStep2D::SwapBuffers() {
@@ -196,40 +219,46 @@ void FrameStep2D::SwapBuffers() {
 }
 
 void FrameStep2D::SetLineNumType(TNumericType type) {
-  bool changed = false;
   for (TFractal* line : LineFractals()) {
-    if (line->GetNumericType() != type) {
-      line->SetNumericType(type);
-      changed = true;
-    }
+    if (line->GetNumericType() != type) line->SetNumericType(type);
   }
-  if (changed) ++lineParamsVersion_;
 }
 
 // ---- Pixel moves ----
 
+// Moves the block that stays visible in a pan. Rows that move within themselves are
+// independent, so they move in bands on the pool; rows that move onto other rows would race
+// between bands, so on more than one thread they go through the scratch buffer and back.
 void FrameStep2D::MovePixelBlock(std::int32_t srcCol, std::int32_t srcRow, std::int32_t dstCol, std::int32_t dstRow) {
   const std::int32_t cols = width_ - std::max(srcCol, dstCol);
   const std::int32_t rows = height_ - std::max(srcRow, dstRow);
   if (cols <= 0 || rows <= 0) return;
   const auto bytes = static_cast<std::size_t>(cols) * static_cast<std::size_t>(pixelBytes_);
-  const auto at = [this](std::int32_t row, std::int32_t col) {
-    return curBuffer_ + static_cast<std::ptrdiff_t>(row) * stride_ + static_cast<std::ptrdiff_t>(col) * pixelBytes_;
-  };
-  if (dstRow <= srcRow) {
-    for (std::int32_t r = 0; r < rows; ++r) std::memmove(at(dstRow + r, dstCol), at(srcRow + r, srcCol), bytes);
-  } else {
-    for (std::int32_t r = rows - 1; r >= 0; --r) std::memmove(at(dstRow + r, dstCol), at(srcRow + r, srcCol), bytes);
+  if (dstRow == srcRow) {
+    CopyInBands(rows, bytes, [&](std::int32_t first, std::int32_t end) {
+      for (std::int32_t r = first; r < end; ++r)
+        std::memmove(PixelAt(curBuffer_, dstRow + r, dstCol), PixelAt(curBuffer_, srcRow + r, srcCol), bytes);
+    });
+    return;
   }
-}
-
-void FrameStep2D::CopyStripInto(const TFractal& strip, std::int32_t col, std::int32_t row, std::int32_t rows,
-                                std::int32_t cols) {
-  const std::int32_t stripStride = StrideOf(strip);
-  const auto bytes = static_cast<std::size_t>(cols) * static_cast<std::size_t>(pixelBytes_);
-  for (std::int32_t r = 0; r < rows; ++r) {
-    std::memcpy(curBuffer_ + static_cast<std::ptrdiff_t>(row + r) * stride_ + static_cast<std::ptrdiff_t>(col) * pixelBytes_,
-                strip.GetBuffer() + static_cast<std::ptrdiff_t>(r) * stripStride, bytes);
+  if (BandThreads(rows, bytes) > 1) {
+    CopyInBands(rows, bytes, [&](std::int32_t first, std::int32_t end) {
+      for (std::int32_t r = first; r < end; ++r)
+        std::memcpy(PixelAt(nextBuffer_, dstRow + r, dstCol), PixelAt(curBuffer_, srcRow + r, srcCol), bytes);
+    });
+    CopyInBands(rows, bytes, [&](std::int32_t first, std::int32_t end) {
+      for (std::int32_t r = first; r < end; ++r)
+        std::memcpy(PixelAt(curBuffer_, dstRow + r, dstCol), PixelAt(nextBuffer_, dstRow + r, dstCol), bytes);
+    });
+    return;
+  }
+  // From the side that is not overwritten.
+  if (dstRow < srcRow) {
+    for (std::int32_t r = 0; r < rows; ++r)
+      std::memmove(PixelAt(curBuffer_, dstRow + r, dstCol), PixelAt(curBuffer_, srcRow + r, srcCol), bytes);
+  } else {
+    for (std::int32_t r = rows - 1; r >= 0; --r)
+      std::memmove(PixelAt(curBuffer_, dstRow + r, dstCol), PixelAt(curBuffer_, srcRow + r, srcCol), bytes);
   }
 }
 
@@ -370,15 +399,11 @@ void FrameStep2D::PanAxis(Axis axis, bool atStart, std::int32_t p, const TFracAr
     s.*edge.first = a.*edge.last;
     shift(s.*edge.first, span, !edge.grows);
   }
-  TFractal& strip = columns ? *columnStrip_ : *rowStrip_;
-  strip.SetArea(s);
-  strip.Calculate();
   const std::int32_t entering = atStart ? 0 : count - p;
-  if (columns) {
-    CopyStripInto(strip, entering, 0, height_, p);
-  } else {
-    CopyStripInto(strip, 0, entering, p, width_);
-  }
+  // The strip is calculated straight into the picture, on the pool.
+  AddImage(columns ? *columnStrip_ : *rowStrip_, s,
+           columns ? PixelAt(curBuffer_, 0, entering) : PixelAt(curBuffer_, entering, 0));
+  CalculateImages();
   TFracArea* lines = (columns ? columnTable_ : rowTable_).data();
   const auto kept = static_cast<std::size_t>(count - p) * sizeof(TFracArea);
   if (atStart) {
@@ -418,14 +443,29 @@ void FrameStep2D::ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before) {
   SetLineNumType(numType_);
   // The lines a pass recalculates depend only on the tables of their own axis and on the new
   // area, not on the pixels of the other pass: both passes' lines are computed in one batch.
-  std::vector<LineJob>& lines = lineJobs_;  // kept between frames: a frame allocates nothing
-  lines.clear();
-  const std::int32_t columnMatches = PlanPass(kColumns, zoomOut, p, now, before, lines);
-  const std::int32_t rowMatches = PlanPass(kRows, zoomOut, p, now, before, lines);
-  CalculateLines(lines);
+  lineJobs_.clear();
+  const std::int32_t columnMatches = PlanPass(kColumns, zoomOut, p, now, before);
+  const std::int32_t rowMatches = PlanPass(kRows, zoomOut, p, now, before);
+  // Columns go straight into the picture the column pass builds (it copies around them), rows
+  // into slots that the row pass copies from: the column pass still reads the old rows.
+  const auto rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(pixelBytes_);
+  if (rowSlots_.size() < recalculated_[kRows].size() * rowBytes)
+    rowSlots_.resize(recalculated_[kRows].size() * rowBytes);
+  std::size_t slot = 0;
+  for (const LineJob& line : lineJobs_) {
+    if (line.axis == kColumns) {
+      AddImage(*lines_[kColumns], line.area, PixelAt(nextBuffer_, 0, line.index));
+    } else {
+      AddImage(*lines_[kRows], line.area, rowSlots_.data() + slot);
+      slot += rowBytes;
+    }
+  }
+  CalculateImages();
   // Columns first: they are recalculated over the old rows, which the row pass then replaces.
-  ApplyPass(kColumns, columnMatches, lines);
-  ApplyPass(kRows, rowMatches, lines);
+  ColumnPass(columnMatches);
+  SwapBuffers();
+  RowPass(rowMatches);
+  SwapBuffers();
 }
 
 void FrameStep2D::ConvertTables(TFracArea& before) {
@@ -433,28 +473,15 @@ void FrameStep2D::ConvertTables(TFracArea& before) {
   const TFractal& v = view_;
   for (std::int32_t i = 0; i < width_; ++i)
     v.ConvertArea(prevNumType_, numType_, columnTable_[static_cast<std::size_t>(i)]);
-  for (std::int32_t k = 0; k < height_; ++k) v.ConvertArea(prevNumType_, numType_, rowTable_[static_cast<std::size_t>(k)]);
+  for (std::int32_t k = 0; k < height_; ++k)
+    v.ConvertArea(prevNumType_, numType_, rowTable_[static_cast<std::size_t>(k)]);
   v.ConvertArea(prevNumType_, numType_, before);
 }
 
-void FrameStep2D::InsertRecompute(std::int32_t oldIndex, std::int32_t newIndex, const TFracNumber& error,
-                                  std::int32_t count) {
-  const TFractal& v = view_;
-  std::int32_t at = 0;
-  while (at < count && v.NumCompare(lineErrors_[static_cast<std::size_t>(at)], error) > 0) ++at;
-  for (std::int32_t e = count; e > at; --e) {
-    lineErrors_[static_cast<std::size_t>(e)] = lineErrors_[static_cast<std::size_t>(e - 1)];
-    recomputeList_[static_cast<std::size_t>(e)] = recomputeList_[static_cast<std::size_t>(e - 1)];
-  }
-  lineErrors_[static_cast<std::size_t>(at)] = error;
-  recomputeList_[static_cast<std::size_t>(at)] =
-      LinePair{static_cast<std::uint16_t>(oldIndex), static_cast<std::uint16_t>(newIndex)};
-}
-
 // Matches the new lines of one axis and chooses those to recalculate, appending them with their
-// areas to `lines`; returns the number of matches.
+// areas to the frame's line jobs; returns the number of matches.
 std::int32_t FrameStep2D::PlanPass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now,
-                                   const TFracArea& before, std::vector<LineJob>& lines) {
+                                   const TFracArea& before) {
   std::fill(lineErrors_.begin(), lineErrors_.end(), TFracNumber{});
   std::fill(recomputeList_.begin(), recomputeList_.end(), LinePair{});
   std::vector<LinePair>& matchList = matchList_[axis];
@@ -463,35 +490,41 @@ std::int32_t FrameStep2D::PlanPass(Axis axis, bool zoomOut, std::int32_t p, cons
   const std::int32_t count = MatchLines(axis, zoomOut, p, now, matches);
   // The border lines of a zoom-out have no old counterpart: they are always recalculated,
   // whatever the zoom line count says.
-  const std::int32_t recalculate = std::min(count, std::max(zoomLines_, zoomOut ? 2 * p : 0));
+  const std::int32_t markers = zoomOut ? 2 * p : 0;
+  const std::int32_t recalculate = std::min(count, std::max(zoomLines_, markers));
+  RankRecompute(count, markers, recalculate);
   for (std::int32_t e = 0; e < recalculate; ++e) {
-    const std::int32_t index = recomputeList_[static_cast<std::size_t>(e)].newIndex;
-    lines.push_back(LineJob{axis, index, LineArea(axis, index, now, before), 0});
+    const std::int32_t index = recomputeList_[static_cast<std::size_t>(rank_[static_cast<std::size_t>(e)])].newIndex;
+    lineJobs_.push_back(LineJob{axis, index, LineArea(axis, index, now, before)});
     recalculated_[axis].push_back(index);
   }
   return matches;
 }
 
-// Builds the new picture of one axis in the other buffer: the matched runs, then the
-// recalculated lines in the order they were chosen.
-void FrameStep2D::ApplyPass(Axis axis, std::int32_t matches, const std::vector<LineJob>& lines) {
-  CopyMatchedRuns(axis, matches);
-  std::vector<TFracArea>& next = axis == kColumns ? columnTableNext_ : rowTableNext_;
-  for (const LineJob& line : lines) {
-    if (line.axis != axis) continue;
-    next[static_cast<std::size_t>(line.index)] = line.area;
-    CopyLineInto(axis, lineSlots_.data() + line.slot, line.index);
-  }
-  if (axis == kColumns) {
-    std::swap(columnTable_, columnTableNext_);
-  } else {
-    std::swap(rowTable_, rowTableNext_);
-  }
-  SwapBuffers();
+// Puts the first `chosen` entries of the recompute list, in the list's order, into rank_: the
+// largest error first; of equal errors the later matched line first, matched lines before the
+// border lines of a zoom-out (the first `markers` entries), and those in the order they were
+// listed. That is the order that inserting every match before the first entry whose error is
+// not larger gives, without moving the list at every line.
+void FrameStep2D::RankRecompute(std::int32_t count, std::int32_t markers, std::int32_t chosen) {
+  const TFractal& v = view_;
+  const auto first = rank_.begin();
+  std::iota(first, first + count, 0);
+  const auto ahead = [&](std::int32_t a, std::int32_t b) {
+    const std::int32_t c =
+        v.NumCompare(lineErrors_[static_cast<std::size_t>(a)], lineErrors_[static_cast<std::size_t>(b)]);
+    if (c != 0) return c > 0;
+    const bool aMatched = a >= markers, bMatched = b >= markers;
+    if (aMatched != bMatched) return aMatched;
+    return aMatched ? a > b : a < b;
+  };
+  if (chosen < count) std::nth_element(first, first + chosen, first + count, ahead);
+  std::sort(first, first + chosen, ahead);
 }
 
-// Matches every new line with the old line whose calculated coordinate is nearest and ranks
-// the matches by that distance; returns how many entries the recompute list holds.
+// Matches every new line with the old line whose calculated coordinate is nearest and lists
+// each match with that distance in the order the lines were matched (after the border lines of
+// a zoom-out); returns how many entries the recompute list holds.
 std::int32_t FrameStep2D::MatchLines(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now,
                                      std::int32_t& matches) {
   const TFractal& v = view_;
@@ -550,33 +583,81 @@ std::int32_t FrameStep2D::MatchLines(Axis axis, bool zoomOut, std::int32_t p, co
       i = n;
       d = &d2;
     }
-    matchList_[axis][static_cast<std::size_t>(matches++)] =
-        LinePair{static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(j)};
-    InsertRecompute(i, j, *d, count++);
+    const LinePair pair{static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(j)};
+    matchList_[axis][static_cast<std::size_t>(matches++)] = pair;
+    lineErrors_[static_cast<std::size_t>(count)] = *d;
+    recomputeList_[static_cast<std::size_t>(count++)] = pair;
     advance(at);
   }
   return count;
 }
 
-void FrameStep2D::CopyMatchedRuns(Axis axis, std::int32_t matches) {
-  if (axis == kColumns) {
-    ForEachMatchedRun(matchList_[axis], matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
-      const auto bytes = static_cast<std::size_t>(run) * static_cast<std::size_t>(pixelBytes_);
-      for (std::int32_t r = 0; r < height_; ++r) {
-        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r) * stride_;
-        std::memcpy(nextBuffer_ + row + static_cast<std::ptrdiff_t>(newFirst) * pixelBytes_,
-                    curBuffer_ + row + static_cast<std::ptrdiff_t>(oldFirst) * pixelBytes_, bytes);
-      }
-      std::copy_n(columnTable_.begin() + oldFirst, run, columnTableNext_.begin() + newFirst);
-    });
-  } else {
-    ForEachMatchedRun(matchList_[axis], matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
-      std::memcpy(nextBuffer_ + static_cast<std::ptrdiff_t>(newFirst) * stride_,
-                  curBuffer_ + static_cast<std::ptrdiff_t>(oldFirst) * stride_,
-                  static_cast<std::size_t>(run) * static_cast<std::size_t>(stride_));
-      std::copy_n(rowTable_.begin() + oldFirst, run, rowTableNext_.begin() + newFirst);
-    });
+// Builds the new columns over the old rows in the other buffer: the matched runs, one copy per
+// run and row, in bands of rows on the pool. The recalculated columns are already there.
+void FrameStep2D::ColumnPass(std::int32_t matches) {
+  for (const LineJob& line : lineJobs_) {
+    if (line.axis != kColumns) continue;
+    columnTableNext_[static_cast<std::size_t>(line.index)] = line.area;
+    fresh_[static_cast<std::size_t>(line.index)] = 1;
   }
+  runs_.clear();
+  // A matched run is cut where a recalculated column lies inside it.
+  const auto addRuns = [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
+    for (std::int32_t t = 0; t < run;) {
+      if (fresh_[static_cast<std::size_t>(newFirst + t)] != 0) {
+        ++t;
+        continue;
+      }
+      std::int32_t n = 1;
+      while (t + n < run && fresh_[static_cast<std::size_t>(newFirst + t + n)] == 0) ++n;
+      runs_.push_back(LineRun{oldFirst + t, newFirst + t, n});
+      std::copy_n(columnTable_.begin() + oldFirst + t, n, columnTableNext_.begin() + newFirst + t);
+      t += n;
+    }
+  };
+  ForEachMatchedRun(matchList_[kColumns], matches, addRuns);
+  CopyInBands(height_, static_cast<std::size_t>(stride_), [this](std::int32_t first, std::int32_t end) {
+    for (std::int32_t r = first; r < end; ++r) {
+      for (const LineRun& run : runs_) {
+        std::memcpy(PixelAt(nextBuffer_, r, run.to), PixelAt(curBuffer_, r, run.from),
+                    static_cast<std::size_t>(run.count) * static_cast<std::size_t>(pixelBytes_));
+      }
+    }
+  });
+  for (const LineJob& line : lineJobs_) fresh_[static_cast<std::size_t>(line.index)] = 0;
+  std::swap(columnTable_, columnTableNext_);
+}
+
+// Builds the new rows from whole rows of the column pass's picture and the recalculated rows'
+// slots, one copy a row, in bands of rows on the pool.
+void FrameStep2D::RowPass(std::int32_t matches) {
+  ForEachMatchedRun(matchList_[kRows], matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
+    for (std::int32_t t = 0; t < run; ++t)
+      rowSources_[static_cast<std::size_t>(newFirst + t)] = PixelAt(curBuffer_, oldFirst + t, 0);
+    std::copy_n(rowTable_.begin() + oldFirst, run, rowTableNext_.begin() + newFirst);
+  });
+  // The recalculated rows' slots hold no padding: of them only the pixels are copied.
+  for (const LineJob& line : lineJobs_) {
+    if (line.axis != kRows) continue;
+    rowTableNext_[static_cast<std::size_t>(line.index)] = line.area;
+    fresh_[static_cast<std::size_t>(line.index)] = 1;
+  }
+  std::size_t slot = 0;
+  const auto rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(pixelBytes_);
+  for (const LineJob& line : lineJobs_) {
+    if (line.axis != kRows) continue;
+    rowSources_[static_cast<std::size_t>(line.index)] = rowSlots_.data() + slot;
+    slot += rowBytes;
+  }
+  CopyInBands(height_, static_cast<std::size_t>(stride_), [this, rowBytes](std::int32_t first, std::int32_t end) {
+    for (std::int32_t k = first; k < end; ++k) {
+      const bool fresh = fresh_[static_cast<std::size_t>(k)] != 0;
+      std::memcpy(PixelAt(nextBuffer_, k, 0), rowSources_[static_cast<std::size_t>(k)],
+                  fresh ? rowBytes : static_cast<std::size_t>(stride_));
+    }
+  });
+  for (const LineJob& line : lineJobs_) fresh_[static_cast<std::size_t>(line.index)] = 0;
+  std::swap(rowTable_, rowTableNext_);
 }
 
 // The area a recalculated line gets: the new coordinate of its index, over the old rows for a
@@ -606,67 +687,65 @@ TFracArea FrameStep2D::LineArea(Axis axis, std::int32_t index, const TFracArea& 
   return area;
 }
 
-// The line fractal of one job, with the parameters of the first line fractal of its axis.
-TFractal& FrameStep2D::JobLine(Axis axis, std::int32_t job) {
-  auto& lines = lines_[axis];
-  auto& versions = jobLineVersion_[axis];
-  const TFractal& first = *lines[0];
-  while (static_cast<std::int32_t>(lines.size()) <= job) {
-    lines.push_back(MakeLineFractal(first.GetNumericType()));
-    versions.push_back(lineParamsVersion_ - 1);
-  }
-  TFractal& line = *lines[static_cast<std::size_t>(job)];
-  const bool sized = line.GetWidth() == first.GetWidth() && line.GetHeight() == first.GetHeight();
-  if (job > 0 && (versions[static_cast<std::size_t>(job)] != lineParamsVersion_ || !sized)) {
-    TFracParams params;
-    lines[0]->GetParams(params);
-    line.SetParams(params);
-    versions[static_cast<std::size_t>(job)] = lineParamsVersion_;
-  }
-  return line;
-}
-
-// Each job takes the next line not yet taken and calculates it with its own line fractal of the
-// line's axis into the line's own slot; the slots are copied into the picture afterwards in the
-// order the lines were chosen.
-void FrameStep2D::CalculateLines(std::vector<LineJob>& lines) {
-  const auto count = static_cast<std::int32_t>(lines.size());
-  if (count == 0) return;
-  std::size_t slots = 0;
-  for (LineJob& line : lines) {
-    line.slot = slots;
-    slots += static_cast<std::size_t>(lines_[line.axis][0]->GetBufferSize());
-  }
-  if (lineSlots_.size() < slots) lineSlots_.resize(slots);
-  const std::int32_t jobs = std::min(count, lineThreads_);
-  std::vector<std::array<TFractal*, 2>>& jobLines = jobFractals_;
-  jobLines.clear();
-  for (std::int32_t j = 0; j < jobs; ++j) jobLines.push_back({&JobLine(kColumns, j), &JobLine(kRows, j)});
-
-  std::atomic<std::int32_t> nextLine{0};
-  const auto job = [&](std::int32_t j) {
-    for (std::int32_t e = nextLine.fetch_add(1); e < count; e = nextLine.fetch_add(1)) {
-      const LineJob& line = lines[static_cast<std::size_t>(e)];
-      TFractal& fractal = *jobLines[static_cast<std::size_t>(j)][line.axis];
-      fractal.SetArea(line.area);
-      fractal.Calculate();
-      std::memcpy(lineSlots_.data() + line.slot, fractal.GetBuffer(), static_cast<std::size_t>(fractal.GetBufferSize()));
-    }
-  };
-  kernels::JobPool::Shared().Run(jobs, jobs - 1, job);
-}
-
-void FrameStep2D::CopyLineInto(Axis axis, const std::uint8_t* line, std::int32_t index) {
-  if (axis == kRows) {
-    std::memcpy(nextBuffer_ + static_cast<std::ptrdiff_t>(index) * stride_, line,
-                static_cast<std::size_t>(width_) * static_cast<std::size_t>(pixelBytes_));
+// Lists the calculation of `fractal` over `area` with its pixels written at `at`, rows
+// `stride_` bytes apart, for the next CalculateImages. A fixed-point type has no kernel to cut
+// into segments: such a fractal is calculated at once, whole, and copied.
+void FrameStep2D::AddImage(TFractal& fractal, const TFracArea& area, std::uint8_t* at) {
+  fractal.SetArea(area);
+  const TNumericType type = fractal.GetNumericType();
+  const auto bytes = static_cast<std::size_t>(fractal.GetWidth()) * static_cast<std::size_t>(pixelBytes_);
+  if (IsFixedType(type)) {
+    fractal.Calculate();
+    const std::int32_t stride = StrideOf(fractal);
+    for (std::int32_t r = 0; r < fractal.GetHeight(); ++r)
+      std::memcpy(at + static_cast<std::ptrdiff_t>(r) * stride_,
+                  fractal.GetBuffer() + static_cast<std::ptrdiff_t>(r) * stride, bytes);
     return;
   }
-  const std::int32_t lineStride = StrideOf(*lines_[kColumns][0]);
-  for (std::int32_t r = 0; r < height_; ++r) {
-    std::memcpy(nextBuffer_ + static_cast<std::ptrdiff_t>(r) * stride_ + static_cast<std::ptrdiff_t>(index) * pixelBytes_,
-                line + static_cast<std::ptrdiff_t>(r) * lineStride, static_cast<std::size_t>(pixelBytes_));
+  // What Calculate would do before its kernel call.
+  if (fractal.GetColorCount() == 0) fractal.SetPaletteDef("#0");
+  kernels::KernelInput in = kernels::KernelInputOf(fractal, type);
+  in.Buffer = at;
+  in.RowPadding = static_cast<std::int32_t>(static_cast<std::size_t>(stride_) - bytes);
+  images_.push_back(in);
+}
+
+// Calculates the listed images on the pool: every image is cut into segments of its walk, the
+// segments run in any order on any thread, and each image's segments are then settled in order.
+// On one thread an image is one segment, the kernel call of the whole line.
+void FrameStep2D::CalculateImages() {
+  if (images_.empty()) return;
+  const std::int32_t threads = kernels::AvailableThreads();
+  std::int64_t pixels = 0;
+  for (const kernels::KernelInput& in : images_) pixels += static_cast<std::int64_t>(in.Width) * in.Height;
+  const std::int64_t wanted = static_cast<std::int64_t>(threads) * kSegmentsPerThread;
+  const std::int64_t length = threads <= 1 ? pixels : std::max(kMinSegmentPixels, (pixels + wanted - 1) / wanted);
+  segments_.clear();
+  imageSegments_.clear();
+  for (const kernels::KernelInput& in : images_) {
+    imageSegments_.push_back(static_cast<std::int32_t>(segments_.size()));
+    kernels::SplitWalk(in, static_cast<std::int32_t>(length), segments_);
   }
+  imageSegments_.push_back(static_cast<std::int32_t>(segments_.size()));
+  kernels::RunJobs(static_cast<std::int32_t>(segments_.size()), threads,
+                   [this](std::int32_t s) { kernels::RunSegment(segments_[static_cast<std::size_t>(s)]); });
+
+  unsettled_.clear();
+  for (std::size_t n = 0; n + 1 < imageSegments_.size(); ++n) {
+    for (std::int32_t s = imageSegments_[n] + 1; s < imageSegments_[n + 1]; ++s) {
+      const auto k = static_cast<std::size_t>(s);
+      if (segments_[k].periodEnabledAtStart != segments_[k - 1].periodEnabledAtEnd) {
+        unsettled_.push_back(static_cast<std::int32_t>(n));
+        break;
+      }
+    }
+  }
+  kernels::RunJobs(static_cast<std::int32_t>(unsettled_.size()), threads, [this](std::int32_t u) {
+    const auto n = static_cast<std::size_t>(unsettled_[static_cast<std::size_t>(u)]);
+    const auto first = static_cast<std::size_t>(imageSegments_[n]);
+    kernels::SettleWalk(std::span(segments_).subspan(first, static_cast<std::size_t>(imageSegments_[n + 1]) - first));
+  });
+  images_.clear();
 }
 
 }  // namespace qv32

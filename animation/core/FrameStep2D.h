@@ -11,6 +11,7 @@
 #include "animation/core/NavFlags.h"
 #include "engine/FracNumber.h"
 #include "engine/Fractal.h"
+#include "engine/kernels/WalkSegments.h"
 
 namespace qv32 {
 
@@ -41,12 +42,6 @@ class FrameStep2D {
   // them before, as they also count and record.
   void Step(TNavFlags flags, std::int32_t param);
 
-  // Threads the recalculated lines of a reuse zoom may use: 1 computes them one after another
-  // on the calling thread; the default is every core of the program's job pool. Every frame is
-  // byte for byte the same whatever the count.
-  void SetLineThreads(std::int32_t threads);
-  [[nodiscard]] std::int32_t lineThreads() const { return lineThreads_; }
-
   [[nodiscard]] std::int32_t steps() const { return steps_; }
   [[nodiscard]] std::int32_t zoomQuality() const { return quality_; }
   [[nodiscard]] std::int32_t zoomLines() const { return zoomLines_; }
@@ -64,53 +59,61 @@ class FrameStep2D {
     std::uint16_t newIndex = 0;
   };
   enum Axis : std::uint8_t { kColumns = 0, kRows = 1 };
-  // A line to recalculate: its axis, index and area, and where its pixels go meanwhile.
+  // A line to recalculate: its axis, index and area.
   struct LineJob {
     Axis axis;
     std::int32_t index;
     TFracArea area;
-    std::size_t slot;
+  };
+  // Lines copied as one block: `count` lines from old index `from` to new index `to`.
+  struct LineRun {
+    std::int32_t from, to, count;
   };
 
   void Pan(bool left, bool right, bool up, bool down, std::int32_t p);
   void PanAxis(Axis axis, bool atStart, std::int32_t p, const TFracArea& a, const TFracNumber& step);
   void ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before);
   void ConvertTables(TFracArea& before);
-  std::int32_t PlanPass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now, const TFracArea& before,
-                        std::vector<LineJob>& lines);
-  void ApplyPass(Axis axis, std::int32_t matches, const std::vector<LineJob>& lines);
+  std::int32_t PlanPass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now, const TFracArea& before);
   std::int32_t MatchLines(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now, std::int32_t& matches);
-  void InsertRecompute(std::int32_t oldIndex, std::int32_t newIndex, const TFracNumber& error, std::int32_t count);
-  void CopyMatchedRuns(Axis axis, std::int32_t matches);
+  void RankRecompute(std::int32_t count, std::int32_t markers, std::int32_t chosen);
+  void ColumnPass(std::int32_t matches);
+  void RowPass(std::int32_t matches);
   [[nodiscard]] TFracArea LineArea(Axis axis, std::int32_t index, const TFracArea& now, const TFracArea& before) const;
-  void CalculateLines(std::vector<LineJob>& lines);
-  void CopyLineInto(Axis axis, const std::uint8_t* line, std::int32_t index);
+  void AddImage(TFractal& fractal, const TFracArea& area, std::uint8_t* at);
+  void CalculateImages();
   void MovePixelBlock(std::int32_t srcCol, std::int32_t srcRow, std::int32_t dstCol, std::int32_t dstRow);
-  void CopyStripInto(const TFractal& strip, std::int32_t col, std::int32_t row, std::int32_t rows, std::int32_t cols);
   void SwapBuffers();
   void SetLineNumType(TNumericType type);
   void ApplyZoomLines();
   void ResizeStrips(std::int32_t columns, std::int32_t rows);
   [[nodiscard]] std::vector<TFractal*> LineFractals() const;
-  TFractal& JobLine(Axis axis, std::int32_t job);
+  [[nodiscard]] std::uint8_t* PixelAt(std::uint8_t* buffer, std::int32_t row, std::int32_t column) const {
+    return buffer + static_cast<std::ptrdiff_t>(row) * stride_ + static_cast<std::ptrdiff_t>(column) * pixelBytes_;
+  }
 
   TFractal& view_;
   std::int32_t steps_ = 1;
   std::int32_t quality_ = 4;
   std::int32_t zoomLines_ = 0;
   ZoomMethod method_ = ZoomMethod::ReuseLines;
-  std::int32_t lineThreads_;
 
-  // Index 0 of each is the line fractal of the one-by-one path; the others belong to the jobs
-  // of a parallel pass, one fractal each.
-  std::vector<std::unique_ptr<TFractal>> lines_[2];
-  std::uint32_t lineParamsVersion_ = 0;
-  std::vector<std::uint32_t> jobLineVersion_[2];
+  // The column and the row fractal: they give a recalculated line its parameters and area.
+  std::unique_ptr<TFractal> lines_[2];
   std::unique_ptr<TFractal> columnStrip_;
   std::unique_ptr<TFractal> rowStrip_;
-  std::vector<std::uint8_t> lineSlots_;  // one line buffer per recalculated line of a frame
+
+  // Kept between frames, so that a frame allocates nothing once they have grown.
   std::vector<LineJob> lineJobs_;
-  std::vector<std::array<TFractal*, 2>> jobFractals_;  // a column and a row fractal per job
+  std::vector<std::uint8_t> rowSlots_;  // the recalculated rows until the row pass copies them
+  std::vector<kernels::KernelInput> images_;
+  std::vector<kernels::WalkSegment> segments_;
+  std::vector<std::int32_t> imageSegments_;  // each image's first segment, then the end
+  std::vector<std::int32_t> unsettled_;
+  std::vector<std::int32_t> rank_;
+  std::vector<std::uint8_t> fresh_;  // per new line of a pass: 1 when it is recalculated
+  std::vector<LineRun> runs_;
+  std::vector<const std::uint8_t*> rowSources_;
 
   std::unique_ptr<std::uint8_t[]> scratchRaw_;  // scratch_ lies inside, 16-byte aligned
   std::uint8_t* scratch_ = nullptr;

@@ -27,7 +27,7 @@ thread_local bool insideJob = false;
 
 JobPool::JobPool(std::int32_t helpers) {
   threads_.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
-  for (std::int32_t i = 0; i < helpers; ++i) threads_.emplace_back([this, i] { Work(i); });
+  for (std::int32_t i = 0; i < helpers; ++i) threads_.emplace_back([this] { Work(); });
 }
 
 JobPool::~JobPool() {
@@ -54,15 +54,21 @@ void JobPool::TakeJobs(std::unique_lock<std::mutex>& lock) {
   }
 }
 
-void JobPool::Work(std::int32_t index) {
+// A pool thread joins a run only while the run has jobs left and room for it. A run waits for
+// the threads that joined, never for one that has not woken yet: on a busy machine a thread
+// may wake long after the others have done the run's work, and then finds nothing to do.
+void JobPool::Work() {
   std::uint64_t seen = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
     start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
     if (stopping_) return;
     seen = generation_;
-    if (index < taking_) TakeJobs(lock);
-    if (--pending_ == 0) finished_.notify_one();
+    if (joined_ >= taking_ || next_ >= count_) continue;
+    ++joined_;
+    ++active_;
+    TakeJobs(lock);
+    if (--active_ == 0) finished_.notify_one();
   }
 }
 
@@ -77,15 +83,20 @@ void JobPool::Run(std::int32_t count, std::int32_t helpers, const std::function<
   job_ = &job;
   count_ = count;
   next_ = 0;
-  taking_ = taking;
-  pending_ = Helpers();
+  taking_ = std::min(taking, count - 1);
+  joined_ = 0;
+  active_ = 0;
   ++generation_;
-  start_.notify_all();
+  if (taking_ == Helpers()) {
+    start_.notify_all();
+  } else {
+    for (std::int32_t i = 0; i < taking_; ++i) start_.notify_one();
+  }
   TakeJobs(lock);
-  finished_.wait(lock, [&] { return pending_ == 0; });
+  // Every job has been taken: only those still running on a pool thread are waited for.
+  finished_.wait(lock, [&] { return active_ == 0; });
   job_ = nullptr;
 }
-
 
 std::int32_t AvailableThreads() {
   if (insideJob) return 1;

@@ -30,7 +30,7 @@ class JobPool {
   static JobPool& Shared();
 
  private:
-  void Work(std::int32_t index);
+  void Work();
   void TakeJobs(std::unique_lock<std::mutex>& lock);
 
   std::mutex runMutex_;  // one run at a time
@@ -42,8 +42,9 @@ class JobPool {
   const std::function<void(std::int32_t)>* job_ = nullptr;
   std::int32_t count_ = 0;
   std::int32_t next_ = 0;
-  std::int32_t taking_ = 0;   // threads of this run that take jobs
-  std::int32_t pending_ = 0;  // pool threads that have not yet finished this run
+  std::int32_t taking_ = 0;  // pool threads this run may use
+  std::int32_t joined_ = 0;  // pool threads that have joined this run
+  std::int32_t active_ = 0;  // pool threads taking jobs of this run now
   std::vector<std::jthread> threads_;
 };
 

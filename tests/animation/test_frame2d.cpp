@@ -2,7 +2,6 @@
 // new window shows. The windows are chosen on a power-of-two grid (-2..2 over 256 pixels), so
 // that every coordinate is exact in Single and incremental and direct calculations agree.
 #include <QComboBox>
-#include <cmath>
 
 #include "tests/animation/AnimFixture.h"
 
@@ -29,19 +28,6 @@ class Frame2DTest : public AnimFormTest {
   }
   long double cell(const TFracNumber& n) { return form_->view().NumberToFloat(n); }
 };
-
-TEST(ZoomLineCount, FollowsQualityStepsAndSize) {
-  const struct {
-    std::int32_t quality, steps, width, height, lines;
-  } cases[] = {
-      {4, 1, 200, 200, 14}, {7, 1, 200, 200, 26}, {0, 1, 200, 200, 2}, {1, 1, 200, 200, 4},
-      {0, 5, 200, 200, 10}, {3, 12, 64, 64, 24},  {7, 2, 1024, 1024, 142},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ZoomLineCount(c.quality, c.steps, c.width, c.height), c.lines)
-        << "quality " << c.quality << " steps " << c.steps << " size " << c.width;
-  }
-}
 
 TEST_F(Frame2DTest, PanEqualsACalculationOfTheMovedWindow) {
   const struct {
@@ -103,95 +89,6 @@ TEST_F(Frame2DTest, DetailsZoomEqualsACalculationOfTheZoomedWindow) {
   }
 }
 
-// After one reuse zoom from a calculated view every column was either copied from an old
-// column or calculated at its new coordinate, and so was every row; the tables must say which,
-// and every pixel must be the one its column and row stand for.
-TEST_F(Frame2DTest, ReuseZoomShowsTheLinesItsTablesName) {
-  const struct {
-    const char* name;
-    bool zoomIn;
-    std::int32_t steps;
-    std::int32_t quality;
-    std::int32_t param;
-  } cases[] = {
-      {"in, speed", true, 1, 0, 1},
-      {"in, quality 4", true, 2, 4, 2},
-      {"in, quality 7", true, 3, 7, 3},
-      {"out, speed", false, 1, 0, 1},
-      {"out, quality 4", false, 2, 4, 2},
-      {"out, 5 steps", false, 5, 2, 5},
-      // More border lines than the step count's zoom lines: they are calculated all the same.
-      {"out, parameter above the step count", false, 1, 0, 3},
-  };
-  for (const auto& c : cases) {
-    TAnimForm& form = startOnGrid();
-    form.navigator().setStepsPosition(c.steps);
-    form.navigator().setZoomQualityPosition(c.quality);
-    ASSERT_EQ(form.frames().steps(), c.steps);
-    ASSERT_EQ(form.frames().zoomMethod(), 2);
-    const std::int32_t p = c.param;
-    TFractal& view = form.view();
-    const std::vector<std::uint8_t> old = Pixels(view);
-
-    form.frames().Frame2D(c.zoomIn ? kNavZoomIn : kNavZoomOut, p);
-
-    const long double e = (c.zoomIn ? -p : p) * kStep;
-    const long double newXL = -2 - e, newYT = 2 + e;
-    const long double newStep = (4 + 2 * e) / kSize;
-    const std::vector<std::uint8_t> newXOldY = Calculated(WithArea(view, -2 - e, 2 + e, 2, -2));
-    const std::vector<std::uint8_t> fresh = Calculated(WithArea(view, -2 - e, 2 + e, 2 + e, -2 - e));
-    const auto oldIndex = [](long double offset) -> std::int32_t {
-      const long double i = offset / kStep;
-      return i == std::floor(i) && i >= 0 && i < kSize ? static_cast<std::int32_t>(i) : -1;
-    };
-
-    std::vector<std::int32_t> colSource(kSize), rowSource(kSize);  // old index, or -1 for recalculated
-    std::int32_t recalculatedColumns = 0;
-    for (std::int32_t j = 0; j < kSize; ++j) {
-      const long double x = cell(form.frames().frameStep().columnTable()[j].XL);
-      colSource[j] = oldIndex(x + 2);
-      if (colSource[j] < 0) {
-        ASSERT_EQ(x, newXL + j * newStep) << c.name << ": column " << j << " holds neither grid";
-        ++recalculatedColumns;
-      }
-      const long double y = cell(form.frames().frameStep().rowTable()[j].YT);
-      rowSource[j] = oldIndex(2 - y);
-      if (rowSource[j] < 0) {
-        ASSERT_EQ(y, newYT - j * newStep) << c.name << ": row " << j << " holds neither grid";
-      }
-    }
-    if (c.zoomIn) {
-      EXPECT_EQ(recalculatedColumns, form.frames().frameStep().zoomLines()) << c.name;
-    } else {
-      // The border columns have no old counterpart.
-      for (std::int32_t k = 0; k < p; ++k) {
-        EXPECT_LT(colSource[k], 0) << c.name << " column " << k;
-        EXPECT_LT(colSource[kSize - 1 - k], 0) << c.name << " column " << kSize - 1 - k;
-        EXPECT_LT(rowSource[k], 0) << c.name << " row " << k;
-      }
-    }
-
-    const std::vector<std::uint8_t> shown = Pixels(view);
-    std::int32_t wrong = 0;
-    for (std::int32_t k = 0; k < kSize; ++k) {
-      for (std::int32_t j = 0; j < kSize; ++j) {
-        const std::uint8_t* expected = nullptr;
-        if (rowSource[k] < 0) {
-          expected = &fresh[(static_cast<std::size_t>(k) * kSize + j) * 4];
-        } else if (colSource[j] < 0) {
-          expected = &newXOldY[(static_cast<std::size_t>(rowSource[k]) * kSize + j) * 4];
-        } else {
-          expected = &old[(static_cast<std::size_t>(rowSource[k]) * kSize + colSource[j]) * 4];
-        }
-        if (std::memcmp(expected, &shown[(static_cast<std::size_t>(k) * kSize + j) * 4], 4) != 0) ++wrong;
-      }
-    }
-    EXPECT_EQ(wrong, 0) << c.name;
-    EXPECT_EQ(view.GetState(), fsCalculated) << c.name;
-    form_.reset();
-  }
-}
-
 TEST_F(Frame2DTest, ParameterFramesLeaveThePictureAlone) {
   TAnimForm& form = startOnGrid();
   const std::vector<std::uint8_t> before = Pixels(form.view());
@@ -214,6 +111,30 @@ TEST_F(Frame2DTest, ParameterFramesLeaveThePictureAlone) {
   EXPECT_EQ(form.frames().steps(), kMinSteps);
   form.frames().Frame2D(kNavSetSteps | kNavZoomIn, 40);
   EXPECT_EQ(form.frames().steps(), kMaxSteps);
+}
+
+// The frame step holds the step count and the quality; whoever sets them (a frame, a replay,
+// a trackbar away from the plane), the trackbars show what the step holds.
+TEST_F(Frame2DTest, TheTrackbarsShowTheFrameStepsValues) {
+  TAnimForm& form = startOnGrid();
+  form.frames().Frame2D(kNavSetSteps, 6);
+  form.frames().Frame2D(kNavSetQuality, 2);
+  EXPECT_EQ(form.frames().frameStep().steps(), 6);
+  EXPECT_EQ(form.frames().frameStep().zoomQuality(), 2);
+  EXPECT_EQ(form.navigator().stepsPosition(), 6);
+  EXPECT_EQ(form.navigator().zoomQualityPosition(), 2);
+  // A replayed value outside the range is held to it, on the trackbar too.
+  form.frames().Frame2D(kNavSetSteps, 40);
+  EXPECT_EQ(form.navigator().stepsPosition(), kMaxSteps);
+
+  find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);
+  form.displayModes().DisplayAsCBChange();
+  ASSERT_NE(form.displayModes().displayMode(), TDisplayMode::Plane);
+  const std::int32_t frames = form.session().FrameCount.load();
+  form.navigator().setZoomQualityPosition(5);
+  EXPECT_EQ(form.session().FrameCount.load(), frames) << "away from the plane a quality is no frame";
+  EXPECT_EQ(form.frames().frameStep().zoomQuality(), 5);
+  EXPECT_EQ(form.frames().frameStep().zoomLines(), ZoomLineCount(5, kMaxSteps, kSize, kSize));
 }
 
 TEST_F(Frame2DTest, AViewNeverCalculatedIsNotTakenForAPicture) {

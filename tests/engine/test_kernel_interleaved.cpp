@@ -141,6 +141,9 @@ const std::vector<ViewCase>& Views() {
       {"one column", false, -0.3L, 1.2L, 0.1L, 0.05L, 1, 48, 250, 20, 1e-5L},
       {"one row", false, -2.2L, 0.01L, 0.07L, 0.1L, 57, 1, 250, 20, 1e-5L},
       {"one pixel", false, -0.1L, 0.1L, 0.1L, 0.1L, 1, 1, 100, 0, 1e-3L},
+      // The shortest lines that run interleaved, across the cardioid's edge with the check acting.
+      {"short row", false, -0.62L, 0.43L, 0.0071L, 0.1L, 16, 1, 400, 10, 1e-2L},
+      {"short column", false, -0.21L, 0.70L, 0.1L, 0.0093L, 1, 17, 400, 10, 1e-2L},
       {"rows longer than the kept real parts", false, -1.9L, 0.02L, 2.3L / 1200, 0.01L, 1201, 3, 120, 30, 1e-4L},
       // Points and constants that doubles hold exactly, in every width (the extended loop reads
       // them as doubles then).
@@ -156,12 +159,16 @@ TEST(InterleavedKernelFrame, EveryWidthAndKindMatchesThePlainFrameOnEveryView) {
   // Views that must give the check work to do (speculation, parking and settling).
   const std::set<std::string> checkActs{"whole set", "cardioid interior, wide tolerance", "period-2 bulb",
                                         "Julia, connected, mostly inside", "dyadic grid"};
+  const std::set<std::string> checkActsOnSome{"short row", "short column"};
   for (const ViewCase& c : Views()) {
     for (int numericType = 0; numericType <= 2; ++numericType) {
       const std::string what = std::string(c.name) + ", width " + std::to_string(numericType);
       const std::int32_t ended = ExpectSame(InputOf(c, numericType, -1, 0), what);
       if (checkActs.count(c.name) != 0) {
         EXPECT_GT(ended, 20) << what << ": the fixture must let the check end pixels";
+      }
+      if (checkActsOnSome.count(c.name) != 0) {
+        EXPECT_GT(ended, 2) << what << ": the fixture must let the check end pixels";
       }
     }
   }

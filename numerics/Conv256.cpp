@@ -388,7 +388,16 @@ void DecStrSub(const std::string& a, const std::string& b, std::string& r) {
   }
   if (borrow != 0) res.insert(res.begin(), '-');
   RemoveTrailingZeros(res);
+  // GCC 12 at -O3 reports a bogus -Wrestrict overlap inside std::string's copy when it inlines
+  // this assignment (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   if (res.empty()) res = "0";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   r = std::move(res);
 }
 

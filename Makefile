@@ -2,18 +2,20 @@
 # `make bench` runs the benchmarks, `make install` installs under PREFIX (default /usr/local).
 # Each first installs what is missing (scripts/install-deps.sh).
 
-BUILD      ?= build
-SAN_BUILD  ?= build-san
-TSAN_BUILD ?= build-tsan
-JOBS       ?= $(shell nproc)
-PREFIX     ?= /usr/local
-CMAKE_ARGS ?=
-# Warnings fail the build everywhere (CMake's QV32_WERROR is ON by default as well), so a clean
-# clone in CI builds exactly as here; `make WERROR=OFF` looks past them.
-WERROR     ?= ON
+BUILD       ?= build
+SAN_BUILD   ?= build-san
+TSAN_BUILD  ?= build-tsan
+CLANG_BUILD ?= build-clang
+JOBS        ?= $(shell nproc)
+PREFIX      ?= /usr/local
+CMAKE_ARGS  ?=
+# Warnings fail every build made through this Makefile, so `make`, `make test` and CI stay
+# warning-free (a plain cmake configure leaves QV32_WERROR off for packagers); `make WERROR=OFF`
+# looks past them.
+WERROR      ?= ON
 CMAKE_ARGS += -DQV32_WERROR=$(WERROR)
 
-.PHONY: all deps build run install test test-main test-san test-tsan bench clean
+.PHONY: all deps build run install test test-main test-san test-tsan test-clang bench clean
 
 all: build
 
@@ -34,7 +36,7 @@ install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
-	$(MAKE) --no-print-directory test-tsan test-san test-main
+	$(MAKE) --no-print-directory test-tsan test-san test-clang test-main
 
 test-main:
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS) --timeout 600
@@ -46,6 +48,14 @@ test-san: deps
 	      -DQV32_BUILD_GUI=OFF -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(SAN_BUILD) --parallel $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 900 --label-exclude slow
+
+# The Qt-free layers and their tests once more with Clang, warnings as errors: a second compiler
+# sees other warnings, and the x87 code must give GCC's results whichever compiler schedules it.
+test-clang: deps
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DQV32_BUILD_GUI=OFF -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)
+	cmake --build $(CLANG_BUILD) --parallel $(JOBS)
+	cd $(CLANG_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 600
 
 # The programs that run threads once more under ThreadSanitizer: the engine's and the renderer's
 # pools, and the windows' timer threads (the animation window's periodic timer, the search view's)
@@ -70,4 +80,4 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD)

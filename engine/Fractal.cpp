@@ -85,7 +85,16 @@ void TFractal::Construct(platform::PaintBox* paintBox, bool withAuxiliaries, boo
 
   LogPalette = TPalette256{};
   PaletteHandle = CreatePalette(LogPalette);
+  // GCC 12 at -O3 reports a bogus -Wrestrict overlap inside std::string's copy when it inlines
+  // this assignment (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   SetPaletteDef("#" + std::to_string(d.PaletteNumber));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   FractalType = 1;
   BlockSize = d.BlockSize;

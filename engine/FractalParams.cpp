@@ -47,8 +47,17 @@ void TFractal::GetOptimStr(std::string& text) const {
 }
 
 void TFractal::GetJuliaStr(std::string& re, std::string& im) const {
+  // GCC 12 at -O3 reports a bogus -Wrestrict overlap inside std::string's copy when it inlines
+  // these assignments (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   re = "0";
   im = "0";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   if (Julia == 0) return;
   TFracNumber zero;
   NumZero(zero);

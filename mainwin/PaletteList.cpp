@@ -112,8 +112,16 @@ void PaletteFeature::setDefaults() {
     CycleBtn->setEnabled(false);
     CycleDirSpeedTB->setEnabled(false);
   }
-  // The built-in palettes are named by their number.
+  // The built-in palettes are named by their number. GCC 12 at -O3 reports a bogus -Wrestrict
+  // overlap inside std::string's copy when it inlines the concatenation (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   for (int i = 0; i <= 10; ++i) PaletteDefs.push_back("#" + std::to_string(i));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 void PaletteFeature::takeCyclePalette() {

@@ -372,7 +372,16 @@ void DecStrSub(const std::string& a, const std::string& b, std::string& r) {
   std::string res;
   if (CombineDigits(a, b, DigitOp::Subtract, res)) res.insert(res.begin(), '-');
   RemoveTrailingZeros(res);
+  // GCC 12 at -O3 reports a bogus -Wrestrict overlap inside std::string's copy when it inlines
+  // this assignment (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   if (res.empty()) res = "0";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   r = std::move(res);
 }
 

@@ -20,9 +20,11 @@ inline std::uint16_t x87ControlWord() {
 inline void setX87ControlWord(std::uint16_t cw) { asm volatile("fldcw %0" : : "m"(cw)); }
 
 // Resets the unit to the calculation state: clears pending exceptions and the register stack's
-// tags, then loads the calculation control word.
+// tags, then loads the calculation control word. Emptying the stack discards whatever the
+// compiler holds in its registers, so every one of them is declared clobbered: otherwise a value
+// loaded before the reset (Clang does this) is read back afterwards as NaN.
 inline void resetX87() {
-  asm volatile("fninit" ::: "memory");
+  asm volatile("fninit" ::: "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
   setX87ControlWord(kCalcControlWord);
 }
 

@@ -14,8 +14,7 @@
 namespace qv32 {
 namespace {
 
-constexpr std::size_t kQuatHeaderBytes = 1344;  // everything before the picture flag
-constexpr std::size_t kOldVersionExtra = 45;     // bytes after the accuracy in versions below "Q004"
+constexpr std::size_t kOldVersionExtra = 45;  // bytes after the accuracy in versions below "Q004"
 constexpr std::string_view kOldPictureNotice =
     "Older QVQ-files cannot be loaded with image information. Yet, all parameters are available for "
     "recalculation (click into the quaternion box).";

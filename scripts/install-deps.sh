@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential       # g++, make
+  clang                 # the second compiler `make test` builds the Qt-free layers with
   cmake
   ninja-build
   pkg-config

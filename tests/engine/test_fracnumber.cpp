@@ -169,7 +169,7 @@ TEST_F(NumberTest, IntegersIntoCells) {
     std::int32_t value;
     TFracNumber expected;
   };
-  TFracNumber pow24, i32767, i40000, minus32767, zero;
+  TFracNumber pow24, i32767, minus32767, zero;
   pow24.set(16777216.0f);
   i32767.setInt128(TInt128{0x7FFF0000u, 0, 0, 0});
   minus32767.setInt256(TInt256{0x80010000u, 0, 0, 0, 0, 0, 0, 0});

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `make install` staged under a temporary DESTDIR from the finished build: the desktop entry
-# passes desktop-file-validate, the program it names is found on the PATH, its help lies where
-# the program looks for it, and the icon it names is a PNG.
+# passes desktop-file-validate without a remark, the program it names is found on the PATH, its
+# help lies where the program looks for it, and the icon it names is a PNG.
 set -euo pipefail
 build=$1
 prefix=/usr/local
@@ -15,7 +15,9 @@ root=$stage$prefix
 entry=$root/share/applications/qv32.desktop
 
 [ -f "$entry" ] || fail "no desktop entry at $entry"
-desktop-file-validate "$entry" || fail "desktop-file-validate refuses $entry"
+# Hints count too: one about several main categories means menus may list the program twice.
+remarks=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refuses $entry: $remarks"
+[ -z "$remarks" ] || fail "desktop-file-validate remarks on $entry: $remarks"
 
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
 found=$(PATH="$root/bin" command -v "$exec_name" || true)

@@ -37,6 +37,17 @@ TEST_F(X87Test, CalcScopeSetsExtendedPrecisionAndRestores) {
   EXPECT_EQ(x87ControlWord(), kDoublePrecision);
 }
 
+// The scope resets the unit's register stack; a value the compiler loaded into a register before
+// the scope began must still be there after it.
+TEST_F(X87Test, CalcScopeKeepsValuesLoadedBeforeIt) {
+  volatile long double source[] = {1.5L, -2.0L, 0.25L};
+  const long double a = source[0], b = source[1], c = source[2];
+  const X87CalcScope scope;
+  EXPECT_EQ(a * b, -3.0L);
+  EXPECT_EQ(b * c, -0.5L);
+  EXPECT_GT(a, 0.0L);
+}
+
 TEST_F(X87Test, ResetLoadsTheCalculationWord) {
   setX87ControlWord(0x0C7F);
   resetX87();

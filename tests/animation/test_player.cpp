@@ -1,6 +1,7 @@
 // The player: compressed code replayed frame by frame, its specials and the keys that end or
 // pause a replay; pictures shown in their own proportions.
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QSlider>
 
 #include "tests/animation/RecorderFixture.h"
@@ -126,6 +127,32 @@ TEST_F(Player, APauseSpecialCountsDownAndAddsItsSeconds) {
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(infoStatus(), "Pause 0 sec     ");
   EXPECT_EQ(status(), "Replayed (1 sec)   ");
+}
+
+TEST_F(Player, TheInformationTimerRunsOnAfterAPause) {
+  open();
+  // A pause special of two seconds, then five frames.
+  recordWith({0, 0, 0, 0, 3, 0, 2, 4, 0x02, 0x00});
+  // Escape ends a second of the pause without waiting it out.
+  key(platform::kKeyEscape);
+  key(platform::kKeyEscape);
+  form_->session().MsAccumulator.store(0);
+  std::vector<std::int32_t> periods;
+  onFrame_ = [&] {
+    EXPECT_TRUE(form_->infoPanel().timerRunning());
+    periods.push_back(form_->session().TimerPeriod.load());
+    form_->infoPanel().AnimTimerTick();
+  };
+  form_->player().PlayAnimSBClick();
+  ASSERT_EQ(shown_, 5);
+  // No cycling: a tick every 500 ms, in each frame after the pause as before it.
+  EXPECT_EQ(periods, std::vector<std::int32_t>(5, 500));
+  // Five ticks after the pause's two seconds are two seconds more; the box last showed the
+  // clock with the two frames of the fourth tick's second, not the pause's countdown.
+  EXPECT_EQ(status().toStdString(), "Replayed (4 sec)   ");
+  const QRegularExpression clock("^\\d\\d:\\d\\d:\\d\\d     $");
+  EXPECT_TRUE(clock.match(infoStatus()).hasMatch()) << infoStatus().toStdString();
+  EXPECT_EQ(find<QLabel>("FramesCntLab")->text().toStdString(), "2   ");
 }
 
 TEST_F(Player, RepeatRunsUntilAKeyEndsAReplay) {

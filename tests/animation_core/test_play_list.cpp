@@ -167,6 +167,19 @@ TEST(PlayListFile, SmallestRecordsStillRead) {
   EXPECT_EQ(list[2].Name, "");
 }
 
+TEST(PlayListFile, AListOfExactlyTheLargestCountIsReadWhole) {
+  // One item more is refused as damage; this many is a list a user may really have made.
+  std::vector<Bytes> records(static_cast<std::size_t>(kMaxPlayItems), smallestRecord());
+  records.front() = textPageLayout("\"first\"", "a", 1);
+  records.back() = textPageLayout("\"last\"", "z", 2);
+  TPlayList list{picture("old", 1)};
+  ASSERT_EQ(ReadPlayListFile(playFile("Y001", kMaxPlayItems, records), list), std::nullopt);
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(kMaxPlayItems));
+  EXPECT_EQ(summary({list.front()}), (std::vector<ItemSummary>{{5, "\"first\"", 1}}));
+  EXPECT_EQ(summary({list[1]}), (std::vector<ItemSummary>{{5, "", 0}}));
+  EXPECT_EQ(summary({list.back()}), (std::vector<ItemSummary>{{5, "\"last\"", 2}}));
+}
+
 TEST(PlayListFile, HostileFilesAreRejectedWithTheirMessage) {
   Bytes hugeName = playFile("Y001", 1, {pictureLayout("a", 1)});
   hugeName[12 + 2] = 0xFF;  // the first record's name length becomes 0x7F0000FF

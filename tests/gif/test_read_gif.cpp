@@ -460,13 +460,18 @@ void LoadHostile(const Bytes& bytes) {
   }
 }
 
-Bytes RichFile() {
+// Two frames, the second interlaced with a table of its own, and a third of extensions only.
+GiflibFile RichPicture() {
   std::mt19937 random(77);
   GiflibFile f{30, 20, 0, RandomColors(4, random), {}};
   f.frames.push_back(RandomFrame(0, 0, 30, 20, 0, 4, false, random));
   f.frames.back().control = {0x05, 10, 0, 2};
   f.frames.push_back(RandomFrame(2, 3, 12, 9, 32, 32, true, random));
-  Bytes bytes = testing::EncodeWithGiflib(f);
+  return f;
+}
+
+Bytes RichFile() {
+  Bytes bytes = testing::EncodeWithGiflib(RichPicture());
   bytes.pop_back();  // trailer
   const Bytes loop = Concat({{0x21, 0xFF, 11}, Bytes{'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'},
                              {3, 1, 0, 0, 0}});
@@ -485,8 +490,42 @@ TEST(ReadGif, TruncatedAtEveryByte) {
     LoadHostile(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
 }
 
+// Among the hostile files, ones that are still valid must load whole: the screen, both frames'
+// places, sizes and pixels, and the frame of extensions.
+void ExpectRichPicture(const Bytes& bytes) {
+  const GiflibFile want = RichPicture();
+  TGifPicture picture;
+  ASSERT_NO_THROW(Load(picture, bytes));
+  EXPECT_EQ(picture.Width(), want.width);
+  EXPECT_EQ(picture.Height(), want.height);
+  ASSERT_EQ(picture.Images().Count(), 3);
+  for (std::size_t i = 0; i < want.frames.size(); ++i) {
+    const TGifFrame& got = picture.Images()[static_cast<int>(i)];
+    EXPECT_EQ(got.Left(), want.frames[i].left) << "frame " << i;
+    EXPECT_EQ(got.Top(), want.frames[i].top) << "frame " << i;
+    EXPECT_EQ(got.Width(), want.frames[i].width) << "frame " << i;
+    EXPECT_EQ(got.Height(), want.frames[i].height) << "frame " << i;
+    EXPECT_EQ(got.Data(), want.frames[i].rows) << "frame " << i;
+  }
+  EXPECT_TRUE(picture.Images()[2].Data().empty());
+}
+
 TEST(ReadGif, CorruptedBytesAndGarbage) {
   const Bytes whole = RichFile();
+  // Bytes whose value no reader may judge: a colour of the global table and a comment's text.
+  const std::size_t globalColour = 13 + 4;
+  ASSERT_NE(whole[10] & 0x80, 0) << "a global table follows the header and the screen's 7 bytes";
+  const std::size_t commentText = whole.size() - 1 - Comment.size() + 3;
+  ASSERT_EQ(whole[commentText], 'h');
+  for (const std::size_t at : {globalColour, commentText}) {
+    for (const int value : {0x00, 0x2C, 0x3B, 0xFF}) {
+      SCOPED_TRACE("byte " + std::to_string(at) + " set to " + std::to_string(value));
+      Bytes bytes = whole;
+      bytes[at] = static_cast<std::uint8_t>(value);
+      ExpectRichPicture(bytes);
+    }
+  }
+  ExpectRichPicture(whole);
   std::mt19937 random(31337);
   for (int i = 0; i < 3000; ++i) {
     Bytes bytes = whole;

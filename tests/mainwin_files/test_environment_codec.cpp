@@ -122,9 +122,17 @@ class BlockLayout {
     u8(v & 0xFF);
     u8((v >> 8) & 0xFF);
   }
+  void i32(std::int32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) u8(static_cast<int>((static_cast<std::uint32_t>(v) >> shift) & 0xFF));
+  }
+  void chars(const std::string& t) { bytes.insert(bytes.end(), t.begin(), t.end()); }
   void text(const std::string& t) {
     i16(static_cast<int>(t.size()));
-    bytes.insert(bytes.end(), t.begin(), t.end());
+    chars(t);
+  }
+  void longText(const std::string& t) {
+    i32(static_cast<std::int32_t>(t.size()));
+    chars(t);
   }
   Bytes bytes;
 };
@@ -273,6 +281,235 @@ TEST(EnvironmentCodec, AnOlderLayoutKeepsTheFieldsItLacks) {
   EXPECT_EQ(e.browserPath, "x\\y.exe");
   EXPECT_EQ(e.fourDMode, 0);
   EXPECT_EQ(e.directories, std::vector<std::string>{"/keep/"});
+}
+
+// Every value an older edition may hold, each unlike its default and unlike its neighbours in
+// the file, so a field read from the wrong edition's position shows.
+EnvironmentRecord olderEditionValues() {
+  EnvironmentRecord e;
+  e.sizeMode = 41, e.wideView = 42, e.matchRatio = 43, e.keepAnimWindow = 44;
+  e.maxWidth = 1601, e.maxHeight = 1202, e.zoomFactor = 47, e.threads = 48, e.jpegQuality = 49;
+  e.memoryMode = 50, e.optionFlags = 51, e.browserPath = "C:\\Web\\view.exe", e.fourDMode = 52;
+  e.viewsPage = 53, e.histShowImage = 54, e.histEntries = 55, e.mainPage = 56, e.paramsPage = 57;
+  e.threeDOptionsPage = 58, e.infosPage = 59, e.previewSize = 60, e.searchSize = 61, e.juliaSize = 62;
+  e.threeDSize = 63, e.searchFactor = 64, e.searchSpeed = 65, e.searchAccel = 66;
+  EnvThreeDSettings& t = e.threeD;
+  t.type = 67, t.solid = 68, t.outside = 69, t.inside = 70, t.perspective = 71, t.shading = 72;
+  t.shadowing = "Soft", t.display = 73, t.buffer = 300, t.srcDst = -240;
+  t.shadowDisplacement = 74, t.lightness = 75, t.intensity = 76, t.ambient = 77, t.smoothness = 78;
+  t.accuracy = 79, t.material = "1.5", t.focus = "2.5", t.relief = "0.25", t.lightX = "0.1", t.lightY = "0.2";
+  t.lightZ = "-0.3", t.palette = 80, t.solidStyle = 81, t.surface = 82, t.red = "16", t.green = "17";
+  t.blue = "18", t.symmetric = 83;
+  e.fourD.paramsPage = 84;
+  e.userPalettes = {{"Old", "#5"}};
+  e.paletteCount = 12;
+  e.directories = {"/x/", "/y/"};
+  return e;
+}
+
+using Record = EnvironmentRecord;
+
+// One stretch of an older edition's file, in file order: present from edition `since` on and
+// before edition `until`, written from a record and taken over into one. The current layout is
+// checked on its own above.
+struct EditionField {
+  int since;
+  int until;
+  const char* name;
+  std::function<void(BlockLayout&, const Record&)> write;
+  std::function<void(Record&, const Record&)> take;
+};
+
+constexpr int kFirstEdition = 1;
+constexpr int kCurrentEdition = 11;
+constexpr std::uint8_t kMeaningless = 0xEE;
+
+const std::vector<EditionField>& editionFields() {
+  const auto nothing = [](Record&, const Record&) {};
+  static const std::vector<EditionField> fields{
+      {1, kCurrentEdition, "window-size mode", [](BlockLayout& l, const Record& f) { l.u8(f.sizeMode); },
+       [](Record& d, const Record& s) { d.sizeMode = s.sizeMode; }},
+      {2, kCurrentEdition, "wide view", [](BlockLayout& l, const Record& f) { l.u8(f.wideView); },
+       [](Record& d, const Record& s) { d.wideView = s.wideView; }},
+      {3, kCurrentEdition, "match ratio and keep animation window",
+       [](BlockLayout& l, const Record& f) {
+         l.u8(f.matchRatio);
+         l.u8(f.keepAnimWindow);
+       },
+       [](Record& d, const Record& s) {
+         d.matchRatio = s.matchRatio;
+         d.keepAnimWindow = s.keepAnimWindow;
+       }},
+      {1, kCurrentEdition, "maximum size and zoom factor",
+       [](BlockLayout& l, const Record& f) {
+         l.i32(f.maxWidth);
+         l.i32(f.maxHeight);
+         l.i32(f.zoomFactor);
+       },
+       [](Record& d, const Record& s) {
+         d.maxWidth = s.maxWidth;
+         d.maxHeight = s.maxHeight;
+         d.zoomFactor = s.zoomFactor;
+       }},
+      {8, kCurrentEdition, "worker threads", [](BlockLayout& l, const Record& f) { l.i32(f.threads); },
+       [](Record& d, const Record& s) { d.threads = s.threads; }},
+      {9, kCurrentEdition, "JPEG quality", [](BlockLayout& l, const Record& f) { l.i32(f.jpegQuality); },
+       [](Record& d, const Record& s) { d.jpegQuality = s.jpegQuality; }},
+      {10, kCurrentEdition, "memory mode, option flags and browser",
+       [](BlockLayout& l, const Record& f) {
+         l.u8(f.memoryMode);
+         l.u8(f.optionFlags);
+         l.text(f.browserPath);
+       },
+       [](Record& d, const Record& s) {
+         d.memoryMode = s.memoryMode;
+         d.optionFlags = s.optionFlags;
+         d.browserPath = s.browserPath;
+       }},
+      {6, kCurrentEdition, "4D mode", [](BlockLayout& l, const Record& f) { l.u8(f.fourDMode); },
+       [](Record& d, const Record& s) { d.fourDMode = s.fourDMode; }},
+      {1, kCurrentEdition, "reserved bytes",
+       [](BlockLayout& l, const Record&) {
+         l.u8(kMeaningless);
+         for (int i = 0; i < 16; ++i) l.u8(0);
+       },
+       nothing},
+      {1, kCurrentEdition, "views page", [](BlockLayout& l, const Record& f) { l.u8(f.viewsPage); },
+       [](Record& d, const Record& s) { d.viewsPage = s.viewsPage; }},
+      {2, kCurrentEdition, "history choice",
+       [](BlockLayout& l, const Record& f) {
+         l.u8(f.histShowImage);
+         l.u8(f.histEntries);
+       },
+       [](Record& d, const Record& s) {
+         d.histShowImage = s.histShowImage;
+         d.histEntries = s.histEntries;
+       }},
+      {1, kCurrentEdition, "main and parameter pages",
+       [](BlockLayout& l, const Record& f) {
+         l.u8(f.mainPage);
+         l.u8(f.paramsPage);
+       },
+       [](Record& d, const Record& s) {
+         d.mainPage = s.mainPage;
+         d.paramsPage = s.paramsPage;
+       }},
+      {10, kCurrentEdition, "3D options page", [](BlockLayout& l, const Record& f) { l.u8(f.threeDOptionsPage); },
+       [](Record& d, const Record& s) { d.threeDOptionsPage = s.threeDOptionsPage; }},
+      {1, kCurrentEdition, "infos page", [](BlockLayout& l, const Record& f) { l.u8(f.infosPage); },
+       [](Record& d, const Record& s) { d.infosPage = s.infosPage; }},
+      {1, kCurrentEdition, "preview, search and Julia sizes",
+       [](BlockLayout& l, const Record& f) {
+         l.u8(f.previewSize);
+         l.u8(f.searchSize);
+         l.u8(f.juliaSize);
+       },
+       [](Record& d, const Record& s) {
+         d.previewSize = s.previewSize;
+         d.searchSize = s.searchSize;
+         d.juliaSize = s.juliaSize;
+       }},
+      {4, kCurrentEdition, "3D size", [](BlockLayout& l, const Record& f) { l.u8(f.threeDSize); },
+       [](Record& d, const Record& s) { d.threeDSize = s.threeDSize; }},
+      {1, kCurrentEdition, "search factor, speed and acceleration",
+       [](BlockLayout& l, const Record& f) {
+         l.u8(f.searchFactor);
+         l.u8(f.searchSpeed);
+         l.u8(f.searchAccel);
+       },
+       [](Record& d, const Record& s) {
+         d.searchFactor = s.searchFactor;
+         d.searchSpeed = s.searchSpeed;
+         d.searchAccel = s.searchAccel;
+       }},
+      // The older 3D block: the type from the fifth edition on, then solid, a byte without
+      // meaning, outside, inside and another such byte.
+      {5, 10, "older 3D type", [](BlockLayout& l, const Record& f) { l.u8(f.threeD.type); },
+       [](Record& d, const Record& s) { d.threeD.type = s.threeD.type; }},
+      {4, 10, "older 3D block",
+       [](BlockLayout& l, const Record& f) {
+         l.u8(f.threeD.solid);
+         l.u8(kMeaningless);
+         l.u8(f.threeD.outside);
+         l.u8(f.threeD.inside);
+         l.u8(kMeaningless);
+       },
+       [](Record& d, const Record& s) {
+         d.threeD.solid = s.threeD.solid;
+         d.threeD.outside = s.threeD.outside;
+         d.threeD.inside = s.threeD.inside;
+       }},
+      {10, kCurrentEdition, "3D block",
+       [](BlockLayout& l, const Record& f) {
+         const EnvThreeDSettings& t = f.threeD;
+         for (const int v : {t.type, t.solid, t.perspective, t.shading}) l.u8(v);
+         l.text(t.shadowing);
+         l.u8(t.display);
+         l.i16(t.buffer);
+         l.i16(t.srcDst);
+         for (const int v : {t.shadowDisplacement, t.lightness, t.intensity, t.ambient, t.smoothness, t.accuracy})
+           l.u8(v);
+         for (const std::string& v : {t.material, t.focus, t.relief, t.lightX, t.lightY, t.lightZ}) l.text(v);
+         for (const int v : {t.palette, t.outside, t.inside, t.solidStyle, t.surface}) l.u8(v);
+         for (const std::string& v : {t.red, t.green, t.blue}) l.text(v);
+         l.u8(t.symmetric);
+       },
+       [](Record& d, const Record& s) { d.threeD = s.threeD; }},
+      {6, kCurrentEdition, "older 4D page",
+       [](BlockLayout& l, const Record& f) {
+         l.u8(f.fourD.paramsPage);
+         l.u8(kMeaningless);
+       },
+       [](Record& d, const Record& s) { d.fourD.paramsPage = s.fourD.paramsPage; }},
+      {1, kCurrentEdition, "palettes",
+       [](BlockLayout& l, const Record& f) {
+         l.i32(f.paletteCount);
+         for (const auto& [name, definition] : f.userPalettes) {
+           l.longText(name);
+           l.longText(definition);
+         }
+       },
+       [](Record& d, const Record& s) {
+         d.userPalettes = s.userPalettes;
+         d.paletteCount = s.paletteCount;
+       }},
+      {7, kCurrentEdition, "directories",
+       [](BlockLayout& l, const Record& f) {
+         l.i32(static_cast<std::int32_t>(f.directories.size()));
+         for (const std::string& d : f.directories) l.longText(d);
+       },
+       [](Record& d, const Record& s) { d.directories = s.directories; }},
+  };
+  return fields;
+}
+
+TEST(EnvironmentCodec, EveryOlderEditionReadsItsOwnFieldsAndKeepsTheDefaultsOfTheRest) {
+  const Record stored = olderEditionValues();
+  const Record defaults;
+  for (int edition = kFirstEdition; edition < kCurrentEdition; ++edition) {
+    const std::string tag = (edition < 10 ? "E00" : "E0") + std::to_string(edition);
+    BlockLayout file;
+    file.chars("QV32");
+    file.chars(tag);
+    file.u8(1);  // restore
+    Record expected = defaults;
+    for (const EditionField& f : editionFields()) {
+      if (edition < f.since || edition >= f.until) continue;
+      f.write(file, stored);
+      f.take(expected, stored);
+    }
+    const EnvReadResult r = DecodeEnvironment(file.bytes, defaults);
+    EXPECT_EQ(r.status, EnvReadStatus::Restored) << tag;
+    // Field by field, so a failure names what an edition's gate mixed up.
+    for (const EditionField& f : editionFields()) {
+      Record probe = expected;
+      f.take(probe, r.record);
+      const bool present = edition >= f.since && edition < f.until;
+      EXPECT_TRUE(probe == expected) << tag << ": " << f.name
+                                     << (present ? " not read as stored" : " lost its default");
+    }
+    EXPECT_TRUE(r.record == expected) << tag;
+  }
 }
 
 TEST(EnvironmentCodec, CountsBeyondTheListsAreReadThroughButCapped) {

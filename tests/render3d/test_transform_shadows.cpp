@@ -18,15 +18,20 @@ namespace {
 using testing::PictureOf;
 using Rows = std::vector<std::string>;
 
+// Which voxels of a column (x, depth) are solid; every row is alike.
+using Shape = bool (*)(int x, int z);
+
+bool StepShape(int x, int z) { return z >= 8 || (x <= 3 && z >= 4); }
+
 struct Step {
   T3DMem volume;
   TTransform t;
-  Step(TReliefDisplayMode display, bool lists, std::int32_t shadow) {
+  Step(TReliefDisplayMode display, bool lists, std::int32_t shadow, Shape solid = StepShape) {
     volume.Setup({}, kMemCoded, 1, 6, Dim3(12, 12, 12));
     for (int y = 0; y < 12; ++y)
       for (int x = 0; x < 12; ++x)
         for (int z = 0; z < 12; ++z)
-          if (z >= 8 || (x <= 3 && z >= 4)) volume.SetValue3D(y, x, z, 0x40);
+          if (solid(x, z)) volume.SetValue3D(y, x, z, 0x40);
     testing::SetUpLitVolume(t, volume, 12, kMemCoded, 6);
     t.DisplayMode = display;
     t.ListMode = lists;
@@ -44,15 +49,18 @@ struct Step {
 // One picture row (all rows 1..10 are alike): levels in hex, '.' outside the shaded range.
 std::string Row(const Rows& picture) { return picture[5]; }
 
-// The unshadowed row with the levels of x = 4..7 scaled by the kept percentage.
-std::string Shadowed(const std::string& lit, double kept) {
+// The unshadowed row with the levels of columns first..last scaled by the kept percentage.
+std::string Shadowed(const std::string& lit, int first, int last, double kept) {
   std::string row = lit;
-  for (int x = 4; x <= 7; ++x) {
+  for (int x = first; x <= last; ++x) {
     const int level = std::stoi(std::string(1, lit[static_cast<std::size_t>(x)]), nullptr, 16);
     row[static_cast<std::size_t>(x)] = "0123456789ABCDEF"[static_cast<int>(std::nearbyint(level * kept))];
   }
   return row;
 }
+
+// The step's shadow: the floor from x = 4 to 7.
+std::string Shadowed(const std::string& lit, double kept) { return Shadowed(lit, 4, 7, kept); }
 
 TEST(TransformShadows, TheBlockShadowsTheFloorBesideIt) {
   Step plain(kDisplayPlain, false, -1);
@@ -74,6 +82,39 @@ TEST(TransformShadows, TheBlockShadowsTheFloorBesideIt) {
                         Case{"plain 250 keeps at most all", kDisplayPlain, false, 250, 1.0}}) {
     Step s(c.display, c.lists, c.shadow);
     EXPECT_EQ(Row(s.Render()), Shadowed(lit, c.kept)) << c.name;
+  }
+}
+
+// A tower (x <= 3, solid from z = 1) beside a floor that lies as deep as the shaded range goes
+// (solid from z = 10; depth 11 is the border layer). Under the same light the ray from the floor
+// top at column x, after its unit displacement, reaches column 3 after about (x - 3) * sqrt(2)
+// steps, still below the tower's top at depth 1: every floor column up to the last inner one,
+// 10, is in shadow, in every inner row from 1 to 10.
+bool TowerShape(int x, int z) { return z >= 10 || (x <= 3 && z >= 1); }
+
+TEST(TransformShadows, TheShadowReachesTheLastInnerColumnRowAndDepth) {
+  Step plain(kDisplayPlain, false, -1, TowerShape);
+  const Rows lit = plain.Render();
+  // The tower's top lit at 45 degrees (11), its edge at x = 3 side-on (0), the floor at its foot
+  // half-hidden (5), then the open floor (11).
+  ASSERT_EQ(lit.size(), 12u);
+  for (int y = 1; y <= 10; ++y) ASSERT_EQ(lit[static_cast<std::size_t>(y)], ".BB05BBBBBB.") << "row " << y;
+  const auto shadowed = [&lit](double kept) {
+    Rows picture = lit;
+    for (std::size_t y = 1; y <= 10; ++y) picture[y] = Shadowed(lit[y], 4, 10, kept);
+    return picture;
+  };
+  struct Case {
+    const char* name;
+    TReliefDisplayMode display;
+    bool lists;
+    std::int32_t shadow;
+    double kept;
+  };
+  for (const Case& c : {Case{"plain 50", kDisplayPlain, false, 50, 0.5}, Case{"coded 50", kDisplayCoded, false, 50, 0.5},
+                        Case{"direct 50", kDisplayDirect, false, 50, 0.5}, Case{"lists 50", kDisplayLists, true, 50, 0.5}}) {
+    Step s(c.display, c.lists, c.shadow, TowerShape);
+    EXPECT_EQ(s.Render(), shadowed(c.kept)) << c.name;
   }
 }
 

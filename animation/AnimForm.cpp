@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -231,6 +233,7 @@ void TAnimForm::createControls() {
   editor_ = std::make_unique<TInstructionEditor>(session(), editor);
   connect(AnimationPC, &QTabWidget::currentChanged, this, [this] { AnimationPCChange(); });
   MainPanel->adjustSize();
+  fitMainPanel(*mainLayout);
 
   createInfoPanel();
   createCtrlPanel();
@@ -439,6 +442,26 @@ void TAnimForm::PrepareView(TDisplayMode mode, bool calculate) {
   CurPalette = View->GetLogPalette();
   CurParams.Palette = &CurPalette;
   displayModes_->PlacePicture(false);
+}
+
+// The sheets are laid out for a screen of at least 1280 x 1024. On a smaller one the panel
+// keeps its caption and shows the sheets in a scroll area as high as the screen allows, so
+// every control stays within reach and the caption can still move the panel.
+void TAnimForm::fitMainPanel(QVBoxLayout& mainLayout) {
+  const QSize natural = MainPanel->size();
+  const QSize screen = screenSize();
+  if (natural.height() <= screen.height() && natural.width() <= screen.width()) return;
+  AnimationPC->setMinimumSize(AnimationPC->size());
+  auto* scroll = new QScrollArea(MainPanel);
+  scroll->setObjectName("AnimationSB");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  mainLayout.replaceWidget(AnimationPC, scroll);
+  scroll->setWidget(AnimationPC);
+  const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+  const int height = std::min(natural.height(), screen.height());
+  const int width = std::min(natural.width() + (height < natural.height() ? bar : 0), screen.width());
+  MainPanel->setFixedSize(width, height);
 }
 
 // ---- Painting ----

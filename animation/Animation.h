@@ -66,6 +66,7 @@ class QRadioButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
+class QVBoxLayout;
 class QToolButton;
 
 namespace qv32 {
@@ -212,6 +213,7 @@ class TAnimForm : public QWidget {
 
   void createControls();
   void createNavigatorSheet(QWidget* sheet);
+  void fitMainPanel(QVBoxLayout& mainLayout);
   void connectNavigatorSheet();
   void createInfoPanel();
   void createCtrlPanel();

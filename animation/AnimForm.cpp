@@ -444,16 +444,17 @@ void TAnimForm::PrepareView(TDisplayMode mode, bool calculate) {
   displayModes_->PlacePicture(false);
 }
 
-// The sheets are laid out for a screen of at least 1280 x 1024. On a smaller one the panel
-// keeps its caption and shows the sheets in a scroll area as high as the screen allows, so
-// every control stays within reach and the caption can still move the panel.
+// On a screen lower or narrower than the panel (800 x 600 and 1024 x 768 among the size modes)
+// the panel keeps its caption and shows the sheets in a scroll area no larger than the screen,
+// so every control stays within reach and the caption can still move the panel. Where it fits,
+// nothing changes.
 void TAnimForm::fitMainPanel(QVBoxLayout& mainLayout) {
   const QSize natural = MainPanel->size();
   const QSize screen = screenSize();
   if (natural.height() <= screen.height() && natural.width() <= screen.width()) return;
   AnimationPC->setMinimumSize(AnimationPC->size());
   auto* scroll = new QScrollArea(MainPanel);
-  scroll->setObjectName("AnimationSB");
+  scroll->setObjectName("AnimationScroll");
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   mainLayout.replaceWidget(AnimationPC, scroll);

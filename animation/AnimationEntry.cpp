@@ -8,6 +8,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ViewsFeature.h"
+#include "numerics/Globals.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
 
@@ -29,6 +30,8 @@ void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
     ++created_;
   }
   TAnimForm& anim = *form_;
+  // The thread choice of the moment the window is entered, before the view takes its size.
+  anim.view().SetThreadCount(ThreadCount);
 
   bool possible = true;
   if (!kept || button == Qt::LeftButton) {

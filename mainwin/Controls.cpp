@@ -12,7 +12,11 @@
 
 namespace qv32 {
 
-RadioGroup::RadioGroup(QWidget* parent, const QString& name) : QGroupBox(parent) { setObjectName(name); }
+RadioGroup::RadioGroup(QWidget* parent, const QString& name) : QGroupBox(parent) {
+  setObjectName(name);
+  // Choices of one question in different fonts would look like different kinds of thing.
+  platform::markFitsAlike(this);
+}
 
 void RadioGroup::setItems(const QStringList& items) {
   // Reuse the buttons that exist so that a change of captions keeps the chosen item.
@@ -87,7 +91,7 @@ void RadioGroup::arrangeButtons() {
     buttons_[static_cast<std::size_t>(i)]->setGeometry(4 + column * columnWidth, top + row * rowHeight, columnWidth,
                                                        rowHeight);
   }
-  for (QRadioButton* button : buttons_) platform::fitText(button);
+  platform::fitText(buttons_.front());  // fits every button of the group alike
 }
 
 StringGrid::StringGrid(QWidget* parent, const QString& name) : QTableWidget(parent) {

@@ -132,7 +132,6 @@ void OptionsFeature::applyEnvironment(const EnvironmentRecord& e) {
   if (!e.directories.empty()) DirectoryList = e.directories;
 
   bringRestoredControlsInLine(form_);
-  ApplyThreadCount();
 }
 
 bool OptionsFeature::LoadEnvironment(const std::filesystem::path& file) {

@@ -1,7 +1,8 @@
 #pragma once
 // Loading, saving and exporting: the Load and Save buttons for 2D and quaternion fractals, the
 // picture export, the renderers' buffer files and the file dialogs the window's features ask
-// for names. It reaches the form for the main fractal and picture and the 4D objects.
+// for names. It reaches the form for the main fractal and picture; the quaternion files go
+// through the 4D feature.
 #include <QString>
 #include <memory>
 
@@ -33,7 +34,6 @@ class FilesFeature {
 
  private:
   void saveAs(const QString& chosen, int filterIndex);
-  void loadQuaternion(const QString& path);
 
   TMainForm& form_;
   std::unique_ptr<platform::QtFileDialogs> qtFileDialogs_;

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <Qt>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -121,9 +122,17 @@ class FourDFeature {
   // renders once and offers the buffer for saving). Without a pump the window's input is taken.
   void QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* pump = nullptr);
 
+  // ---- Quaternion files (FourDFiles.cpp) ----
+  // A computed volume stands behind the quaternion box: its parameters can be saved.
+  [[nodiscard]] bool quatCalculated() const;
+  // False, saving nothing, outside 4D mode; the engine shows its own message for a failed write.
+  bool SaveQuaternion(const std::filesystem::path& file, bool withPicture);
+  // Loads parameters, and a picture the file holds, into the quaternion box and the main picture.
+  void LoadQuaternion(const std::filesystem::path& file);
+
   [[nodiscard]] FourDOptions& options() { return options_; }
+  // The panel's widgets and 4D objects, for reading.
   [[nodiscard]] const QuatPanelState& quatState() const { return Quat; }
-  [[nodiscard]] QuatPanelState& quatState() { return Quat; }
   [[nodiscard]] const platform::Bitmap& quatBitmap() const { return *QuatBitmap; }
   [[nodiscard]] bool fourDObjects() const { return FourDObjects; }
   [[nodiscard]] bool fourDMode() const { return FourDMode; }

@@ -15,6 +15,7 @@
 
 #include "mainwin/FourD.h"
 #include "mainwin/FourDFeature.h"
+#include "mainwin/OptionCheck.h"
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
 #include "numerics/NumberText.h"
@@ -51,24 +52,6 @@ std::optional<std::int32_t> plainInt(const QString& text) {
   bool ok = false;
   const int v = text.trimmed().toInt(&ok);
   return ok ? std::optional<std::int32_t>(v) : std::nullopt;
-}
-
-// The check family: parse with a default, make absolute, clamp (writing back only a changed
-// value), move the companion.
-void exitCheck(QLineEdit* edit, std::int32_t parseDefault, std::int32_t min, std::int32_t max, bool percent,
-               bool plain, UpDown* companion) {
-  const std::int32_t parsed = plain ? plainInt(edit->text()).value_or(parseDefault)
-                                    : StrToIntBeforePercent(edit->text().toStdString(), parseDefault);
-  // The magnitude of the smallest integer does not fit in 32 bits; it lies above every range.
-  std::int64_t wide = std::llabs(static_cast<std::int64_t>(parsed));
-  if (ClampVariant<std::int64_t>(wide, min, max))
-    edit->setText(QString::number(wide) + (percent ? QStringLiteral("%") : QString()));
-  if (companion != nullptr) companion->setPosition(static_cast<std::int32_t>(wide));
-}
-
-void showPosition(QLineEdit* edit, const UpDown* upDown, bool percent) {
-  edit->setText(QString::number(static_cast<std::int16_t>(upDown->position())) +
-                (percent ? QStringLiteral("%") : QString()));
 }
 
 bool fitsMask(const QLineEdit* edit, const QString& text) {
@@ -377,32 +360,47 @@ void FourDOptions::setQuatDefaults() {
 
 // ---- Exit checks ----
 
-void FourDOptions::QuatSrcDstMEExit() { exitCheck(Quat.srcDst, 125, 25, 999, true, false, Quat.srcDstUD); }
-void FourDOptions::QuatShadDisplMEExit() { exitCheck(Quat.shadDispl, 3, 0, 9, false, true, Quat.shadDisplUD); }
-void FourDOptions::QuatLightnessMEExit() { exitCheck(Quat.lightness, 100, 0, 100, true, false, Quat.lightnessUD); }
-void FourDOptions::QuatIntensityMEExit() { exitCheck(Quat.intensity, 100, 0, 100, true, false, Quat.intensityUD); }
-void FourDOptions::QuatAmbientMEExit() { exitCheck(Quat.ambient, 100, 0, 100, true, false, Quat.ambientUD); }
-void FourDOptions::QuatSmoothnessMEExit() { exitCheck(Quat.smoothness, 100, 1, 7, false, false, Quat.smoothnessUD); }
-void FourDOptions::QuatAccuracyMEExit() { exitCheck(Quat.accuracy, 100, 1, 7, false, false, Quat.accuracyUD); }
-void FourDOptions::QuatRedMEExit() { exitCheck(Quat.red, 128, 0, 255, false, true, nullptr); }
-void FourDOptions::QuatGreenMEExit() { exitCheck(Quat.green, 128, 0, 255, false, true, nullptr); }
-void FourDOptions::QuatBlueMEExit() { exitCheck(Quat.blue, 128, 0, 255, false, true, nullptr); }
+namespace {
+constexpr OptionRewrite kFourDRewrite = OptionRewrite::WhenClamped;
+}  // namespace
 
+void FourDOptions::QuatSrcDstMEExit() {
+  CheckOptionEdit(*Quat.srcDst, Quat.srcDstUD, kRatioPercentRule, kFourDRewrite);
+}
+void FourDOptions::QuatShadDisplMEExit() {
+  CheckOptionEdit(*Quat.shadDispl, Quat.shadDisplUD, kShadDisplRule, kFourDRewrite);
+}
+void FourDOptions::QuatLightnessMEExit() {
+  CheckOptionEdit(*Quat.lightness, Quat.lightnessUD, kLevelPercentRule, kFourDRewrite);
+}
+void FourDOptions::QuatIntensityMEExit() {
+  CheckOptionEdit(*Quat.intensity, Quat.intensityUD, kLevelPercentRule, kFourDRewrite);
+}
+void FourDOptions::QuatAmbientMEExit() {
+  CheckOptionEdit(*Quat.ambient, Quat.ambientUD, kLevelPercentRule, kFourDRewrite);
+}
+void FourDOptions::QuatSmoothnessMEExit() {
+  CheckOptionEdit(*Quat.smoothness, Quat.smoothnessUD, kSmoothAccuracyRule, kFourDRewrite);
+}
+void FourDOptions::QuatAccuracyMEExit() {
+  CheckOptionEdit(*Quat.accuracy, Quat.accuracyUD, kSmoothAccuracyRule, kFourDRewrite);
+}
+void FourDOptions::QuatRedMEExit() { CheckOptionEdit(*Quat.red, nullptr, kColorRule, kFourDRewrite); }
+void FourDOptions::QuatGreenMEExit() { CheckOptionEdit(*Quat.green, nullptr, kColorRule, kFourDRewrite); }
+void FourDOptions::QuatBlueMEExit() { CheckOptionEdit(*Quat.blue, nullptr, kColorRule, kFourDRewrite); }
 void FourDOptions::QuatShadowingCBExit() {
-  QComboBox* combo = Quat.shadowingCB;
-  std::int64_t value = std::llabs(static_cast<std::int64_t>(StrToIntBeforePercent(combo->currentText().toStdString(), 50)));
-  if (ClampVariant<std::int64_t>(value, 0, 100)) combo->setEditText(QString::number(value));
+  CheckOptionCombo(*Quat.shadowingCB, kShadowingRule, kFourDRewrite);
 }
 
 // ---- Up-downs ----
 
-void FourDOptions::QuatSrcDstUDClick() { showPosition(Quat.srcDst, Quat.srcDstUD, true); }
-void FourDOptions::QuatShadDisplUDClick() { showPosition(Quat.shadDispl, Quat.shadDisplUD, false); }
-void FourDOptions::QuatLightnessUDClick() { showPosition(Quat.lightness, Quat.lightnessUD, true); }
-void FourDOptions::QuatIntensityUDClick() { showPosition(Quat.intensity, Quat.intensityUD, true); }
-void FourDOptions::QuatAmbientUDClick() { showPosition(Quat.ambient, Quat.ambientUD, true); }
-void FourDOptions::QuatSmoothnessUDClick() { showPosition(Quat.smoothness, Quat.smoothnessUD, false); }
-void FourDOptions::QuatAccuracyUDClick() { showPosition(Quat.accuracy, Quat.accuracyUD, false); }
+void FourDOptions::QuatSrcDstUDClick() { ShowUpDownPosition(*Quat.srcDst, *Quat.srcDstUD, true); }
+void FourDOptions::QuatShadDisplUDClick() { ShowUpDownPosition(*Quat.shadDispl, *Quat.shadDisplUD, false); }
+void FourDOptions::QuatLightnessUDClick() { ShowUpDownPosition(*Quat.lightness, *Quat.lightnessUD, true); }
+void FourDOptions::QuatIntensityUDClick() { ShowUpDownPosition(*Quat.intensity, *Quat.intensityUD, true); }
+void FourDOptions::QuatAmbientUDClick() { ShowUpDownPosition(*Quat.ambient, *Quat.ambientUD, true); }
+void FourDOptions::QuatSmoothnessUDClick() { ShowUpDownPosition(*Quat.smoothness, *Quat.smoothnessUD, false); }
+void FourDOptions::QuatAccuracyUDClick() { ShowUpDownPosition(*Quat.accuracy, *Quat.accuracyUD, false); }
 
 // ---- Magnification ----
 

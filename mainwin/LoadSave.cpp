@@ -146,7 +146,7 @@ void FilesFeature::LoadBtnClick() {
       QString::fromStdString(DirectoryEntry(form_.fourDMode() ? kQuaternionDirectory : k2DDirectory));
   const auto answer = fileDialogs().open(request);
   if (!answer) return;
-  if (form_.fourDMode()) return loadQuaternion(answer->path);
+  if (form_.fourDMode()) return form_.fourD().LoadQuaternion(std::filesystem::path(answer->path.toStdString()));
 
   form_.palettes().SetCycling(false);
   form_.zoom().CancelZoomRect();
@@ -207,8 +207,8 @@ void FilesFeature::saveAs(const QString& chosen, int filterIndex) {
   if (form_.fourDMode()) {
     // Parameters need a calculated quaternion object; a picture also one on the main paint box
     // (rendered from the magnified volume or loaded with a file).
-    const bool quatCalculated = form_.fourD().fourDObjects() && form_.fourD().quatState().quat && form_.fourD().quatState().quat->GetState() == 2;
-    allowed = code != kQvr && code != kQvf && quatCalculated && (code == kQvq || code == kNoCode || form_.foreignPicture());
+    allowed = code != kQvr && code != kQvf && form_.fourD().quatCalculated() &&
+              (code == kQvq || code == kNoCode || form_.foreignPicture());
   } else if (!typed.isEmpty()) {
     allowed = code != kQvq && code != kQvo && (calculated || (imageCode && form_.foreignPicture()));
   } else {
@@ -236,59 +236,12 @@ void FilesFeature::saveAs(const QString& chosen, int filterIndex) {
       return exportPictureAsGif(fractal, file);
     case kQvq:
     case kQvo:
-      if (!form_.fourDMode() || !form_.fourD().quatState().quat) break;
-      form_.fourD().quatState().quat->SaveToFile(std::filesystem::path(file),
-                            std::span<const std::uint8_t>(fractal.GetBuffer(),
-                                                          static_cast<std::size_t>(std::max(fractal.GetBufferSize(), 0))),
-                            code == kQvo);
-      form_.fourD().quatState().quat->SetError(0);  // the engine has shown its own message
+      if (!form_.fourD().SaveQuaternion(std::filesystem::path(file), code == kQvo)) break;
       return;
     case kNoCode:
       break;
   }
   platform::ShowErrorMessage(kWrongFormatText);
-}
-
-void FilesFeature::loadQuaternion(const QString& path) {
-  if (!form_.fourD().fourDObjects() || !form_.fourD().quatState().quat) return;
-  TQuatFrac& quat = *form_.fourD().quatState().quat;
-  std::vector<std::uint8_t> picture;
-  TQuatPictureSize size;
-  std::int32_t bytes = quat.LoadFromFile(std::filesystem::path(path.toStdString()), picture, size);
-  TFractal& fractal = form_.mainFractal();
-  if (bytes > 0) {
-    fractal.SetSizeRec(TSize{size.Width, size.Height});
-    const auto need = static_cast<std::size_t>(RowBytes(ScreenColorMode, size.Width)) * static_cast<std::size_t>(size.Height);
-    if (fractal.GetWidth() != size.Width || fractal.GetHeight() != size.Height ||
-        static_cast<std::size_t>(fractal.GetBufferSize()) < need || picture.size() < need) {
-      // A picture beyond the size limits has no buffer to go to; the parameters stay loaded.
-      fractal.SetError(0);
-      bytes = 0;
-    } else {
-      std::copy_n(picture.begin(), need, fractal.GetBuffer());
-      const TQuatFrac::PaletteRef palette = quat.GetPalette();
-      fractal.SetPalette(palette.count, palette.palette);
-      form_.followMainFractalSize();
-      fractal.Display();
-      form_.setForeignPicture(true);
-      form_.mainPaintBox().update();
-    }
-  }
-  const std::int32_t error = quat.GetError();
-  if (bytes <= 0) {
-    // The old picture must not come back with the next repaint.
-    fractal.SetState(fsChanged);
-    if (error == 0) {
-      platform::PaintBox& box = form_.mainPaintBox().paintBox();
-      box.fillRect({0, 0, box.width(), box.height()}, box.backgroundColor());
-      form_.mainPaintBox().update();
-      form_.setForeignPicture(false);
-    } else {
-      quat.SetError(0);
-    }
-  }
-  // A file refused at its tags applied nothing: the box keeps what the user had.
-  if (error != kQuatErrNotQuat && error != kQuatErrNotQV32) form_.fourD().ShowQuatParams(bytes > 0);
 }
 
 void FilesFeature::SaveViewBuffer(TTransform& renderer) {

@@ -43,8 +43,6 @@
 
 namespace qv32 {
 
-QPointer<TMainForm> MainForm;
-
 namespace {
 
 bool endRequested = false;
@@ -95,20 +93,13 @@ TMainForm::TMainForm(MainFormHost host)
     ownEnvironment_ = std::make_unique<EnvironmentFile>(EnvironmentFilePath(options_->programDirectory()));
     host_.environment = ownEnvironment_.get();
   }
-  MainForm = this;
   setObjectName("MainForm");
   setWindowTitle(kTitle);
   QFont formFont("Times New Roman");
   formFont.setPixelSize(13);  // a character cell of 16 pixels
   setFont(formFont);
   createControls();
-  // Mouse zoom, live views, view sizes and the history sheet hook into the controls above.
-  zoom_->attach();
-  views_->attach();
-  history_->attach();
-  sheets_->connectSizeEdits();
-  search_->attach();
-  options_->attach();
+  attachFeatures();
   qApp->installEventFilter(this);
 
   // FormCreate. Each refusal ends creation at once: the half-made window must neither run its
@@ -148,13 +139,13 @@ TMainForm::TMainForm(MainFormHost host)
     std::filesystem::create_directories(firstStartFolder, error);
     if (error) DirectoryList = options_->optsDlg().GetDirectories();  // the program's directory, as before
   }
+  // Once, whatever the settings file held: the start image was calculated without workers.
   options_->ApplyThreadCount();
 }
 
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
   if (created_) FormDestroy();
-  if (MainForm == this) MainForm = nullptr;
 }
 
 void TMainForm::FormDestroy() {
@@ -229,8 +220,18 @@ void TMainForm::createControls() {
   createParameterSheets();
   createInfoSheets();
   fourD_->createQuatPanel();
+}
+
+void TMainForm::attachFeatures() {
+  // Each feature takes its widgets and connects its handlers once every control exists.
   palettes_->attach();
   files_->attach();
+  zoom_->attach();
+  views_->attach();
+  history_->attach();
+  sheets_->connectSizeEdits();
+  search_->attach();
+  options_->attach();
 }
 
 void TMainForm::createButtons() {
@@ -394,7 +395,6 @@ bool TMainForm::createOwnedObjects() {
 void TMainForm::calculateStartImage() {
   MainFractal->SetSizeRec(TSize{512, 512});
   followMainFractalSize();
-  MainFractal->SetThreadCount(ThreadCount);
   MainFractal->Calculate();
   MainPBPaint();
 }

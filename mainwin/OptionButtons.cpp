@@ -16,6 +16,7 @@
 #include "mainwin/OptsDialog.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ViewsFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "numerics/Globals.h"
 #include "numerics/Utilities.h"
@@ -89,7 +90,10 @@ void OptionsFeature::refreshAfterDialog() {
   form_.palettes().ColorsPBPaint();
 }
 
-void OptionsFeature::ApplyThreadCount() { form_.mainFractal().SetThreadCount(ThreadCount); }
+void OptionsFeature::ApplyThreadCount() {
+  form_.mainFractal().SetThreadCount(ThreadCount);
+  form_.views().SetThreadCount(ThreadCount);
+}
 
 // A window whose creation was refused has no dialogs and no fractals: its buttons do nothing.
 

@@ -41,6 +41,8 @@ class OptionsFeature {
   void OptsBtnClick();
   void HelpBtnClick();
   void AnimBtnMouseDown(Qt::MouseButton button);
+  // The thread choice into every fractal that follows it; the animation window takes it when it
+  // is entered.
   void ApplyThreadCount();
   // What a closed dialog may have changed: the palette strip and the system sheet.
   void refreshAfterDialog();

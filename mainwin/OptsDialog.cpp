@@ -22,6 +22,12 @@ namespace qv32 {
 namespace {
 
 constexpr std::array<std::int32_t, 4> kThreadCounts{0, 1, 2, 4};
+constexpr const char* kThreadsHint =
+    "All cores: every picture is calculated in many small parts on all the processor's cores.\n"
+    "Worker threads: 1, 2 or 4 threads each calculate one part of the picture on one core.\n"
+    "They help in the precision modes other than \"Very fast but not very precise\" with the\n"
+    "floating-point types, which All cores calculates on one core, or to leave cores free for\n"
+    "other programs; otherwise All cores is faster where there are more cores than threads.";
 constexpr std::int32_t kMinZoomIn = 10;
 constexpr std::int32_t kMaxZoomIn = 99;
 constexpr std::int32_t kMinZoomOut = 101;
@@ -77,9 +83,11 @@ void TOptsDlg::createSizeAndThreadGroups() {
 
   ThreadsRG = new RadioGroup(this, "ThreadsRG");
   ThreadsRG->setTitle("# of threads for parallelizing calculation");
-  ThreadsRG->setGeometry(166, 8, 280, 80);
+  ThreadsRG->setGeometry(166, 8, 466, 80);
   ThreadsRG->setColumns(2);
-  ThreadsRG->setItems({"None (normal)", "1 thread", "2 threads (NT only)", "4 threads (NT only)"});
+  ThreadsRG->setItems({"All cores (normal)", "1 worker thread (whole picture)", "2 worker threads (halves)",
+                       "4 worker threads (quarters)"});
+  ThreadsRG->setToolTip(kThreadsHint);
   ThreadsRG->onChange = [this] {
     const int index = ThreadsRG->itemIndex();
     if (index >= 0) threads_ = kThreadCounts[static_cast<std::size_t>(index)];

@@ -4,7 +4,6 @@
 // own (the *Feature.h headers and ParameterSheets.h) that owns its widgets and handlers; the
 // form creates every widget, files it under its control for the layout, and hands each feature
 // its own.
-#include <QPointer>
 #include <QSize>
 #include <QWidget>
 #include <array>
@@ -194,6 +193,7 @@ class TMainForm : public QWidget {
   void createParameterSheets();
   void createViewsSheet(QWidget* sheet);
   void createInfoSheets();
+  void attachFeatures();
   bool createOwnedObjects();
   void calculateStartImage();
   void setSheetDefaults();
@@ -247,9 +247,6 @@ class TMainForm : public QWidget {
   QWidget* ParamsSheet = nullptr;
   QWidget* CalculationSheet = nullptr;
 };
-
-// The one main window of the program, while it exists.
-extern QPointer<TMainForm> MainForm;
 
 // (width, height) of the grid cells of ResolutionSG, by column x 5 + row; entry 0 is never offered.
 inline constexpr std::array<std::array<std::int32_t, 2>, 15> ResolutionTable{{{64, 64},

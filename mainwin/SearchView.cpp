@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>

@@ -93,8 +93,6 @@ class ThreeDFeature {
   };
 
   void connectOptions();
-  void exitCheck(QLineEdit* edit, UpDown* upDown, const ThreeDCheckRule& rule);
-  void upDownClick(QLineEdit* edit, const UpDown* upDown, bool percent);
   void Run3DView(bool saveOnly, platform::InputPump& pump, platform::ScreenPoint boxOrigin);
   // False (the user told why) when the options cannot be rendered.
   bool chooseRun(bool saveOnly, Run& run) const;

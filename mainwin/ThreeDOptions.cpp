@@ -11,9 +11,9 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <charconv>
 #include <cstdlib>
 
+#include "mainwin/OptionCheck.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDFeature.h"
 #include "numerics/NumberText.h"
@@ -34,18 +34,6 @@ constexpr const char* kSphereNormBufferedText =
 
 void information(const char* text) { platform::messages().show(platform::MessageKind::Information, text); }
 
-std::string trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
-}
-
-QString numberText(std::int32_t value, bool percent) {
-  return QString::number(value) + (percent ? QStringLiteral("%") : QString());
-}
-
 // A press on the 3D paint box starts the view.
 class ThreeDPBPressFilter final : public QObject {
  public:
@@ -63,33 +51,6 @@ class ThreeDPBPressFilter final : public QObject {
 };
 
 }  // namespace
-
-std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue) {
-  const std::string t = trimmed(text);
-  std::int32_t value = 0;
-  const char* begin = t.data();
-  const char* end = t.data() + t.size();
-  if (begin != end && *begin == '+') ++begin;  // a sign the integer conversion accepts
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  return ec == std::errc() && ptr == end && begin != end ? value : defaultValue;
-}
-
-std::int32_t ThreeDCheckedValue(const ThreeDCheckRule& rule, const std::string& text, bool& changed) {
-  const auto parse = [&rule, &text](std::int32_t defaultValue) {
-    return rule.kind == ThreeDNumberKind::BeforePercent ? StrToIntBeforePercent(text, defaultValue)
-                                                        : PlainIntegerOf(text, defaultValue);
-  };
-  // A text that is no number reads as whatever default it is given.
-  const bool unreadable = parse(0) != parse(1);
-  const std::int32_t parsed = parse(rule.parseDefault);
-  // Made positive in 64 bits: the most negative integer has no positive 32-bit counterpart.
-  std::int64_t value = std::llabs(static_cast<std::int64_t>(parsed));
-  const bool clamped = ClampVariant<std::int64_t>(value, rule.minimum, rule.maximum);
-  // The field is rewritten whenever its text would not read back as the value: the 3D view
-  // reads the text with defaults of its own and must see what the check decided.
-  changed = clamped || unreadable || parsed < 0;
-  return static_cast<std::int32_t>(value);
-}
 
 bool FitsMask(const std::string& text, const QString& mask) {
   const QRegularExpression pattern(QRegularExpression::anchoredPattern(mask));
@@ -356,57 +317,49 @@ QString ThreeDFeature::threeDPanelCaption() const { return t_.Panel->text(); }
 
 // ---- Exit checks and up-downs ----
 
-void ThreeDFeature::exitCheck(QLineEdit* edit, UpDown* upDown, const ThreeDCheckRule& rule) {
-  bool changed = false;
-  const std::int32_t value = ThreeDCheckedValue(rule, edit->text().toStdString(), changed);
-  if (changed) {
-    edit->setText(numberText(value, rule.percent));
-    edit->update();
-  }
-  if (upDown != nullptr) upDown->setPosition(value);
-}
+namespace {
+constexpr OptionRewrite kThreeDRewrite = OptionRewrite::WhenNotReadBackAsValue;
+}  // namespace
 
-void ThreeDFeature::ThreeDBufferMEExit() { exitCheck(t_.BufferME, t_.BufferUD, kThreeDBufferRule); }
-void ThreeDFeature::ThreeDSrcDstMEExit() { exitCheck(t_.SrcDstME, t_.SrcDstUD, kThreeDSrcDstRule); }
+void ThreeDFeature::ThreeDBufferMEExit() {
+  CheckOptionEdit(*t_.BufferME, t_.BufferUD, kRatioPercentRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDSrcDstMEExit() {
+  CheckOptionEdit(*t_.SrcDstME, t_.SrcDstUD, kRatioPercentRule, kThreeDRewrite);
+}
 void ThreeDFeature::ThreeDShadDisplMEExit() {
-  exitCheck(t_.ShadDisplME, t_.ShadDisplUD, kThreeDShadDisplRule);
+  CheckOptionEdit(*t_.ShadDisplME, t_.ShadDisplUD, kShadDisplRule, kThreeDRewrite);
 }
-void ThreeDFeature::ThreeDLightnMEExit() { exitCheck(t_.LightnME, t_.LightnUD, kThreeDLightnRule); }
-void ThreeDFeature::ThreeDIntensMEExit() { exitCheck(t_.IntensME, t_.IntensUD, kThreeDIntensRule); }
-void ThreeDFeature::ThreeDAmbientMEExit() { exitCheck(t_.AmbientME, t_.AmbientUD, kThreeDAmbientRule); }
-void ThreeDFeature::ThreeDSmoothMEExit() { exitCheck(t_.SmoothME, t_.SmoothUD, kThreeDSmoothRule); }
+void ThreeDFeature::ThreeDLightnMEExit() {
+  CheckOptionEdit(*t_.LightnME, t_.LightnUD, kLevelPercentRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDIntensMEExit() {
+  CheckOptionEdit(*t_.IntensME, t_.IntensUD, kLevelPercentRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDAmbientMEExit() {
+  CheckOptionEdit(*t_.AmbientME, t_.AmbientUD, kLevelPercentRule, kThreeDRewrite);
+}
+void ThreeDFeature::ThreeDSmoothMEExit() {
+  CheckOptionEdit(*t_.SmoothME, t_.SmoothUD, kSmoothAccuracyRule, kThreeDRewrite);
+}
 void ThreeDFeature::ThreeDAccuracyMEExit() {
-  exitCheck(t_.AccuracyME, t_.AccuracyUD, kThreeDAccuracyRule);
+  CheckOptionEdit(*t_.AccuracyME, t_.AccuracyUD, kSmoothAccuracyRule, kThreeDRewrite);
 }
-void ThreeDFeature::ThreeDRedMEExit() { exitCheck(t_.RedME, nullptr, kThreeDColorRule); }
-void ThreeDFeature::ThreeDGreenMEExit() { exitCheck(t_.GreenME, nullptr, kThreeDColorRule); }
-void ThreeDFeature::ThreeDBlueMEExit() { exitCheck(t_.BlueME, nullptr, kThreeDColorRule); }
-
+void ThreeDFeature::ThreeDRedMEExit() { CheckOptionEdit(*t_.RedME, nullptr, kColorRule, kThreeDRewrite); }
+void ThreeDFeature::ThreeDGreenMEExit() { CheckOptionEdit(*t_.GreenME, nullptr, kColorRule, kThreeDRewrite); }
+void ThreeDFeature::ThreeDBlueMEExit() { CheckOptionEdit(*t_.BlueME, nullptr, kColorRule, kThreeDRewrite); }
 void ThreeDFeature::ThreeDShadowingCBExit() {
-  QComboBox* combo = t_.ShadowingCB;
-  if (combo->currentText() == kThreeDShadowingItems.front()) return;  // "None" stays as it is
-  bool changed = false;
-  const std::int32_t value = ThreeDCheckedValue(kThreeDShadowingRule, combo->currentText().toStdString(), changed);
-  if (changed) {
-    combo->setEditText(QString::number(value));
-    combo->update();
-  }
+  CheckOptionCombo(*t_.ShadowingCB, kShadowingRule, kThreeDRewrite);
 }
 
-void ThreeDFeature::upDownClick(QLineEdit* edit, const UpDown* upDown, bool percent) {
-  // The position as the 16-bit number the control keeps.
-  edit->setText(numberText(static_cast<std::int16_t>(upDown->position()), percent));
-  edit->update();
-}
-
-void ThreeDFeature::ThreeDBufferUDClick() { upDownClick(t_.BufferME, t_.BufferUD, true); }
-void ThreeDFeature::ThreeDSrcDstUDClick() { upDownClick(t_.SrcDstME, t_.SrcDstUD, true); }
-void ThreeDFeature::ThreeDShadDisplUDClick() { upDownClick(t_.ShadDisplME, t_.ShadDisplUD, false); }
-void ThreeDFeature::ThreeDLightnUDClick() { upDownClick(t_.LightnME, t_.LightnUD, true); }
-void ThreeDFeature::ThreeDIntensUDClick() { upDownClick(t_.IntensME, t_.IntensUD, true); }
-void ThreeDFeature::ThreeDAmbientUDClick() { upDownClick(t_.AmbientME, t_.AmbientUD, true); }
-void ThreeDFeature::ThreeDSmoothUDClick() { upDownClick(t_.SmoothME, t_.SmoothUD, false); }
-void ThreeDFeature::ThreeDAccuracyUDClick() { upDownClick(t_.AccuracyME, t_.AccuracyUD, false); }
+void ThreeDFeature::ThreeDBufferUDClick() { ShowUpDownPosition(*t_.BufferME, *t_.BufferUD, true); }
+void ThreeDFeature::ThreeDSrcDstUDClick() { ShowUpDownPosition(*t_.SrcDstME, *t_.SrcDstUD, true); }
+void ThreeDFeature::ThreeDShadDisplUDClick() { ShowUpDownPosition(*t_.ShadDisplME, *t_.ShadDisplUD, false); }
+void ThreeDFeature::ThreeDLightnUDClick() { ShowUpDownPosition(*t_.LightnME, *t_.LightnUD, true); }
+void ThreeDFeature::ThreeDIntensUDClick() { ShowUpDownPosition(*t_.IntensME, *t_.IntensUD, true); }
+void ThreeDFeature::ThreeDAmbientUDClick() { ShowUpDownPosition(*t_.AmbientME, *t_.AmbientUD, true); }
+void ThreeDFeature::ThreeDSmoothUDClick() { ShowUpDownPosition(*t_.SmoothME, *t_.SmoothUD, false); }
+void ThreeDFeature::ThreeDAccuracyUDClick() { ShowUpDownPosition(*t_.AccuracyME, *t_.AccuracyUD, false); }
 
 // ---- Interlocks ----
 

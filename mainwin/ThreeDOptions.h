@@ -40,37 +40,6 @@ inline constexpr int kThreeDSphereNorm = 1;  // item of ThreeDTypeCB
 inline constexpr int kThreeDBuffered = 1;    // item of ThreeDDisplayCB
 inline constexpr int kThreeDBaseColor = 1;   // item of ThreeDPaletteCB
 
-// How the exit check reads an edit: the integer before a '%' sign, or the whole trimmed text.
-enum class ThreeDNumberKind { BeforePercent, PlainInteger };
-
-// One member of the exit check family: parse default and range; `percent` edits show a '%'.
-struct ThreeDCheckRule {
-  ThreeDNumberKind kind;
-  std::int32_t parseDefault;
-  std::int32_t minimum;
-  std::int32_t maximum;
-  bool percent;
-};
-
-inline constexpr ThreeDCheckRule kThreeDBufferRule{ThreeDNumberKind::BeforePercent, 125, 25, 999, true};
-inline constexpr ThreeDCheckRule kThreeDSrcDstRule{ThreeDNumberKind::BeforePercent, 125, 25, 999, true};
-inline constexpr ThreeDCheckRule kThreeDShadDisplRule{ThreeDNumberKind::PlainInteger, 3, 0, 9, false};
-inline constexpr ThreeDCheckRule kThreeDLightnRule{ThreeDNumberKind::BeforePercent, 100, 0, 100, true};
-inline constexpr ThreeDCheckRule kThreeDIntensRule{ThreeDNumberKind::BeforePercent, 100, 0, 100, true};
-inline constexpr ThreeDCheckRule kThreeDAmbientRule{ThreeDNumberKind::BeforePercent, 100, 0, 100, true};
-inline constexpr ThreeDCheckRule kThreeDSmoothRule{ThreeDNumberKind::BeforePercent, 100, 1, 7, false};
-inline constexpr ThreeDCheckRule kThreeDAccuracyRule{ThreeDNumberKind::BeforePercent, 100, 1, 7, false};
-inline constexpr ThreeDCheckRule kThreeDColorRule{ThreeDNumberKind::PlainInteger, 128, 0, 255, false};
-// The shadowing combo: its text "None" reads as the default and stays; a changed value is
-// written back without '%'.
-inline constexpr ThreeDCheckRule kThreeDShadowingRule{ThreeDNumberKind::BeforePercent, 50, 0, 100, false};
-
-// The trimmed text as a whole integer; the default when it is not one.
-[[nodiscard]] std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue);
-// The value an edit's text stands for under a rule: parsed, made positive, clamped. `changed`
-// tells whether the text must be rewritten to show it.
-[[nodiscard]] std::int32_t ThreeDCheckedValue(const ThreeDCheckRule& rule, const std::string& text, bool& changed);
-
 // Masks of the float and colour edits as patterns over the text with its blanks removed; a stored
 // text that does not fit its mask is replaced by the edit's default when settings are restored.
 inline const QString kThreeDMaterialMask = QStringLiteral("[0-9]\\.[0-9]{0,2}");

@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "mainwin/PaletteFeature.h"
+#include "mainwin/OptionCheck.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ViewsFeature.h"
 #include "mainwin/ThreeDOptions.h"

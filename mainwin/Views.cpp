@@ -105,14 +105,17 @@ void ViewsFeature::setSizeDefaults() {
 
 void ViewsFeature::setFractalDefaults() {
   AspectBox = {0, 0, kViewBoxSize, kViewBoxSize};
-  for (TFractal* view : {PreviewFractal.get(), SearchFractal.get(), JuliaFractal.get(), ThreeDSourceFractal.get()}) {
+  for (TFractal* view : {PreviewFractal.get(), SearchFractal.get(), JuliaFractal.get(), ThreeDSourceFractal.get()})
     view->SetSizeRec(kStartViewSize);
-    view->SetThreadCount(ThreadCount);
-  }
   TypeInfoFractal->SetSizeRec(TSize{kTypeInfoSize, kTypeInfoSize});
   HistoryFractal->SetSizeRec(kHistoryPictureSize);
   JuliaFractal->SetJulia(1);
   FTInfoLB->setCurrentRow(0);
+}
+
+void ViewsFeature::SetThreadCount(std::int32_t count) {
+  for (TFractal* view : {PreviewFractal.get(), SearchFractal.get(), JuliaFractal.get(), ThreeDSourceFractal.get()})
+    view->SetThreadCount(count);
 }
 
 void ViewsFeature::fillTypeList(const QStringList& names) {

@@ -41,6 +41,9 @@ class ViewsFeature {
   // The start values: the combos' middle size, then (after the other sheets) the fractals' sizes.
   void setSizeDefaults();
   void setFractalDefaults();
+  // The worker threads of the views that follow the main picture (preview, search, Julia, 3D);
+  // the types preview and the history picture calculate their small fixed sizes without.
+  void SetThreadCount(std::int32_t count);
   void fillTypeList(const QStringList& names);
 
   void SyncViews(TViewSyncMask mask);  // kSync* bits (ViewSync.h)

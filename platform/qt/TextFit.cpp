@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv32::platform {
 
@@ -24,6 +25,7 @@ constexpr const char* kFittedFrom = "qv32FittedFrom";
 constexpr const char* kFittedTo = "qv32FittedTo";
 constexpr const char* kHadOwnFont = "qv32HadOwnFont";
 constexpr const char* kShowsData = "qv32ShowsData";
+constexpr const char* kFitsAlike = "qv32FitsAlike";
 
 constexpr int kNeighbourGap = 2;
 constexpr double kFontStep = 0.05;
@@ -240,21 +242,71 @@ void fitTabRow(QTabWidget& tabs) {
   shrinkFont(*bar, [&] { return tabRowWidth(*bar) > tabs.width(); });
 }
 
+// A control whose caption the fitting may change: placed by hand and showing captions. A control
+// Qt sizes, by its layout or to its size hint when first shown, never cuts.
+bool placedCaption(const QWidget& control) {
+  if (control.property(kShowsData).toBool()) return false;
+  const QWidget* parent = control.parentWidget();
+  return parent != nullptr && parent->layout() == nullptr && control.testAttribute(Qt::WA_Resized);
+}
+
+void fitAlone(QWidget& control) {
+  restoreFont(control);
+  const int needed = neededWidth(control);
+  if (needed == kNoCaption || needed <= control.width()) return;
+  widen(control, needed);
+  shrinkFont(control, [&control] { return neededWidth(control) > control.width(); });
+}
+
+double fontSize(const QFont& font) { return sizedInPixels(font) ? font.pixelSize() : font.pointSizeF(); }
+
+// Gives a control the size of `font`, recorded as a fit so that the next fit starts afresh.
+void takeFittedSize(QWidget& w, const QFont& font) {
+  if (!w.property(kFittedFrom).isValid()) {
+    w.setProperty(kFittedFrom, w.font());
+    w.setProperty(kHadOwnFont, w.testAttribute(Qt::WA_SetFont));
+  }
+  QFont sized = w.font();
+  if (sizedInPixels(font)) {
+    sized.setPixelSize(font.pixelSize());
+  } else {
+    sized.setPointSizeF(font.pointSizeF());
+  }
+  w.setFont(sized);
+  w.setProperty(kFittedTo, w.font());
+}
+
+// Fits every caption of the group alone, then gives them all the smallest size any one needed.
+void fitAlike(QWidget& group) {
+  std::vector<QWidget*> captions;
+  for (QObject* child : group.children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (w != nullptr && placedCaption(*w) && neededWidth(*w) != kNoCaption) captions.push_back(w);
+  }
+  if (captions.empty()) return;
+  for (QWidget* w : captions) fitAlone(*w);
+  const QWidget* smallest = *std::min_element(captions.begin(), captions.end(), [](const QWidget* a, const QWidget* b) {
+    return fontSize(a->font()) < fontSize(b->font());
+  });
+  const QFont shared = smallest->font();
+  for (QWidget* w : captions)
+    if (fontSize(w->font()) != fontSize(shared)) takeFittedSize(*w, shared);
+}
+
 }  // namespace
 
 void fitText(QWidget* control) {
   if (control == nullptr) return;
   if (auto* tabs = qobject_cast<QTabWidget*>(control)) return fitTabRow(*tabs);
   if (qobject_cast<QTabBar*>(control) != nullptr) return;  // fitted with its tab widget
-  if (control->property(kShowsData).toBool()) return;
-  // A control Qt sizes, by its layout or to its size hint when first shown, never cuts.
-  const QWidget* parent = control->parentWidget();
-  if (parent == nullptr || parent->layout() != nullptr || !control->testAttribute(Qt::WA_Resized)) return;
-  restoreFont(*control);
-  const int needed = neededWidth(*control);
-  if (needed == kNoCaption || needed <= control->width()) return;
-  widen(*control, needed);
-  shrinkFont(*control, [control] { return neededWidth(*control) > control->width(); });
+  if (!placedCaption(*control)) return;
+  QWidget* parent = control->parentWidget();
+  if (parent->property(kFitsAlike).toBool()) return fitAlike(*parent);
+  fitAlone(*control);
+}
+
+void markFitsAlike(QWidget* group) {
+  if (group != nullptr) group->setProperty(kFitsAlike, true);
 }
 
 void markShowsData(QWidget* control) {

@@ -18,6 +18,10 @@ void fitTexts(QWidget* root);
 // One control; does nothing for a control that shows no caption.
 void fitText(QWidget* control);
 
+// Marks a group whose captions read as one set, such as the buttons of a radio group: fitting
+// any of them fits them all and gives them one font, the smallest any of them needs.
+void markFitsAlike(QWidget* group);
+
 // Marks a control that lists data of any length, such as file names, rather than captions: no
 // font size makes those fit, so fitting leaves it alone.
 void markShowsData(QWidget* control);

@@ -3,11 +3,15 @@
 // was left, and the ratio refusal.
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include "animation/AnimationEntry.h"
 #include "animation/Navigator.h"
+#include "mainwin/OptsDialog.h"
+#include "numerics/Globals.h"
+#include "numerics/SysInfo.h"
 #include "tests/mainwin/MainFormFixture.h"
 
 namespace qv32::testing {
@@ -36,6 +40,25 @@ class HandOverTest : public MainFormTest {
     form.options().applyEnvironment(record);
     ASSERT_TRUE(form.options().keepAnimWindow());
   }
+  void SetUp() override {
+    MainFormTest::SetUp();
+    savedIsNT_ = SysInfo.IsNT;
+    SysInfo.IsNT = true;  // every thread choice offered
+  }
+  void TearDown() override {
+    MainFormTest::TearDown();
+    SysInfo.IsNT = savedIsNT_;
+    ThreadCount = 0;
+  }
+  // Chooses a thread button of the options dialog and closes it with OK, as a user does.
+  void chooseThreads(TMainForm& form, int button) {
+    TOptsDlg& dialog = form.options().optsDlg();
+    QTimer::singleShot(0, &dialog, [&dialog, button] {
+      dialog.ThreadsRG->button(button)->click();
+      dialog.OkBtnClick();
+    });
+    QTest::mouseClick(find<QPushButton>("OptsBtn"), Qt::LeftButton);
+  }
   static TFracParams paramsOf(TFractal& f) {
     TFracParams p;
     f.GetParams(p);
@@ -44,6 +67,7 @@ class HandOverTest : public MainFormTest {
 
   platform::ScriptedInputPump pump_;
   std::shared_ptr<AnimationHandOver> handOver_;
+  bool savedIsNT_ = false;
 };
 
 TEST_F(HandOverTest, BookmarkHandsTheAnimationsViewBack) {
@@ -121,6 +145,34 @@ TEST_F(HandOverTest, AKeptWindowResumesOnOtherButtonsAndTakesNewParametersOnTheL
   EXPECT_EQ(seen[2].XL, main.XL);  // handed the main view again
   EXPECT_TRUE(form.palettes().cycling()) << "the kept window leaves the cycling alone";
   form.palettes().SetCycling(false);
+}
+
+// The animation calculates its pictures with the thread choice of the moment it is entered, a
+// kept window too, whichever button resumes it.
+TEST_F(HandOverTest, TheAnimationsFractalFollowsTheThreadChoice) {
+  std::vector<std::int32_t> seen;
+  TMainForm& form = createWith([&](TAnimForm& anim) {
+    seen.push_back(anim.view().ThreadCount);
+    // A zoom frame works with the view's workers as without them.
+    anim.navigator().NavZoomSBMouseDown(Qt::LeftButton);
+    EXPECT_GE(anim.view().GetState(), fsCalculated);
+    EXPECT_EQ(anim.view().GetError(), 0);
+  });
+  keepWindow(form);
+  const struct {
+    int button;
+    Qt::MouseButton mouse;
+    std::int32_t threads;
+  } visits[] = {{3, Qt::LeftButton, 4}, {1, Qt::RightButton, 1}, {0, Qt::LeftButton, 0}, {2, Qt::LeftButton, 2}};
+  for (const auto& v : visits) {
+    chooseThreads(form, v.button);
+    form.options().AnimBtnMouseDown(v.mouse);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), v.threads) << v.button;
+  }
+  EXPECT_EQ(seen.size(), std::size(visits));
+  EXPECT_EQ(handOver_->windowsCreated(), 1);
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }
 
 TEST_F(HandOverTest, ARatioOutsideBothBandsIsRefused) {

@@ -21,7 +21,7 @@ class FourDFormTest : public MainFormTest {
     EXPECT_TRUE(form.fourDMode());
     return form;
   }
-  QuatPanelState& q() { return form_->fourD().quatState(); }
+  const QuatPanelState& q() { return form_->fourD().quatState(); }
   QString text(const char* edit) { return find<QLineEdit>(edit)->text(); }
   void chooseResolution(int item) {
     setComboItem(*q().resolCB, item);

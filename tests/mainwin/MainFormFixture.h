@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Fractal.h"
 #include "mainwin/FilesFeature.h"
@@ -80,6 +81,16 @@ class MainFormTest : public ::testing::Test {
   CountingEnvironment environment_;
   std::unique_ptr<TMainForm> form_;
 };
+
+// The worker threads of the fractals that follow the thread choice: the main fractal, then the
+// preview, search, Julia and 3D views.
+inline std::vector<std::int32_t> calculatingThreadCounts(TMainForm& form) {
+  using View = ViewsFeature::ViewFractal;
+  std::vector<std::int32_t> counts{form.mainFractal().ThreadCount};
+  for (const View which : {View::Preview, View::Search, View::Julia, View::ThreeDSource})
+    counts.push_back(form.views().viewFractal(which).ThreadCount);
+  return counts;
+}
 
 // Counts the pixels of a picture that differ from what a fractal's buffer shows in its colour
 // mode: palette indexes through the palette, 16-bit words decoded field by field (red bits

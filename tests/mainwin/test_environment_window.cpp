@@ -228,7 +228,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   EXPECT_EQ(second.zoom().zoomFactor(), 40);
   EXPECT_FALSE(second.options().matchRatio());
   EXPECT_EQ(ThreadCount, 2);
-  EXPECT_EQ(second.mainFractal().ThreadCount, 2);
+  EXPECT_EQ(calculatingThreadCounts(second), std::vector<std::int32_t>(5, 2));
   EXPECT_EQ(JPEGQuality, 70);
   EXPECT_EQ(MemoryMode, 2);
   EXPECT_EQ(OptionFlags, 0);

@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QFontInfo>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "FourDFixture.h"
@@ -87,6 +89,22 @@ TEST_F(FourDOptionsTest, TheSmallestSizePacksTheRowsAndALargerOneRestoresThem) {
     EXPECT_EQ(q().perspectCB->y(), c.perspectiveY) << c.mode;
     EXPECT_EQ(q().srcDst->y(), c.srcDstY) << c.mode;
     EXPECT_EQ(q().lightX->y(), c.lightY) << c.mode;
+  }
+}
+
+// "Mandel" is the wider caption: fitted alone it would be shrunk below "Julia".
+TEST_F(FourDOptionsTest, TheModeRadiosShareOneFontInEverySizeMode) {
+  TMainForm& form = create(32, QSize(1600, 1200));
+  QTest::mouseClick(find<QPushButton>("QuatBtn"), Qt::LeftButton);
+  ASSERT_TRUE(form.fourDMode());
+  for (std::int32_t mode = 1; mode <= 5; ++mode) {
+    form.setSizeMode(mode);
+    ASSERT_EQ(form.sizeMode(), mode);
+    const QRadioButton* mandel = q().typeRG->button(0);
+    const QRadioButton* julia = q().typeRG->button(1);
+    ASSERT_EQ(mandel->text(), "Mandel");
+    EXPECT_EQ(QFontInfo(mandel->font()).pixelSize(), QFontInfo(julia->font()).pixelSize()) << mode;
+    EXPECT_EQ(mandel->font().toString(), julia->font().toString()) << mode;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,9 +115,7 @@ TEST_F(OptionButtonsTest, OptionsOkAppliesEveryValue) {
   EXPECT_EQ(DirectoryList[0], "/pictures/");
   EXPECT_EQ(form.options().browserDir(), "/usr/bin/");
   EXPECT_EQ(form.options().browserExe(), "firefox");
-  // The threads go to the main fractal only.
-  EXPECT_EQ(form.mainFractal().ThreadCount, 2);
-  EXPECT_EQ(form.views().viewFractal(ViewsFeature::ViewFractal::Preview).ThreadCount, 0);
+  EXPECT_EQ(calculatingThreadCounts(form), std::vector<std::int32_t>(5, 2));
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }
 
@@ -138,6 +137,24 @@ TEST_F(OptionButtonsTest, OptionsCancelChangesNothing) {
   EXPECT_EQ(form.mainFractal().ThreadCount, 0);
   EXPECT_TRUE(form.options().matchRatio());
   EXPECT_EQ(DirectoryList, directories);
+}
+
+TEST_F(OptionButtonsTest, EveryFractalFollowsEachThreadChoice) {
+  TMainForm& form = create();
+  const struct {
+    int button;
+    std::int32_t threads;
+  } choices[] = {{3, 4}, {1, 1}, {2, 2}, {0, 0}};
+  TOptsDlg& dialog = form.options().optsDlg();
+  for (const auto& c : choices) {
+    whenModal(&dialog, [&] {
+      dialog.ThreadsRG->button(c.button)->click();
+      dialog.OkBtnClick();
+    });
+    QTest::mouseClick(find<QPushButton>("OptsBtn"), Qt::LeftButton);
+    EXPECT_EQ(calculatingThreadCounts(form), std::vector<std::int32_t>(5, c.threads)) << c.button;
+  }
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
 }
 
 struct PaletteCase {
@@ -307,6 +324,14 @@ TEST_F(OptionButtonsTest, HelpIsFoundBesideTheProgramOrWhereItIsInstalled) {
     form_.reset();
   }
   fs::remove_all(prefix);
+}
+
+// The help page must send the user to the settings file the program really reads.
+TEST(HelpPage, NamesWhereTheSettingsAreKept) {
+  std::ifstream page(fs::path(QT_TESTCASE_SOURCEDIR) / ".." / ".." / "mainwin" / "QV32Help" / "Index.htm");
+  ASSERT_TRUE(page.is_open());
+  const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(std::string("$XDG_CONFIG_HOME/qv32/") + OptionsFeature::kEnvironmentFileName), std::string::npos);
 }
 
 TEST_F(OptionButtonsTest, AnimationButtonRefusesWhatCannotBeAnimated) {

@@ -227,7 +227,7 @@ TEST(OptsDialogTest, ThreadCountsCheckTheirButtons) {
   const std::vector<Case> cases{
       {true, 0, 0, 0, 0},  {true, 0, 1, 1, 1},  {true, 0, 2, 2, 2},  {true, 0, 4, 4, 3},
       {false, 0, 2, 1, 1}, {false, 0, 4, 1, 1},
-      // The "1 thread" button is already checked, so checking it again runs no handler.
+      // The one-thread button is already checked, so checking it again runs no handler.
       {false, 1, 4, 1, 1}, {false, 1, 2, 1, 1},
       // No button and no engine setting for these: the count stays.
       {true, 2, 3, 2, 2},  {true, 4, -1, 4, 3}, {true, 1, 8, 1, 1},

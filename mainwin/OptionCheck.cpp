@@ -1,0 +1,79 @@
+#include "mainwin/OptionCheck.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <charconv>
+#include <cstdlib>
+
+#include "mainwin/Controls.h"
+#include "numerics/NumberText.h"
+#include "numerics/Utilities.h"
+
+namespace qv32 {
+
+namespace {
+
+QString numberText(std::int32_t value, bool percent) {
+  return QString::number(value) + (percent ? QStringLiteral("%") : QString());
+}
+
+std::string trimmed(const std::string& text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+  return text.substr(first, last - first);
+}
+
+}  // namespace
+
+std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue) {
+  const std::string t = trimmed(text);
+  std::int32_t value = 0;
+  const char* begin = t.data();
+  const char* end = t.data() + t.size();
+  if (begin != end && *begin == '+') ++begin;  // a sign the integer conversion accepts
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  return ec == std::errc() && ptr == end && begin != end ? value : defaultValue;
+}
+
+CheckedOption CheckOptionText(const OptionCheckRule& rule, OptionRewrite when, const std::string& text) {
+  const auto parse = [&rule, &text](std::int32_t defaultValue) {
+    return rule.kind == OptionNumberKind::BeforePercent ? StrToIntBeforePercent(text, defaultValue)
+                                                        : PlainIntegerOf(text, defaultValue);
+  };
+  // A text that is no number reads as whatever default it is given.
+  const bool unreadable = parse(0) != parse(1);
+  const std::int32_t parsed = parse(rule.parseDefault);
+  // Made positive in 64 bits: the most negative integer has no positive 32-bit counterpart.
+  std::int64_t value = std::llabs(static_cast<std::int64_t>(parsed));
+  const bool clamped = ClampVariant<std::int64_t>(value, rule.minimum, rule.maximum);
+  const bool notReadBack = unreadable || parsed < 0;
+  const bool rewrite = clamped || (when == OptionRewrite::WhenNotReadBackAsValue && notReadBack);
+  return {static_cast<std::int32_t>(value), rewrite};
+}
+
+void CheckOptionEdit(QLineEdit& edit, UpDown* companion, const OptionCheckRule& rule, OptionRewrite when) {
+  const CheckedOption checked = CheckOptionText(rule, when, edit.text().toStdString());
+  if (checked.rewrite) {
+    edit.setText(numberText(checked.value, rule.percent));
+    edit.update();
+  }
+  if (companion != nullptr) companion->setPosition(checked.value);
+}
+
+void CheckOptionCombo(QComboBox& combo, const OptionCheckRule& rule, OptionRewrite when) {
+  // One of the combo's own items ("None") stays as it is, whatever it reads as.
+  if (combo.findText(combo.currentText()) >= 0) return;
+  const CheckedOption checked = CheckOptionText(rule, when, combo.currentText().toStdString());
+  if (!checked.rewrite) return;
+  combo.setEditText(numberText(checked.value, rule.percent));
+  combo.update();
+}
+
+void ShowUpDownPosition(QLineEdit& edit, const UpDown& upDown, bool percent) {
+  edit.setText(numberText(static_cast<std::int16_t>(upDown.position()), percent));
+  edit.update();
+}
+
+}  // namespace qv32

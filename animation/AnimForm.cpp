@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -231,6 +233,7 @@ void TAnimForm::createControls() {
   editor_ = std::make_unique<TInstructionEditor>(session(), editor);
   connect(AnimationPC, &QTabWidget::currentChanged, this, [this] { AnimationPCChange(); });
   MainPanel->adjustSize();
+  fitMainPanel(*mainLayout);
 
   createInfoPanel();
   createCtrlPanel();
@@ -441,6 +444,27 @@ void TAnimForm::PrepareView(TDisplayMode mode, bool calculate) {
   displayModes_->PlacePicture(false);
 }
 
+// On a screen lower or narrower than the panel (800 x 600 and 1024 x 768 among the size modes)
+// the panel keeps its caption and shows the sheets in a scroll area no larger than the screen,
+// so every control stays within reach and the caption can still move the panel. Where it fits,
+// nothing changes.
+void TAnimForm::fitMainPanel(QVBoxLayout& mainLayout) {
+  const QSize natural = MainPanel->size();
+  const QSize screen = screenSize();
+  if (natural.height() <= screen.height() && natural.width() <= screen.width()) return;
+  AnimationPC->setMinimumSize(AnimationPC->size());
+  auto* scroll = new QScrollArea(MainPanel);
+  scroll->setObjectName("AnimationScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  mainLayout.replaceWidget(AnimationPC, scroll);
+  scroll->setWidget(AnimationPC);
+  const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+  const int height = std::min(natural.height(), screen.height());
+  const int width = std::min(natural.width() + (height < natural.height() ? bar : 0), screen.width());
+  MainPanel->setFixedSize(width, height);
+}
+
 // ---- Painting ----
 
 void TAnimForm::AnimPBPaint() {
@@ -467,8 +491,12 @@ void TAnimForm::AnimPBPaint() {
 
 bool TAnimForm::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
+  if (e->type() == QEvent::Show) Dismissed = false;
+  if (e->type() == QEvent::Hide) Dismissed = true;
   return QWidget::event(e);
 }
+
+bool TAnimForm::dismissed() const { return Dismissed || (host_.programEnding && host_.programEnding()); }
 
 void TAnimForm::paintEvent(QPaintEvent*) {
   // While a loop or the player runs the background stays as it is, so frames do not flicker.
@@ -478,6 +506,7 @@ void TAnimForm::paintEvent(QPaintEvent*) {
 }
 
 void TAnimForm::closeEvent(QCloseEvent* e) {
+  Dismissed = true;
   info_->SetTimer(false);
   if (ModalResult == 0) ModalResult = 2;
   e->accept();
@@ -543,7 +572,8 @@ std::int32_t TAnimForm::ShowModal() {
   AnimPBPaint();
   const QPointer<TAnimForm> self(this);
   QEventLoop loop;
-  while (!self.isNull() && ModalResult == 0 && isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  while (!self.isNull() && ModalResult == 0 && isVisible() && !dismissed())
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
   if (self.isNull()) return 2;
   info_->SetTimer(false);
   hide();

@@ -20,6 +20,7 @@
 #include "animation/Display3D.h"
 #include "animation/core/FrameStep3D.h"
 #include "animation/InfoPanel.h"
+#include "engine/FracParams.h"
 #include "numerics/Globals.h"
 #include "numerics/NumberText.h"
 #include "platform/Bitmap.h"
@@ -176,6 +177,28 @@ void TDisplay3D::Replace3DPalette(const TPalette256* record) {
   if (HPalette3D) Bitmap3D->colorTable() = *HPalette3D;
 }
 
+TSize TDisplay3D::ReliefSourceSize(std::int32_t width, std::int32_t height) {
+  SrcDstMEExit();
+  // An unreadable ratio is 100 %: the source is then as large as the view.
+  const std::int32_t percent = StrToIntBeforePercent(SrcDstME->text().toStdString(), INT_MIN);
+  const float r = percent == INT_MIN ? 1.0f : std::fabs(static_cast<float>(percent * 0.01));
+  return TSize{static_cast<std::int32_t>(std::nearbyint(width * r)), static_cast<std::int32_t>(std::nearbyint(height * r))};
+}
+
+std::optional<QString> TDisplay3D::ReliefRefusal(std::int32_t width, std::int32_t height) {
+  const TSize source = ReliefSourceSize(width, height);
+  if (IsCalculableSize(source.Width, source.Height)) return std::nullopt;
+  return QString("3D display not possible:\nRatio %1 with resolution %2 * %3 needs a source of %4 * %5 pixels,\n"
+                 "more than %6 * %7.\nLower the ratio or the resolution.")
+      .arg(SrcDstME->text())
+      .arg(width)
+      .arg(height)
+      .arg(source.Width)
+      .arg(source.Height)
+      .arg(MaxResolutionX)
+      .arg(MaxResolutionY);
+}
+
 void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, TDisplayMode oldMode, std::uint8_t oldSubMode) {
   std::optional<TVector4> keptAngles, keptStep;
   if (Transform) {
@@ -191,7 +214,6 @@ void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, TDisplayMode ol
   if (form_.displayModes().is4x3()) bitmapWidth = static_cast<std::int32_t>(std::nearbyint(bitmapWidth * 4.0 / 3.0));
   Bitmap3D->setSize(bitmapWidth, view.GetHeight());
 
-  SrcDstMEExit();
   TSourceKind kind = kKindPlane;
   TSphereMode sphere = kSphereNone;
   if (index >= 2 && index <= 4) {
@@ -200,14 +222,11 @@ void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, TDisplayMode ol
   }
   t.DisplayMode = kDisplayDirect;
 
-  // An unreadable ratio is 100 %: the source is then as large as the view.
-  const std::int32_t percent = StrToIntBeforePercent(SrcDstME->text().toStdString(), INT_MIN);
-  const float r = percent == INT_MIN ? 1.0f : std::fabs(static_cast<float>(percent * 0.01));
-
   TFracParams p;
   view.GetParams(p);
-  p.Width = static_cast<std::int32_t>(std::nearbyint(p.Width * r));
-  p.Height = static_cast<std::int32_t>(std::nearbyint(p.Height * r));
+  const TSize sourceSize = ReliefSourceSize(p.Width, p.Height);
+  p.Width = sourceSize.Width;
+  p.Height = sourceSize.Height;
   p.ColorMode = 0;  // the renderer reads 16-bit colour indexes
   Source3D->SetParams(p);
   if (calculate) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "animation/core/DisplayMode.h"
 #include "animation/core/NavFlags.h"
@@ -42,6 +43,9 @@ class TDisplay3D final : public QObject {
   TDisplay3D(const TDisplay3D&) = delete;
   TDisplay3D& operator=(const TDisplay3D&) = delete;
 
+  // Why the engine would refuse the relief's 2D source for a view of `width` x `height` at the
+  // ratio "Ratio:" shows; nothing when it would calculate it.
+  [[nodiscard]] std::optional<QString> ReliefRefusal(std::int32_t width, std::int32_t height);
   // The relief of item `index` of "Dimension:", from the view's parameters.
   void SetUpRelief(std::int32_t index, bool calculate, TDisplayMode oldMode, std::uint8_t oldSubMode);
   // The shaded display; with `calculate` the user picks the buffer file, otherwise it comes from
@@ -75,6 +79,9 @@ class TDisplay3D final : public QObject {
 
  private:
   void createOptionsSheet(QWidget* sheet, QCheckBox* fullSized, QCheckBox* infoBoxed);
+  // The relief's 2D source for a view of `width` x `height`: the view's size times "Ratio:"
+  // (clamped as its field does; an unreadable ratio is 100 %).
+  [[nodiscard]] TSize ReliefSourceSize(std::int32_t width, std::int32_t height);
   void Replace3DPalette(const TPalette256* record);
 
   TAnimForm& form_;

@@ -33,6 +33,15 @@ constexpr std::array<ModePair, 6> kDisplayItems{{{TDisplayMode::Plane, 0},
                                                     {TDisplayMode::Relief, 4},
                                                     {TDisplayMode::Shaded, 0}}};
 
+// The item of "Dimension:" that shows a mode and sub-mode; the picture mode has none.
+std::int32_t ItemOf(TDisplayMode mode, std::uint8_t subMode) {
+  for (std::size_t i = 0; i < kDisplayItems.size(); ++i) {
+    if (kDisplayItems[i].mode == mode && (mode != TDisplayMode::Relief || kDisplayItems[i].subMode == subMode))
+      return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
 }  // namespace
 
 TDisplayModes::TDisplayModes(TAnimForm& form, TAnimSession& session, const TDisplayControls& controls)
@@ -54,8 +63,16 @@ bool TDisplayModes::SwitchDisplay(std::int32_t index, bool calculate, bool loadB
   TDisplay3D& display3D = form_.display3D();
   const TDisplayMode oldMode = DisplayMode;
   const std::uint8_t oldSubMode = display3D.subMode3D();
+  TFracParams current;
+  form_.GetCurrentParams(current);
   if (index >= 0) {
     if (index >= static_cast<std::int32_t>(kDisplayItems.size())) return false;
+    // A relief the engine would not calculate the source of is refused before anything changes.
+    if (kDisplayItems[static_cast<std::size_t>(index)].mode == TDisplayMode::Relief &&
+        !ReliefFits(current.Width, current.Height)) {
+      DisplayAsCB->setCurrentIndex(ItemOf(oldMode, oldSubMode));
+      return false;
+    }
     DisplayMode = kDisplayItems[static_cast<std::size_t>(index)].mode;
     display3D.setSubMode3D(kDisplayItems[static_cast<std::size_t>(index)].subMode);
     DisplayAsCB->setCurrentIndex(index);
@@ -64,8 +81,6 @@ bool TDisplayModes::SwitchDisplay(std::int32_t index, bool calculate, bool loadB
     if (TTransform* renderer = display3D.transform(); renderer != nullptr) renderer->RedisplayBuffer(false);
     PlacePicture(false);
   }
-  TFracParams current;
-  form_.GetCurrentParams(current);
   if (DisplayMode == TDisplayMode::Plane) {
     display3D.Release3D();
     form_.SetStartParams(current, calculate);
@@ -79,11 +94,7 @@ bool TDisplayModes::SwitchDisplay(std::int32_t index, bool calculate, bool loadB
     } else if (!display3D.SetUpShaded(calculate)) {
       DisplayMode = oldMode;
       display3D.setSubMode3D(oldSubMode);
-      // The picture mode has no item.
-      DisplayAsCB->setCurrentIndex(oldMode == TDisplayMode::Plane    ? 0
-                                    : oldMode == TDisplayMode::Relief ? oldSubMode
-                                    : oldMode == TDisplayMode::Shaded ? kShadedItem
-                                                                  : -1);
+      DisplayAsCB->setCurrentIndex(ItemOf(oldMode, oldSubMode));
     }
   }
   // A cancelled buffer dialog has put the old mode back: nothing changed.
@@ -117,7 +128,8 @@ void TDisplayModes::ApplyResolution(bool calculate) {
   view.GetSteps(stepX, stepY);
   const long double dX = view.NumberToFloat(stepX) * view.GetWidth() / w;
   const long double dY = view.NumberToFloat(stepY) * view.GetHeight() / h;
-  if (dX >= ExtendedThresholds[2] && dY >= ExtendedThresholds[2]) {
+  const bool stepsFit = dX >= ExtendedThresholds[2] && dY >= ExtendedThresholds[2];
+  if (stepsFit && (DisplayMode != TDisplayMode::Relief || ReliefFits(w, h))) {
     view.SetSizeNoCheck(TSize{w, h});
     form_.navigator().ZoomQualityTBChange();
     // The switch below prepares the 2D view again with its calculation: one is enough.
@@ -136,6 +148,12 @@ void TDisplayModes::ApplyResolution(bool calculate) {
 }
 
 void TDisplayModes::ResolCBChange() { ApplyResolution(true); }
+
+bool TDisplayModes::ReliefFits(std::int32_t width, std::int32_t height) {
+  const std::optional<QString> refusal = form_.display3D().ReliefRefusal(width, height);
+  if (refusal) platform::messages().show(platform::MessageKind::Information, refusal->toStdString());
+  return !refusal;
+}
 
 void TDisplayModes::PlacePicture(bool repaint) {
   TFracParams current;

@@ -63,6 +63,9 @@ class TDisplayModes final : public QObject {
   [[nodiscard]] TFractal* pictureItem() { return PictureFractal.get(); }
 
  private:
+  // False, with a message that names the ratio and the resolution, when a relief of a view of
+  // `width` x `height` would ask the engine for a source larger than it calculates.
+  bool ReliefFits(std::int32_t width, std::int32_t height);
   // The picture's box for a picture of `width` x `height` in the current shape and size.
   void placeFor(std::int32_t width, std::int32_t height);
 

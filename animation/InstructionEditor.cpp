@@ -11,11 +11,14 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
@@ -56,6 +59,71 @@ class SequencePress final : public QObject {
   TInstructionEditor& editor_;
 };
 
+// The titles over the list's columns: each starts where its column's characters start in the
+// list's fixed-pitch lines, wherever the list's frame puts them. They are written in the list's
+// font; a title wider than its column ("Param." over five characters) gets a smaller size of it.
+class ColumnTitles final : public QWidget {
+ public:
+  ColumnTitles(QWidget* parent, QListWidget* list) : QWidget(parent), list_(list) {
+    const QFontMetrics metrics(list_->font());
+    const int gap = std::max(2, metrics.horizontalAdvance(u' ') / 2);
+    int height = 0;
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+      auto* title = new QLabel(kColumns[i].title, this);
+      QFont font = list_->font();
+      const int width = metrics.horizontalAdvance(title->text());
+      if (i + 1 < kColumns.size()) {
+        const int room = columnOffset(i + 1) - columnOffset(i) - gap;
+        if (width > room) scaleFont(font, static_cast<double>(room) / width);
+      }
+      title->setFont(font);
+      title->adjustSize();
+      height = std::max(height, title->height());
+      titles_.push_back(title);
+    }
+    setMinimumHeight(height);
+    list_->installEventFilter(this);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  void showEvent(QShowEvent*) override { place(); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show) place();
+    return false;
+  }
+
+ private:
+  struct Column {
+    const char* title;
+    std::size_t characters;  // before the column in a line
+  };
+  static constexpr std::array<Column, 3> kColumns{{{"Instructions", 0}, {"Param.", kInstrColumn}, {"Count", kParamColumns}}};
+
+  // Pixels from the start of a line's text to column `i`.
+  [[nodiscard]] int columnOffset(std::size_t i) const {
+    return QFontMetrics(list_->font()).horizontalAdvance(QString(static_cast<qsizetype>(kColumns[i].characters), u'0'));
+  }
+
+  static void scaleFont(QFont& font, double factor) {
+    if (font.pointSizeF() > 0) {
+      font.setPointSizeF(font.pointSizeF() * factor);
+    } else {
+      font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
+    }
+  }
+
+  void place() {
+    // An item's text starts one pixel inside the style's focus frame margin.
+    const int margin = list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
+    const int origin = mapFrom(window(), list_->viewport()->mapTo(window(), QPoint(margin, 0))).x();
+    for (std::size_t i = 0; i < kColumns.size(); ++i) titles_[i]->move(origin + columnOffset(i), 0);
+  }
+
+  QListWidget* list_;
+  std::vector<QLabel*> titles_;
+};
+
 }  // namespace
 
 TInstructionEditor::TInstructionEditor(TAnimSession& session, QWidget* sheet) : session_(session) {
@@ -67,15 +135,10 @@ TInstructionEditor::TInstructionEditor(TAnimSession& session, QWidget* sheet) : 
   layout->addWidget(EditInstrSequCB);
 
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  auto* titles = new QHBoxLayout;
-  for (const char* title : {"Instructions", "Param.", "Count"}) {
-    auto* label = new QLabel(title, sheet);
-    titles->addWidget(label);
-  }
-  layout->addLayout(titles);
   EditInstrSequLB = new QListWidget(sheet);
   EditInstrSequLB->setObjectName("EditInstrSequLB");
   EditInstrSequLB->setFont(fixed);
+  layout->addWidget(new ColumnTitles(sheet, EditInstrSequLB));
   EditInstrSequLB->setSelectionMode(QAbstractItemView::SingleSelection);
   EditInstrSequLB->setMinimumHeight(160);
   layout->addWidget(EditInstrSequLB);

@@ -198,13 +198,16 @@ std::optional<TFracParams> TFracParams::fromBytes(std::span<const std::uint8_t> 
   return record;
 }
 
+bool IsCalculableSize(std::int32_t width, std::int32_t height) {
+  return InRange(width, 1, MaxResolutionX) && InRange(height, 1, MaxResolutionY);
+}
+
 // The optimisation percentage is not checked: like its setter, a calculation takes any value (it
 // only moves the iteration where the periodicity check starts, and that product wraps by design).
 bool IsValidRecord(const TFracParams& r) {
   if (!InRange(r.FractalType, 1, 8) || !IsValidNumericType(r.NumericType) || r.Julia > 1 ||
       r.ColorSetMode >= kColorSetModes || r.PrecisionMode > 2 || !InRange(r.ColorCount, 1, kMaxColors) ||
-      !InRange(r.BlockSize, 1, kMaxBlockSize) || !InRange(r.Width, 1, MaxResolutionX) ||
-      !InRange(r.Height, 1, MaxResolutionY) || r.Iterations > kMaxIterations) {
+      !InRange(r.BlockSize, 1, kMaxBlockSize) || !IsCalculableSize(r.Width, r.Height) || r.Iterations > kMaxIterations) {
     return false;
   }
   for (const TFracNumber* cell : {&r.XL, &r.XR, &r.YT, &r.YB, &r.JuliaRe, &r.JuliaIm, &r.Limit, &r.Optim}) {

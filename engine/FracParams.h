@@ -73,6 +73,9 @@ struct TFracParams {
 // edge lies right of its left and whose top lies above its bottom. Records the program makes
 // always pass.
 [[nodiscard]] bool IsValidRecord(const TFracParams& record);
+// True when a picture of `width` x `height` pixels lies within the resolution limits the engine
+// calculates (MaxResolutionX, MaxResolutionY): the size part of IsValidRecord.
+[[nodiscard]] bool IsCalculableSize(std::int32_t width, std::int32_t height);
 
 inline constexpr std::int32_t kMaxBlockSize = 64;
 

@@ -10,9 +10,6 @@
 namespace qv32 {
 namespace {
 
-constexpr std::size_t kInstrColumn = 13;   // the instruction column
-constexpr std::size_t kParamColumns = 18;  // instruction and parameter columns together
-
 using BitName = std::pair<std::uint16_t, std::string_view>;
 
 constexpr std::array<BitName, 7> kNames2D{{{0x1, "None "},

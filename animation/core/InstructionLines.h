@@ -3,6 +3,7 @@
 // record of the code, each with a packed 32-bit value that holds the whole record, and the way
 // back from a list of lines to the code. The line texts line up in three columns (instruction,
 // parameter, count) for a fixed-pitch list.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +14,10 @@ namespace qv32 {
 // Bits 0-15 the flag word (a special: its type in the low byte), bits 16-23 the parameter byte,
 // bits 24-31 the count byte: a frame's repetitions beyond the first (0..127), 128 for a special.
 using TInstrPacked = std::uint32_t;
+
+// The characters of a line before its parameter column and before its count column.
+inline constexpr std::size_t kInstrColumn = 13;
+inline constexpr std::size_t kParamColumns = 18;
 
 inline constexpr std::uint8_t kPackedSpecialCount = 128;
 inline constexpr std::uint16_t kNoneFrameFlags = 0x0001;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -141,6 +142,61 @@ class Frame3DTest : public AnimFormTest {
   platform::ScriptedFileDialogs dialogs_;
   TFracParams record_;
 };
+
+// A ratio and a resolution each allowed alone can together ask for a relief source larger than
+// the engine calculates: refused at the switch that would make it, with a message naming both,
+// and the display stays as it was. Chosen with keys on the controls, as a user does.
+TEST_F(Frame3DTest, ARatioAndResolutionTheEngineWouldRefuseAreNamedAndTheDisplayKept) {
+  TAnimForm& form = start(0);
+  form.show();
+  auto* ratio = find<QLineEdit>("SrcDstME");
+  auto* resolution = find<QComboBox>("ResolCB");
+  auto* modes = find<QComboBox>("DisplayAsCB");
+  ratio->setFocus();
+  ratio->selectAll();
+  QTest::keyClicks(ratio, "999%");
+  QTest::keyClick(ratio, Qt::Key_Return);
+  const auto refusal = [](int size, int source) {
+    return QString("3D display not possible:\nRatio 999% with resolution %1 * %1 needs a source of %2 * %2 "
+                   "pixels,\nmore than 4096 * 4096.\nLower the ratio or the resolution.")
+        .arg(size)
+        .arg(source)
+        .toStdString();
+  };
+
+  // The relief first, at 64 * 64 (a source of 639 * 639); then 1024 * 1024 is refused.
+  QTest::keyClick(resolution, Qt::Key_Home);
+  ASSERT_EQ(resolution->currentText(), "64 * 64");
+  QTest::keyClick(modes, Qt::Key_Down);
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
+  ASSERT_EQ(form.display3D().source3D()->GetWidth(), 639);
+  recorder_->clear();
+  QTest::keyClick(resolution, Qt::Key_End);
+  ASSERT_EQ(recorder_->count(), 1u);
+  EXPECT_EQ(recorder_->lastText(), refusal(1024, 10230));
+  EXPECT_EQ(resolution->currentText(), "64 * 64");
+  EXPECT_EQ(form.view().GetWidth(), 64);
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
+  EXPECT_EQ(modes->currentText(), "3D plateau");
+  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 639);
+
+  // The plane at 1024 * 1024 is allowed; "3D plateau" is then refused and the plane stays.
+  QTest::keyClick(modes, Qt::Key_Home);
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Plane);
+  QTest::keyClick(resolution, Qt::Key_End);
+  ASSERT_EQ(form.view().GetWidth(), 1024);
+  ASSERT_GE(form.view().GetState(), fsCalculated);
+  const Bytes plane = Pixels(form.view());
+  recorder_->clear();
+  QTest::keyClick(modes, Qt::Key_Down);
+  ASSERT_EQ(recorder_->count(), 1u);
+  EXPECT_EQ(recorder_->lastText(), refusal(1024, 10230));
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Plane);
+  EXPECT_EQ(modes->currentText(), "2D plane");
+  EXPECT_EQ(form.display3D().transform(), nullptr);
+  EXPECT_GE(form.view().GetState(), fsCalculated);
+  EXPECT_EQ(Pixels(form.view()), plane);
+}
 
 TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
   for (std::int32_t item = 1; item <= 4; ++item) {

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -285,6 +287,53 @@ TEST_F(InstructionEditorTest, DoubleClickInsertsANoneFrameRightClickDropsTheChoi
   EXPECT_EQ(form.editor().editorLines()[1].packed, 0x80050003u);
   form.editor().EditRealizeBtnClick();
   EXPECT_EQ(form.session().AnimRecord.Instructions, (Bytes{0, 0x01, 0x00, 0, 0, 0, 128, 3, 0, 5}));
+}
+
+// Where ink starts in each run of dark pixels along a row of an image, runs closer than `gap`
+// pixels counting as one.
+std::vector<int> InkRuns(const QImage& image, int y0, int y1, int gap) {
+  std::vector<int> starts;
+  int lastInk = -gap - 1;
+  for (int x = 0; x < image.width(); ++x) {
+    bool ink = false;
+    for (int y = y0; y < y1 && !ink; ++y) ink = qGray(image.pixel(x, y)) < 128;
+    if (!ink) continue;
+    if (x - lastInk > gap) starts.push_back(x);
+    lastInk = x;
+  }
+  return starts;
+}
+
+// The titles "Instructions", "Param." and "Count" stand over the columns of the lines: where the
+// instruction, its parameter and its count begin in the drawn list.
+TEST_F(InstructionEditorTest, ColumnTitlesStandOverTheColumnsOfTheLines) {
+  TAnimForm& form = open(1, {2, 0x02, 0x00, 0, 0, 0, 128, 3, 0, 5});
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_EQ(shownLines(), (std::vector<std::string>{"In           -    3", "Pause        5    -"}));
+  list()->clearSelection();
+  list()->setCurrentRow(-1);
+  QWidget* sheet = find<QWidget>("EditorSheet");
+  const QImage drawn = sheet->grab().toImage();
+  const int charWidth = QFontMetrics(list()->font()).horizontalAdvance(u'0');
+  const QRect line = list()->visualItemRect(list()->item(0)).translated(list()->viewport()->mapTo(sheet, QPoint(0, 0)));
+  const std::vector<int> columns = InkRuns(drawn.copy(line), 0, line.height(), 3 * charWidth);
+  ASSERT_EQ(columns.size(), 3u) << "\"In\", \"-\" and \"3\"";
+  const char* titles[] = {"Instructions", "Param.", "Count"};
+  int previousRight = 0;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(titles[i]);
+    QLabel* title = nullptr;
+    for (QLabel* label : sheet->findChildren<QLabel*>())
+      if (label->text() == titles[i]) title = label;
+    ASSERT_NE(title, nullptr);
+    const QRect place(title->mapTo(sheet, QPoint(0, 0)), title->size());
+    const std::vector<int> ink = InkRuns(drawn.copy(place), 0, place.height(), place.width());
+    ASSERT_EQ(ink.size(), 1u);
+    EXPECT_NEAR(place.x() + ink[0], line.x() + columns[static_cast<std::size_t>(i)], 2);
+    EXPECT_LE(previousRight, place.x() + ink[0]) << "titles overlap";
+    previousRight = place.x() + QFontMetrics(title->font()).horizontalAdvance(title->text());
+  }
 }
 
 TEST_F(InstructionEditorTest, MouseOnTheListChoosesAndInsertsThroughTheWidget) {

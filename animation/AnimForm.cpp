@@ -96,7 +96,7 @@ QToolButton* makeSpeedButton(QWidget* parent, const char* name, const QString& c
 // The caption panels react to the press itself, with the button and the press position.
 class CaptionPress final : public QObject {
  public:
-  CaptionPress(QWidget* caption, std::function<void(std::int32_t, std::int32_t, std::int32_t)> onPress)
+  CaptionPress(QWidget* caption, std::function<void(TCaptionButton, std::int32_t, std::int32_t)> onPress)
       : QObject(caption), onPress_(std::move(onPress)) {
     caption->installEventFilter(this);
     for (QWidget* child : caption->findChildren<QWidget*>()) child->installEventFilter(this);
@@ -108,13 +108,15 @@ class CaptionPress final : public QObject {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const auto* widget = static_cast<QWidget*>(watched);
     const QPoint at = widget->mapTo(static_cast<QWidget*>(parent()), mouse->position().toPoint());
-    const std::int32_t button = mouse->button() == Qt::LeftButton ? 0 : mouse->button() == Qt::RightButton ? 1 : 2;
+    const TCaptionButton button = mouse->button() == Qt::LeftButton    ? TCaptionButton::Left
+                                  : mouse->button() == Qt::RightButton ? TCaptionButton::Right
+                                                                       : TCaptionButton::Other;
     onPress_(button, at.x(), at.y());
     return true;
   }
 
  private:
-  std::function<void(std::int32_t, std::int32_t, std::int32_t)> onPress_;
+  std::function<void(TCaptionButton, std::int32_t, std::int32_t)> onPress_;
 };
 
 // The navigator's pad of direction buttons and "&5" in its group box, which it shares with the
@@ -178,7 +180,7 @@ TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host
   // 11: full screen; the navigator panel moves on to corner 3, the picture is a centred square.
   const QSize screen = screenSize();
   setGeometry(0, 0, screen.width(), screen.height());
-  panels_->NavCaptionPanelMouseDown(0, 0, 0);
+  panels_->NavCaptionPanelMouseDown(TCaptionButton::Left, 0, 0);
   AnimPB->setBoxSize(screen.height(), screen.height());
   AnimPB->move((screen.width() - screen.height()) / 2, 0);
 
@@ -329,7 +331,7 @@ void TAnimForm::createInfoPanel() {
   info_ = std::make_unique<TInfoPanel>(*this, session(), InfoPanel, layout, host_.manualTimer);
   InfoPanel->adjustSize();
   new CaptionPress(InfoCaptionPanel,
-                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { panels_->InfoCaptionPanelMouseDown(b, x, y); });
+                   [this](TCaptionButton b, std::int32_t x, std::int32_t y) { panels_->InfoCaptionPanelMouseDown(b, x, y); });
 }
 
 void TAnimForm::createCtrlPanel() {
@@ -342,9 +344,9 @@ void TAnimForm::createCtrlPanel() {
   CtrlPanel->adjustSize();
   CtrlPanel->hide();  // the player shows it
   new CaptionPress(CtrlCaptionPanel,
-                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { panels_->CtrlCaptionPanelMouseDown(b, x, y); });
+                   [this](TCaptionButton b, std::int32_t x, std::int32_t y) { panels_->CtrlCaptionPanelMouseDown(b, x, y); });
   new CaptionPress(NavCaptionPanel,
-                   [this](std::int32_t b, std::int32_t x, std::int32_t y) { panels_->NavCaptionPanelMouseDown(b, x, y); });
+                   [this](TCaptionButton b, std::int32_t x, std::int32_t y) { panels_->NavCaptionPanelMouseDown(b, x, y); });
 }
 
 void TAnimForm::setControlDefaults() {
@@ -399,7 +401,7 @@ bool TAnimForm::SetStartParams(const TFracParams& params, bool calculate) {
   // Without the size check a record could ask for a buffer the fractal cannot have.
   if (result) View->SetSizeNoCheck(TSize{p.Width, p.Height});
 
-  PrepareView(1, calculate);
+  PrepareView(TDisplayMode::Plane, calculate);
   return result;
 }
 
@@ -415,8 +417,8 @@ void TAnimForm::SetCurrentParams(const TFracParams& params) {
 
 bool TAnimForm::IsBookmarkSet() const { return !BookmarkOnSB->isHidden(); }
 
-void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
-  if (mode == 1) {
+void TAnimForm::PrepareView(TDisplayMode mode, bool calculate) {
+  if (mode == TDisplayMode::Plane) {
     // The view owns its buffer again and is calculated into it before the step is sized for it.
     frames_->frameStep().Prepare();
     if (calculate) {
@@ -426,7 +428,7 @@ void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
     }
     colourCycling_->showOwnColours();
     display3D_->bitmap3D().setSize(1, 1);
-  } else if (displayModes_->displayMode() == 3 && display3D_->transform() != nullptr) {
+  } else if (displayModes_->displayMode() == TDisplayMode::Shaded && display3D_->transform() != nullptr) {
     // The shaded picture has the size of the loaded buffer, whatever the view's resolution.
     const TBufferDesc& dest = display3D_->transform()->GetDestDesc();
     display3D_->bitmap3D().setSize(std::max(dest.X, 1), std::max(dest.Y, 1));
@@ -443,9 +445,9 @@ void TAnimForm::PrepareView(std::uint8_t mode, bool calculate) {
 
 void TAnimForm::AnimPBPaint() {
   if (!View) return;
-  const std::uint8_t mode = displayModes_->displayMode();
+  const TDisplayMode mode = displayModes_->displayMode();
   TFractal* picture = displayModes_->pictureItem();
-  if (mode == 1) {
+  if (mode == TDisplayMode::Plane) {
     if (View->GetState() >= fsCalculated) {
       View->DisplayStretched(0, 0, AnimPB->width(), AnimPB->height());
       if (const std::optional<platform::ColorTable>& shown = colourCycling_->shownPalette(); shown) {
@@ -455,9 +457,9 @@ void TAnimForm::AnimPBPaint() {
           box.stretchBitmap({0, 0, AnimPB->width(), AnimPB->height()}, *bitmap);
       }
     }
-  } else if ((mode == 2 || mode == 3) && display3D_->transform() != nullptr) {
+  } else if (IsRendered(mode) && display3D_->transform() != nullptr) {
     display3D_->Paint3D();
-  } else if (mode == 4 && picture != nullptr && picture->GetState() >= fsCalculated) {
+  } else if (mode == TDisplayMode::Picture && picture != nullptr && picture->GetState() >= fsCalculated) {
     picture->DisplayStretched(0, 0, AnimPB->width(), AnimPB->height());
   }
   AnimPB->update();

@@ -41,6 +41,7 @@
 
 #include "animation/AnimSession.h"
 #include "animation/core/AnimRecord.h"
+#include "animation/core/DisplayMode.h"
 #include "animation/core/InstructionLines.h"
 #include "animation/core/NavFlags.h"
 #include "animation/core/PlayList.h"
@@ -142,7 +143,7 @@ class TAnimForm : public QWidget {
   [[nodiscard]] std::int32_t modalResult() const { return ModalResult; }
 
   // ---- Creation, view, painting (AnimForm.cpp) ----
-  void PrepareView(std::uint8_t mode, bool calculate);
+  void PrepareView(TDisplayMode mode, bool calculate);
   void AnimPBPaint();
   void ExitBtnClick();
   void BookmarkOffSBClick();

@@ -35,7 +35,7 @@ void AnimationHandOver::run(TMainForm& main, Qt::MouseButton button) {
     anim.GetCurrentParams(own);
     params.Width = own.Width;
     params.Height = own.Height;
-    if (anim.displayModes().displayMode() == 1) {
+    if (anim.displayModes().displayMode() == TDisplayMode::Plane) {
       possible = anim.SetStartParams(params, true);
     } else {
       anim.SetCurrentParams(params);

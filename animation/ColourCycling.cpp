@@ -22,10 +22,10 @@ TColourCycling::TColourCycling(TAnimForm& form, TAnimSession& session) : form_(f
 void TColourCycling::RotateShownPalette() {
   const std::int32_t speed = session_.CyclingSpeed.load();
   // The relief modes cycle the renderer's colours, the plane those of the view.
-  const std::uint8_t mode = form_.displayModes().displayMode();
-  const bool relief = mode == 2 || mode == 3;
+  const TDisplayMode mode = form_.displayModes().displayMode();
+  const bool relief = IsRendered(mode);
   const TTransform* renderer = form_.display3D().transform();
-  if (speed == 0 || (relief ? renderer == nullptr : mode != 1)) return;
+  if (speed == 0 || (relief ? renderer == nullptr : mode != TDisplayMode::Plane)) return;
   TFractal& view = form_.view();
   const std::int32_t n = std::min(relief ? renderer->GetColorCount() : view.GetColorCount(), 256);
   const TPalette256& record = relief ? renderer->GetLogPalette() : view.GetLogPalette();

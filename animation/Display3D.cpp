@@ -176,7 +176,7 @@ void TDisplay3D::Replace3DPalette(const TPalette256* record) {
   if (HPalette3D) Bitmap3D->colorTable() = *HPalette3D;
 }
 
-void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode) {
+void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, TDisplayMode oldMode, std::uint8_t oldSubMode) {
   std::optional<TVector4> keptAngles, keptStep;
   if (Transform) {
     keptAngles = Transform->GetAngles();
@@ -244,7 +244,7 @@ void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, std::uint8_t ol
     t.SetViewStep(*keptStep);
   } else {
     t.SetRotation(StartAngles(SubMode3D));
-    SetViewScale(2);
+    SetViewScale(TDisplayMode::Relief);
   }
   if (calculate) {
     t.Calculate();
@@ -290,7 +290,7 @@ bool TDisplay3D::SetUpShaded(bool calculate) {
   }
   if (calculate) {
     t.SetRotation(t.GetAngles());
-    SetViewScale(3);
+    SetViewScale(TDisplayMode::Shaded);
     t.RedisplayBuffer(true);
   }
   form_.AnimPBPaint();
@@ -304,7 +304,7 @@ void TDisplay3D::FitBitmapToTransform() {
   fitPicture_(ratio >= 0.7 && ratio <= 0.8);
 }
 
-void TDisplay3D::SetViewScale(std::uint8_t mode) {
+void TDisplay3D::SetViewScale(TDisplayMode mode) {
   if (!Transform) return;
   TTransform& t = *Transform;
   const bool perspective = t.Perspective;
@@ -313,7 +313,7 @@ void TDisplay3D::SetViewScale(std::uint8_t mode) {
     if (view) t.SetViewStep(Vector4(*view, *view, *view));
   };
   const TReliefDisplayMode display = t.DisplayMode;
-  if (mode == 2) {
+  if (mode == TDisplayMode::Relief) {
     if (t.GetSourceDesc().Kind != kKindSphere) {
       if (display == 0) {
         set(1.0f, std::nullopt);
@@ -325,7 +325,7 @@ void TDisplay3D::SetViewScale(std::uint8_t mode) {
     } else if (display >= 1) {
       set(0.75f, perspective ? 1.0f : 0.75f);
     }
-  } else if (mode == 3) {
+  } else if (mode == TDisplayMode::Shaded) {
     if (display == 0) {
       set(1.0f, std::nullopt);
     } else if (display == 1) {
@@ -353,14 +353,14 @@ void TDisplay3D::Paint3D() {
 
 bool TDisplay3D::Has3DPicture() const {
   if (!Transform) return false;
-  if (form_.displayModes().displayMode() == 2) return true;
+  if (form_.displayModes().displayMode() == TDisplayMode::Relief) return true;
   // A shaded view whose buffer could not be loaded keeps an empty renderer: nothing to turn.
-  return form_.displayModes().displayMode() == 3 && Transform->GetDestDataSize() > 0;
+  return form_.displayModes().displayMode() == TDisplayMode::Shaded && Transform->GetDestDataSize() > 0;
 }
 
 void TDisplay3D::Step(TNavFlags flags, std::int32_t param) {
   if (!Has3DPicture()) return;
-  const Frame3DKind kind = form_.displayModes().displayMode() == 2 ? Frame3DKind::Relief : Frame3DKind::Shaded;
+  const Frame3DKind kind = form_.displayModes().displayMode() == TDisplayMode::Relief ? Frame3DKind::Relief : Frame3DKind::Shaded;
   if (FrameStep3D(*Transform, kind, flags, param)) {
     ReliefME->setText(QString::fromStdString(FloatToPlainStr(Transform->Relief)));
     ReliefME->update();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "animation/core/DisplayMode.h"
 #include "animation/core/NavFlags.h"
 #include "engine/Fractal.h"
 
@@ -42,7 +43,7 @@ class TDisplay3D final : public QObject {
   TDisplay3D& operator=(const TDisplay3D&) = delete;
 
   // The relief of item `index` of "Dimension:", from the view's parameters.
-  void SetUpRelief(std::int32_t index, bool calculate, std::uint8_t oldMode, std::uint8_t oldSubMode);
+  void SetUpRelief(std::int32_t index, bool calculate, TDisplayMode oldMode, std::uint8_t oldSubMode);
   // The shaded display; with `calculate` the user picks the buffer file, otherwise it comes from
   // the record buffer. False when the user cancelled the file dialog.
   bool SetUpShaded(bool calculate);
@@ -52,7 +53,7 @@ class TDisplay3D final : public QObject {
   [[nodiscard]] bool Has3DPicture() const;
   // Turns the picture by one 3D frame step and shows a changed relief in its field.
   void Step(TNavFlags flags, std::int32_t param);
-  void SetViewScale(std::uint8_t mode);
+  void SetViewScale(TDisplayMode mode);
   void FitBitmapToTransform();
   // One step of colour cycling shown through the renderer's bitmap.
   void ShowCycledColours(const platform::ColorTable& table);
@@ -81,9 +82,9 @@ class TDisplay3D final : public QObject {
   std::function<void(bool)> fitPicture_;
 
   std::uint8_t SubMode3D = 0;
-  std::unique_ptr<TTransform> Transform;       // modes 2 and 3 only
-  std::unique_ptr<TFractal> Source3D;          // mode 2 only
-  std::unique_ptr<platform::Bitmap> Bitmap3D;  // 1 x 1 in mode 1
+  std::unique_ptr<TTransform> Transform;       // the relief and shaded modes only
+  std::unique_ptr<TFractal> Source3D;          // the relief mode only
+  std::unique_ptr<platform::Bitmap> Bitmap3D;  // 1 x 1 in the plane mode
   PaletteHandle HPalette3D;
 
   QTabWidget* OptionsPC = nullptr;

@@ -23,10 +23,15 @@ namespace qv32 {
 namespace {
 
 struct ModePair {
-  std::uint8_t mode;
+  TDisplayMode mode;
   std::uint8_t subMode;
 };
-constexpr std::array<ModePair, 6> kDisplayItems{{{1, 0}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {3, 0}}};
+constexpr std::array<ModePair, 6> kDisplayItems{{{TDisplayMode::Plane, 0},
+                                                    {TDisplayMode::Relief, 1},
+                                                    {TDisplayMode::Relief, 2},
+                                                    {TDisplayMode::Relief, 3},
+                                                    {TDisplayMode::Relief, 4},
+                                                    {TDisplayMode::Shaded, 0}}};
 
 }  // namespace
 
@@ -47,7 +52,7 @@ TDisplayModes::~TDisplayModes() = default;
 
 bool TDisplayModes::SwitchDisplay(std::int32_t index, bool calculate, bool loadBuffer) {
   TDisplay3D& display3D = form_.display3D();
-  const std::uint8_t oldMode = DisplayMode;
+  const TDisplayMode oldMode = DisplayMode;
   const std::uint8_t oldSubMode = display3D.subMode3D();
   if (index >= 0) {
     if (index >= static_cast<std::int32_t>(kDisplayItems.size())) return false;
@@ -55,27 +60,30 @@ bool TDisplayModes::SwitchDisplay(std::int32_t index, bool calculate, bool loadB
     display3D.setSubMode3D(kDisplayItems[static_cast<std::size_t>(index)].subMode);
     DisplayAsCB->setCurrentIndex(index);
   }
-  if (oldMode == 3 && DisplayMode != 3) {
+  if (oldMode == TDisplayMode::Shaded && DisplayMode != TDisplayMode::Shaded) {
     if (TTransform* renderer = display3D.transform(); renderer != nullptr) renderer->RedisplayBuffer(false);
     PlacePicture(false);
   }
   TFracParams current;
   form_.GetCurrentParams(current);
-  if (DisplayMode == 1) {
+  if (DisplayMode == TDisplayMode::Plane) {
     display3D.Release3D();
     form_.SetStartParams(current, calculate);
     if (calculate) form_.AnimPBPaint();
-  } else if (DisplayMode == 2) {
+  } else if (DisplayMode == TDisplayMode::Relief) {
     form_.SetStartParams(current, false);
     display3D.SetUpRelief(index < 0 ? DisplayAsCB->currentIndex() : index, calculate, oldMode, oldSubMode);
-  } else if (DisplayMode == 3) {
+  } else if (DisplayMode == TDisplayMode::Shaded) {
     if (!loadBuffer) {
       form_.AnimPBPaint();
     } else if (!display3D.SetUpShaded(calculate)) {
       DisplayMode = oldMode;
       display3D.setSubMode3D(oldSubMode);
       // The picture mode has no item.
-      DisplayAsCB->setCurrentIndex(oldMode == 1 ? 0 : oldMode == 2 ? oldSubMode : oldMode == 3 ? kShadedItem : -1);
+      DisplayAsCB->setCurrentIndex(oldMode == TDisplayMode::Plane    ? 0
+                                    : oldMode == TDisplayMode::Relief ? oldSubMode
+                                    : oldMode == TDisplayMode::Shaded ? kShadedItem
+                                                                  : -1);
     }
   }
   // A cancelled buffer dialog has put the old mode back: nothing changed.
@@ -113,7 +121,7 @@ void TDisplayModes::ApplyResolution(bool calculate) {
     view.SetSizeNoCheck(TSize{w, h});
     form_.navigator().ZoomQualityTBChange();
     // The switch below prepares the 2D view again with its calculation: one is enough.
-    form_.PrepareView(DisplayMode, calculate && DisplayMode != 1);
+    form_.PrepareView(DisplayMode, calculate && DisplayMode != TDisplayMode::Plane);
     SwitchDisplay(-1, calculate, false);
     session_.RecordSpecial(stResolution, static_cast<std::uint8_t>(ResolCB->currentIndex()));
     return;
@@ -171,10 +179,11 @@ void TDisplayModes::PlayResolution(std::uint8_t item) {
 }
 
 void TDisplayModes::PlayPicture(TAnimObj& record) {
-  const std::uint8_t oldMode = DisplayMode, old4x3 = Is4x3, oldFull = FullSized;
+  const TDisplayMode oldMode = DisplayMode;
+  const std::uint8_t old4x3 = Is4x3, oldFull = FullSized;
   TFracParams params = record.Pars.Params;
   params.Palette = &record.Pars.Palette;
-  DisplayMode = 4;
+  DisplayMode = TDisplayMode::Picture;
   const float ratio =
       params.Width != 0 ? static_cast<float>(params.Height) / static_cast<float>(params.Width) : 0.0F;
   Is4x3 = ratio >= 0.7F && ratio <= 0.8F ? 1 : 0;
@@ -218,7 +227,7 @@ void TDisplayModes::setDefaults() {
 }
 
 void TDisplayModes::FillRecord(TAnimObj& r) const {
-  r.Kind = DisplayMode;
+  r.Kind = RecordKindOf(DisplayMode);
   r.FullSize = FullSized;
   r.Aspect43 = Is4x3;
   r.ResolIndex = static_cast<std::int8_t>(ResolCB->currentIndex());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "animation/core/DisplayMode.h"
 #include "engine/Fractal.h"
 
 class QCheckBox;
@@ -55,8 +56,7 @@ class TDisplayModes final : public QObject {
   void FillRecord(TAnimObj& record) const;
   void RestoreLayout(const TAnimObj& record);
 
-  // 1 the plane, 2 a relief, 3 the shaded display, 4 a play's picture item.
-  [[nodiscard]] std::uint8_t displayMode() const { return DisplayMode; }
+  [[nodiscard]] TDisplayMode displayMode() const { return DisplayMode; }
   [[nodiscard]] bool is4x3() const { return Is4x3 != 0; }
   void setIs4x3(bool is4x3) { Is4x3 = is4x3 ? 1 : 0; }
   // The picture item while a play shows one, else null.
@@ -72,10 +72,10 @@ class TDisplayModes final : public QObject {
   QComboBox* ResolCB;
   QCheckBox* FullSizedCB;
 
-  std::uint8_t DisplayMode = 1;
+  TDisplayMode DisplayMode = TDisplayMode::Plane;
   std::uint8_t Is4x3 = 0;
   std::uint8_t FullSized = 1;
-  std::unique_ptr<TFractal> PictureFractal;  // the picture item shown in display mode 4
+  std::unique_ptr<TFractal> PictureFractal;  // the picture item shown in the picture mode
 };
 
 }  // namespace qv32

@@ -71,7 +71,7 @@ class ZoomButtonPress final : public QObject {
 
 // ---- The loop ----
 
-NavigationLoop::NavigationLoop(TAnimForm& form, platform::InputPump& pump, std::uint8_t mode)
+NavigationLoop::NavigationLoop(TAnimForm& form, platform::InputPump& pump, TDisplayMode mode)
     : form_(form), pump_(pump), mode_(mode) {}
 
 NavigationLoop::~NavigationLoop() { end(); }
@@ -129,22 +129,22 @@ void NavigationLoop::take(const platform::InputEvent& e) {
           left_ = right_ = true;
           break;
         case kKeyLeft:
-          if (mode_ == 1) {
+          if (mode_ == TDisplayMode::Plane) {
             nudge(*form_.navigator().ZoomQualityTB, -1);
             flags2D_ |= kNavSetQuality;
           }
           break;
         case kKeyRight:
-          if (mode_ == 1) {
+          if (mode_ == TDisplayMode::Plane) {
             nudge(*form_.navigator().ZoomQualityTB, 1);
             flags2D_ |= kNavSetQuality;
           }
           break;
         case kKeyPageUp:
-          flags3D_ |= mode_ == 3 ? kTurnXForward : kTurnYForward;
+          flags3D_ |= mode_ == TDisplayMode::Shaded ? kTurnXForward : kTurnYForward;
           break;
         case kKeyPageDown:
-          flags3D_ |= mode_ == 3 ? kTurnXBack : kTurnYBack;
+          flags3D_ |= mode_ == TDisplayMode::Shaded ? kTurnXBack : kTurnYBack;
           break;
         case platform::kKeyPlus:
           flags3D_ |= kNavReliefUp;
@@ -178,7 +178,7 @@ NavigationLoop::Pass NavigationLoop::step() {
   const platform::ScreenPoint cursor = pump_.cursorPos();
   const std::int32_t x = cursor.x - origin_.x;
   const std::int32_t y = cursor.y - origin_.y;
-  const bool shaded = mode_ == 3;
+  const bool shaded = mode_ == TDisplayMode::Shaded;
   if (x < x2_) {
     flags2D_ |= kNavLeft;
     flags3D_ |= shaded ? kTurnYBack : kTurnZForward;
@@ -196,20 +196,20 @@ NavigationLoop::Pass NavigationLoop::step() {
     flags3D_ |= shaded ? kTurnZBack : kTurnXBack;
   }
 
-  const bool frame = (mode_ == 1 && flags2D_ != 0) || ((mode_ == 2 || mode_ == 3) && flags3D_ != 0);
+  const bool frame = (mode_ == TDisplayMode::Plane && flags2D_ != 0) || (IsRendered(mode_) && flags3D_ != 0);
   if (!frame) {
     form_.navigator().NoteIdle(flags2D_ == 0 && flags3D_ == 0);
     return event ? Pass::Busy : Pass::Idle;
   }
   form_.navigator().NoteIdle(false);
   TFrameSteps& frames = form_.frames();
-  if (mode_ == 1) {
+  if (mode_ == TDisplayMode::Plane) {
     const TNavFlags moves = flags2D_ & static_cast<TNavFlags>(~(kNavSetSteps | kNavSetQuality));
     if (moves != 0) frames.Frame2D(moves, frames.steps());
     if ((flags2D_ & kNavSetSteps) != 0) frames.Frame2D(kNavSetSteps, frames.steps());
     if ((flags2D_ & kNavSetQuality) != 0) frames.Frame2D(kNavSetQuality, frames.zoomQuality());
   }
-  if (mode_ == 2 || mode_ == 3) {
+  if (IsRendered(mode_)) {
     // Turns first, then each scaling and steps change as a frame of its own, so that a replay
     // of the recorded frames repeats them one by one.
     const TNavFlags own = kNavSetSteps3D | kNavReliefDown | kNavReliefUp | kNavZoomOut | kNavZoomIn;
@@ -275,7 +275,7 @@ void TNavigator::NoteIdle(bool idle) {
   session_.IdleSeconds.store(0);
 }
 
-void TNavigator::Navigate(std::uint8_t mode) {
+void TNavigator::Navigate(TDisplayMode mode) {
   const QPointer<TAnimForm> self(&form_);
   std::optional<platform::QtInputPump> qtPump;
   platform::InputPump* pump = form_.hostInput();
@@ -305,12 +305,12 @@ void TNavigator::NavigateBtnClick() {
 void TNavigator::NavButtonClick(std::int32_t index) {
   if (index < 0 || index >= static_cast<std::int32_t>(kNavButtonFlags.size())) return;
   const std::array<TNavFlags, 2>& flags = kNavButtonFlags[static_cast<std::size_t>(index)];
-  const std::uint8_t mode = form_.displayModes().displayMode();
+  const TDisplayMode mode = form_.displayModes().displayMode();
   TFrameSteps& frames = form_.frames();
-  if (mode == 1) {
+  if (mode == TDisplayMode::Plane) {
     frames.Frame2D(flags[0], frames.steps());
-  } else if (mode == 2 || mode == 3) {
-    frames.Frame3D(mode == 3 ? flags[1] : flags[0], frames.steps());
+  } else if (IsRendered(mode)) {
+    frames.Frame3D(mode == TDisplayMode::Shaded ? flags[1] : flags[0], frames.steps());
   } else {
     return;
   }
@@ -323,11 +323,11 @@ void TNavigator::NavZoomSBMouseDown(Qt::MouseButton button) {
   if (button == Qt::LeftButton) flags = kNavZoomIn;
   if (button == Qt::RightButton) flags = kNavZoomOut;
   if (flags == 0) return;
-  const std::uint8_t mode = form_.displayModes().displayMode();
+  const TDisplayMode mode = form_.displayModes().displayMode();
   TFrameSteps& frames = form_.frames();
-  if (mode == 1) {
+  if (mode == TDisplayMode::Plane) {
     frames.Frame2D(flags, frames.steps());
-  } else if (mode == 2 || mode == 3) {
+  } else if (IsRendered(mode)) {
     frames.Frame3D(flags, frames.steps());
   } else {
     return;
@@ -337,16 +337,16 @@ void TNavigator::NavZoomSBMouseDown(Qt::MouseButton button) {
 }
 
 void TNavigator::StepsTBChange() {
-  const std::uint8_t mode = form_.displayModes().displayMode();
-  if (mode == 1) {
+  const TDisplayMode mode = form_.displayModes().displayMode();
+  if (mode == TDisplayMode::Plane) {
     form_.frames().Frame2D(kNavSetSteps, StepsTB->value());
-  } else if (mode == 2 || mode == 3) {
+  } else if (IsRendered(mode)) {
     form_.frames().Frame3D(kNavSetSteps3D, StepsTB->value());
   }
 }
 
 void TNavigator::ZoomQualityTBChange() {
-  if (form_.displayModes().displayMode() == 1) form_.frames().Frame2D(kNavSetQuality, ZoomQualityTB->value());
+  if (form_.displayModes().displayMode() == TDisplayMode::Plane) form_.frames().Frame2D(kNavSetQuality, ZoomQualityTB->value());
 }
 
 void TNavigator::CyclingTBChange() {

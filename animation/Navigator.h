@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "animation/core/DisplayMode.h"
 #include "animation/core/NavFlags.h"
 #include "platform/Input.h"
 
@@ -36,7 +37,7 @@ class TNavigator final : public QObject {
 
   void NavigateBtnClick();
   // Runs the loop on the window's input until it ends.
-  void Navigate(std::uint8_t mode);
+  void Navigate(TDisplayMode mode);
   void NoteIdle(bool idle);
   // index 0..7 = "&7" "&8" "&9" "&4" "&6" "&1" "&2" "&3".
   void NavButtonClick(std::int32_t index);
@@ -74,7 +75,7 @@ class NavigationLoop {
  public:
   enum class Pass { Busy, Idle, Finished };
 
-  NavigationLoop(TAnimForm& form, platform::InputPump& pump, std::uint8_t mode);
+  NavigationLoop(TAnimForm& form, platform::InputPump& pump, TDisplayMode mode);
   ~NavigationLoop();  // end()
   NavigationLoop(const NavigationLoop&) = delete;
   NavigationLoop& operator=(const NavigationLoop&) = delete;
@@ -96,7 +97,7 @@ class NavigationLoop {
 
   TAnimForm& form_;
   platform::InputPump& pump_;
-  const std::uint8_t mode_;
+  const TDisplayMode mode_;
   bool left_ = false;
   bool right_ = false;
   bool began_ = false;

@@ -50,24 +50,24 @@ void FollowPanel(const TAnimForm& form, const QWidget& panel, const QWidget& cap
 
 }  // namespace
 
-void TPanels::NavCaptionPanelMouseDown(std::int32_t, std::int32_t x, std::int32_t y) {
+void TPanels::NavCaptionPanelMouseDown(TCaptionButton, std::int32_t x, std::int32_t y) {
   NavPanelCorner = NextCorner(NavPanelCorner);
   w_.mainPanel->move(CornerPosition(form_, *w_.mainPanel, NavPanelCorner));
   FollowPanel(form_, *w_.mainPanel, *w_.navCaption, x, y);
 }
 
-void TPanels::InfoCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y) {
-  if (button == 0) {
+void TPanels::InfoCaptionPanelMouseDown(TCaptionButton button, std::int32_t x, std::int32_t y) {
+  if (button == TCaptionButton::Left) {
     InfoPanelCorner = NextCorner(InfoPanelCorner);
     PlaceInfoPanel(InfoPanelCorner);
     FollowPanel(form_, *w_.infoPanel, *w_.infoCaption, x, y);
-  } else if (button == 1) {
+  } else if (button == TCaptionButton::Right) {
     w_.infoBoxed->setChecked(false);
     InfoBoxedCBClick();
   }
 }
 
-void TPanels::CtrlCaptionPanelMouseDown(std::int32_t, std::int32_t x, std::int32_t y) {
+void TPanels::CtrlCaptionPanelMouseDown(TCaptionButton, std::int32_t x, std::int32_t y) {
   CtrlPanelCorner = NextCorner(CtrlPanelCorner);
   PlaceCtrlPanel();
   FollowPanel(form_, *w_.ctrlPanel, *w_.ctrlCaption, x, y);

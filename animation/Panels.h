@@ -22,15 +22,18 @@ struct TPanelWidgets {
   QCheckBox* infoBoxed = nullptr;
 };
 
+// The button of a press on a panel's caption.
+enum class TCaptionButton : std::uint8_t { Left, Right, Other };
+
 class TPanels final {
  public:
   TPanels(const TAnimForm& form, TPanelWidgets widgets);
 
   void PlaceInfoPanel(std::int32_t corner);
   void PlaceCtrlPanel();
-  void NavCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y);
-  void InfoCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y);
-  void CtrlCaptionPanelMouseDown(std::int32_t button, std::int32_t x, std::int32_t y);
+  void NavCaptionPanelMouseDown(TCaptionButton button, std::int32_t x, std::int32_t y);
+  void InfoCaptionPanelMouseDown(TCaptionButton button, std::int32_t x, std::int32_t y);
+  void CtrlCaptionPanelMouseDown(TCaptionButton button, std::int32_t x, std::int32_t y);
   void InfoBoxedCBClick();
 
   // A record keeps the information panel's corner, 0 when the panel is hidden.

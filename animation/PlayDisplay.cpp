@@ -137,14 +137,14 @@ bool TPlayer::RestoreRecord(TAnimObj& record) {
   if (record.Kind == ak2D) {
     form_.SetStartParams(params, false);
     navigator.setZoomQualityPosition(record.Pars.ZoomQuality);
-    ready = display.SwitchDisplay(0, false, false) || display.displayMode() == 1;
+    ready = display.SwitchDisplay(0, false, false) || display.displayMode() == TDisplayMode::Plane;
   } else if (record.Kind == ak3DRelief) {
     form_.SetStartParams(params, false);
     restore3D();
-    ready = display.displayMode() == 2;
+    ready = display.displayMode() == TDisplayMode::Relief;
   } else {
     restore3D();
-    ready = display.displayMode() == 3;
+    ready = display.displayMode() == TDisplayMode::Shaded;
   }
 
   TFractal* start = record.Kind == ak2D ? &form_.view() : record.Kind == ak3DRelief ? display3D.source3D() : nullptr;

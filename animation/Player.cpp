@@ -87,11 +87,11 @@ void TPlayer::NoteFrameShown() const {
   if (frameShown_) frameShown_();
 }
 
-std::int32_t TPlayer::CheckPlayKeys() {
+TPlayer::TPlayKey TPlayer::CheckPlayKeys() {
   for (;;) {
     const std::optional<platform::InputEvent> event = playInput().nextEvent();
     if (!event || event->kind != platform::InputKind::KeyDown) {
-      if (!PlayPaused) return 0;
+      if (!PlayPaused) return TPlayKey::None;
       // Paused: only a Space ends it, so wait for the next key without burning the core.
       if (!event) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
@@ -101,21 +101,21 @@ std::int32_t TPlayer::CheckPlayKeys() {
       // Escape and Pause are taken and dropped while paused.
       if (key == platform::kKeySpace) {
         PlayPaused = false;
-        return 3;
+        return TPlayKey::Resume;
       }
       continue;
     }
-    if (key == platform::kKeyEscape) return 1;
-    if (key == platform::kKeyPause) return 2;
-    if (key != platform::kKeySpace) return 0;
+    if (key == platform::kKeyEscape) return TPlayKey::Escape;
+    if (key == platform::kKeyPause) return TPlayKey::Stop;
+    if (key != platform::kKeySpace) return TPlayKey::None;
     const std::int32_t period = session_.TimerPeriod.load();
     session_.TimerPeriod.store(0);  // the paused time is not counted
     form_.infoPanel().ShowStatus("Paused");
     PlayPaused = true;
-    while (CheckPlayKeys() != 3) {
+    while (CheckPlayKeys() != TPlayKey::Resume) {
     }
     session_.TimerPeriod.store(period);
-    return 0;
+    return TPlayKey::None;
   }
 }
 
@@ -151,12 +151,12 @@ void TPlayer::PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& po
   }
 }
 
-std::int32_t TPlayer::PlayRecord(TAnimObj& record) {
+TPlayEnd TPlayer::PlayRecord(TAnimObj& record) {
   const PlayInputScope input(playPump_, &form_, hostInput_);
   form_.setPlaying(true);
   form_.infoPanel().SetStatusText("Playing     ");
   session_.FrameCount.store(0);
-  std::int32_t result = 0;
+  TPlayEnd result = TPlayEnd::Finished;
 
   if (record.Kind == ak2D || record.Kind == ak3DRelief || record.Kind == ak3DShaded) {
     // A record whose display mode could not be set up plays no frame.
@@ -171,11 +171,11 @@ std::int32_t TPlayer::PlayRecord(TAnimObj& record) {
   return result;
 }
 
-std::int32_t TPlayer::PlayCode(const TAnimObj& record) {
+TPlayEnd TPlayer::PlayCode(const TAnimObj& record) {
   const std::vector<std::uint8_t>& code = record.Instructions;
   std::size_t pos = 0;
-  std::int32_t result = 0;
-  while (pos + 3 <= code.size() && result == 0) {
+  TPlayKey key = TPlayKey::None;
+  while (pos + 3 <= code.size() && key == TPlayKey::None) {
     const std::uint8_t count = code[pos];
     const auto flags = static_cast<TNavFlags>(code[pos + 1] | (code[pos + 2] << 8));
     pos += 3;
@@ -193,7 +193,7 @@ std::int32_t TPlayer::PlayCode(const TAnimObj& record) {
         form_.navigator().setStepsPosition(param);
       }
     }
-    for (std::int32_t i = 0; i <= count && result == 0; ++i) {
+    for (std::int32_t i = 0; i <= count && key == TPlayKey::None; ++i) {
       if (record.Kind == ak2D) {
         form_.frames().Frame2D(flags, param);
       } else {
@@ -201,10 +201,11 @@ std::int32_t TPlayer::PlayCode(const TAnimObj& record) {
       }
       form_.AnimPBPaint();
       NoteFrameShown();
-      result = CheckPlayKeys();
+      key = CheckPlayKeys();
     }
   }
-  return result;
+  if (key == TPlayKey::Escape) return TPlayEnd::Escaped;
+  return key == TPlayKey::Stop ? TPlayEnd::Stopped : TPlayEnd::Finished;
 }
 
 // ---- "&Play" and "&Rep" ----
@@ -236,7 +237,7 @@ void TPlayer::RepeatAnimSBClick() {
   const TAnimObj& record = session_.AnimRecord;
   for (const TInstruction& step : qv32::DecodeInstructions(record.Instructions, record.Kind).instructions)
     hasFrames = hasFrames || !step.special;
-  while (PlayRecord(session_.AnimRecord) == 0 && hasFrames) {
+  while (PlayRecord(session_.AnimRecord) == TPlayEnd::Finished && hasFrames) {
   }
   form_.infoPanel().SetTimer(false);
   form_.TakeViewParams();

@@ -19,6 +19,10 @@ class TAnimForm;
 class TAnimObj;
 struct TAnimSession;
 
+// How a played record ended: at its end, by Escape (the record only) or by the Pause key (the
+// whole play).
+enum class TPlayEnd : std::uint8_t { Finished, Escaped, Stopped };
+
 class TPlayer final : public QObject {
   Q_OBJECT
 
@@ -29,8 +33,7 @@ class TPlayer final : public QObject {
   TPlayer(const TPlayer&) = delete;
   TPlayer& operator=(const TPlayer&) = delete;
 
-  // 0: ran to its end, 1: Escape ended it, 2: the Pause key ended it.
-  std::int32_t PlayRecord(TAnimObj& record);
+  TPlayEnd PlayRecord(TAnimObj& record);
   void PlayAnimSBClick();
   void RepeatAnimSBClick();
   // Waits on the play's input; true when Escape ended the wait.
@@ -40,10 +43,12 @@ class TPlayer final : public QObject {
 
  private:
   platform::InputPump& playInput();
-  std::int32_t CheckPlayKeys();
+  // What the keys pressed since the last frame ask for.
+  enum class TPlayKey : std::uint8_t { None, Escape, Stop, Resume };
+  TPlayKey CheckPlayKeys();
   void PlaySpecial(const std::vector<std::uint8_t>& code, std::size_t& pos);
   // The instruction code of an animation record whose display mode is set up.
-  std::int32_t PlayCode(const TAnimObj& record);
+  TPlayEnd PlayCode(const TAnimObj& record);
   // The display of a play (PlayDisplay.cpp). Restores an animation record's settings, display
   // mode and starting image (cached or calculated) and shows it; false when its display mode
   // could not be set up.

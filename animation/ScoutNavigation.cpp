@@ -154,7 +154,7 @@ void TScout::createFractal() {
 }
 
 void TScout::NavigationGBClick() {
-  if (form_.displayModes().displayMode() != 1) return;
+  if (form_.displayModes().displayMode() != TDisplayMode::Plane) return;
   ScoutGB->show();
   if (NavigationGB != nullptr) NavigationGB->hide();
 }

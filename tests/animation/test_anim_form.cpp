@@ -32,7 +32,7 @@ TEST_F(AnimFormCreation, StartsWithACalculatedSquareViewAndItsDefaults) {
   EXPECT_EQ(form.frames().zoomQuality(), 4);
   EXPECT_EQ(form.frames().zoomMethod(), 2);
   EXPECT_EQ(form.frames().frameStep().zoomLines(), 14);
-  EXPECT_EQ(form.displayModes().displayMode(), 1);
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Plane);
   EXPECT_FALSE(form.IsBookmarkSet());
   EXPECT_EQ(form.panels().navPanelCorner(), 3);
   EXPECT_EQ(form.panels().infoPanelCorner(), 1);
@@ -177,19 +177,19 @@ TEST_F(AnimFormCreation, CaptionPanelsMoveTheirPanelsRoundTheCorners) {
   const QPoint corners[] = {{0, 600 - size.height()}, {0, 0}, {800 - size.width(), 0},
                             {800 - size.width(), 600 - size.height()}};
   for (const QPoint& expected : corners) {
-    form.panels().NavCaptionPanelMouseDown(0, 5, 3);
+    form.panels().NavCaptionPanelMouseDown(TCaptionButton::Left, 5, 3);
     EXPECT_EQ(mainPanel->pos(), expected);
     // The cursor stays on the caption where it was pressed.
     const QPoint caption = form.mapToGlobal(mainPanel->pos() + find<QFrame>("NavCaptionPanel")->pos());
     EXPECT_EQ(pump_.cursorPos(), (platform::ScreenPoint{caption.x() + 5, caption.y() + 3}));
   }
   auto* infoPanel = find<QFrame>("InfoPanel");
-  form.panels().InfoCaptionPanelMouseDown(0, 0, 0);
+  form.panels().InfoCaptionPanelMouseDown(TCaptionButton::Left, 0, 0);
   EXPECT_EQ(form.panels().infoPanelCorner(), 2);
   EXPECT_EQ(infoPanel->pos(), QPoint(800 - infoPanel->width(), 0));
-  form.panels().InfoCaptionPanelMouseDown(2, 0, 0);  // middle button: nothing
+  form.panels().InfoCaptionPanelMouseDown(TCaptionButton::Other, 0, 0);  // middle button: nothing
   EXPECT_FALSE(infoPanel->isHidden());
-  form.panels().InfoCaptionPanelMouseDown(1, 0, 0);
+  form.panels().InfoCaptionPanelMouseDown(TCaptionButton::Right, 0, 0);
   EXPECT_TRUE(infoPanel->isHidden());
   EXPECT_FALSE(find<QCheckBox>("InfoBoxedCB")->isChecked());
 }
@@ -201,14 +201,14 @@ TEST_F(AnimFormCreation, EveryReliefItemSetsItsModeAndThePlaneComesBackCalculate
     recorder_->clear();
     modes->setCurrentIndex(item);
     form.displayModes().DisplayAsCBChange();
-    EXPECT_EQ(form.displayModes().displayMode(), 2) << item;
+    EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief) << item;
     EXPECT_EQ(form.display3D().subMode3D(), item) << item;
     EXPECT_EQ(modes->currentIndex(), item) << item;
     EXPECT_EQ(recorder_->count(), 0u) << item;
   }
   // The 2D plane again sets the view up again and paints it.
   EXPECT_TRUE(form.displayModes().SwitchDisplay(0, true, true));
-  EXPECT_EQ(form.displayModes().displayMode(), 1);
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Plane);
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_GE(form.view().GetState(), fsCalculated);
 }

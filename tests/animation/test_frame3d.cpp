@@ -146,7 +146,7 @@ TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
   for (std::int32_t item = 1; item <= 4; ++item) {
     SCOPED_TRACE(item);
     TAnimForm& form = start(item);
-    ASSERT_EQ(form.displayModes().displayMode(), 2);
+    ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
     ASSERT_EQ(form.display3D().subMode3D(), item);
     EXPECT_EQ(renderer().GetAngles(), StartOf(item));
     EXPECT_EQ(form.display3D().source3D()->GetWidth(), kSourceSize);
@@ -397,7 +397,7 @@ class Navigation3DTest : public Frame3DTest {};
 
 struct ZoneCase {
   const char* name;
-  std::uint8_t mode;
+  TDisplayMode mode;
   double fx, fy;
   bool left;
   std::int32_t key;  // 0: none
@@ -407,18 +407,18 @@ struct ZoneCase {
 
 TEST_F(Navigation3DTest, CursorZonesButtonsAndKeysTurnScaleAndRaise) {
   const ZoneCase cases[] = {
-      {"relief: left edge turns Z forward", 2, 0.05, 0.5, false, 0, 0, 0, 1, 1, 1},
-      {"relief: right edge turns Z back", 2, 0.95, 0.5, false, 0, 0, 0, -1, 1, 1},
-      {"relief: top edge turns X forward", 2, 0.5, 0.05, false, 0, 1, 0, 0, 1, 1},
-      {"relief: bottom-right corner", 2, 0.95, 0.95, false, 0, -1, 0, -1, 1, 1},
-      {"relief: left button scales up", 2, 0.5, 0.5, true, 0, 0, 0, 0, 1.05f, 1},
-      {"relief: page up turns Y forward", 2, 0.5, 0.5, false, platform::kKeyPageUp, 0, 1, 0, 1, 1},
-      {"relief: plus raises", 2, 0.5, 0.5, false, platform::kKeyPlus, 0, 0, 0, 1, 1.05f},
-      {"relief: minus lowers", 2, 0.5, 0.5, false, platform::kKeyMinus, 0, 0, 0, 1, 0.95f},
-      {"shaded: left edge turns Y back", 3, 0.05, 0.5, false, 0, 0, -1, 0, 1, 1},
-      {"shaded: top edge turns Z forward", 3, 0.5, 0.05, false, 0, 0, 0, 1, 1, 1},
-      {"shaded: page up turns X forward", 3, 0.5, 0.5, false, platform::kKeyPageUp, 1, 0, 0, 1, 1},
-      {"shaded: corner and button", 3, 0.95, 0.95, true, 0, 0, 1, -1, 1.05f, 1},
+      {"relief: left edge turns Z forward", TDisplayMode::Relief, 0.05, 0.5, false, 0, 0, 0, 1, 1, 1},
+      {"relief: right edge turns Z back", TDisplayMode::Relief, 0.95, 0.5, false, 0, 0, 0, -1, 1, 1},
+      {"relief: top edge turns X forward", TDisplayMode::Relief, 0.5, 0.05, false, 0, 1, 0, 0, 1, 1},
+      {"relief: bottom-right corner", TDisplayMode::Relief, 0.95, 0.95, false, 0, -1, 0, -1, 1, 1},
+      {"relief: left button scales up", TDisplayMode::Relief, 0.5, 0.5, true, 0, 0, 0, 0, 1.05f, 1},
+      {"relief: page up turns Y forward", TDisplayMode::Relief, 0.5, 0.5, false, platform::kKeyPageUp, 0, 1, 0, 1, 1},
+      {"relief: plus raises", TDisplayMode::Relief, 0.5, 0.5, false, platform::kKeyPlus, 0, 0, 0, 1, 1.05f},
+      {"relief: minus lowers", TDisplayMode::Relief, 0.5, 0.5, false, platform::kKeyMinus, 0, 0, 0, 1, 0.95f},
+      {"shaded: left edge turns Y back", TDisplayMode::Shaded, 0.05, 0.5, false, 0, 0, -1, 0, 1, 1},
+      {"shaded: top edge turns Z forward", TDisplayMode::Shaded, 0.5, 0.05, false, 0, 0, 0, 1, 1, 1},
+      {"shaded: page up turns X forward", TDisplayMode::Shaded, 0.5, 0.5, false, platform::kKeyPageUp, 1, 0, 0, 1, 1},
+      {"shaded: corner and button", TDisplayMode::Shaded, 0.95, 0.95, true, 0, 0, 1, -1, 1.05f, 1},
   };
   TAnimForm& form = start(1);
   form.navigator().setStepsPosition(6);
@@ -447,7 +447,7 @@ TEST_F(Navigation3DTest, CursorZonesButtonsAndKeysTurnScaleAndRaise) {
 TEST_F(Navigation3DTest, TheWheelSetsTheStepsAndTheNavigatorButtonsTurnAndScaleTheRelief) {
   TAnimForm& form = start(1);
   {
-    NavigationLoop loop(form, pump_, 2);
+    NavigationLoop loop(form, pump_, TDisplayMode::Relief);
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, 1});
@@ -550,7 +550,7 @@ TEST_F(ShadedTest, ALoadedBufferIsShownAndTurnedAsItsOwnRendererShowsIt) {
   DirectoryList[6] = dir_.string();  // the buffers' entry
   TAnimForm& form = start(kShadedItem);
   DirectoryList = savedDirectories;
-  ASSERT_EQ(form.displayModes().displayMode(), 3);
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Shaded);
   ASSERT_EQ(dialogs_.calls(), 1);
   EXPECT_EQ(dialogs_.lastRequest()->initialDirectory, QString::fromStdString(dir_.string()));
   EXPECT_EQ(dialogs_.lastRequest()->filters.front().patterns, "*.QVB");
@@ -588,7 +588,7 @@ TEST_F(ShadedTest, AReplayLoadsTheRecordsStreamAndAResolutionChangeKeepsTheBuffe
   form.session().AnimRecord.Pars.Image = out.bytes();
   EXPECT_TRUE(form.displayModes().SwitchDisplay(kShadedItem, false, true));
   EXPECT_EQ(dialogs_.calls(), 0);  // no dialog: the record buffer holds the buffer
-  ASSERT_EQ(form.displayModes().displayMode(), 3);
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Shaded);
   EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
 
   // The replay's first frame draws it, turned from the angles of the renderer that wrote it.
@@ -608,7 +608,7 @@ TEST_F(ShadedTest, AReplayLoadsTheRecordsStreamAndAResolutionChangeKeepsTheBuffe
   auto* resolution = form_->findChild<QComboBox*>("ResolCB");
   resolution->setCurrentIndex(10);  // 300 * 300
   form.displayModes().ResolCBChange();
-  EXPECT_EQ(form.displayModes().displayMode(), 3);
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Shaded);
   EXPECT_EQ(form.view().GetWidth(), 300);
   EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
   EXPECT_EQ(form.display3D().bitmap3D().height(), 24);
@@ -619,7 +619,7 @@ TEST_F(ShadedTest, ACancelledDialogKeepsTheModeAndARejectedFileShowsNothing) {
   dialogs_.cancel();
   TAnimForm& form = start(kShadedItem);
   auto* modes = form_->findChild<QComboBox*>("DisplayAsCB");
-  EXPECT_EQ(form.displayModes().displayMode(), 1);
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Plane);
   EXPECT_EQ(modes->currentIndex(), 0);
   EXPECT_EQ(form.display3D().transform(), nullptr);
   EXPECT_EQ(recorder_->count(), 0u);
@@ -629,7 +629,7 @@ TEST_F(ShadedTest, ACancelledDialogKeepsTheModeAndARejectedFileShowsNothing) {
   TTransform* relief = form.display3D().transform();
   ASSERT_NE(relief, nullptr);
   choose(kShadedItem);
-  EXPECT_EQ(form.displayModes().displayMode(), 2);
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_EQ(modes->currentIndex(), 3);
   EXPECT_EQ(form.display3D().transform(), relief);
   const QImage& shown = form.animPaintBox().surface();
@@ -642,7 +642,7 @@ TEST_F(ShadedTest, ACancelledDialogKeepsTheModeAndARejectedFileShowsNothing) {
   dialogs_.answer(QString::fromStdString(junk.string()));
   recorder_->clear();
   choose(kShadedItem);
-  EXPECT_EQ(form.displayModes().displayMode(), 3);
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Shaded);
   ASSERT_NE(form.display3D().transform(), nullptr);
   ASSERT_EQ(recorder_->count(), 1u);
   EXPECT_EQ(recorder_->lastText(), TransformErrorMessages[kTransformErrNotQV32]);
@@ -661,9 +661,9 @@ TEST_F(ShadedTest, AfterARejectedBufferPlusKeepsTheUsersRelief) {
   ASSERT_TRUE(platform::writeFileAtomically(junk, Bytes(100, 0x41)));
   dialogs_.answer(QString::fromStdString(junk.string()));
   choose(kShadedItem);
-  ASSERT_EQ(form.displayModes().displayMode(), 3);
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Shaded);
 
-  NavigationLoop loop(form, pump_, 3);
+  NavigationLoop loop(form, pump_, TDisplayMode::Shaded);
   loop.begin();
   pump_.setCursorPos(at(0.5, 0.5));
   pump_.push({platform::InputKind::KeyDown, platform::kKeyPlus});
@@ -672,7 +672,7 @@ TEST_F(ShadedTest, AfterARejectedBufferPlusKeepsTheUsersRelief) {
   EXPECT_EQ(reliefEdit->text(), "0.5");
 
   choose(1);  // "3D plateau" starts from the field
-  ASSERT_EQ(form.displayModes().displayMode(), 2);
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_GT(renderer().Relief, 0.0f);
 }
 
@@ -685,7 +685,7 @@ TEST_F(ShadedTest, SwitchingModesBackAndForthLeavesNothingBehind) {
     SCOPED_TRACE(item);
     choose(item);
     if (item == 0) {
-      EXPECT_EQ(form.displayModes().displayMode(), 1);
+      EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Plane);
       EXPECT_EQ(form.display3D().transform(), nullptr);
       EXPECT_EQ(form.display3D().source3D(), nullptr);
       EXPECT_EQ(form.display3D().bitmap3D().width(), 1);
@@ -693,12 +693,12 @@ TEST_F(ShadedTest, SwitchingModesBackAndForthLeavesNothingBehind) {
       EXPECT_EQ(Pixels(form.view()), plane);
       EXPECT_FALSE(form.displayModes().is4x3());
     } else if (item == kShadedItem) {
-      EXPECT_EQ(form.displayModes().displayMode(), 3);
+      EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Shaded);
       EXPECT_EQ(form.display3D().source3D(), nullptr);
       EXPECT_EQ(form.display3D().bitmap3D().width(), 32);
       EXPECT_TRUE(form.displayModes().is4x3());
     } else {
-      EXPECT_EQ(form.displayModes().displayMode(), 2);
+      EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
       EXPECT_EQ(form.display3D().subMode3D(), item);
       ASSERT_NE(form.display3D().source3D(), nullptr);
       // Each relief starts at its own angles, never at those the previous mode left.
@@ -719,7 +719,7 @@ TEST_F(Frame3DTest, AResolutionChangeKeepsTheUsersTurnAndRatioSetsTheSourceSize)
   auto* resolution = form_->findChild<QComboBox*>("ResolCB");
   resolution->setCurrentIndex(kDefaultResolutionItem);  // 200 * 200
   form.displayModes().ResolCBChange();
-  EXPECT_EQ(form.displayModes().displayMode(), 2);
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_EQ(form.view().GetWidth(), 200);
   EXPECT_EQ(form.display3D().source3D()->GetWidth(), 250);
   EXPECT_EQ(renderer().GetDestDesc().X, 200);

@@ -52,7 +52,7 @@ TEST_F(NavigationTest, BeginPlacesAndConfinesTheCursorAndEndGivesItBack) {
   OptionFlags = kOptionCaptureMouse;
   TAnimForm& form = start();
   {
-    NavigationLoop loop(form, pump_, 1);
+    NavigationLoop loop(form, pump_, TDisplayMode::Plane);
     loop.begin();
     platform::PaintBoxWidget& box = form.animPaintBox();
     const QPoint origin = box.mapToGlobal(QPoint(0, 0));
@@ -77,7 +77,7 @@ TEST_F(NavigationTest, BeginPlacesAndConfinesTheCursorAndEndGivesItBack) {
   OptionFlags = 0;
   pump_.clipCursor(std::nullopt);
   const std::size_t calls = pump_.clipCalls().size();
-  NavigationLoop free(form, pump_, 1);
+  NavigationLoop free(form, pump_, TDisplayMode::Plane);
   free.begin();
   free.end();
   EXPECT_EQ(pump_.clipCalls().size(), calls);  // without the option the cursor stays free
@@ -105,7 +105,7 @@ TEST_F(NavigationTest, CursorZonesAndButtonsMakeTheFrames) {
   };
   for (const auto& c : cases) {
     TAnimForm& form = start();
-    NavigationLoop loop(form, pump_, 1);
+    NavigationLoop loop(form, pump_, TDisplayMode::Plane);
     loop.begin();
     pump_.setCursorPos(at(c.fx, c.fy));
     if (c.leftButton) pump_.push({platform::InputKind::MouseDown, 0, 0, 0, platform::kMouseLeft});
@@ -128,7 +128,7 @@ TEST_F(NavigationTest, CursorZonesAndButtonsMakeTheFrames) {
 
 TEST_F(NavigationTest, BothButtonsOrEscapeEndTheLoop) {
   TAnimForm& form = start();
-  NavigationLoop loop(form, pump_, 1);
+  NavigationLoop loop(form, pump_, TDisplayMode::Plane);
   loop.begin();
   pump_.setCursorPos(at(0.5, 0.5));
   pump_.push({platform::InputKind::MouseDown, 0, 0, 0, platform::kMouseLeft});
@@ -147,7 +147,7 @@ TEST_F(NavigationTest, BothButtonsOrEscapeEndTheLoop) {
 
 TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
   TAnimForm& form = start();
-  NavigationLoop loop(form, pump_, 1);
+  NavigationLoop loop(form, pump_, TDisplayMode::Plane);
   loop.begin();
   pump_.setCursorPos(at(0.5, 0.5));
   const std::int32_t frames = form.session().FrameCount.load();
@@ -181,7 +181,7 @@ TEST_F(NavigationTest, WheelAndArrowKeysMoveTheTrackbarsAndSendTheirFrames) {
 TEST_F(NavigationTest, IdlePassesCountIdleSecondsUntilTheNextInput) {
   TAnimForm& form = start();
   form.session().Recording.store(true);
-  NavigationLoop loop(form, pump_, 1);
+  NavigationLoop loop(form, pump_, TDisplayMode::Plane);
   loop.begin();
   pump_.setCursorPos(at(0.5, 0.5));
   EXPECT_EQ(loop.step(), NavigationLoop::Pass::Idle);

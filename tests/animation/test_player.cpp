@@ -45,7 +45,7 @@ TEST_F(Player, CountAndParameterBytesDriveTheFrames) {
     form_->navigator().setStepsPosition(1);
     TAnimObj& record = recordWith(c.code);
     shown_ = 0;
-    EXPECT_EQ(form_->player().PlayRecord(record), 0);
+    EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
     EXPECT_EQ(shown_, c.frames);
     EXPECT_EQ(form_->frames().steps(), c.steps);
     if (c.code.size() > 3 && c.code[2] == 0x01) {
@@ -84,7 +84,7 @@ TEST_F(Player, EscapeEndsTheFramesAtOnceButThePauseIsStillWaited) {
   TAnimObj& record = recordWith({9, 0x02, 0x00}, -1);  // the pause waits for Escape
   key(platform::kKeyEscape);
   key(platform::kKeyEscape);
-  EXPECT_EQ(form_->player().PlayRecord(record), 1);
+  EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Escaped);
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(pump_.pending(), 0U);  // the second Escape ended the pause
 }
@@ -95,7 +95,7 @@ TEST_F(Player, ThePauseKeyEndsTheReplayWithTwo) {
   onFrame_ = [this] {
     if (shown_ == 4) key(platform::kKeyPause);
   };
-  EXPECT_EQ(form_->player().PlayRecord(record), 2);
+  EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Stopped);
   EXPECT_EQ(shown_, 4);
 }
 
@@ -112,7 +112,7 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
     key(platform::kKeyPause);
     key(platform::kKeySpace);
   };
-  EXPECT_EQ(form_->player().PlayRecord(record), 0);
+  EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
   EXPECT_EQ(shown_, 3);
   EXPECT_EQ(infoStatus(), "Paused   ");
   EXPECT_EQ(form_->session().TimerPeriod.load(), period);
@@ -164,7 +164,7 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
     picture.RepointPalette();
     const Bytes expected = Calculated(picture.Pars.Params);
     std::optional<bool> shown4x3;
-    std::uint8_t shownMode = 0;
+    std::optional<TDisplayMode> shownMode;
     QImage surface;
     onFrame_ = [&] {
       shown4x3 = form_->displayModes().is4x3();
@@ -172,20 +172,20 @@ TEST_F(Player, APictureIsShownInItsOwnProportionsAndTheWindowIsRestored) {
       surface = form_->animPaintBox().surface().copy();
     };
     const bool before = form_->displayModes().is4x3();
-    EXPECT_EQ(form_->player().PlayRecord(picture), 0);
+    EXPECT_EQ(form_->player().PlayRecord(picture), TPlayEnd::Finished);
     EXPECT_EQ(shown4x3, c.fourByThree);
-    EXPECT_EQ(shownMode, 4);
-    EXPECT_EQ(form_->displayModes().displayMode(), 1);
+    EXPECT_EQ(shownMode, TDisplayMode::Picture);
+    EXPECT_EQ(form_->displayModes().displayMode(), TDisplayMode::Plane);
     EXPECT_EQ(form_->displayModes().is4x3(), before);
     const QImage calculated = surface;
     EXPECT_NE(calculated.pixel(calculated.width() / 2, calculated.height() / 2), calculated.pixel(0, 0));
     // With the pixels in the record they are shown as they are: the same picture.
     picture.Pars.Image = expected;
-    EXPECT_EQ(form_->player().PlayRecord(picture), 0);
+    EXPECT_EQ(form_->player().PlayRecord(picture), TPlayEnd::Finished);
     EXPECT_EQ(surface, calculated);
     // Pixels that do not fit the picture's size are not used: it is calculated.
     picture.Pars.Image.assign(16, 0xFF);
-    EXPECT_EQ(form_->player().PlayRecord(picture), 0);
+    EXPECT_EQ(form_->player().PlayRecord(picture), TPlayEnd::Finished);
     EXPECT_EQ(surface, calculated);
   }
 }
@@ -199,7 +199,7 @@ TEST_F(Player, ARecordedFlightReplaysEveryFrameToTheRecordedPicture) {
   form_->recorder().RecAnimSBClick();
   std::int32_t frames = 0;
   {
-    NavigationLoop loop(*form_, pump_, 1);
+    NavigationLoop loop(*form_, pump_, TDisplayMode::Plane);
     loop.begin();
     const struct {
       double fx, fy;
@@ -244,7 +244,7 @@ TEST_F(Player, AFlightRecordedIntoExtendedPlaysBackWithoutAnEngineMessage) {
   form_->navigator().setStepsPosition(12);
   form_->recorder().RecAnimSBClick();
   {
-    NavigationLoop loop(*form_, pump_, 1);
+    NavigationLoop loop(*form_, pump_, TDisplayMode::Plane);
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     press(platform::kMouseLeft);

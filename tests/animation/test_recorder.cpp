@@ -56,7 +56,7 @@ TEST_F(Recording, ScriptedNavigationCompressesAsMadeAndReplaysTheSameFrames) {
   form.recorder().RecAnimSBClick();
   EXPECT_EQ(status(), "Recording     ");
   {
-    NavigationLoop loop(form, pump_, 1);
+    NavigationLoop loop(form, pump_, TDisplayMode::Plane);
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     press(platform::kMouseLeft);
@@ -141,7 +141,7 @@ TEST_F(Recording, ANewDisplayModeDiscardsTheRecording) {
   ASSERT_FALSE(form.session().AnimRecord.Instructions.empty());
   find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);  // "3D plateau"
   form.displayModes().DisplayAsCBChange();
-  ASSERT_EQ(form.displayModes().displayMode(), 2);
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_FALSE(form.session().RecordAvailable);
   EXPECT_TRUE(form.session().AnimRecord.Instructions.empty());
   EXPECT_EQ(status(), QString(12, ' '));
@@ -153,7 +153,7 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
   TAnimForm& form = open();
   find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);  // "3D plateau"
   form.displayModes().DisplayAsCBChange();
-  ASSERT_EQ(form.displayModes().displayMode(), 2);
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   const auto shown = [&form] {
     const platform::Bitmap& b = form.display3D().bitmap3D();
     Bytes rows;
@@ -177,7 +177,7 @@ TEST_F(Recording, AReliefRecordingReplaysTheSameFrames) {
   keepFrames_ = false;
   onFrame_ = [&] { played_.push_back(shown()); };
   form.player().PlayAnimSBClick();
-  EXPECT_EQ(form.displayModes().displayMode(), 2);
+  EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   ASSERT_EQ(played_.size(), recorded_.size());
   for (std::size_t i = 0; i < recorded_.size(); ++i) EXPECT_EQ(played_[i], recorded_[i]) << "frame " << i;
 }
@@ -204,7 +204,7 @@ TEST_F(Recording, AWheelNotchRecordsTwoStepsFrames) {
   form.navigator().setStepsPosition(1);
   form.recorder().RecAnimSBClick();
   {
-    NavigationLoop loop(form, pump_, 1);
+    NavigationLoop loop(form, pump_, TDisplayMode::Plane);
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     pump_.push({platform::InputKind::Wheel, 0, 0, 0, 0, 1});
@@ -223,7 +223,7 @@ TEST_F(Recording, IdleSecondsFromTheMinimumOnBecomeAPause) {
   form.recorder().IdleMinimCBChange();
   form.recorder().RecAnimSBClick();
   {
-    NavigationLoop loop(form, pump_, 1);
+    NavigationLoop loop(form, pump_, TDisplayMode::Plane);
     loop.begin();
     pump_.setCursorPos(at(0.5, 0.5));
     EXPECT_EQ(loop.step(), NavigationLoop::Pass::Idle);

@@ -170,7 +170,7 @@ TEST_F(TextPages, AnOpaquePageCoversTheWindowAndGivesThePaintBoxBack) {
       surface = box.surface().copy();
     };
     TAnimObj record = page("Text", 1, c.mode, 0);
-    EXPECT_EQ(form_->player().PlayRecord(record), 0);
+    EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
     EXPECT_EQ(during == QRect(0, 0, 800, 600), c.covers);
     EXPECT_EQ(box.geometry(), before);
     // White text was written in the middle rows of the page.
@@ -200,7 +200,7 @@ TEST_F(TextPages, TheLinesOfAnOpaquePageLeaveTheLineAboveWhole) {
     onFrame_ = [&] { surface = form_->animPaintBox().surface().copy(); };
     TAnimObj record = page(text, 1, 1, 0);
     record.Pars.TxtPars.FontName = family.toStdString();
-    EXPECT_EQ(form_->player().PlayRecord(record), 0);
+    EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
     return surface;
   };
   const QImage alone = shown("gjpqy|");
@@ -233,7 +233,7 @@ TEST_F(TextPages, EscapeDuringAnEffectEndsThePageWithoutItsPause) {
     TAnimObj record = page("Two|lines", c.effect, 1, -1);
     record.Pars.TxtPars.TextSpeed = 1;
     for (int i = 0; i < c.escapes; ++i) key(platform::kKeyEscape);
-    EXPECT_EQ(form_->player().PlayRecord(record), 0);
+    EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
     EXPECT_EQ(pump_.pending(), 0U);
   }
 }
@@ -241,7 +241,7 @@ TEST_F(TextPages, EscapeDuringAnEffectEndsThePageWithoutItsPause) {
 TEST_F(TextPages, AContinuousTapeAtHighestSpeedRunsOutOnTheLeft) {
   open();
   TAnimObj record = page("Tape", 5, 2, 0);
-  EXPECT_EQ(form_->player().PlayRecord(record), 0);  // no wait at all: it returns once the text has left
+  EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);  // no wait at all: it returns once the text has left
   EXPECT_EQ(shown_, 1);
 }
 

@@ -335,9 +335,9 @@ class AnimWindowMonkey : public ::testing::Test {
   // Controls whose every choice could ask for a relief source of seconds.
   [[nodiscard]] bool tooCostly(const QString& name) const {
     const TAnimForm& form = *form_;
-    const std::uint8_t mode = const_cast<TAnimForm&>(form).displayModes().displayMode();
+    const TDisplayMode mode = const_cast<TAnimForm&>(form).displayModes().displayMode();
     if (name == "DisplayAsCB") return sourceSide(const_cast<TAnimForm&>(form).view().GetWidth()) > kCheapSourceSide;
-    if (name == "ResolCB") return mode == 2 && sourceSide(AnimResolutions.back()) > kCheapSourceSide;
+    if (name == "ResolCB") return mode == TDisplayMode::Relief && sourceSide(AnimResolutions.back()) > kCheapSourceSide;
     return false;
   }
 
@@ -494,16 +494,18 @@ class AnimWindowMonkey : public ::testing::Test {
     if (auto* list = qobject_cast<QListWidget*>(w)) w = list->viewport();
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) w = memo->viewport();
     const QPoint at(std::min(act.x, w->width() - 1), std::min(act.y, w->height() - 1));
+    // A press may start a loop that ends with the window closed: a hidden window takes no more.
     const QPointer<QWidget> target(w);
+    const auto still = [&target] { return !target.isNull() && target->isVisible(); };
     if (act.b == 2) {
       QTest::mousePress(w, Qt::LeftButton, {}, at);
-      if (!target.isNull()) QTest::mousePress(w, Qt::RightButton, {}, at);
-      if (!target.isNull()) QTest::mouseRelease(w, Qt::RightButton, {}, at);
-      if (!target.isNull()) QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+      if (still()) QTest::mousePress(w, Qt::RightButton, {}, at);
+      if (still()) QTest::mouseRelease(w, Qt::RightButton, {}, at);
+      if (still()) QTest::mouseRelease(w, Qt::LeftButton, {}, at);
       return true;
     }
     QTest::mouseClick(w, kButtons[act.a], {}, at);
-    if (act.b == 1 && !target.isNull()) QTest::mouseDClick(w, kButtons[act.a], {}, at);
+    if (act.b == 1 && still()) QTest::mouseDClick(w, kButtons[act.a], {}, at);
     return true;
   }
 
@@ -631,11 +633,13 @@ class AnimWindowMonkey : public ::testing::Test {
     TAnimForm& form = *form_;
     EXPECT_TRUE(form.eraseEnabled()) << "a loop or a play kept the background after it ended";
     EXPECT_TRUE(form.animPaintBox().isVisible()) << "the picture stayed hidden after a play";
-    const std::uint8_t mode = form.displayModes().displayMode();
-    ASSERT_TRUE(mode >= 1 && mode <= 3) << int(mode);
+    const TDisplayMode mode = form.displayModes().displayMode();
+    ASSERT_NE(mode, TDisplayMode::Picture) << "a play's picture item outlived its play";
     const int item = FindNamed<QComboBox>(form, "DisplayAsCB")->currentIndex();
-    const int expectedItem = mode == 1 ? 0 : mode == 3 ? kShadedItem : form.display3D().subMode3D();
-    EXPECT_EQ(item, expectedItem) << "\"Dimension:\" shows another mode than the window's " << int(mode);
+    const int expectedItem = mode == TDisplayMode::Plane    ? 0
+                             : mode == TDisplayMode::Shaded ? kShadedItem
+                                                            : form.display3D().subMode3D();
+    EXPECT_EQ(item, expectedItem) << "\"Dimension:\" shows another mode than the window's " << static_cast<int>(mode);
     EXPECT_EQ(FindNamed<QComboBox>(form, "DisplayAsCB")->isEnabled(), !form.session().Recording.load())
         << "\"Dimension:\" can change while recording, or not after it";
 
@@ -656,7 +660,7 @@ class AnimWindowMonkey : public ::testing::Test {
     // The picture shows the view's buffer (unless its colours cycle).
     TFractal& view = form.view();
     const bool cycling = ScreenColorMode == 1 && form.navigator().cyclingPosition() != 0;
-    if (mode == 1 && view.GetState() >= fsCalculated && !cycling) {
+    if (mode == TDisplayMode::Plane && view.GetState() >= fsCalculated && !cycling) {
       const QImage& shown = form.animPaintBox().surface();
       ASSERT_EQ(shown.size(), form.animPaintBox().size());
       EXPECT_EQ(mismatchesWithStretchedBuffer(shown.convertToFormat(QImage::Format_RGB32), view), 0)

@@ -467,8 +467,12 @@ void TAnimForm::AnimPBPaint() {
 
 bool TAnimForm::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
+  if (e->type() == QEvent::Show) Dismissed = false;
+  if (e->type() == QEvent::Hide) Dismissed = true;
   return QWidget::event(e);
 }
+
+bool TAnimForm::dismissed() const { return Dismissed || (host_.programEnding && host_.programEnding()); }
 
 void TAnimForm::paintEvent(QPaintEvent*) {
   // While a loop or the player runs the background stays as it is, so frames do not flicker.
@@ -478,6 +482,7 @@ void TAnimForm::paintEvent(QPaintEvent*) {
 }
 
 void TAnimForm::closeEvent(QCloseEvent* e) {
+  Dismissed = true;
   info_->SetTimer(false);
   if (ModalResult == 0) ModalResult = 2;
   e->accept();
@@ -543,7 +548,8 @@ std::int32_t TAnimForm::ShowModal() {
   AnimPBPaint();
   const QPointer<TAnimForm> self(this);
   QEventLoop loop;
-  while (!self.isNull() && ModalResult == 0 && isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  while (!self.isNull() && ModalResult == 0 && isVisible() && !dismissed())
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
   if (self.isNull()) return 2;
   info_->SetTimer(false);
   hide();

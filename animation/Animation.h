@@ -117,6 +117,8 @@ struct AnimFormHost {
   platform::FileDialogs* dialogs = nullptr;
   // Called by the player after each replayed frame is painted.
   std::function<void()> frameShown;
+  // True once the program is ending: the window's loops end then, whatever the window shows.
+  std::function<bool()> programEnding;
 };
 
 // The window keeps creation, layout, the 2D display and the names the main window uses;
@@ -141,6 +143,10 @@ class TAnimForm : public QWidget {
   // Shows the window full screen and returns when its modal result is set or it is closed.
   std::int32_t ShowModal();
   [[nodiscard]] std::int32_t modalResult() const { return ModalResult; }
+  // True from a close request or a hide until the window is shown again, and once the program
+  // is ending: nobody can press Escape in a window that is gone, so every loop and wait of the
+  // window ends as if Escape had been pressed.
+  [[nodiscard]] bool dismissed() const;
 
   // ---- Creation, view, painting (AnimForm.cpp) ----
   void PrepareView(TDisplayMode mode, bool calculate);
@@ -224,6 +230,7 @@ class TAnimForm : public QWidget {
   TPalette256 CurPalette{};  // CurParams' palette: the record outlives the view's changes
   bool EraseEnabled = true;
   std::int32_t ModalResult = 0;
+  bool Dismissed = false;  // closed or hidden since it was last shown
 
   std::unique_ptr<TFractal> View;
   // The 2D frame step with its tables, buffers and line fractals; goes before the view it lends

@@ -13,7 +13,10 @@
 
 namespace qv32 {
 
-AnimationHandOver::AnimationHandOver(Visit visit, AnimFormHost host) : visit_(std::move(visit)), host_(std::move(host)) {}
+AnimationHandOver::AnimationHandOver(Visit visit, AnimFormHost host) : visit_(std::move(visit)), host_(std::move(host)) {
+  // The main window's Exit ends the program even while the animation window runs a loop.
+  if (!host_.programEnding) host_.programEnding = [] { return ProgramEndRequested(); };
+}
 
 AnimationHandOver::~AnimationHandOver() = default;
 

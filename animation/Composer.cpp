@@ -390,7 +390,9 @@ void TComposer::PlayItems(std::int32_t first, std::int32_t last, bool once) {
     for (std::int32_t i = first; i <= last; ++i) {
       session_.AnimRecord = PlayList[static_cast<std::size_t>(i)];
       session_.AnimRecord.RepointPalette();
-      if (form_.player().PlayRecord(PlayList[static_cast<std::size_t>(i)]) == TPlayEnd::Stopped) {
+      // Escape in a window that is gone ends the whole play: nobody can watch the rest.
+      if (form_.player().PlayRecord(PlayList[static_cast<std::size_t>(i)]) == TPlayEnd::Stopped ||
+          form_.dismissed()) {
         stop = true;
         break;
       }

@@ -285,7 +285,7 @@ void TNavigator::Navigate(TDisplayMode mode) {
   QTimer wake;
   wake.start(50);
   loop.begin();
-  while (qtPump ? !qtPump->windowGone() : true) {
+  while (!form_.dismissed() && (qtPump ? !qtPump->windowGone() : true)) {
     const NavigationLoop::Pass pass = loop.step();
     if (pass == NavigationLoop::Pass::Finished) break;
     QCoreApplication::processEvents(pass == NavigationLoop::Pass::Idle ? QEventLoop::WaitForMoreEvents

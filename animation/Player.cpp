@@ -25,14 +25,15 @@ constexpr const char* kNoRecordText = "Please record an animation\nor stop recor
 
 // The window's input while the player runs. Each poll first lets the toolkit deliver what is
 // pending (the window's own queue and the timer's queued label updates), since the player runs
-// inside a handler and no event loop turns meanwhile.
+// inside a handler and no event loop turns meanwhile. A window that is gone presses Escape.
 class PlayPump final : public platform::InputPump {
  public:
-  PlayPump(QWidget* window, platform::InputPump* host) : host_(host) {
+  PlayPump(TAnimForm* window, platform::InputPump* host) : window_(window), host_(host) {
     if (host_ == nullptr) qt_.emplace(window);
   }
   std::optional<platform::InputEvent> nextEvent() override {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (window_->dismissed()) return platform::InputEvent{platform::InputKind::KeyDown, platform::kKeyEscape, 0, 0, 0, 0};
     return source().nextEvent();
   }
   [[nodiscard]] platform::ScreenPoint cursorPos() const override {
@@ -43,6 +44,7 @@ class PlayPump final : public platform::InputPump {
 
  private:
   platform::InputPump& source() { return host_ != nullptr ? *host_ : *qt_; }
+  TAnimForm* window_;
   platform::InputPump* host_;
   std::optional<platform::QtInputPump> qt_;
 };
@@ -50,7 +52,7 @@ class PlayPump final : public platform::InputPump {
 // The input exists only while something plays: the Qt pump swallows the window's input.
 class PlayInputScope {
  public:
-  PlayInputScope(std::unique_ptr<platform::InputPump>& slot, QWidget* window, platform::InputPump* host)
+  PlayInputScope(std::unique_ptr<platform::InputPump>& slot, TAnimForm* window, platform::InputPump* host)
       : slot_(slot), owner_(!slot) {
     if (owner_) slot_ = std::make_unique<PlayPump>(window, host);
   }
@@ -97,6 +99,10 @@ TPlayer::TPlayKey TPlayer::CheckPlayKeys() {
       continue;
     }
     const std::int32_t key = event->key;
+    if (PlayPaused && form_.dismissed()) {
+      PlayPaused = false;  // a pause nobody can end
+      return TPlayKey::Escape;
+    }
     if (PlayPaused) {
       // Escape and Pause are taken and dropped while paused.
       if (key == platform::kKeySpace) {
@@ -112,10 +118,10 @@ TPlayer::TPlayKey TPlayer::CheckPlayKeys() {
     session_.TimerPeriod.store(0);  // the paused time is not counted
     form_.infoPanel().ShowStatus("Paused");
     PlayPaused = true;
-    while (CheckPlayKeys() != TPlayKey::Resume) {
-    }
+    TPlayKey resumed = TPlayKey::None;
+    while (resumed != TPlayKey::Resume && resumed != TPlayKey::Escape) resumed = CheckPlayKeys();
     session_.TimerPeriod.store(period);
-    return TPlayKey::None;
+    return resumed == TPlayKey::Escape ? TPlayKey::Escape : TPlayKey::None;
   }
 }
 
@@ -237,7 +243,7 @@ void TPlayer::RepeatAnimSBClick() {
   const TAnimObj& record = session_.AnimRecord;
   for (const TInstruction& step : qv32::DecodeInstructions(record.Instructions, record.Kind).instructions)
     hasFrames = hasFrames || !step.special;
-  while (PlayRecord(session_.AnimRecord) == TPlayEnd::Finished && hasFrames) {
+  while (PlayRecord(session_.AnimRecord) == TPlayEnd::Finished && hasFrames && !form_.dismissed()) {
   }
   form_.infoPanel().SetTimer(false);
   form_.TakeViewParams();

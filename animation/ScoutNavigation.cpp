@@ -201,7 +201,7 @@ void TScout::ScoutNavigate(platform::InputPump& pump) {
   QTimer wake;  // a cursor resting at an edge pans without events
   wake.start(50);
   loop.begin();
-  while (qtPump == nullptr || !qtPump->windowGone()) {
+  while (!form_.dismissed() && (qtPump == nullptr || !qtPump->windowGone())) {
     const ScoutLoop::Pass pass = loop.step();
     if (pass == ScoutLoop::Pass::Finished) break;
     if (loop.lastDelay() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(loop.lastDelay()));

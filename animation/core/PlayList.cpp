@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "animation/core/TextPage.h"
+#include "engine/FracParams.h"
 #include "platform/FileIO.h"
 
 namespace qv32 {
@@ -42,6 +43,15 @@ std::size_t tenthStep(std::size_t distance) {
   return step;
 }
 
+// The player hands these records' parameters to the engine: animations of the plane and reliefs
+// start from them, a picture without stored pixels is calculated from them. A record the engine
+// would refuse is damaged, and better refused at load than at play.
+bool playsFromParams(const TAnimObj& record) {
+  return record.Kind == ak2D || record.Kind == ak3DRelief || (record.Kind == akPicture && record.Pars.Image.empty());
+}
+
+bool playable(const TAnimObj& record) { return !playsFromParams(record) || IsValidRecord(record.Pars.Params); }
+
 }  // namespace
 
 void WritePlayList(platform::ByteWriter& out, const TPlayList& list) {
@@ -51,13 +61,12 @@ void WritePlayList(platform::ByteWriter& out, const TPlayList& list) {
 
 bool ReadPlayList(platform::ByteReader& in, TPlayList& list) {
   const std::int32_t count = in.i32();
-  if (!in.ok()) return false;
-  if (count > kMaxPlayItems) return false;
+  if (!in.ok() || count < 0 || count > kMaxPlayItems) return false;
   if (count > 0 && static_cast<std::size_t>(count) > in.remaining() / kMinRecordBytes) return false;
   TPlayList read;
   for (std::int32_t i = 0; i < count; ++i) {
     TAnimObj record;
-    if (!record.ReadRecord(in)) return false;
+    if (!record.ReadRecord(in) || !playable(record)) return false;
     read.push_back(std::move(record));
   }
   list.insert(list.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));

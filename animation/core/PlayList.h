@@ -41,8 +41,9 @@ inline constexpr std::int32_t kMaxPlayItems = 65536;
 
 // The count and every record.
 void WritePlayList(platform::ByteWriter& out, const TPlayList& list);
-// Reads the count and that many records and appends them to `list`; a count below 1 reads
-// nothing; a count above kMaxPlayItems or above what the bytes left could hold fails. All or
+// Reads the count and that many records and appends them to `list`; a count of 0 reads
+// nothing; a negative count, a count above kMaxPlayItems or above what the bytes left could hold
+// fails, and so does a record whose parameters the engine would refuse when it is played. All or
 // nothing: on a short or inconsistent list `list` is left as it was.
 bool ReadPlayList(platform::ByteReader& in, TPlayList& list);
 

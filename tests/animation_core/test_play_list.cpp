@@ -8,12 +8,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/animation_core/LayoutSupport.h"
 #include "tests/support/ScopedTempDir.h"
 #include "animation/core/AnimRecord.h"
 #include "animation/core/PlayList.h"
+#include "engine/FracNumber.h"
+#include "engine/FracParams.h"
 
 namespace qv32 {
 namespace {
@@ -30,12 +33,29 @@ Bytes textPageLayout(const std::string& name, const std::string& text, std::int3
   return l.b;
 }
 
-// A picture without pixels (a ".QVR" item): every field of a fractal record, zero parameters.
-Bytes pictureLayout(const std::string& name, std::int32_t pause) {
+// The parameters of a small Mandelbrot picture, as the engine would take them.
+TFracParams pictureParams() {
+  TFracParams p;
+  StoreFloatCell(p.XL, ntSingle, -2.0L);
+  StoreFloatCell(p.XR, ntSingle, 1.0L);
+  StoreFloatCell(p.YT, ntSingle, 1.5L);
+  StoreFloatCell(p.YB, ntSingle, -1.5L);
+  p.Width = 64;
+  p.Height = 64;
+  p.FractalType = 1;
+  p.Iterations = 64;
+  p.ColorCount = 200;
+  p.BlockSize = 4;
+  return p;
+}
+
+// A picture without pixels (a ".QVR" item, calculated when played): every field of a fractal
+// record.
+Bytes pictureLayout(const std::string& name, std::int32_t pause, const TFracParams& params = pictureParams()) {
   Layout l;
   l.u8(4).u8(0).text(name);
   l.u8(1).u8(0).u8(0xFF).u8(0xFF).u8(0);  // FullSize, Aspect43, InfoCorner -1, ResolIndex -1, cycling
-  l.zeros(300).zeros(1028);               // parameters, palette
+  l.bytes(params.toBytes()).zeros(1028);  // parameters, palette
   l.i32(0).i32(pause).i32(0).i32(0);      // steps, pause, no image, zoom quality
   l.zeros(52).i32(0);                     // 3D block, no instructions
   return l.b;
@@ -71,6 +91,7 @@ TAnimObj picture(const std::string& name, std::int32_t pause) {
   r.InfoCorner = -1;
   r.ResolIndex = -1;
   r.Pars.Pause = pause;
+  r.Pars.Params = pictureParams();
   return r;
 }
 
@@ -109,13 +130,11 @@ TEST(PlayListFile, ReadsThreeItemsWithTheirStoredPauses) {
   EXPECT_EQ(list[0].Pars.Params.Palette, &list[0].Pars.Palette);
 }
 
-TEST(PlayListFile, CountBelowOneReadsNoRecords) {
-  for (const std::int32_t count : {0, -1, INT32_MIN}) {
-    TPlayList list{picture("old", 1)};
-    // Records behind a count below one are not part of the list.
-    ASSERT_EQ(ReadPlayListFile(playFile("Y001", count, {pictureLayout("x", 2)}), list), std::nullopt);
-    EXPECT_TRUE(list.empty()) << count;
-  }
+TEST(PlayListFile, CountZeroReadsNoRecords) {
+  TPlayList list{picture("old", 1)};
+  // Records behind a count of zero are not part of the list.
+  ASSERT_EQ(ReadPlayListFile(playFile("Y001", 0, {pictureLayout("x", 2)}), list), std::nullopt);
+  EXPECT_TRUE(list.empty());
 }
 
 TEST(PlayListFile, AddingAPlayListAppendsToTheItemsThere) {
@@ -175,6 +194,41 @@ TEST(PlayListFile, HostileFilesAreRejectedWithTheirMessage) {
   for (const Case& c : cases) {
     TPlayList list{textPage("\"kept\"", "kept", 3)};
     EXPECT_EQ(ReadPlayListFile(c.file, list), c.message) << c.what;
+    EXPECT_EQ(summary(list), (std::vector<ItemSummary>{{5, "\"kept\"", 3}})) << c.what;
+  }
+}
+
+// Damage that would only show when the list is played is refused at load, the whole list with
+// it: a count below zero, and a record whose parameters the engine would refuse to calculate.
+TEST(PlayListFile, DamageFoundOnlyAtPlayIsRefusedAtLoad) {
+  const auto damaged = [](auto change) {
+    TFracParams p = pictureParams();
+    change(p);
+    return p;
+  };
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const std::vector<Case> cases{
+      {"count -1", playFile("Y001", -1, {})},
+      {"count -1 before records", playFile("Y001", -1, {pictureLayout("x", 2)})},
+      {"lowest count", playFile("Y001", INT32_MIN, {})},
+      {"fractal type 0", playFile("Y001", 1, {pictureLayout("p", 1, damaged([](TFracParams& p) { p.FractalType = 0; }))})},
+      {"block size 0", playFile("Y001", 1, {pictureLayout("p", 1, damaged([](TFracParams& p) { p.BlockSize = 0; }))})},
+      {"colour set mode 200",
+       playFile("Y001", 1, {pictureLayout("p", 1, damaged([](TFracParams& p) { p.ColorSetMode = 200; }))})},
+      {"width beyond the limit",
+       playFile("Y001", 1, {pictureLayout("p", 1, damaged([](TFracParams& p) { p.Width = MaxResolutionX + 1; }))})},
+      {"left edge right of the right edge",
+       playFile("Y001", 1, {pictureLayout("p", 1, damaged([](TFracParams& p) { std::swap(p.XL, p.XR); }))})},
+      {"damaged second record behind a good one",
+       playFile("Y001", 2,
+                {pictureLayout("good", 1), pictureLayout("bad", 1, damaged([](TFracParams& p) { p.ColorCount = 0; }))})},
+  };
+  for (const Case& c : cases) {
+    TPlayList list{textPage("\"kept\"", "kept", 3)};
+    EXPECT_EQ(ReadPlayListFile(c.file, list), kPlayLoadFailed) << c.what;
     EXPECT_EQ(summary(list), (std::vector<ItemSummary>{{5, "\"kept\"", 3}})) << c.what;
   }
 }

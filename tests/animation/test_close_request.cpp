@@ -1,0 +1,141 @@
+// A close request or a hide while the window runs one of its loops (navigation, a repeated
+// replay, the composer's wait for Escape): the loop ends as Escape ends it, the window closes
+// and works again once it is shown again.
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/animation/RecorderFixture.h"
+
+namespace qv32::testing {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class Dismissal { Close, Hide };
+enum class Loop { Navigate, RepeatReplay, ComposerEscWait };
+
+struct DismissCase {
+  const char* name;
+  Loop loop;
+  Dismissal dismissal;
+};
+
+class CloseRequest : public RecorderTest {
+ public:
+  // Ends whatever still runs long after the dismissal should have ended it, so that a fault
+  // fails the test instead of hanging it.
+  void armFallback() {
+    fallbackFired_ = false;
+    fallback_ = std::make_unique<QTimer>();
+    fallback_->setInterval(200);
+    QObject::connect(fallback_.get(), &QTimer::timeout, [this] {
+      fallbackFired_ = true;
+      key(platform::kKeyPause);
+      key(platform::kKeyEscape);
+    });
+    QTimer::singleShot(kFallbackMs, fallback_.get(), [this] { fallback_->start(); });
+  }
+
+  void dismissLater(Dismissal dismissal) {
+    QTimer::singleShot(kDismissMs, form_.get(), [this, dismissal] {
+      dismissedWhileRunning_ = true;
+      if (dismissal == Dismissal::Close) {
+        form_->close();
+      } else {
+        form_->hide();
+      }
+    });
+  }
+
+  // A 2D animation of a few zoom-in frames over the window's start, waiting for Escape after it.
+  TAnimObj escWaitItem() {
+    TAnimObj item;
+    item.Kind = ak2D;
+    item.Name = "wait.qva";
+    item.InfoCorner = -1;
+    item.ResolIndex = -1;
+    item.Pars.Params = records_.make(-2, 1, 1.5L, -1.5L, kSize, kSize, ntSingle, 32);
+    item.Pars.Palette = *item.Pars.Params.Palette;
+    item.RepointPalette();
+    item.Pars.Steps = 1;
+    item.Pars.ZoomQuality = 4;
+    item.Pars.Pause = -1;
+    item.Instructions = {2, 0x02, 0x00};
+    return item;
+  }
+
+  void recordAnimation(const Bytes& code) {
+    form_->recorder().RecAnimSBClick();
+    form_->recorder().StopAnimSBClick();
+    form_->session().AnimRecord.Instructions = code;
+    form_->session().AnimRecord.Pars.Pause = 0;
+    form_->session().RecordAvailable = true;
+  }
+
+  void run(Loop loop) {
+    switch (loop) {
+      case Loop::Navigate:
+        QTest::mouseClick(find<QPushButton>("NavigateBtn"), Qt::LeftButton);
+        break;
+      case Loop::RepeatReplay:
+        recordAnimation({9, 0x02, 0x00});
+        QTest::mouseClick(find<QPushButton>("RepeatAnimSB"), Qt::LeftButton);
+        break;
+      case Loop::ComposerEscWait:
+        form_->composer().InsertAtSelection(TPlayList{escWaitItem()});
+        QTest::mouseClick(find<QPushButton>("PlayPlayListBtn"), Qt::LeftButton);
+        break;
+    }
+  }
+
+  static constexpr int kDismissMs = 150;
+  static constexpr int kFallbackMs = 8000;
+  std::unique_ptr<QTimer> fallback_;
+  bool fallbackFired_ = false;
+  bool dismissedWhileRunning_ = false;
+};
+
+TEST_F(CloseRequest, EndsEveryLoopAsEscapeDoesAndTheWindowWorksOnceShownAgain) {
+  const DismissCase cases[] = {
+      {"navigation, closed", Loop::Navigate, Dismissal::Close},
+      {"navigation, hidden", Loop::Navigate, Dismissal::Hide},
+      {"repeated replay, closed", Loop::RepeatReplay, Dismissal::Close},
+      {"repeated replay, hidden", Loop::RepeatReplay, Dismissal::Hide},
+      {"composer's wait for Escape, closed", Loop::ComposerEscWait, Dismissal::Close},
+      {"composer's wait for Escape, hidden", Loop::ComposerEscWait, Dismissal::Hide},
+  };
+  for (const DismissCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    dismissedWhileRunning_ = false;
+    armFallback();
+    dismissLater(c.dismissal);
+
+    run(c.loop);
+
+    EXPECT_TRUE(dismissedWhileRunning_);
+    EXPECT_FALSE(fallbackFired_) << "the loop ran on after the window was gone";
+    fallback_.reset();
+    while (pump_.nextEvent()) {
+    }
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(form_->infoPanel().timerRunning());
+    EXPECT_TRUE(find<QFrame>("MainPanel")->isVisibleTo(form_.get()));
+
+    // Shown again (a kept window): the loops run as before and a close request is honoured.
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    recordAnimation({2, 0x02, 0x00});
+    shown_ = 0;
+    QTest::mouseClick(find<QPushButton>("PlayAnimSB"), Qt::LeftButton);
+    EXPECT_EQ(shown_, 3);
+    EXPECT_TRUE(form_->close());
+    EXPECT_FALSE(form_->isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace qv32::testing

@@ -113,8 +113,10 @@ void QtInputPump::recordMouse(InputKind kind, const QMouseEvent& event) {
 }
 
 bool QtInputPump::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_.data() &&
-      (event->type() == QEvent::Close || event->type() == QEvent::Destroy))
+  // A window the program hid has no input any more either; one the window system hid (minimised)
+  // comes back with its loop.
+  const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
+  if (watched == window_.data() && (event->type() == QEvent::Close || event->type() == QEvent::Destroy || hidden))
     gone_ = true;
   if (!addressedToWindow(watched)) return false;
   switch (event->type()) {

@@ -34,7 +34,7 @@ class QtInputPump final : public QObject, public InputPump {
   void setCursorPos(ScreenPoint position) override;
   void clipCursor(std::optional<ScreenRect> area) override;
 
-  // True once the window was closed or destroyed: the loop must end.
+  // True once the window was closed, hidden or destroyed: the loop must end.
   [[nodiscard]] bool windowGone() const { return window_.isNull() || gone_; }
   [[nodiscard]] std::size_t pending() const { return queue_.size(); }
 

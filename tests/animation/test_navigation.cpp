@@ -257,5 +257,40 @@ TEST_F(NavigationTest, TheWindowsOwnInputDrivesTheLoopUntilEscape) {
   EXPECT_FALSE(form.infoPanel().timerRunning());
 }
 
+// A window that is closed or hidden has no input any more: its loops end by themselves, both the
+// navigation and the scout's. Should one run on, Escape ends it after a while so that the test
+// can tell.
+TEST_F(NavigationTest, ALoopEndsWhenItsWindowIsClosedOrHidden) {
+  ScreenColorMode = 4;
+  const struct {
+    const char* name;
+    void (*leave)(TAnimForm&);
+    void (*loop)(TAnimForm&);
+  } cases[] = {
+      {"navigation, closed", [](TAnimForm& f) { f.close(); }, [](TAnimForm& f) { f.navigator().NavigateBtnClick(); }},
+      {"navigation, hidden", [](TAnimForm& f) { f.hide(); }, [](TAnimForm& f) { f.navigator().NavigateBtnClick(); }},
+      {"scout, closed", [](TAnimForm& f) { f.close(); }, [](TAnimForm& f) { f.specialNavigation().ScoutPBMouseDown(); }},
+      {"scout, hidden", [](TAnimForm& f) { f.hide(); }, [](TAnimForm& f) { f.specialNavigation().ScoutPBMouseDown(); }},
+  };
+  for (const auto& c : cases) {
+    AnimFormHost host;
+    host.screenSize = [] { return QSize(800, 600); };
+    host.manualTimer = true;
+    form_ = std::make_unique<TAnimForm>(host);  // the window's own input
+    TAnimForm& form = *form_;
+    form.show();
+    bool escaped = false;
+    QTimer::singleShot(0, &form, [&] { c.leave(form); });
+    QTimer::singleShot(2000, &form, [&] {
+      escaped = true;
+      QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    c.loop(form);
+    EXPECT_FALSE(escaped) << c.name << ": the loop ran on until Escape";
+    EXPECT_TRUE(form.eraseEnabled()) << c.name;
+    form_.reset();
+  }
+}
+
 }  // namespace
 }  // namespace qv32::testing

@@ -25,6 +25,7 @@
 #include "mainwin/ZoomFeature.h"
 #include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
+#include "tests/support/BufferPicture.h"
 #include "tests/support/FindNamed.h"
 
 namespace qv32::testing {
@@ -90,40 +91,6 @@ inline std::vector<std::int32_t> calculatingThreadCounts(TMainForm& form) {
   for (const View which : {View::Preview, View::Search, View::Julia, View::ThreeDSource})
     counts.push_back(form.views().viewFractal(which).ThreadCount);
   return counts;
-}
-
-// Counts the pixels of a picture that differ from what a fractal's buffer shows in its colour
-// mode: palette indexes through the palette, 16-bit words decoded field by field (red bits
-// 11-15, green 6-10, blue 0-4), 32-bit words as 0x00RRGGBB.
-inline int mismatchesWithBuffer(const QImage& picture, const TFractal& fractal) {
-  const std::int32_t width = fractal.GetWidth();
-  const std::int32_t height = fractal.GetHeight();
-  const std::int32_t mode = fractal.GetColorMode();
-  const std::int32_t rowBytes = (width * mode + 3) / 4 * 4;
-  const std::uint8_t* buffer = fractal.GetBuffer();
-  const TPalette256& palette = fractal.GetLogPalette();
-  int mismatches = 0;
-  for (std::int32_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = buffer + static_cast<std::ptrdiff_t>(y) * rowBytes;
-    for (std::int32_t x = 0; x < width; ++x) {
-      int r = 0, g = 0, b = 0, tolerance = 0;
-      if (mode == 1) {
-        const TPaletteEntry& e = palette.entries[row[x]];
-        r = e.r, g = e.g, b = e.b;
-      } else if (mode == 2) {
-        const unsigned w = row[2 * x] | (unsigned(row[2 * x + 1]) << 8);
-        r = int((w >> 11) & 31) * 255 / 31, g = int((w >> 6) & 31) * 255 / 31, b = int(w & 31) * 255 / 31;
-        tolerance = 8;
-      } else {
-        b = row[4 * x], g = row[4 * x + 1], r = row[4 * x + 2];
-      }
-      const QRgb shown = picture.pixel(x, y);
-      if (std::abs(qRed(shown) - r) > tolerance || std::abs(qGreen(shown) - g) > tolerance ||
-          std::abs(qBlue(shown) - b) > tolerance)
-        ++mismatches;
-    }
-  }
-  return mismatches;
 }
 
 }  // namespace qv32::testing

@@ -44,9 +44,22 @@
 #include "numerics/Globals.h"
 #include "platform/qt/FileDialogs.h"
 #include "tests/support/ScopedTempDir.h"
+#include "tests/support/WidgetMonkey.h"
 
 namespace qv32::testing {
 namespace {
+
+using monkey::kButtons;
+using monkey::kComboKeys;
+using monkey::kEditEnds;
+using monkey::kFocusKeys;
+using monkey::kModifiers;
+using monkey::kSliderKeys;
+using monkey::kTexts;
+using monkey::locate;
+using monkey::locatorOf;
+using monkey::pick;
+using monkey::reachable;
 
 // ---- Actions ----
 
@@ -88,78 +101,20 @@ constexpr const char* kDialogPaths[] = {"",          "view",       "view.QVR",  
                                         "junk.bmp",  "junk.QVF",   "missing/x.QVR"};
 constexpr int kDialogPathCount = static_cast<int>(std::size(kDialogPaths));
 
-// Texts a user types: numbers in and out of range, extreme ones, garbage and nothing.
-const char* const kTexts[] = {"0",     "1",       "-1",   "2",   "-2",         "0.5",        "-0.75",
-                              "1e308", "-1e308",  "-0",   "99999999", "1e-30", "0.0000000001", "16",
-                              "3.14159265358979323846264338327950288", "abc", "1.2.3", "", "   ", "50",
-                              "64",    "150",     "100%", "-",   "+",          "1,5",        "nan",
-                              "inf",   "4096",    "4097", "8",   "255",        "0.001",      "1000000"};
-
-// Keys that end an edit, choose in a combo box or move a slider.
-constexpr Qt::Key kEditEnds[] = {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Backtab};
-constexpr Qt::Key kComboKeys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown};
-constexpr Qt::Key kSliderKeys[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::Key_Left,
-                                   Qt::Key_Right};
 // Keys pressed inside an interactive loop before both buttons end it.
 constexpr Qt::Key kLoopKeys[] = {Qt::Key_Space,  Qt::Key_Return, Qt::Key_Plus,   Qt::Key_Minus,    Qt::Key_Left,
                                  Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,   Qt::Key_PageUp,   Qt::Key_PageDown};
-// Keys pressed on whatever has the focus.
-constexpr Qt::Key kFocusKeys[] = {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Up,   Qt::Key_Down,
-                                  Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Home,  Qt::Key_End,  Qt::Key_PageUp,
-                                  Qt::Key_Delete, Qt::Key_Tab,    Qt::Key_Minus, Qt::Key_Plus, Qt::Key_5};
 // Screens a user may switch to while the program runs; the last is too small for any window mode.
 const QSize kScreens[] = {QSize(800, 600), QSize(1024, 768), QSize(1152, 864), QSize(1280, 1024), QSize(1600, 1200),
                           QSize(640, 480)};
-constexpr Qt::MouseButton kButtons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
-constexpr Qt::KeyboardModifier kModifiers[] = {Qt::NoModifier, Qt::AltModifier, Qt::ControlModifier,
-                                               Qt::ShiftModifier};
-
 // Controls a monkey leaves alone: they end the program, start a browser or another window.
 bool leftAlone(const QString& name) {
   return name == "ExitBtn" || name == "HelpBtn" || name == "AnimBtn";
 }
 
-// ---- Locating controls ----
-
-QWidget* namedAncestor(QWidget* w, const QWidget& root) {
-  QWidget* p = w->parentWidget();
-  while (p != nullptr && p != &root && p->objectName().isEmpty()) p = p->parentWidget();
-  return p;
-}
-
-template <typename T>
-std::string locatorOf(T* w, QWidget& root) {
-  if (!w->objectName().isEmpty()) return w->objectName().toStdString();
-  QWidget* anchor = namedAncestor(w, root);
-  if (anchor == nullptr) anchor = &root;
-  const QList<T*> all = anchor->template findChildren<T*>();
-  return anchor->objectName().toStdString() + "#" + std::to_string(all.indexOf(w));
-}
-
-template <typename T>
-T* locate(QWidget& root, const std::string& locator) {
-  const auto hash = locator.find('#');
-  if (hash == std::string::npos) {
-    if (root.objectName().toStdString() == locator) return qobject_cast<T*>(&root);
-    return root.findChild<T*>(QString::fromStdString(locator));
-  }
-  const QString anchorName = QString::fromStdString(locator.substr(0, hash));
-  QWidget* anchor = root.objectName() == anchorName ? &root : root.findChild<QWidget*>(anchorName);
-  if (anchor == nullptr) return nullptr;
-  const QList<T*> all = anchor->template findChildren<T*>();
-  const int index = std::stoi(locator.substr(hash + 1));
-  return index >= 0 && index < all.size() ? all[index] : nullptr;
-}
-
-// What a user can reach: shown, enabled and not covered by its parents' edges.
-bool reachable(const QWidget* w) { return w->isVisible() && w->isEnabled() && !w->visibleRegion().isEmpty(); }
-
 template <typename T>
 std::vector<T*> reachableOf(QWidget& root) {
-  std::vector<T*> found;
-  for (T* w : root.findChildren<T*>())
-    if (reachable(w) && !leftAlone(w->objectName())) found.push_back(w);
-  return found;
+  return monkey::reachableOf<T>(root, leftAlone);
 }
 
 // ---- The monkey ----
@@ -273,11 +228,7 @@ class WindowMonkey : public MainFormTest {
 
   // ---- Choosing an action from what the window shows ----
 
-  template <typename T>
-  static T* pick(std::mt19937& rng, const std::vector<T*>& from) {
-    return from.empty() ? nullptr : from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
-  }
-  static int upTo(std::mt19937& rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  static int upTo(std::mt19937& rng, int n) { return monkey::upTo(rng, n); }
   int upTo(int n) { return upTo(rng_, n); }
 
   // An action on one of the controls of `root` (the window or a dialog over it).
@@ -404,44 +355,14 @@ class WindowMonkey : public MainFormTest {
   // False when the control is gone or out of reach (a replayed list on a changed window).
   static bool performControl(QWidget& root, const Action& act) {
     switch (act.act) {
-      case Act::Click: {
-        auto* b = locate<QAbstractButton>(root, act.target);
-        if (b == nullptr || !reachable(b)) return false;
-        // Check boxes and radio buttons take a click on their mark.
-        const bool marked = qobject_cast<QCheckBox*>(b) != nullptr || qobject_cast<QRadioButton*>(b) != nullptr;
-        const QPoint at = marked ? QPoint(6, b->height() / 2) : b->rect().center();
-        QTest::mouseClick(b, Qt::LeftButton, {}, at);
-        return true;
-      }
-      case Act::Combo: {
-        auto* c = locate<QComboBox>(root, act.target);
-        if (c == nullptr || !reachable(c)) return false;
-        c->setFocus(Qt::MouseFocusReason);
-        for (int i = 0; i < act.b; ++i) QTest::keyClick(c, kComboKeys[act.a]);
-        return true;
-      }
-      case Act::Type: {
-        auto* e = locate<QLineEdit>(root, act.target);
-        if (e == nullptr || !reachable(e)) return false;
-        const QPointer<QLineEdit> edit(e);
-        QTest::mouseClick(e, Qt::LeftButton);
-        if (edit.isNull() || !reachable(e)) return true;
-        e->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, QString::fromStdString(act.text));
-        if (QApplication::focusWidget() != nullptr) QTest::keyClick(QApplication::focusWidget(), kEditEnds[act.b]);
-        return true;
-      }
-      case Act::Tab: {
-        auto* t = locate<QTabWidget>(root, act.target);
-        if (t == nullptr || !reachable(t) || act.a >= t->count()) return false;
-        QTabBar* bar = t->tabBar();
-        const QRect r = bar->tabRect(act.a);
-        if (!bar->rect().contains(r.center())) return false;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
-        return true;
-      }
+      case Act::Click:
+        return monkey::clickButton(root, act.target);
+      case Act::Combo:
+        return monkey::chooseInCombo(root, act.target, act.a, act.b);
+      case Act::Type:
+        return monkey::typeInto(root, act.target, act.text, act.b);
+      case Act::Tab:
+        return monkey::switchTab(root, act.target, act.a);
       case Act::Grid: {
         auto* g = locate<StringGrid>(root, act.target);
         if (g == nullptr || !reachable(g) || act.a >= g->columnCount() || act.b >= g->rowCount()) return false;
@@ -451,23 +372,10 @@ class WindowMonkey : public MainFormTest {
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
         return true;
       }
-      case Act::List: {
-        auto* l = locate<QListWidget>(root, act.target);
-        if (l == nullptr || !reachable(l) || act.a >= l->count()) return false;
-        l->scrollToItem(l->item(act.a));
-        const QPoint at = l->visualItemRect(l->item(act.a)).center();
-        const QPointer<QWidget> viewport(l->viewport());
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-        if (act.b == 1 && !viewport.isNull()) QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-        return true;
-      }
-      case Act::Slider: {
-        auto* s = locate<QSlider>(root, act.target);
-        if (s == nullptr || !reachable(s)) return false;
-        s->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(s, kSliderKeys[act.a]);
-        return true;
-      }
+      case Act::List:
+        return monkey::clickListItem(root, act.target, act.a, act.b == 1);
+      case Act::Slider:
+        return monkey::moveByKey<QSlider>(root, act.target, act.a);
       default:
         return false;
     }

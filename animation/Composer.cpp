@@ -326,12 +326,14 @@ void TComposer::LoadPlayListBtnClick() {
   const std::optional<platform::FileDialogAnswer> answer =
       form_.fileDialogs().open(AnimFileRequest(kPlayListFiles, "Load play", AnimDialog::Open));
   if (!answer || answer->path.isEmpty()) return;
-  NewPlayListBtnClick();
+  // The file is read whole before the list is emptied, so a refused file costs the user the
+  // list on screen no more than a cancelled dialog does.
   TPlayList loaded;
   if (const auto failure = LoadPlayList(answer->path.toStdString(), loaded)) {
     ShowAnimMessage(*failure);
     return;
   }
+  NewPlayListBtnClick();
   PlayList = std::move(loaded);
   for (TAnimObj& item : PlayList) item.RepointPalette();
   refreshPlayListBox();

@@ -103,12 +103,22 @@ TEST_F(Composer, APlayListRoundTripsThroughSaveNewAndLoad) {
   EXPECT_EQ(PlayListFileBytes(form_->composer().playList()), before);
   EXPECT_EQ(listBox()->count(), 2);
 
-  // Wrong tags: the list was emptied by "Ne&w" first and stays empty.
-  Bytes animationFile = AnimationFileBytes(animation(1, "z"));
-  dialogs_.answer(write("z.qvp", animationFile));
-  form_->composer().LoadPlayListBtnClick();
-  EXPECT_TRUE(form_->composer().playList().empty());
-  EXPECT_EQ(messages().back(), "No current QV32 play file.");
+  // A refused file costs the user nothing: the list on screen stays whole.
+  Bytes negativeCount = PlayListFileBytes(form_->composer().playList());
+  negativeCount[8] = negativeCount[9] = negativeCount[10] = negativeCount[11] = 0xFF;  // count -1
+  const struct {
+    const char* file;
+    Bytes bytes;
+    const char* message;
+  } refused[] = {{"z.qvp", AnimationFileBytes(animation(1, "z")), "No current QV32 play file."},
+                 {"n.qvp", negativeCount, "Error while loading play list."}};
+  for (const auto& r : refused) {
+    dialogs_.answer(write(r.file, r.bytes));
+    form_->composer().LoadPlayListBtnClick();
+    EXPECT_EQ(PlayListFileBytes(form_->composer().playList()), before) << r.file;
+    EXPECT_EQ(listBox()->count(), 2) << r.file;
+    EXPECT_EQ(messages().back(), r.message) << r.file;
+  }
 }
 
 TEST_F(Composer, EmptyListsAndRecordingAreRefused) {

@@ -6,21 +6,8 @@
 #include <functional>
 #include <vector>
 
-
 namespace qv32::kernels {
 namespace {
-
-// Rounds an extended value to the width of the cells.
-long double InWidth(std::int32_t numericType, long double v) {
-  switch (numericType) {
-    case 0:
-      return static_cast<float>(v);
-    case 1:
-      return static_cast<double>(v);
-    default:
-      return v;
-  }
-}
 
 // The coordinate arithmetic of the driver: count x step in extended, then one rounding.
 struct CellMath {

@@ -6,6 +6,19 @@
 
 namespace qv32::kernels {
 
+// Rounds an extended value to the width of the cells of a numeric type (0 Single, 1 Double,
+// 2 Extended), as every walk over an image's coordinates does after each step.
+inline long double InWidth(std::int32_t numericType, long double v) {
+  switch (numericType) {
+    case 0:
+      return static_cast<float>(v);
+    case 1:
+      return static_cast<double>(v);
+    default:
+      return v;
+  }
+}
+
 struct KernelInput {
   std::int32_t FractalType = 1;  // 1..8
   std::int32_t NumericType = 0;  // 0 Single, 1 Double, 2 Extended: the width of the cells below

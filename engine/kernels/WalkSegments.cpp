@@ -6,18 +6,6 @@
 namespace qv32::kernels {
 namespace {
 
-// Rounds an extended value to the width of the cells, as the kernels' walk does.
-long double InWidth(std::int32_t numericType, long double v) {
-  switch (numericType) {
-    case 0:
-      return static_cast<float>(v);
-    case 1:
-      return static_cast<double>(v);
-    default:
-      return v;
-  }
-}
-
 // A position of the walk: pixel, row and column, and the point there. x starts again at XL on
 // every row, y falls by one step a row.
 struct WalkAt {

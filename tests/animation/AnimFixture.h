@@ -26,6 +26,7 @@
 #include "numerics/Globals.h"
 #include "platform/Input.h"
 #include "platform/Messages.h"
+#include "tests/support/AreaOf.h"
 #include "tests/support/FindNamed.h"
 
 namespace qv32::testing {
@@ -69,16 +70,6 @@ inline std::vector<std::uint8_t> Calculated(const TFracParams& record) {
 
 inline std::vector<std::uint8_t> Pixels(const TFractal& f) { return {f.GetBuffer(), f.GetBuffer() + f.GetBufferSize()}; }
 
-// The view's record with the window edges replaced.
-inline TFracParams WithArea(TFractal& view, long double xl, long double xr, long double yt, long double yb) {
-  TFracParams record;
-  view.GetParams(record);
-  view.FloatToNumber(record.XL, xl);
-  view.FloatToNumber(record.XR, xr);
-  view.FloatToNumber(record.YT, yt);
-  view.FloatToNumber(record.YB, yb);
-  return record;
-}
 
 class AnimFormTest : public ::testing::Test {
  public:

@@ -13,6 +13,7 @@
 #include "engine/FracParams.h"
 #include "engine/kernels/JobPool.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/AreaOf.h"
 
 namespace qv32 {
 namespace {
@@ -58,14 +59,8 @@ class FrameStep2DTest : public testing_support::EngineTest {};
 
 // The pixels a fresh fractal calculates for the view's record over another window.
 Bytes CalculatedOver(TFractal& view, long double xl, long double xr, long double yt, long double yb) {
-  TFracParams record;
-  view.GetParams(record);
-  view.FloatToNumber(record.XL, xl);
-  view.FloatToNumber(record.XR, xr);
-  view.FloatToNumber(record.YT, yt);
-  view.FloatToNumber(record.YB, yb);
   TFractal f(TFractalKind::OffScreen);
-  f.SetParams(record);
+  f.SetParams(testing::WithArea(view, xl, xr, yt, yb));
   f.Calculate();
   return {f.GetBuffer(), f.GetBuffer() + f.GetBufferSize()};
 }

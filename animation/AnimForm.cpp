@@ -209,6 +209,7 @@ void TAnimForm::createControls() {
 
   MainPanel = makePanel(this, "MainPanel");
   auto* mainLayout = new QVBoxLayout(MainPanel);
+  mainLayout_ = mainLayout;
   mainLayout->setContentsMargins(2, 2, 2, 2);
   mainLayout->setSpacing(2);
   NavCaptionPanel = makeCaption(MainPanel, "NavCaptionPanel", "Zoom animation");
@@ -232,8 +233,7 @@ void TAnimForm::createControls() {
   });
   editor_ = std::make_unique<TInstructionEditor>(session(), editor);
   connect(AnimationPC, &QTabWidget::currentChanged, this, [this] { AnimationPCChange(); });
-  MainPanel->adjustSize();
-  fitMainPanel(*mainLayout);
+  fitMainPanel();
 
   createInfoPanel();
   createCtrlPanel();
@@ -444,25 +444,55 @@ void TAnimForm::PrepareView(TDisplayMode mode, bool calculate) {
   displayModes_->PlacePicture(false);
 }
 
+// The caption over the sheets, each at its natural size, whether the sheets scroll or not.
+QSize TAnimForm::mainPanelNaturalSize() const {
+  const QSize sheets = AnimationPC->sizeHint().expandedTo(AnimationPC->minimumSizeHint());
+  const QSize caption = NavCaptionPanel->sizeHint();
+  const QMargins around = mainLayout_->contentsMargins() + MainPanel->contentsMargins();
+  return {std::max(sheets.width(), caption.width()) + around.left() + around.right(),
+          caption.height() + mainLayout_->spacing() + sheets.height() + around.top() + around.bottom()};
+}
+
+void TAnimForm::scrollSheets(bool scrolled) {
+  if (scrolled == (sheetsScroll_ != nullptr)) return;
+  if (scrolled) {
+    sheetsScroll_ = new QScrollArea(MainPanel);
+    sheetsScroll_->setObjectName("AnimationScroll");
+    sheetsScroll_->setFrameShape(QFrame::NoFrame);
+    // The scroll area keeps the sheets at least as large as their groups need.
+    sheetsScroll_->setWidgetResizable(true);
+    mainLayout_->replaceWidget(AnimationPC, sheetsScroll_);
+    sheetsScroll_->setWidget(AnimationPC);
+    return;
+  }
+  QWidget* sheets = sheetsScroll_->takeWidget();
+  mainLayout_->replaceWidget(sheetsScroll_, sheets);
+  sheets->show();
+  delete sheetsScroll_;
+  sheetsScroll_ = nullptr;
+}
+
 // On a screen lower or narrower than the panel (800 x 600 and 1024 x 768 among the size modes)
 // the panel keeps its caption and shows the sheets in a scroll area no larger than the screen,
 // so every control stays within reach and the caption can still move the panel. Where it fits,
-// nothing changes.
-void TAnimForm::fitMainPanel(QVBoxLayout& mainLayout) {
-  const QSize natural = MainPanel->size();
+// the panel takes its natural size. The scout preview needs more room than the navigator pad
+// it replaces, so the panel is fitted again whenever they change places.
+void TAnimForm::fitMainPanel() {
+  const QSize natural = mainPanelNaturalSize();
   const QSize screen = screenSize();
-  if (natural.height() <= screen.height() && natural.width() <= screen.width()) return;
-  AnimationPC->setMinimumSize(AnimationPC->size());
-  auto* scroll = new QScrollArea(MainPanel);
-  scroll->setObjectName("AnimationScroll");
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  mainLayout.replaceWidget(AnimationPC, scroll);
-  scroll->setWidget(AnimationPC);
-  const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
-  const int height = std::min(natural.height(), screen.height());
-  const int width = std::min(natural.width() + (height < natural.height() ? bar : 0), screen.width());
-  MainPanel->setFixedSize(width, height);
+  const bool fits = natural.height() <= screen.height() && natural.width() <= screen.width();
+  scrollSheets(!fits);
+  if (fits) {
+    MainPanel->setMinimumSize(0, 0);
+    MainPanel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    MainPanel->adjustSize();
+  } else {
+    const int bar = sheetsScroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sheetsScroll_);
+    const int height = std::min(natural.height(), screen.height());
+    const int width = std::min(natural.width() + (height < natural.height() ? bar : 0), screen.width());
+    MainPanel->setFixedSize(width, height);
+  }
+  if (panels_) panels_->PlaceMainPanel();
 }
 
 // ---- Painting ----
@@ -565,8 +595,13 @@ void TAnimForm::FormActivate() { BookmarkOnSBClick(); }
 std::int32_t TAnimForm::ShowModal() {
   ModalResult = 0;
   setWindowModality(Qt::ApplicationModal);
+  // The screen may have changed since the last visit.
   const QSize screen = screenSize();
   setGeometry(0, 0, screen.width(), screen.height());
+  fitMainPanel();
+  displayModes_->PlacePicture(false);
+  panels_->PlaceInfoPanel(panels_->infoPanelCorner());
+  panels_->PlaceCtrlPanel();
   show();
   FormActivate();
   AnimPBPaint();

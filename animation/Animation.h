@@ -63,6 +63,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
@@ -191,6 +192,9 @@ class TAnimForm : public QWidget {
   platform::FileDialogs& fileDialogs();
   // The navigator panel with its sheets; hidden while a play or a loop runs.
   void showMainPanel(bool shown);
+  // Sizes the navigator panel for its sheets and the screen, in its corner: after the screen
+  // changed or a sheet's groups changed their room.
+  void fitMainPanel();
   // The status line of the navigator sheet ("Recording", "Replayed", ...).
   void setAnimStatus(const QString& text);
 
@@ -213,7 +217,8 @@ class TAnimForm : public QWidget {
 
   void createControls();
   void createNavigatorSheet(QWidget* sheet);
-  void fitMainPanel(QVBoxLayout& mainLayout);
+  [[nodiscard]] QSize mainPanelNaturalSize() const;
+  void scrollSheets(bool scrolled);
   void connectNavigatorSheet();
   void createInfoPanel();
   void createCtrlPanel();
@@ -265,6 +270,8 @@ class TAnimForm : public QWidget {
   QFrame* MainPanel = nullptr;
   QFrame* NavCaptionPanel = nullptr;
   QTabWidget* AnimationPC = nullptr;
+  QVBoxLayout* mainLayout_ = nullptr;
+  QScrollArea* sheetsScroll_ = nullptr;  // only while the sheets do not fit the screen
   QFrame* CtrlPanel = nullptr;
   QFrame* CtrlCaptionPanel = nullptr;
   QPushButton* ExitBtn = nullptr;

@@ -33,6 +33,8 @@ TPanels::TPanels(const TAnimForm& form, TPanelWidgets widgets) : form_(form), w_
 
 void TPanels::PlaceInfoPanel(std::int32_t corner) { w_.infoPanel->move(CornerPosition(form_, *w_.infoPanel, corner)); }
 
+void TPanels::PlaceMainPanel() { w_.mainPanel->move(CornerPosition(form_, *w_.mainPanel, NavPanelCorner)); }
+
 void TPanels::PlaceCtrlPanel() { w_.ctrlPanel->move(CornerPosition(form_, *w_.ctrlPanel, CtrlPanelCorner)); }
 
 namespace {
@@ -52,7 +54,7 @@ void FollowPanel(const TAnimForm& form, const QWidget& panel, const QWidget& cap
 
 void TPanels::NavCaptionPanelMouseDown(TCaptionButton, std::int32_t x, std::int32_t y) {
   NavPanelCorner = NextCorner(NavPanelCorner);
-  w_.mainPanel->move(CornerPosition(form_, *w_.mainPanel, NavPanelCorner));
+  PlaceMainPanel();
   FollowPanel(form_, *w_.mainPanel, *w_.navCaption, x, y);
 }
 

@@ -31,6 +31,8 @@ class TPanels final {
 
   void PlaceInfoPanel(std::int32_t corner);
   void PlaceCtrlPanel();
+  // The navigator panel back in its corner, after its size or the screen changed.
+  void PlaceMainPanel();
   void NavCaptionPanelMouseDown(TCaptionButton button, std::int32_t x, std::int32_t y);
   void InfoCaptionPanelMouseDown(TCaptionButton button, std::int32_t x, std::int32_t y);
   void CtrlCaptionPanelMouseDown(TCaptionButton button, std::int32_t x, std::int32_t y);

@@ -157,11 +157,13 @@ void TScout::NavigationGBClick() {
   if (form_.displayModes().displayMode() != TDisplayMode::Plane) return;
   ScoutGB->show();
   if (NavigationGB != nullptr) NavigationGB->hide();
+  form_.fitMainPanel();
 }
 
 void TScout::ScoutGBClick() {
   if (NavigationGB != nullptr) NavigationGB->show();
   ScoutGB->hide();
+  form_.fitMainPanel();
 }
 
 void TScout::ScoutModeRGClick() { ScoutOrderRG->setEnabled(ScoutSeparRB->isChecked()); }

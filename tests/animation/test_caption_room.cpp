@@ -7,8 +7,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTest>
+#include <utility>
 
+#include "platform/qt/PaintBoxWidget.h"
 #include "tests/animation/AnimFixture.h"
 #include "tests/support/CutTexts.h"
 
@@ -90,10 +93,86 @@ TEST_P(AnimCaptionRoomTest, PanelsAndTheirControlsLieWithinTheScreen) {
   }
 }
 
+// The navigator's group box gives its place to the scout preview when pressed: the preview and
+// its radio groups need room of their own, also where the sheets scroll.
+TEST_P(AnimCaptionRoomTest, TheScoutGroupHoldsItsControls) {
+  AnimFormHost host;
+  const QSize screen = GetParam();
+  host.screenSize = [screen] { return screen; };
+  host.input = &pump_;
+  host.manualTimer = true;
+  form_ = std::make_unique<TAnimForm>(host);
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  QTest::mouseClick(find<QWidget>("NavigationGB"), Qt::LeftButton, {}, QPoint(4, 4));
+  QCoreApplication::processEvents();
+  const auto* scout = find<QWidget>("ScoutGB");
+  ASSERT_TRUE(scout->isVisible());
+  // Below its minimum a group squeezes its radio buttons to nothing.
+  EXPECT_GE(scout->height(), scout->minimumSizeHint().height());
+  EXPECT_GE(scout->width(), scout->minimumSizeHint().width());
+  ExpectReachable(*find<QFrame>("MainPanel"), *form_);
+  QTest::mouseClick(find<QWidget>("ScoutGB"), Qt::LeftButton, {}, QPoint(4, 4));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(find<QWidget>("NavigationGB")->isVisible());
+  ExpectReachable(*find<QFrame>("MainPanel"), *form_);
+}
+
+// A panel lies in one of the window's corners.
+void ExpectInACorner(const QWidget& panel, const QWidget& window) {
+  const bool leftOrRight = panel.x() == 0 || panel.x() + panel.width() == window.width();
+  const bool topOrBottom = panel.y() == 0 || panel.y() + panel.height() == window.height();
+  EXPECT_TRUE(leftOrRight && topOrBottom) << panel.objectName().toStdString() << " at " << panel.x() << ","
+                                          << panel.y() << " " << panel.width() << "x" << panel.height() << " in "
+                                          << window.width() << "x" << window.height();
+}
+
+// The window comes back on the screen it is shown on: its picture is placed as a window made
+// there places it, and its panels lie in the corners of the new screen, within reach.
+class AnimScreenChangeTest : public testing::AnimFormTest,
+                             public ::testing::WithParamInterface<std::pair<QSize, QSize>> {};
+
+TEST_P(AnimScreenChangeTest, TheWindowIsPlacedForTheScreenItIsShownOn) {
+  const auto [first, second] = GetParam();
+  QSize screen = second;
+  AnimFormHost host;
+  host.screenSize = [&screen] { return screen; };
+  host.input = &pump_;
+  host.manualTimer = true;
+  const QRect picture = TAnimForm(host).animPaintBox().geometry();
+  screen = first;
+  form_ = std::make_unique<TAnimForm>(host);
+  QTimer::singleShot(0, form_.get(), [this] { QTest::mouseClick(find<QWidget>("ExitBtn"), Qt::LeftButton); });
+  EXPECT_EQ(form_->ShowModal(), 1);
+  screen = second;
+  QTimer::singleShot(0, form_.get(), [this, &picture, &screen] {
+    EXPECT_EQ(form_->geometry(), QRect(QPoint(0, 0), screen));
+    EXPECT_EQ(form_->animPaintBox().geometry(), picture);
+    for (const char* name : {"MainPanel", "InfoPanel", "CtrlPanel"}) {
+      SCOPED_TRACE(name);
+      auto* panel = find<QFrame>(name);
+      panel->show();
+      QCoreApplication::processEvents();
+      ExpectInACorner(*panel, *form_);
+      ExpectReachable(*panel, *form_);
+    }
+    QTest::mouseClick(find<QWidget>("ExitBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(form_->ShowModal(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(SizeModeScreens, AnimCaptionRoomTest,
                          ::testing::Values(QSize(800, 600), QSize(1024, 768), QSize(1152, 864), QSize(1280, 1024),
                                            QSize(1600, 1200)),
                          [](const auto& screen) { return "Width" + std::to_string(screen.param.width()); });
+
+INSTANTIATE_TEST_SUITE_P(
+    SizeModeScreens, AnimScreenChangeTest,
+    ::testing::Values(std::pair{QSize(1600, 1200), QSize(800, 600)}, std::pair{QSize(800, 600), QSize(1280, 1024)},
+                      std::pair{QSize(1280, 1024), QSize(1024, 768)}, std::pair{QSize(1024, 768), QSize(1152, 864)}),
+    [](const auto& screens) {
+      return "From" + std::to_string(screens.param.first.width()) + "To" + std::to_string(screens.param.second.width());
+    });
 
 }  // namespace
 }  // namespace qv32

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -651,6 +653,22 @@ class AnimWindowMonkey : public ::testing::Test {
       const bool ownPlace = qobject_cast<const QStackedWidget*>(parent) != nullptr;
       if (widget->objectName().isEmpty() || !widget->isVisible() || parent == nullptr || ownPlace || widget->isWindow())
         continue;
+      // Scrolled content may be larger than its view, as far as its scroll bars reach (a bar
+      // itself comes up on the next turn of the event loop).
+      if (const auto* scroll = qobject_cast<const QScrollArea*>(parent->parentWidget());
+          scroll != nullptr && parent == scroll->viewport()) {
+        EXPECT_TRUE(widget->width() <= parent->width() ||
+                    (scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                     scroll->horizontalScrollBar()->maximum() >= widget->width() - parent->width()))
+            << widget->objectName().toStdString() << " is wider than its view and cannot be scrolled after "
+            << act.describe();
+        EXPECT_TRUE(widget->height() <= parent->height() ||
+                    (scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                     scroll->verticalScrollBar()->maximum() >= widget->height() - parent->height()))
+            << widget->objectName().toStdString() << " is higher than its view and cannot be scrolled after "
+            << act.describe();
+        continue;
+      }
       EXPECT_TRUE(QRect(QPoint(0, 0), parent->size()).contains(widget->geometry()))
           << widget->objectName().toStdString() << " at " << widget->x() << "," << widget->y() << " " << widget->width()
           << "x" << widget->height() << " in " << parent->objectName().toStdString() << " " << parent->width() << "x"
@@ -776,8 +794,8 @@ TEST_P(AnimWindowMonkeyRun, RandomUserActionsLeaveTheWindowConsistent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AnimWindowMonkeyRun,
-                         ::testing::Values(MonkeyRun{1, 4, false, 200, {2}}, MonkeyRun{2, 2, true, 200, {3}},
-                                           MonkeyRun{3, 1, false, 200, {4}}, MonkeyRun{4, 4, true, 200, {2}}),
+                         ::testing::Values(MonkeyRun{1, 4, false, 200, {0, 1, 2, 3, 4}}, MonkeyRun{2, 2, true, 200, {3, 0}},
+                                           MonkeyRun{3, 1, false, 200, {4, 1}}, MonkeyRun{4, 4, true, 200, {1, 2, 0}}),
                          [](const ::testing::TestParamInfo<MonkeyRun>& run) {
                            return "Seed" + std::to_string(run.param.seed) + "_mode" +
                                   std::to_string(run.param.colorMode);

@@ -20,17 +20,24 @@ namespace {
 
 using testing::cutTexts;
 
-class AnimCaptionRoomTest : public testing::AnimFormTest, public ::testing::WithParamInterface<QSize> {};
+class AnimCaptionRoomTest : public testing::AnimFormTest, public ::testing::WithParamInterface<QSize> {
+ protected:
+  // The window made and shown on the parameter's screen, with scripted input and a timer stepped
+  // by hand; false when the window never became exposed.
+  bool showOnTheScreen() {
+    AnimFormHost host;
+    const QSize screen = GetParam();
+    host.screenSize = [screen] { return screen; };
+    host.input = &pump_;
+    host.manualTimer = true;
+    form_ = std::make_unique<TAnimForm>(host);
+    form_->show();
+    return QTest::qWaitForWindowExposed(form_.get());
+  }
+};
 
 TEST_P(AnimCaptionRoomTest, PanelsCutNoCaption) {
-  AnimFormHost host;
-  const QSize screen = GetParam();
-  host.screenSize = [screen] { return screen; };
-  host.input = &pump_;
-  host.manualTimer = true;
-  form_ = std::make_unique<TAnimForm>(host);
-  form_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  ASSERT_TRUE(showOnTheScreen());
   // The information and play-control panels come and go with the player: all are measured.
   for (const char* panel : {"MainPanel", "InfoPanel", "CtrlPanel"}) find<QFrame>(panel)->show();
   for (const auto& cut : cutTexts(form_.get())) ADD_FAILURE() << cut;
@@ -62,14 +69,7 @@ void ExpectReachable(const QWidget& panel, const QWidget& window) {
 }
 
 TEST_P(AnimCaptionRoomTest, PanelsAndTheirControlsLieWithinTheScreen) {
-  AnimFormHost host;
-  const QSize screen = GetParam();
-  host.screenSize = [screen] { return screen; };
-  host.input = &pump_;
-  host.manualTimer = true;
-  form_ = std::make_unique<TAnimForm>(host);
-  form_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  ASSERT_TRUE(showOnTheScreen());
   for (const char* name : {"MainPanel", "InfoPanel", "CtrlPanel"}) {
     SCOPED_TRACE(name);
     auto* panel = find<QFrame>(name);
@@ -96,14 +96,7 @@ TEST_P(AnimCaptionRoomTest, PanelsAndTheirControlsLieWithinTheScreen) {
 // The navigator's group box gives its place to the scout preview when pressed: the preview and
 // its radio groups need room of their own, also where the sheets scroll.
 TEST_P(AnimCaptionRoomTest, TheScoutGroupHoldsItsControls) {
-  AnimFormHost host;
-  const QSize screen = GetParam();
-  host.screenSize = [screen] { return screen; };
-  host.input = &pump_;
-  host.manualTimer = true;
-  form_ = std::make_unique<TAnimForm>(host);
-  form_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  ASSERT_TRUE(showOnTheScreen());
   QTest::mouseClick(find<QWidget>("NavigationGB"), Qt::LeftButton, {}, QPoint(4, 4));
   QCoreApplication::processEvents();
   const auto* scout = find<QWidget>("ScoutGB");

@@ -59,6 +59,15 @@ std::string Shadowed(const std::string& lit, int first, int last, double kept) {
   return row;
 }
 
+// A display to shade a scene in, and the share of the light its shadow keeps.
+struct ShadowCase {
+  const char* name;
+  TReliefDisplayMode display;
+  bool lists;
+  std::int32_t shadow;
+  double kept;
+};
+
 // The step's shadow: the floor from x = 4 to 7.
 std::string Shadowed(const std::string& lit, double kept) { return Shadowed(lit, 4, 7, kept); }
 
@@ -68,18 +77,17 @@ TEST(TransformShadows, TheBlockShadowsTheFloorBesideIt) {
   // Block top lit at 45 degrees (11), its edge at x = 3 side-on (0), the floor at its foot
   // half-hidden (5), then the open floor (11); the border voxels are outside the smoothing margin.
   ASSERT_EQ(lit, ".BB05BBBBBB.");
-  struct Case {
-    const char* name;
-    TReliefDisplayMode display;
-    bool lists;
-    std::int32_t shadow;
-    double kept;
+  const ShadowCase cases[] = {
+      {"plain 50", kDisplayPlain, false, 50, 0.5},
+      {"coded 50", kDisplayCoded, false, 50, 0.5},
+      {"sparse 0", kDisplayLists, false, 0, 0.0},
+      {"lists 50", kDisplayLists, true, 50, 0.5},
+      {"lists 0", kDisplayLists, true, 0, 0.0},
+      {"direct 50", kDisplayDirect, false, 50, 0.5},
+      {"plain 100", kDisplayPlain, false, 100, 1.0},
+      {"plain 250 keeps at most all", kDisplayPlain, false, 250, 1.0},
   };
-  for (const Case& c : {Case{"plain 50", kDisplayPlain, false, 50, 0.5}, Case{"coded 50", kDisplayCoded, false, 50, 0.5},
-                        Case{"sparse 0", kDisplayLists, false, 0, 0.0}, Case{"lists 50", kDisplayLists, true, 50, 0.5},
-                        Case{"lists 0", kDisplayLists, true, 0, 0.0}, Case{"direct 50", kDisplayDirect, false, 50, 0.5},
-                        Case{"plain 100", kDisplayPlain, false, 100, 1.0},
-                        Case{"plain 250 keeps at most all", kDisplayPlain, false, 250, 1.0}}) {
+  for (const ShadowCase& c : cases) {
     Step s(c.display, c.lists, c.shadow);
     EXPECT_EQ(Row(s.Render()), Shadowed(lit, c.kept)) << c.name;
   }
@@ -104,15 +112,13 @@ TEST(TransformShadows, TheShadowReachesTheLastInnerColumnRowAndDepth) {
     for (std::size_t y = 1; y <= 10; ++y) picture[y] = Shadowed(lit[y], 4, 10, kept);
     return picture;
   };
-  struct Case {
-    const char* name;
-    TReliefDisplayMode display;
-    bool lists;
-    std::int32_t shadow;
-    double kept;
+  const ShadowCase cases[] = {
+      {"plain 50", kDisplayPlain, false, 50, 0.5},
+      {"coded 50", kDisplayCoded, false, 50, 0.5},
+      {"direct 50", kDisplayDirect, false, 50, 0.5},
+      {"lists 50", kDisplayLists, true, 50, 0.5},
   };
-  for (const Case& c : {Case{"plain 50", kDisplayPlain, false, 50, 0.5}, Case{"coded 50", kDisplayCoded, false, 50, 0.5},
-                        Case{"direct 50", kDisplayDirect, false, 50, 0.5}, Case{"lists 50", kDisplayLists, true, 50, 0.5}}) {
+  for (const ShadowCase& c : cases) {
     Step s(c.display, c.lists, c.shadow, TowerShape);
     EXPECT_EQ(s.Render(), shadowed(c.kept)) << c.name;
   }

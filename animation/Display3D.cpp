@@ -19,6 +19,7 @@
 #include "animation/DisplayModes.h"
 #include "animation/Display3D.h"
 #include "animation/core/FrameStep3D.h"
+#include "animation/core/ReliefSource.h"
 #include "animation/InfoPanel.h"
 #include "engine/FracParams.h"
 #include "numerics/Globals.h"
@@ -179,10 +180,7 @@ void TDisplay3D::Replace3DPalette(const TPalette256* record) {
 
 TSize TDisplay3D::ReliefSourceSize(std::int32_t width, std::int32_t height) {
   SrcDstMEExit();
-  // An unreadable ratio is 100 %: the source is then as large as the view.
-  const std::int32_t percent = StrToIntBeforePercent(SrcDstME->text().toStdString(), INT_MIN);
-  const float r = percent == INT_MIN ? 1.0f : std::fabs(static_cast<float>(percent * 0.01));
-  return TSize{static_cast<std::int32_t>(std::nearbyint(width * r)), static_cast<std::int32_t>(std::nearbyint(height * r))};
+  return ReliefSourceAtRatio(width, height, SrcDstME->text().toStdString());
 }
 
 std::optional<QString> TDisplay3D::ReliefRefusal(std::int32_t width, std::int32_t height) {

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/FracParams.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/OptionCheck.h"
 #include "mainwin/QV32Main.h"
@@ -497,8 +498,7 @@ void ThreeDFeature::renderFullSize(TTransform& view, int paletteChoice) {
   TSize kept;
   source.GetSize(kept);
   // A size outside the picture limits is refused quietly: nothing is rendered.
-  const bool sizeAllowed = fullSource.Width >= 1 && fullSource.Width <= MaxResolutionX && fullSource.Height >= 1 &&
-                           fullSource.Height <= MaxResolutionY;
+  const bool sizeAllowed = IsCalculableSize(fullSource.Width, fullSource.Height);
   if (sizeAllowed) source.SetSizeRec(fullSource);
   // The offset was given in pixels of the small view: the same move in the larger picture
   // takes proportionally more pixels.

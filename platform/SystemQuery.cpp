@@ -1,14 +1,17 @@
 #include "platform/SystemQuery.h"
 
+#include <sched.h>
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace qv32::platform {
 
@@ -79,6 +82,23 @@ ProcessorTypeLevel processorTypeAndLevel(const CpuIdentity& cpu) {
 std::int32_t processorCount() {
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : static_cast<std::int32_t>(n);
+}
+
+std::int32_t usableProcessorCount() {
+  // The kernel refuses a set smaller than its own CPU mask (EINVAL), so the set grows until it
+  // fits, as for machines with more than the 1024 CPUs of one cpu_set_t.
+  constexpr std::size_t kMostSets = 1024;  // a million CPUs
+  for (std::size_t sets = 1; sets <= kMostSets; sets *= 2) {
+    std::vector<cpu_set_t> allowed(sets);
+    const std::size_t bytes = sets * sizeof(cpu_set_t);
+    if (::sched_getaffinity(0, bytes, allowed.data()) == 0) {
+      const int count = CPU_COUNT_S(bytes, allowed.data());
+      if (count > 0) return count;
+      break;
+    }
+    if (errno != EINVAL) break;
+  }
+  return processorCount();
 }
 
 KernelVersion parseKernelRelease(std::string_view system, std::string_view release) {

@@ -29,8 +29,13 @@ struct ProcessorTypeLevel {
 };
 ProcessorTypeLevel processorTypeAndLevel(const CpuIdentity& cpu);
 
-// Logical processors, at least 1.
+// The machine's logical processors, at least 1.
 std::int32_t processorCount();
+
+// The logical processors this process may run on (its CPU affinity, as nproc counts them), at
+// least 1: what a pool of threads should be sized by. Below processorCount() in a container
+// limited to some CPUs or under taskset.
+std::int32_t usableProcessorCount();
 
 struct KernelVersion {
   std::string system;  // "Linux"

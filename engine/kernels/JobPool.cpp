@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/SystemQuery.h"
 #include "platform/X87.h"
 
 namespace qv32::kernels {
@@ -12,10 +13,8 @@ namespace {
 // background) without the overhead of one job per row.
 constexpr std::int32_t kBandsPerThread = 4;
 
-std::int32_t MachineThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<std::int32_t>(std::min(cores, 64u));
-}
+// The cores the process may use, not the machine's: more threads than that only take turns.
+std::int32_t MachineThreads() { return std::min(platform::usableProcessorCount(), 64); }
 
 // 0: no limit set on this thread.
 thread_local std::int32_t threadLimit = 0;

@@ -198,6 +198,31 @@ TEST_F(Frame3DTest, ARatioAndResolutionTheEngineWouldRefuseAreNamedAndTheDisplay
   EXPECT_EQ(Pixels(form.view()), plane);
 }
 
+// The largest source the engine calculates is allowed: 400 % of 1024 * 1024 is exactly 4096 * 4096.
+// The view lies outside the set, where every point escapes at once: the size is what counts.
+TEST_F(Frame3DTest, ASourceOfExactlyTheLargestSizeMakesTheRelief) {
+  TAnimForm& form = start(0);
+  ASSERT_TRUE(form.SetStartParams(records_.make(2.0L, 3.0L, 0.5L, -0.5L, kSize, kSize), true));
+  form.show();
+  auto* ratio = find<QLineEdit>("SrcDstME");
+  auto* resolution = find<QComboBox>("ResolCB");
+  auto* modes = find<QComboBox>("DisplayAsCB");
+  ratio->setFocus();
+  ratio->selectAll();
+  QTest::keyClicks(ratio, "400%");
+  QTest::keyClick(ratio, Qt::Key_Return);
+  QTest::keyClick(resolution, Qt::Key_End);
+  ASSERT_EQ(resolution->currentText(), "1024 * 1024");
+  recorder_->clear();
+  QTest::keyClick(modes, Qt::Key_Down);
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
+  EXPECT_EQ(modes->currentText(), "3D plateau");
+  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 4096);
+  EXPECT_EQ(form.display3D().source3D()->GetHeight(), 4096);
+  EXPECT_GE(form.display3D().source3D()->GetState(), fsCalculated);
+}
+
 TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
   for (std::int32_t item = 1; item <= 4; ++item) {
     SCOPED_TRACE(item);

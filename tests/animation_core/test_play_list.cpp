@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <utility>
@@ -49,16 +50,31 @@ TFracParams pictureParams() {
   return p;
 }
 
-// A picture without pixels (a ".QVR" item, calculated when played): every field of a fractal
-// record.
-Bytes pictureLayout(const std::string& name, std::int32_t pause, const TFracParams& params = pictureParams()) {
+// Every record but a text page: the fields of a fractal record, then the stored image.
+Bytes recordLayout(TAnimObjKind kind, const std::string& name, std::int32_t pause, const TFracParams& params,
+                   const Bytes& image) {
   Layout l;
-  l.u8(4).u8(0).text(name);
+  l.u8(kind).u8(0).text(name);
   l.u8(1).u8(0).u8(0xFF).u8(0xFF).u8(0);  // FullSize, Aspect43, InfoCorner -1, ResolIndex -1, cycling
   l.bytes(params.toBytes()).zeros(1028);  // parameters, palette
-  l.i32(0).i32(pause).i32(0).i32(0);      // steps, pause, no image, zoom quality
+  l.i32(0).i32(pause);                    // steps, pause
+  l.i32(static_cast<std::int32_t>(image.size())).bytes(image).i32(0);  // image, zoom quality
   l.zeros(52).i32(0);                     // 3D block, no instructions
   return l.b;
+}
+
+// A picture without pixels (a ".QVR" item, calculated when played).
+Bytes pictureLayout(const std::string& name, std::int32_t pause, const TFracParams& params = pictureParams()) {
+  return recordLayout(akPicture, name, pause, params, {});
+}
+
+// A recorded zoom with its cached start image (64 * 64 colour indexes of two bytes), and a relief
+// with its renderer's stream: both replay from their parameters, whatever image they carry.
+Bytes animationLayout(const std::string& name, const TFracParams& params = pictureParams()) {
+  return recordLayout(ak2D, name, 1, params, Bytes(64 * 64 * 2, 0));
+}
+Bytes reliefLayout(const std::string& name, const TFracParams& params = pictureParams()) {
+  return recordLayout(ak3DRelief, name, 1, params, Bytes(16, 0x5A));
 }
 
 // A text page with empty name, text and font: 50 bytes.
@@ -101,6 +117,9 @@ struct ItemSummary {
   std::string name;
   std::int32_t pause;
   friend bool operator==(const ItemSummary&, const ItemSummary&) = default;
+  friend void PrintTo(const ItemSummary& s, std::ostream* os) {
+    *os << "{kind " << int{s.kind} << ", \"" << s.name << "\", pause " << s.pause << '}';
+  }
 };
 
 std::vector<ItemSummary> summary(const TPlayList& list) {
@@ -128,6 +147,23 @@ TEST(PlayListFile, ReadsThreeItemsWithTheirStoredPauses) {
   EXPECT_EQ(list[1].Pars.TxtPars, textPage("\"T\"", "T", -1).Pars.TxtPars);
   EXPECT_EQ(list[0].InfoCorner, -1);
   EXPECT_EQ(list[0].Pars.Params.Palette, &list[0].Pars.Palette);
+}
+
+// The records the player starts from their parameters load when those parameters are good, up to
+// a picture of exactly the largest size the engine calculates.
+TEST(PlayListFile, RecordsThatPlayFromTheirParametersLoad) {
+  TFracParams largest = pictureParams();
+  largest.Width = MaxResolutionX;
+  largest.Height = MaxResolutionY;
+  const Bytes file =
+      playFile("Y001", 3, {animationLayout("z.QVA"), reliefLayout("r.QVA"), pictureLayout("big.QVR", 2, largest)});
+  TPlayList list;
+  ASSERT_EQ(ReadPlayListFile(file, list), std::nullopt);
+  const std::vector<ItemSummary> expected{{ak2D, "z.QVA", 1}, {ak3DRelief, "r.QVA", 1}, {akPicture, "big.QVR", 2}};
+  EXPECT_EQ(summary(list), expected);
+  EXPECT_EQ(list[0].Pars.Image.size(), 64U * 64U * 2U);
+  EXPECT_EQ(list[2].Pars.Params.Width, 4096);
+  EXPECT_EQ(list[2].Pars.Params.Height, 4096);
 }
 
 TEST(PlayListFile, CountZeroReadsNoRecords) {
@@ -238,6 +274,10 @@ TEST(PlayListFile, DamageFoundOnlyAtPlayIsRefusedAtLoad) {
       {"damaged second record behind a good one",
        playFile("Y001", 2,
                 {pictureLayout("good", 1), pictureLayout("bad", 1, damaged([](TFracParams& p) { p.ColorCount = 0; }))})},
+      {"zoom animation with fractal type 9",
+       playFile("Y001", 1, {animationLayout("z.QVA", damaged([](TFracParams& p) { p.FractalType = 9; }))})},
+      {"relief with an empty window",
+       playFile("Y001", 1, {reliefLayout("r.QVA", damaged([](TFracParams& p) { p.YB = p.YT; }))})},
   };
   for (const Case& c : cases) {
     TPlayList list{textPage("\"kept\"", "kept", 3)};

@@ -440,6 +440,42 @@ TEST_F(RecordTest, ADamagedRecordIsRefusedWholeBeforeAnythingIsApplied) {
   EXPECT_TRUE(IsValidRecord(good));
 }
 
+// The size limits are inclusive: a picture of exactly MaxResolutionX x MaxResolutionY is one the
+// engine calculates, and a record of that size is taken.
+TEST_F(RecordTest, SizesUpToTheLimitsInclusiveAreValid) {
+  struct Case {
+    std::int32_t width, height;
+    bool valid;
+  };
+  const Case cases[] = {
+      {4096, 4096, true},  {1, 1, true},       {4096, 1, true},  {1, 4096, true},
+      {4097, 4096, false}, {4096, 4097, false}, {0, 4096, false}, {4096, 0, false},
+  };
+  TFractal source(TFractalKind::Auxiliary);
+  source.SetFractalType(4);
+  TFracParams good;
+  source.GetParams(good);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    EXPECT_EQ(IsCalculableSize(c.width, c.height), c.valid);
+    TFracParams record = good;
+    record.Width = c.width;
+    record.Height = c.height;
+    EXPECT_EQ(IsValidRecord(record), c.valid);
+  }
+
+  TFracParams largest = good;
+  largest.Width = MaxResolutionX;
+  largest.Height = MaxResolutionY;
+  TFractal receiver(TFractalKind::Auxiliary);
+  messages->clear();
+  receiver.SetParams(largest);
+  EXPECT_EQ(receiver.GetError(), 0);
+  EXPECT_EQ(messages->count(), 0u);
+  EXPECT_EQ(receiver.GetWidth(), 4096);
+  EXPECT_EQ(receiver.GetHeight(), 4096);
+}
+
 TEST_F(RecordTest, EveryRecordTheEngineWritesIsValid) {
   for (TFractalType type = 1; type <= 8; ++type) {
     for (TNumericType numeric = ntSingle; numeric <= ntInt256; ++numeric) {

@@ -1,5 +1,6 @@
-// Every caption of the main window, its 4D panel and the options dialog is readable whole in
-// each window-size mode, at the platform's default font.
+// Every caption of the main window, its 4D panel and its dialogs is readable whole in each
+// window-size mode, at the platform's default font, and nothing the user needs lies off the screen
+// or under another control.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "mainwin/Colors.h"
+#include "mainwin/ColorsDialogBox.h"
 #include "mainwin/OptsDialog.h"
 #include "mainwin/WindowLayout.h"
 #include "tests/mainwin/MainFormFixture.h"
@@ -82,6 +85,33 @@ TEST_P(CaptionRoomTest, OptionsDialogCutsNoCaption) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   // The directory browser lists whatever the file system holds.
   for (const auto& cut : cutTexts(&dialog, {"OptsDirLB", "OptsDriveCB"})) ADD_FAILURE() << cut;
+  dialog.hide();
+}
+
+std::string describe(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+// The palette designer's grey and colour spaces lie whole in the dialog with no other control
+// over any part of them, so each of their colours can be seen and picked.
+TEST_P(CaptionRoomTest, PaletteDesignerLeavesItsSpacesUncovered) {
+  showInMode(GetParam());
+  TColsDlg& dialog = form_->options().colsDlg();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  for (const ColorsDialogBox* space : {dialog.GraySpacePB, dialog.ColorSpacePB}) {
+    const QRect area(space->mapTo(&dialog, QPoint(0, 0)), space->size());
+    EXPECT_TRUE(dialog.rect().contains(area)) << space->objectName().toStdString() << " at " << describe(area);
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+      if (widget == space || !widget->isVisible()) continue;
+      const QRect place(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+      if (place.intersects(area))
+        ADD_FAILURE() << widget->objectName().toStdString() << " " << widget->metaObject()->className() << " at "
+                      << describe(place) << " lies over " << space->objectName().toStdString();
+    }
+  }
+  for (const auto& cut : cutTexts(&dialog)) ADD_FAILURE() << cut;
   dialog.hide();
 }
 

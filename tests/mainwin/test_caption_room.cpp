@@ -88,9 +88,30 @@ TEST_P(CaptionRoomTest, OptionsDialogCutsNoCaption) {
   dialog.hide();
 }
 
+// A widget's rectangle in screen coordinates.
+QRect globalRect(const QWidget& widget) { return {widget.mapToGlobal(QPoint(0, 0)), widget.size()}; }
+
 std::string describe(const QRect& r) {
   return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
          std::to_string(r.height());
+}
+
+// On a screen of exactly its mode's size the window, its frame and every control it shows lie on
+// the screen, and the picture's first column is the first inside the frame's left edge, which is
+// the screen's: nothing hangs off an edge. (The headless platform draws a frame of two pixels.)
+TEST_P(CaptionRoomTest, MainWindowLiesWholeOnItsScreen) {
+  TMainForm& form = showInMode(GetParam());
+  const SizeModeSpec* spec = sizeModeSpec(GetParam());
+  const QRect screen(0, 0, spec->screenWidth, spec->screenHeight);
+  EXPECT_TRUE(screen.contains(form.frameGeometry())) << describe(form.frameGeometry());
+  EXPECT_EQ(form.frameGeometry().left(), screen.left());
+  const int firstColumn = form.geometry().left();
+  EXPECT_EQ(globalRect(*find<QWidget>("MainSB")).left(), firstColumn);
+  EXPECT_EQ(globalRect(form.mainPaintBox()).left(), firstColumn);
+  for (const QWidget* widget : form.findChildren<QWidget*>())
+    if (widget->isVisible() && !screen.contains(globalRect(*widget)))
+      ADD_FAILURE() << widget->objectName().toStdString() << " " << widget->metaObject()->className() << " at "
+                    << describe(globalRect(*widget));
 }
 
 // The palette designer's grey and colour spaces lie whole in the dialog with no other control
@@ -160,7 +181,8 @@ TEST_F(CaptionRoomTest, WideViewBottomPanelHidesTheRightPanel) {
   form.SetWideView(true);
   QApplication::processEvents();
   auto* bottom = find<QWidget>("BottomPanel");
-  ASSERT_EQ(bottom->width(), form.width() - 8);
+  const QWidget* right = find<QWidget>("RightPanel");
+  ASSERT_EQ(bottom->width(), right->x() + right->width());
   const QImage picture = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRgb background = bottom->palette().window().color().rgb();
   constexpr int kFrameInset = 4;

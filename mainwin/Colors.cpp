@@ -26,6 +26,8 @@ namespace {
 constexpr QSize kGraySpaceSize{78, 200};
 constexpr QSize kColorSpaceSize{384, 200};
 constexpr QSize kResultSize{470, 70};
+// The left edge of the controls right of the colour space.
+constexpr int kRightColumn = 490;
 
 QColor toQColor(std::uint32_t anchor) {
   const PaletteRgb rgb = RgbOfAnchor(anchor);
@@ -91,10 +93,10 @@ void TColsDlg::createPickers() {
       SpaceMouseDown(*space, button, position);
     };
   }
-  makeLabel(this, "Brightness:", 490, 40);
-  auto* less = makeButton(this, "LessBtn", "&Less", {490, 58, 60, 24});
-  auto* more = makeButton(this, "MoreBtn", "&More", {554, 58, 60, 24});
-  auto* zero = makeButton(this, "ZeroBtn", "><", {522, 86, 60, 24});
+  makeLabel(this, "Brightness:", kRightColumn, 40);
+  auto* less = makeButton(this, "LessBtn", "&Less", {kRightColumn, 58, 60, 24});
+  auto* more = makeButton(this, "MoreBtn", "&More", {kRightColumn + 64, 58, 60, 24});
+  auto* zero = makeButton(this, "ZeroBtn", "><", {kRightColumn + 32, 86, 60, 24});
   connect(less, &QPushButton::clicked, this, [this] { LessBtnClick(); });
   connect(more, &QPushButton::clicked, this, [this] { MoreBtnClick(); });
   connect(zero, &QPushButton::clicked, this, [this] { ZeroBtnClick(); });
@@ -117,16 +119,17 @@ void TColsDlg::createAnchors() {
 }
 
 void TColsDlg::createRgbAndResult() {
-  makeLabel(this, "RGB value:", 456, 122);
+  // Beside the colour space, below the brightness buttons: none of its columns is covered.
+  makeLabel(this, "RGB value:", kRightColumn, 122);
   RedME = makeMaskEdit(this, "RedME", "[0-9 ]{0,3}");
   GreenME = makeMaskEdit(this, "GreenME", "[0-9 ]{0,3}");
   BlueME = makeMaskEdit(this, "BlueME", "[0-9 ]{0,3}");
-  RedME->setGeometry(456, 140, 40, 22);
-  GreenME->setGeometry(500, 140, 40, 22);
-  BlueME->setGeometry(544, 140, 40, 22);
-  TakeBtn = makeButton(this, "TakeBtn", "&Take", {588, 139, 48, 24});
+  RedME->setGeometry(kRightColumn, 140, 40, 22);
+  GreenME->setGeometry(kRightColumn + 44, 140, 40, 22);
+  BlueME->setGeometry(kRightColumn + 88, 140, 40, 22);
+  AnchColPB = makeBox(this, "AnchColPB", {kRightColumn, 170, 64, 64}, false);
+  TakeBtn = makeButton(this, "TakeBtn", "&Take", {kRightColumn + 74, 170, 54, 24});
   connect(TakeBtn, &QPushButton::clicked, this, [this] { TakeBtnClick(); });
-  AnchColPB = makeBox(this, "AnchColPB", {456, 170, 64, 64}, false);
 
   makeLabel(this, "Colors", 8, 300);
   makeLabel(this, "desired:", 60, 300);
@@ -151,11 +154,11 @@ void TColsDlg::createRgbAndResult() {
 }
 
 void TColsDlg::createButtons() {
-  auto* create = makeButton(this, "PalCreateBtn", "Create &palette", {490, 358, 140, 26});
-  auto* fresh = makeButton(this, "NewBtn", "&New", {490, 390, 140, 26});
-  auto* save = makeButton(this, "ColsSaveBtn", "&Save", {490, 422, 140, 26});
-  OkBtn = makeButton(this, "OkBtn", "&OK", {490, 494, 140, 26});
-  CloseBtn = makeButton(this, "CloseBtn", "&Close", {490, 526, 140, 26});
+  auto* create = makeButton(this, "PalCreateBtn", "Create &palette", {kRightColumn, 358, 140, 26});
+  auto* fresh = makeButton(this, "NewBtn", "&New", {kRightColumn, 390, 140, 26});
+  auto* save = makeButton(this, "ColsSaveBtn", "&Save", {kRightColumn, 422, 140, 26});
+  OkBtn = makeButton(this, "OkBtn", "&OK", {kRightColumn, 494, 140, 26});
+  CloseBtn = makeButton(this, "CloseBtn", "&Close", {kRightColumn, 526, 140, 26});
   connect(create, &QPushButton::clicked, this, [this] { PalCreateBtnClick(); });
   connect(fresh, &QPushButton::clicked, this, [this] { NewBtnClick(); });
   connect(save, &QPushButton::clicked, this, [this] { ColsSaveBtnClick(); });

@@ -181,6 +181,7 @@ class TMainForm : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -200,6 +201,8 @@ class TMainForm : public QWidget {
   void FormDestroy();
 
   void ApplyLayout(std::int32_t mode);
+  // Sizes the window for a mode and places its frame on the screen.
+  void placeOnScreen(const SizeModeSpec& spec);
 
   template <typename T>
   T* make(Ctl c, QWidget* parent);

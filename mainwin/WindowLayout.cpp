@@ -1,5 +1,8 @@
 #include "mainwin/WindowLayout.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace qv32 {
 
 namespace {
@@ -339,10 +342,23 @@ std::int32_t maximiseStep(std::int32_t mode, std::int32_t screenWidth, std::int3
   return mode > kMinSizeMode ? mode - 1 : kMinSizeMode;
 }
 
-LayoutRect centredWindow(const SizeModeSpec& spec, std::int32_t screenWidth, std::int32_t screenHeight) {
-  // Integer division truncates toward zero: a window 2 pixels wider than the screen sits at -1.
-  return {(screenWidth - spec.windowWidth) / 2, (screenHeight - spec.windowHeight) / 2, spec.windowWidth,
-          spec.windowHeight};
+namespace {
+
+// One side of the window: the table's size where the screen has room for it and the frame, at
+// least the size the controls fill, centred and never before the screen's first pixel.
+std::pair<std::int32_t, std::int32_t> placeOnAxis(std::int32_t tableSize, std::int32_t allowance, std::int32_t screen,
+                                                  std::int32_t frame) {
+  const std::int32_t size = std::max(tableSize - allowance, std::min(tableSize, screen - frame));
+  return {std::max(0, (screen - size - frame) / 2), size};
+}
+
+}  // namespace
+
+LayoutRect centredWindow(const SizeModeSpec& spec, std::int32_t screenWidth, std::int32_t screenHeight,
+                         FrameExtent frame) {
+  const auto [left, width] = placeOnAxis(spec.windowWidth, kFrameAllowanceWidth, screenWidth, frame.width);
+  const auto [top, height] = placeOnAxis(spec.windowHeight, kFrameAllowanceHeight, screenHeight, frame.height);
+  return {left, top, width, height};
 }
 
 }  // namespace qv32

@@ -97,7 +97,30 @@ std::int32_t sizeModeForScreenWidth(std::int32_t screenWidth);
 // the screen is neither wider nor taller than the mode's window, otherwise up; within 1..5.
 std::int32_t maximiseStep(std::int32_t mode, std::int32_t screenWidth, std::int32_t screenHeight);
 
-// The window's top-left corner that centres it on the screen, truncating toward zero.
-LayoutRect centredWindow(const SizeModeSpec& spec, std::int32_t screenWidth, std::int32_t screenHeight);
+// The mode table's window sizes include a frame the window once drew itself (4 pixels each side
+// and a caption): the controls fill the size less this allowance.
+inline constexpr std::int32_t kFrameAllowanceWidth = 8;
+inline constexpr std::int32_t kFrameAllowanceHeight = 32;
+
+// The width and height the controls of a mode fill.
+[[nodiscard]] constexpr std::int32_t layoutWidth(const SizeModeSpec& spec) {
+  return spec.windowWidth - kFrameAllowanceWidth;
+}
+[[nodiscard]] constexpr std::int32_t layoutHeight(const SizeModeSpec& spec) {
+  return spec.windowHeight - kFrameAllowanceHeight;
+}
+
+// What the window manager's frame adds around the window's client area.
+struct FrameExtent {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// The window's client size, and the top-left corner of its frame on the screen: the table's size
+// centred (truncating toward zero) where the screen holds it with its frame; otherwise the client
+// gives up as much of the frame allowance as the screen needs, and the frame keeps to the screen's
+// left and top edges.
+LayoutRect centredWindow(const SizeModeSpec& spec, std::int32_t screenWidth, std::int32_t screenHeight,
+                         FrameExtent frame = {});
 
 }  // namespace qv32

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTabWidget>
 
 #include "mainwin/MainMessages.h"
@@ -68,14 +69,27 @@ bool TMainForm::SetScreenSizeMode(std::int32_t mode) {
     ShowError(kMsgScreenTooSmall);
     return false;
   }
-  const LayoutRect place = centredWindow(*spec, screen.width(), screen.height());
-  setFixedSize(place.width, place.height);
-  move(place.left, place.top);
+  placeOnScreen(*spec);
   setFontHeight(this, spec->fontHeight);
   ApplyLayout(mode);
   appliedSizeMode_ = mode;
   fourD_->QuatBtnClick();
   return true;
+}
+
+void TMainForm::placeOnScreen(const SizeModeSpec& spec) {
+  const QSize screen = screenSize();
+  const QSize frame = frameGeometry().size() - size();
+  const LayoutRect place = centredWindow(spec, screen.width(), screen.height(), {frame.width(), frame.height()});
+  setFixedSize(place.width, place.height);
+  move(place.left, place.top);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Only a shown window knows its frame; a window restored by the user stays where it was.
+  const SizeModeSpec* spec = sizeModeSpec(appliedSizeMode_);
+  if (spec != nullptr && !event->spontaneous()) placeOnScreen(*spec);
 }
 
 void TMainForm::setSizeMode(std::int32_t mode) {
@@ -129,8 +143,11 @@ void TMainForm::SetWideView(bool on) {
     SetScreenSizeMode(SizeMode);
     return;
   }
-  BottomPanel->resize(width() - 8, BottomPanel->height());
-  MainSB->resize(width() - 8, MainSB->height());
+  // As wide as the controls' room, which a window narrowed to its screen still holds.
+  const SizeModeSpec* spec = sizeModeSpec(appliedSizeMode_);
+  const std::int32_t wideWidth = spec != nullptr ? layoutWidth(*spec) : width() - kFrameAllowanceWidth;
+  BottomPanel->resize(wideWidth, BottomPanel->height());
+  MainSB->resize(wideWidth, MainSB->height());
   BottomPanel->raise();
   MainSB->raise();
 }

@@ -1,5 +1,6 @@
-// Every caption of the main window, its 4D panel and the options dialog is readable whole in
-// each window-size mode, at the platform's default font.
+// Every caption of the main window, its 4D panel and its dialogs is readable whole in each
+// window-size mode, at the platform's default font, and nothing the user needs lies off the screen
+// or under another control.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "mainwin/Colors.h"
+#include "mainwin/ColorsDialogBox.h"
 #include "mainwin/OptsDialog.h"
 #include "mainwin/WindowLayout.h"
 #include "tests/mainwin/MainFormFixture.h"
@@ -85,6 +88,54 @@ TEST_P(CaptionRoomTest, OptionsDialogCutsNoCaption) {
   dialog.hide();
 }
 
+// A widget's rectangle in screen coordinates.
+QRect globalRect(const QWidget& widget) { return {widget.mapToGlobal(QPoint(0, 0)), widget.size()}; }
+
+std::string describe(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+// On a screen of exactly its mode's size the window, its frame and every control it shows lie on
+// the screen, and the picture's first column is the first inside the frame's left edge, which is
+// the screen's: nothing hangs off an edge. (The headless platform draws a frame of two pixels.)
+TEST_P(CaptionRoomTest, MainWindowLiesWholeOnItsScreen) {
+  TMainForm& form = showInMode(GetParam());
+  const SizeModeSpec* spec = sizeModeSpec(GetParam());
+  const QRect screen(0, 0, spec->screenWidth, spec->screenHeight);
+  EXPECT_TRUE(screen.contains(form.frameGeometry())) << describe(form.frameGeometry());
+  EXPECT_EQ(form.frameGeometry().left(), screen.left());
+  const int firstColumn = form.geometry().left();
+  EXPECT_EQ(globalRect(*find<QWidget>("MainSB")).left(), firstColumn);
+  EXPECT_EQ(globalRect(form.mainPaintBox()).left(), firstColumn);
+  for (const QWidget* widget : form.findChildren<QWidget*>())
+    if (widget->isVisible() && !screen.contains(globalRect(*widget)))
+      ADD_FAILURE() << widget->objectName().toStdString() << " " << widget->metaObject()->className() << " at "
+                    << describe(globalRect(*widget));
+}
+
+// The palette designer's grey and colour spaces lie whole in the dialog with no other control
+// over any part of them, so each of their colours can be seen and picked.
+TEST_P(CaptionRoomTest, PaletteDesignerLeavesItsSpacesUncovered) {
+  showInMode(GetParam());
+  TColsDlg& dialog = form_->options().colsDlg();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  for (const ColorsDialogBox* space : {dialog.GraySpacePB, dialog.ColorSpacePB}) {
+    const QRect area(space->mapTo(&dialog, QPoint(0, 0)), space->size());
+    EXPECT_TRUE(dialog.rect().contains(area)) << space->objectName().toStdString() << " at " << describe(area);
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+      if (widget == space || !widget->isVisible()) continue;
+      const QRect place(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+      if (place.intersects(area))
+        ADD_FAILURE() << widget->objectName().toStdString() << " " << widget->metaObject()->className() << " at "
+                      << describe(place) << " lies over " << space->objectName().toStdString();
+    }
+  }
+  for (const auto& cut : cutTexts(&dialog)) ADD_FAILURE() << cut;
+  dialog.hide();
+}
+
 // The font size of every control by its name and its parent's; raising a widget reorders its
 // siblings, so the list is sorted.
 std::vector<std::pair<std::string, int>> fontSizes(const QWidget& window) {
@@ -130,7 +181,8 @@ TEST_F(CaptionRoomTest, WideViewBottomPanelHidesTheRightPanel) {
   form.SetWideView(true);
   QApplication::processEvents();
   auto* bottom = find<QWidget>("BottomPanel");
-  ASSERT_EQ(bottom->width(), form.width() - 8);
+  const QWidget* right = find<QWidget>("RightPanel");
+  ASSERT_EQ(bottom->width(), right->x() + right->width());
   const QImage picture = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRgb background = bottom->palette().window().color().rgb();
   constexpr int kFrameInset = 4;

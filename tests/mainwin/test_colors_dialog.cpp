@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -272,6 +274,29 @@ TEST_F(ColorsDialogTest, HoveringShowsTheColourAndClickingPicksIt) {
   dialog_->SpaceMouseDown(space, Qt::RightButton, {10, 10});
   EXPECT_EQ(dialog_->AnchorCount(), 2);
   EXPECT_EQ(dialog_->CurrentAnchor(), 2);
+}
+
+// The mouse reaches the colour space through the dialog's window, so whatever control lies on top
+// at a spot gets it: the last columns of the hue range, where the circle closes on red, must be
+// shown and picked like the rest.
+TEST_F(ColorsDialogTest, TheLastHueColumnsAreHoveredAndPickedByMouse) {
+  dialog_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+  QWindow* window = dialog_->windowHandle();
+  const ColorsDialogBox& space = *dialog_->ColorSpacePB;
+  const std::array<QPoint, 4> spots{{{360, 82}, {383, 130}, {371, 194}, {383, 199}}};
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    const QPoint spot = spots[i];
+    const Rgb under = pixelAt(space.image, spot.x(), spot.y());
+    const QPoint inWindow = space.mapTo(dialog_.get(), spot);
+    QTest::mouseMove(window, inWindow);
+    EXPECT_EQ((Rgb{dialog_->RedME->text().toInt(), dialog_->GreenME->text().toInt(), dialog_->BlueME->text().toInt()}),
+              under)
+        << "hovering " << spot.x() << "," << spot.y();
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
+    EXPECT_EQ(dialog_->Anchor(static_cast<std::int32_t>(i)), anchor(under)) << "clicking " << spot.x() << "," << spot.y();
+  }
+  EXPECT_EQ(dialog_->AnchorCount(), static_cast<std::int32_t>(spots.size()));
 }
 
 TEST_F(ColorsDialogTest, TakeReadsTheEditsAsLowBytes) {

@@ -89,10 +89,10 @@ TEST_F(MainFormTest, ScreenWidthChoosesTheWindowSize) {
     QSize window, picture;
   } cases[] = {
       {QSize(1920, 1080), 0, 1, QSize(802, 600), QSize(512, 512)},
-      {QSize(800, 600), 0, 1, QSize(802, 600), QSize(512, 512)},
-      {QSize(1024, 768), 0, 2, QSize(1026, 768), QSize(736, 680)},
+      {QSize(800, 600), 0, 1, QSize(800, 600), QSize(512, 512)},  // not wider than its screen
+      {QSize(1024, 768), 0, 2, QSize(1024, 768), QSize(736, 680)},
       {QSize(1600, 1200), 3, 3, QSize(1154, 864), QSize(864, 776)},
-      {QSize(1600, 1200), 0, 5, QSize(1602, 1200), QSize(1312, 1112)},
+      {QSize(1600, 1200), 0, 5, QSize(1600, 1200), QSize(1312, 1112)},
   };
   for (const auto& c : cases) {
     TMainForm& form = create(32, c.screen, c.forced);
@@ -141,9 +141,9 @@ TEST_F(MainFormTest, MaximiseAlternatesBetweenTheModesTheScreenHolds) {
   EXPECT_EQ(form.size(), QSize(802, 600));
   form.WMSysCommand(TMainForm::SystemCommand::Maximize);
   EXPECT_EQ(form.sizeMode(), 2);
-  EXPECT_EQ(form.size(), QSize(1026, 768));
+  EXPECT_EQ(form.size(), QSize(1024, 768));
   form.WMSysCommand(TMainForm::SystemCommand::Size);
-  EXPECT_EQ(form.size(), QSize(1026, 768));
+  EXPECT_EQ(form.size(), QSize(1024, 768));
   EXPECT_EQ(recorder_->count(), 0u);
 }
 
@@ -187,7 +187,9 @@ TEST_F(MainFormTest, F1TogglesTheWideViewOverTheWholeWindowWidth) {
   QWidget* target = form.focusWidget() != nullptr ? form.focusWidget() : &form;
   QTest::keyClick(target, Qt::Key_F1);
   EXPECT_TRUE(form.wideView());
-  EXPECT_EQ(find<QScrollArea>("MainSB")->width(), form.width() - 8);
+  // Over the right panel up to its far edge.
+  const QWidget* right = find<QWidget>("RightPanel");
+  EXPECT_EQ(find<QScrollArea>("MainSB")->width(), right->x() + right->width());
   target = form.focusWidget() != nullptr ? form.focusWidget() : &form;
   QTest::keyClick(target, Qt::Key_F1);
   EXPECT_FALSE(form.wideView());
@@ -213,7 +215,7 @@ TEST_F(MainFormTest, ActivationOnAShrunkScreenShowsTheWidthsModeButKeepsTheStore
   screen_ = QSize(1024, 768);
   form.AppOnActivate();
   EXPECT_EQ(form.sizeMode(), 4);
-  EXPECT_EQ(form.size(), QSize(1026, 768));
+  EXPECT_EQ(form.size(), QSize(1024, 768));
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_FALSE(ProgramEndRequested());
   // A 1920-pixel screen selects mode 1 at every activation.

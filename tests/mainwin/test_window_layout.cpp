@@ -26,13 +26,24 @@ TEST(SizeModeTest, MaximiseStepsUpWhileTheScreenHasRoomAndThenAlternates) {
         << "mode " << c.mode << " on " << c.screenWidth << " x " << c.screenHeight;
 }
 
-TEST(SizeModeTest, WindowIsCentredWithDivisionTowardZero) {
-  const SizeModeSpec* mode1 = sizeModeSpec(1);
-  ASSERT_NE(mode1, nullptr);
-  const LayoutRect onItsScreen = centredWindow(*mode1, 800, 600);
-  EXPECT_EQ(onItsScreen, (LayoutRect{-1, 0, 802, 600}));
-  const LayoutRect onLargeScreen = centredWindow(*sizeModeSpec(2), 1920, 1080);
-  EXPECT_EQ(onLargeScreen, (LayoutRect{447, 156, 1026, 768}));
+// The table's window sizes allow for a frame the window draws itself; on Linux the window manager
+// adds its frame outside, so a window that would overhang the screen by that allowance takes the
+// screen instead, and a window with room to spare keeps its size, centred.
+TEST(SizeModeTest, WindowIsCentredAndNeverHangsOffTheScreen) {
+  const struct {
+    std::int32_t mode, screenWidth, screenHeight;
+    LayoutRect window;
+  } cases[] = {
+      {1, 800, 600, {0, 0, 800, 600}},       {1, 801, 600, {0, 0, 801, 600}},
+      {1, 803, 601, {0, 0, 802, 600}},       {1, 805, 603, {1, 1, 802, 600}},
+      {1, 1920, 1080, {559, 240, 802, 600}}, {2, 1024, 768, {0, 0, 1024, 768}},
+      {2, 1920, 1080, {447, 156, 1026, 768}}, {3, 1152, 864, {0, 0, 1152, 864}},
+      {4, 1280, 1024, {0, 0, 1280, 1024}},   {5, 1600, 1200, {0, 0, 1600, 1200}},
+      {5, 2560, 1440, {479, 120, 1602, 1200}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(centredWindow(*sizeModeSpec(c.mode), c.screenWidth, c.screenHeight), c.window)
+        << "mode " << c.mode << " on " << c.screenWidth << " x " << c.screenHeight;
   EXPECT_EQ(sizeModeSpec(0), nullptr);
   EXPECT_EQ(sizeModeSpec(6), nullptr);
 }

@@ -485,10 +485,16 @@ class WindowMonkey : public MainFormTest {
     EXPECT_TRUE(error == kMsgNoError || !MainErrorMessages[static_cast<std::size_t>(error)].empty()) << error;
     EXPECT_TRUE(form.sizeMode() >= kMinSizeMode && form.sizeMode() <= kMaxSizeMode) << form.sizeMode();
 
-    // The window has the size of one of its modes, and what it shows lies within its parent.
+    // The window has the size one of its modes takes with this frame on one of the screens (a
+    // larger screen leaves the window as it is), and what it shows lies within its parent.
+    const QSize frame = form.frameGeometry().size() - form.size();
     bool modeSize = false;
-    for (std::int32_t m = kMinSizeMode; m <= kMaxSizeMode; ++m)
-      modeSize = modeSize || form.size() == QSize(sizeModeSpec(m)->windowWidth, sizeModeSpec(m)->windowHeight);
+    for (const QSize screen : kScreens)
+      for (std::int32_t m = kMinSizeMode; m <= kMaxSizeMode; ++m) {
+        const LayoutRect place =
+            centredWindow(*sizeModeSpec(m), screen.width(), screen.height(), {frame.width(), frame.height()});
+        modeSize = modeSize || form.size() == QSize(place.width, place.height);
+      }
     EXPECT_TRUE(modeSize) << form.width() << "x" << form.height();
     for (QWidget* widget : form.findChildren<QWidget*>()) {
       if (widget->objectName() == "ViewPanel") continue;  // laid one pixel over its panel's frame

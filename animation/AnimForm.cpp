@@ -41,6 +41,7 @@
 #include "platform/Bitmap.h"
 #include "platform/ByteIO.h"
 #include "platform/qt/PaintBoxWidget.h"
+#include "platform/qt/QtInputPump.h"
 #include "platform/qt/Screen.h"
 #include "render3d/Transformation.h"
 
@@ -522,7 +523,7 @@ void TAnimForm::AnimPBPaint() {
 bool TAnimForm::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
   if (e->type() == QEvent::Show) Dismissed = false;
-  if (e->type() == QEvent::Hide) Dismissed = true;
+  if (platform::endsWindowLoops(*e)) Dismissed = true;
   return QWidget::event(e);
 }
 
@@ -536,7 +537,6 @@ void TAnimForm::paintEvent(QPaintEvent*) {
 }
 
 void TAnimForm::closeEvent(QCloseEvent* e) {
-  Dismissed = true;
   info_->SetTimer(false);
   if (ModalResult == 0) ModalResult = 2;
   e->accept();

@@ -145,9 +145,10 @@ class TAnimForm : public QWidget {
   // Shows the window full screen and returns when its modal result is set or it is closed.
   std::int32_t ShowModal();
   [[nodiscard]] std::int32_t modalResult() const { return ModalResult; }
-  // True from a close request or a hide until the window is shown again, and once the program
-  // is ending: nobody can press Escape in a window that is gone, so every loop and wait of the
-  // window ends as if Escape had been pressed.
+  // True from a close request or a hide by the program until the window is shown again, and
+  // once the program is ending: nobody can press Escape in a window that is gone, so every loop
+  // and wait of the window ends as if Escape had been pressed. A minimised window is not gone:
+  // restored, it goes on (the rule is platform::endsWindowLoops, which the input pump shares).
   [[nodiscard]] bool dismissed() const;
 
   // ---- Creation, view, painting (AnimForm.cpp) ----
@@ -237,7 +238,7 @@ class TAnimForm : public QWidget {
   TPalette256 CurPalette{};  // CurParams' palette: the record outlives the view's changes
   bool EraseEnabled = true;
   std::int32_t ModalResult = 0;
-  bool Dismissed = false;  // closed or hidden since it was last shown
+  bool Dismissed = false;  // closed or hidden by the program since it was last shown (not minimised)
 
   std::unique_ptr<TFractal> View;
   // The 2D frame step with its tables, buffers and line fractals; goes before the view it lends

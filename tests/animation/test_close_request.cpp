@@ -1,6 +1,7 @@
 // A close request or a hide while the window runs one of its loops (navigation, a repeated
 // replay, running or paused, the composer's wait for Escape): the loop ends as Escape ends it,
-// the window closes and works again once it is shown again.
+// the window closes and works again once it is shown again. A minimise is neither: the loop
+// goes on, and on after the window is restored.
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -156,6 +157,45 @@ TEST_F(CloseRequest, EndsEveryLoopAsEscapeDoesAndTheWindowWorksOnceShownAgain) {
     EXPECT_EQ(shown_, 3);
     EXPECT_TRUE(form_->close());
     EXPECT_FALSE(form_->isVisible());
+  }
+}
+
+// Minimised during a loop, the window keeps it: the loop still reads its input while minimised
+// and after the window is restored, and a close then ends it as before.
+TEST_F(CloseRequest, AMinimisedWindowKeepsItsLoopThroughTheRestoreUntilItIsClosed) {
+  for (const Loop loop : {Loop::Navigate, Loop::RepeatReplay}) {
+    SCOPED_TRACE(loop == Loop::Navigate ? "navigation" : "repeated replay");
+    open();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    armFallback();
+    bool running = true;
+    bool ranMinimised = false;
+    bool ranRestored = false;
+    std::int64_t polls = 0;
+    QTimer::singleShot(kDismissMs, form_.get(), [this, &polls] {
+      form_->showMinimized();
+      polls = pump_.polls();
+    });
+    QTimer::singleShot(2 * kDismissMs, form_.get(), [this, &running, &ranMinimised, &polls] {
+      ranMinimised = running && form_->isMinimized() && pump_.polls() > polls;
+      form_->showNormal();
+      polls = pump_.polls();
+    });
+    QTimer::singleShot(3 * kDismissMs, form_.get(), [this, &running, &ranRestored, &polls] {
+      ranRestored = running && !form_->isMinimized() && pump_.polls() > polls;
+      form_->close();
+    });
+
+    run(loop);
+    running = false;
+
+    EXPECT_TRUE(ranMinimised) << "the loop ended when the window was minimised";
+    EXPECT_TRUE(ranRestored) << "the loop did not go on after the restore";
+    EXPECT_FALSE(fallbackFired_) << "the loop ran on after the window was closed";
+    fallback_.reset();
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(form_->infoPanel().timerRunning());
   }
 }
 

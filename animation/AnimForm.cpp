@@ -151,6 +151,7 @@ NavigatorPad makeNavigatorPad(QWidget* sheet, TNavigatorControls& controls) {
 
 TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host)) {
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
+  if (!host_.composerFolder) host_.composerFolder = std::make_shared<QString>();
   setObjectName("AnimForm");
   setWindowTitle("Animation");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -231,7 +232,7 @@ void TAnimForm::createControls() {
   recorder_ = std::make_unique<TRecorder>(*this, session(), navigator);
   composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) {
     textPages_ = std::make_unique<TTextPages>(*this, page);
-  });
+  }, host_.composerFolder);
   editor_ = std::make_unique<TInstructionEditor>(session(), editor);
   connect(AnimationPC, &QTabWidget::currentChanged, this, [this] { AnimationPCChange(); });
   fitMainPanel();
@@ -544,7 +545,9 @@ void TAnimForm::closeEvent(QCloseEvent* e) {
 
 void TAnimForm::AnimationPCChange() {
   QWidget* page = AnimationPC->currentWidget();
-  if (page != nullptr && page->objectName() == QLatin1String("EditorSheet")) editor_->FillEditorSheet();
+  if (page == nullptr) return;
+  if (page->objectName() == QLatin1String("EditorSheet")) editor_->FillEditorSheet();
+  if (page->objectName() == QLatin1String("ComposerSheet")) composer_->RefreshFileList();
 }
 
 void TAnimForm::TakeViewParams() {

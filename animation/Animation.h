@@ -27,6 +27,7 @@
 //   Navigator.h          TNavigator: the navigation loop, the pad and the trackbars (Navigation.cpp)
 //   AnimSession.h        TAnimSession: the record buffer and the timer's counters they share
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -121,6 +122,9 @@ struct AnimFormHost {
   std::function<void()> frameShown;
   // True once the program is ending: the window's loops end then, whatever the window shows.
   std::function<bool()> programEnding;
+  // The folder the composer's file list was last walked to, shared by the windows of one run so
+  // that a new window's list starts there; default: the window's own.
+  std::shared_ptr<QString> composerFolder;
 };
 
 // The window keeps creation, layout, the 2D display and the names the main window uses;

@@ -41,6 +41,7 @@
 #include "platform/Bitmap.h"
 #include "platform/ByteIO.h"
 #include "platform/qt/PaintBoxWidget.h"
+#include "platform/qt/QtInputPump.h"
 #include "platform/qt/Screen.h"
 #include "render3d/Transformation.h"
 
@@ -150,6 +151,7 @@ NavigatorPad makeNavigatorPad(QWidget* sheet, TNavigatorControls& controls) {
 
 TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host)) {
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
+  if (!host_.composerFolder) host_.composerFolder = std::make_shared<QString>();
   setObjectName("AnimForm");
   setWindowTitle("Animation");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -230,7 +232,7 @@ void TAnimForm::createControls() {
   recorder_ = std::make_unique<TRecorder>(*this, session(), navigator);
   composer_ = std::make_unique<TComposer>(*this, session(), composer, [this](QWidget* page) {
     textPages_ = std::make_unique<TTextPages>(*this, page);
-  });
+  }, host_.composerFolder);
   editor_ = std::make_unique<TInstructionEditor>(session(), editor);
   connect(AnimationPC, &QTabWidget::currentChanged, this, [this] { AnimationPCChange(); });
   fitMainPanel();
@@ -522,7 +524,7 @@ void TAnimForm::AnimPBPaint() {
 bool TAnimForm::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
   if (e->type() == QEvent::Show) Dismissed = false;
-  if (e->type() == QEvent::Hide) Dismissed = true;
+  if (platform::endsWindowLoops(*e)) Dismissed = true;
   return QWidget::event(e);
 }
 
@@ -536,7 +538,6 @@ void TAnimForm::paintEvent(QPaintEvent*) {
 }
 
 void TAnimForm::closeEvent(QCloseEvent* e) {
-  Dismissed = true;
   info_->SetTimer(false);
   if (ModalResult == 0) ModalResult = 2;
   e->accept();
@@ -544,7 +545,9 @@ void TAnimForm::closeEvent(QCloseEvent* e) {
 
 void TAnimForm::AnimationPCChange() {
   QWidget* page = AnimationPC->currentWidget();
-  if (page != nullptr && page->objectName() == QLatin1String("EditorSheet")) editor_->FillEditorSheet();
+  if (page == nullptr) return;
+  if (page->objectName() == QLatin1String("EditorSheet")) editor_->FillEditorSheet();
+  if (page->objectName() == QLatin1String("ComposerSheet")) composer_->RefreshFileList();
 }
 
 void TAnimForm::TakeViewParams() {

@@ -27,6 +27,7 @@
 //   Navigator.h          TNavigator: the navigation loop, the pad and the trackbars (Navigation.cpp)
 //   AnimSession.h        TAnimSession: the record buffer and the timer's counters they share
 #include <QSize>
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <atomic>
@@ -121,6 +122,9 @@ struct AnimFormHost {
   std::function<void()> frameShown;
   // True once the program is ending: the window's loops end then, whatever the window shows.
   std::function<bool()> programEnding;
+  // The folder the composer's file list was last walked to, shared by the windows of one run so
+  // that a new window's list starts there; default: the window's own.
+  std::shared_ptr<QString> composerFolder;
 };
 
 // The window keeps creation, layout, the 2D display and the names the main window uses;
@@ -145,9 +149,10 @@ class TAnimForm : public QWidget {
   // Shows the window full screen and returns when its modal result is set or it is closed.
   std::int32_t ShowModal();
   [[nodiscard]] std::int32_t modalResult() const { return ModalResult; }
-  // True from a close request or a hide until the window is shown again, and once the program
-  // is ending: nobody can press Escape in a window that is gone, so every loop and wait of the
-  // window ends as if Escape had been pressed.
+  // True from a close request or a hide by the program until the window is shown again, and
+  // once the program is ending: nobody can press Escape in a window that is gone, so every loop
+  // and wait of the window ends as if Escape had been pressed. A minimised window is not gone:
+  // restored, it goes on (the rule is platform::endsWindowLoops, which the input pump shares).
   [[nodiscard]] bool dismissed() const;
 
   // ---- Creation, view, painting (AnimForm.cpp) ----
@@ -237,7 +242,7 @@ class TAnimForm : public QWidget {
   TPalette256 CurPalette{};  // CurParams' palette: the record outlives the view's changes
   bool EraseEnabled = true;
   std::int32_t ModalResult = 0;
-  bool Dismissed = false;  // closed or hidden since it was last shown
+  bool Dismissed = false;  // closed or hidden by the program since it was last shown (not minimised)
 
   std::unique_ptr<TFractal> View;
   // The 2D frame step with its tables, buffers and line fractals; goes before the view it lends

@@ -17,6 +17,8 @@ namespace qv32 {
 AnimationHandOver::AnimationHandOver(Visit visit, AnimFormHost host) : visit_(std::move(visit)), host_(std::move(host)) {
   // The main window's Exit ends the program even while the animation window runs a loop.
   if (!host_.programEnding) host_.programEnding = [] { return ProgramEndRequested(); };
+  // Each new window's composer list starts where the last one's was walked to.
+  if (!host_.composerFolder) host_.composerFolder = std::make_shared<QString>();
 }
 
 AnimationHandOver::~AnimationHandOver() = default;

@@ -75,7 +75,9 @@ class ListPress final : public QObject {
 
 void FillFileList(QListWidget* list, const QDir& dir) {
   list->clear();
-  for (const QFileInfo& entry : dir.entryInfoList({"*"}, QDir::AllDirs | QDir::NoDot, QDir::Name))
+  // Hidden folders too: the default folders lie under ".local" unless the desktop names a
+  // documents folder, and the user must be able to walk there and back.
+  for (const QFileInfo& entry : dir.entryInfoList({"*"}, QDir::AllDirs | QDir::Hidden | QDir::NoDot, QDir::Name))
     list->addItem("[" + entry.fileName() + "]");
   const QStringList mask{"*.QVR", "*.QVF", "*.QVO", "*.QVA", "*.QVP", "*.QVT",
                          "*.qvr", "*.qvf", "*.qvo", "*.qva", "*.qvp", "*.qvt"};
@@ -85,8 +87,8 @@ void FillFileList(QListWidget* list, const QDir& dir) {
 }  // namespace
 
 TComposer::TComposer(TAnimForm& form, TAnimSession& session, QWidget* sheet,
-                     const std::function<void(QWidget*)>& makeTextPage)
-    : form_(form), session_(session) {
+                     const std::function<void(QWidget*)>& makeTextPage, std::shared_ptr<QString> walkedFolder)
+    : form_(form), session_(session), walkedFolder_(std::move(walkedFolder)) {
   auto* layout = new QVBoxLayout(sheet);
   layout->setContentsMargins(4, 4, 4, 4);
   auto* pages = new QTabWidget(sheet);
@@ -95,13 +97,14 @@ TComposer::TComposer(TAnimForm& form, TAnimSession& session, QWidget* sheet,
   filePage->setObjectName("FilePage");
   pages->addTab(filePage, "File to play");
   auto* fileLayout = new QVBoxLayout(filePage);
-  auto* dirLab = new QLabel(QDir::currentPath(), filePage);
-  dirLab->setObjectName("CompDirLab");
-  fileLayout->addWidget(dirLab);
+  CompDirLab = new QLabel(filePage);
+  CompDirLab->setObjectName("CompDirLab");
+  fileLayout->addWidget(CompDirLab);
   CompFileLB = new QListWidget(filePage);
   CompFileLB->setObjectName("CompFileLB");
   fileLayout->addWidget(CompFileLB);
-  FillFileList(CompFileLB, QDir::current());
+  FileFolder = StartFolder();
+  RefreshFileList();
   auto* pauseRow = new QHBoxLayout;
   pauseRow->addWidget(new QLabel("Pause after replay:", filePage));
   PlayPauseCB = new QComboBox(filePage);
@@ -137,19 +140,34 @@ TComposer::TComposer(TAnimForm& form, TAnimSession& session, QWidget* sheet,
   connect(button("RepeatPlayListBtn", "Con&trol"), &QPushButton::clicked, this, [this] { RepeatPlayListBtnClick(); });
   layout->addLayout(buttons);
 
-  connect(CompFileLB, &QListWidget::itemDoubleClicked, this, [this, dirLab](QListWidgetItem* item) {
-    QDir dir(dirLab->text());
+  connect(CompFileLB, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     const QString text = item->text();
     if (text.startsWith('[') && text.endsWith(']')) {
-      if (dir.cd(text.mid(1, text.size() - 2))) {
-        dirLab->setText(dir.absolutePath());
-        FillFileList(CompFileLB, dir);
-      }
+      WalkInto(text.mid(1, text.size() - 2));
       return;
     }
-    CompFileLBDblClick(dir.absoluteFilePath(text).toStdString());
+    CompFileLBDblClick(FileFolder.absoluteFilePath(text).toStdString());
   });
   new ListPress(PlayListLB, [this](bool left, bool right) { PlayListLBMouseDown(left, right); });
+}
+
+QDir TComposer::StartFolder() const {
+  for (const QString& folder : {*walkedFolder_, QString::fromStdString(DirectoryEntry(kAnimationsDirectory))})
+    if (!folder.isEmpty() && QDir(folder).exists()) return QDir(folder);
+  return QDir::current();
+}
+
+void TComposer::RefreshFileList() {
+  CompDirLab->setText(FileFolder.absolutePath());
+  FillFileList(CompFileLB, FileFolder);
+}
+
+void TComposer::WalkInto(const QString& folder) {
+  QDir walked = FileFolder;
+  if (!walked.cd(folder)) return;
+  FileFolder = QDir(walked.absolutePath());
+  *walkedFolder_ = FileFolder.absolutePath();
+  RefreshFileList();
 }
 
 void TComposer::createCtrlButtons(QFrame* ctrlPanel) {

@@ -9,7 +9,6 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -178,17 +177,19 @@ void TDisplay3D::Replace3DPalette(const TPalette256* record) {
   if (HPalette3D) Bitmap3D->colorTable() = *HPalette3D;
 }
 
-TSize TDisplay3D::ReliefSourceSize(std::int32_t width, std::int32_t height) {
+std::int32_t TDisplay3D::ReliefPercent() {
   SrcDstMEExit();
-  return ReliefSourceAtRatio(width, height, SrcDstME->text().toStdString());
+  return ReliefRatioPercent(SrcDstME->text().toStdString());
 }
 
 std::optional<QString> TDisplay3D::ReliefRefusal(std::int32_t width, std::int32_t height) {
-  const TSize source = ReliefSourceSize(width, height);
+  const std::int32_t percent = ReliefPercent();
+  const TSize source = ReliefSourceAtPercent(width, height, percent);
   if (IsCalculableSize(source.Width, source.Height)) return std::nullopt;
-  return QString("3D display not possible:\nRatio %1 with resolution %2 * %3 needs a source of %4 * %5 pixels,\n"
+  // Short lines: a message box wraps a long one wherever it likes, even inside "10230 * 10230".
+  return QString("3D display not possible:\nRatio %1% with resolution %2 * %3\nneeds a source of %4 * %5 pixels,\n"
                  "more than %6 * %7.\nLower the ratio or the resolution.")
-      .arg(SrcDstME->text())
+      .arg(percent)
       .arg(width)
       .arg(height)
       .arg(source.Width)
@@ -222,7 +223,7 @@ void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, TDisplayMode ol
 
   TFracParams p;
   view.GetParams(p);
-  const TSize sourceSize = ReliefSourceSize(p.Width, p.Height);
+  const TSize sourceSize = ReliefSourceAtPercent(p.Width, p.Height, ReliefPercent());
   p.Width = sourceSize.Width;
   p.Height = sourceSize.Height;
   p.ColorMode = 0;  // the renderer reads 16-bit colour indexes

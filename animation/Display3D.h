@@ -79,9 +79,8 @@ class TDisplay3D final : public QObject {
 
  private:
   void createOptionsSheet(QWidget* sheet, QCheckBox* fullSized, QCheckBox* infoBoxed);
-  // The relief's 2D source for a view of `width` x `height`: the view's size times "Ratio:"
-  // (clamped as its field does; an unreadable ratio is 100 %).
-  [[nodiscard]] TSize ReliefSourceSize(std::int32_t width, std::int32_t height);
+  // The ratio "Ratio:" shows, in percent, clamped as its field does; an unreadable ratio is 100.
+  [[nodiscard]] std::int32_t ReliefPercent();
   void Replace3DPalette(const TPalette256* record);
 
   TAnimForm& form_;

@@ -60,22 +60,16 @@ class SequencePress final : public QObject {
 };
 
 // The titles over the list's columns: each starts where its column's characters start in the
-// list's fixed-pitch lines, wherever the list's frame puts them. They are written in the list's
-// font; a title wider than its column ("Param." over five characters) gets a smaller size of it.
+// list's fixed-pitch lines, wherever the list's frame puts them. They share one size of the
+// list's font, the largest at which every title fits its column ("Param." is wider than its five
+// characters), so no title reads smaller than the others.
 class ColumnTitles final : public QWidget {
  public:
   ColumnTitles(QWidget* parent, QListWidget* list) : QWidget(parent), list_(list) {
-    const QFontMetrics metrics(list_->font());
-    const int gap = std::max(2, metrics.horizontalAdvance(u' ') / 2);
+    const QFont font = fittedFont();
     int height = 0;
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
-      auto* title = new QLabel(kColumns[i].title, this);
-      QFont font = list_->font();
-      const int width = metrics.horizontalAdvance(title->text());
-      if (i + 1 < kColumns.size()) {
-        const int room = columnOffset(i + 1) - columnOffset(i) - gap;
-        if (width > room) scaleFont(font, static_cast<double>(room) / width);
-      }
+    for (const Column& column : kColumns) {
+      auto* title = new QLabel(column.title, this);
       title->setFont(font);
       title->adjustSize();
       height = std::max(height, title->height());
@@ -99,18 +93,41 @@ class ColumnTitles final : public QWidget {
     std::size_t characters;  // before the column in a line
   };
   static constexpr std::array<Column, 3> kColumns{{{"Instructions", 0}, {"Param.", kInstrColumn}, {"Count", kParamColumns}}};
+  static constexpr double kSmallestTitleShare = 0.5;
 
   // Pixels from the start of a line's text to column `i`.
   [[nodiscard]] int columnOffset(std::size_t i) const {
     return QFontMetrics(list_->font()).horizontalAdvance(QString(static_cast<qsizetype>(kColumns[i].characters), u'0'));
   }
 
-  static void scaleFont(QFont& font, double factor) {
-    if (font.pointSizeF() > 0) {
-      font.setPointSizeF(font.pointSizeF() * factor);
-    } else {
-      font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
+  // The list's font at the largest size, in steps of a quarter point (or a pixel), at which every
+  // title fits its column; never below half the list's size.
+  [[nodiscard]] QFont fittedFont() const {
+    QFont font = list_->font();
+    const bool points = font.pointSizeF() > 0;
+    const double step = points ? 0.25 : 1.0;
+    const double full = points ? font.pointSizeF() : font.pixelSize();
+    for (double size = full - step; !fitsEveryColumn(font) && size >= full * kSmallestTitleShare; size -= step) {
+      if (points) {
+        font.setPointSizeF(size);
+      } else {
+        font.setPixelSize(static_cast<int>(size));
+      }
     }
+    return font;
+  }
+
+  [[nodiscard]] bool fitsEveryColumn(const QFont& font) const {
+    const QFontMetrics metrics(font);
+    for (std::size_t i = 0; i + 1 < kColumns.size(); ++i)
+      if (metrics.horizontalAdvance(QString::fromLatin1(kColumns[i].title)) > columnRoom(i)) return false;
+    return true;
+  }
+
+  // Pixels a title over column `i` may take: up to a small gap before the next column.
+  [[nodiscard]] int columnRoom(std::size_t i) const {
+    const int gap = std::max(2, QFontMetrics(list_->font()).horizontalAdvance(u' ') / 2);
+    return columnOffset(i + 1) - columnOffset(i) - gap;
   }
 
   void place() {

@@ -8,8 +8,14 @@
 
 namespace qv32 {
 
-// width and height times |the number before "%"| / 100 in single precision, each rounded; a text
-// without a number gives the view's own size.
-TSize ReliefSourceAtRatio(std::int32_t width, std::int32_t height, std::string_view ratioText);
+// |the number before "%"| of a typed ratio; a text without a number is 100, the view's own size.
+std::int32_t ReliefRatioPercent(std::string_view ratioText);
+
+// width and height times percent / 100 in single precision, each rounded.
+TSize ReliefSourceAtPercent(std::int32_t width, std::int32_t height, std::int32_t percent);
+
+inline TSize ReliefSourceAtRatio(std::int32_t width, std::int32_t height, std::string_view ratioText) {
+  return ReliefSourceAtPercent(width, height, ReliefRatioPercent(ratioText));
+}
 
 }  // namespace qv32

@@ -112,12 +112,20 @@ void QtInputPump::recordMouse(InputKind kind, const QMouseEvent& event) {
   queue_.push_back({kind, 0, p.x(), p.y(), buttons, 0});
 }
 
+bool endsWindowLoops(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::Close:
+    case QEvent::Destroy:
+      return true;
+    case QEvent::Hide:
+      return !event.spontaneous();  // a minimise hides the window spontaneously
+    default:
+      return false;
+  }
+}
+
 bool QtInputPump::eventFilter(QObject* watched, QEvent* event) {
-  // A window the program hid has no input any more either; one the window system hid (minimised)
-  // comes back with its loop.
-  const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
-  if (watched == window_.data() && (event->type() == QEvent::Close || event->type() == QEvent::Destroy || hidden))
-    gone_ = true;
+  if (watched == window_.data() && endsWindowLoops(*event)) gone_ = true;
   if (!addressedToWindow(watched)) return false;
   switch (event->type()) {
     case QEvent::MouseButtonPress:

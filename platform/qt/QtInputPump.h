@@ -17,6 +17,10 @@ class QMouseEvent;
 
 namespace qv32::platform {
 
+// Whether `event`, delivered to a window, ends the loops running in it: the window was closed,
+// destroyed or hidden by the program. A hide the window system made (a minimise) does not: the
+// window comes back with its loop.
+[[nodiscard]] bool endsWindowLoops(const QEvent& event);
 
 // The virtual key code of a Qt key event; 0 for keys the program has no code for.
 [[nodiscard]] std::int32_t virtualKeyOf(const QKeyEvent& event);
@@ -34,7 +38,7 @@ class QtInputPump final : public QObject, public InputPump {
   void setCursorPos(ScreenPoint position) override;
   void clipCursor(std::optional<ScreenRect> area) override;
 
-  // True once the window was closed, hidden or destroyed: the loop must end.
+  // True once an event ended the window's loops (endsWindowLoops): the loop must end.
   [[nodiscard]] bool windowGone() const { return window_.isNull() || gone_; }
   [[nodiscard]] std::size_t pending() const { return queue_.size(); }
 

@@ -1,6 +1,7 @@
 // A close request or a hide while the window runs one of its loops (navigation, a repeated
-// replay, the composer's wait for Escape): the loop ends as Escape ends it, the window closes
-// and works again once it is shown again.
+// replay, running or paused, the composer's wait for Escape): the loop ends as Escape ends it,
+// the window closes and works again once it is shown again. A minimise is neither: the loop
+// goes on, and on after the window is restored.
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,7 +14,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 enum class Dismissal { Close, Hide };
-enum class Loop { Navigate, RepeatReplay, ComposerEscWait };
+enum class Loop { Navigate, RepeatReplay, PausedReplay, ComposerEscWait };
 
 struct DismissCase {
   const char* name;
@@ -24,28 +25,45 @@ struct DismissCase {
 class CloseRequest : public RecorderTest {
  public:
   // Ends whatever still runs long after the dismissal should have ended it, so that a fault
-  // fails the test instead of hanging it.
+  // fails the test instead of hanging it: the window is shown again, since a window that is gone
+  // presses Escape, which a paused replay drops, and only the keys of a shown window reach it.
   void armFallback() {
     fallbackFired_ = false;
     fallback_ = std::make_unique<QTimer>();
     fallback_->setInterval(200);
     QObject::connect(fallback_.get(), &QTimer::timeout, [this] {
       fallbackFired_ = true;
+      if (!form_->isVisible()) form_->show();
+      if (paused()) key(platform::kKeySpace);
       key(platform::kKeyPause);
       key(platform::kKeyEscape);
     });
     QTimer::singleShot(kFallbackMs, fallback_.get(), [this] { fallback_->start(); });
   }
 
-  void dismissLater(Dismissal dismissal) {
-    QTimer::singleShot(kDismissMs, form_.get(), [this, dismissal] {
-      dismissedWhileRunning_ = true;
-      if (dismissal == Dismissal::Close) {
-        form_->close();
-      } else {
-        form_->hide();
-      }
-    });
+  [[nodiscard]] bool paused() { return find<QLabel>("StatusLab")->text().startsWith("Paused"); }
+
+  void dismiss(Dismissal dismissal) {
+    dismissedWhileRunning_ = true;
+    pausedAtDismissal_ = paused();
+    if (dismissal == Dismissal::Close) {
+      form_->close();
+    } else {
+      form_->hide();
+    }
+  }
+
+  // A paused replay is dismissed while it waits for Space: the first frame pauses it.
+  void dismissLater(Loop loop, Dismissal dismissal) {
+    if (loop != Loop::PausedReplay) {
+      QTimer::singleShot(kDismissMs, form_.get(), [this, dismissal] { dismiss(dismissal); });
+      return;
+    }
+    onFrame_ = [this, dismissal] {
+      onFrame_ = nullptr;
+      key(platform::kKeySpace);
+      QTimer::singleShot(kDismissMs, form_.get(), [this, dismissal] { dismiss(dismissal); });
+    };
   }
 
   // A 2D animation of a few zoom-in frames over the window's start, waiting for Escape after it.
@@ -79,6 +97,7 @@ class CloseRequest : public RecorderTest {
         QTest::mouseClick(find<QPushButton>("NavigateBtn"), Qt::LeftButton);
         break;
       case Loop::RepeatReplay:
+      case Loop::PausedReplay:
         recordAnimation({9, 0x02, 0x00});
         QTest::mouseClick(find<QPushButton>("RepeatAnimSB"), Qt::LeftButton);
         break;
@@ -94,6 +113,7 @@ class CloseRequest : public RecorderTest {
   std::unique_ptr<QTimer> fallback_;
   bool fallbackFired_ = false;
   bool dismissedWhileRunning_ = false;
+  bool pausedAtDismissal_ = false;
 };
 
 TEST_F(CloseRequest, EndsEveryLoopAsEscapeDoesAndTheWindowWorksOnceShownAgain) {
@@ -102,6 +122,8 @@ TEST_F(CloseRequest, EndsEveryLoopAsEscapeDoesAndTheWindowWorksOnceShownAgain) {
       {"navigation, hidden", Loop::Navigate, Dismissal::Hide},
       {"repeated replay, closed", Loop::RepeatReplay, Dismissal::Close},
       {"repeated replay, hidden", Loop::RepeatReplay, Dismissal::Hide},
+      {"paused replay, closed", Loop::PausedReplay, Dismissal::Close},
+      {"paused replay, hidden", Loop::PausedReplay, Dismissal::Hide},
       {"composer's wait for Escape, closed", Loop::ComposerEscWait, Dismissal::Close},
       {"composer's wait for Escape, hidden", Loop::ComposerEscWait, Dismissal::Hide},
   };
@@ -112,11 +134,12 @@ TEST_F(CloseRequest, EndsEveryLoopAsEscapeDoesAndTheWindowWorksOnceShownAgain) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     dismissedWhileRunning_ = false;
     armFallback();
-    dismissLater(c.dismissal);
+    dismissLater(c.loop, c.dismissal);
 
     run(c.loop);
 
     EXPECT_TRUE(dismissedWhileRunning_);
+    EXPECT_EQ(pausedAtDismissal_, c.loop == Loop::PausedReplay);
     EXPECT_FALSE(fallbackFired_) << "the loop ran on after the window was gone";
     fallback_.reset();
     while (pump_.nextEvent()) {
@@ -134,6 +157,45 @@ TEST_F(CloseRequest, EndsEveryLoopAsEscapeDoesAndTheWindowWorksOnceShownAgain) {
     EXPECT_EQ(shown_, 3);
     EXPECT_TRUE(form_->close());
     EXPECT_FALSE(form_->isVisible());
+  }
+}
+
+// Minimised during a loop, the window keeps it: the loop still reads its input while minimised
+// and after the window is restored, and a close then ends it as before.
+TEST_F(CloseRequest, AMinimisedWindowKeepsItsLoopThroughTheRestoreUntilItIsClosed) {
+  for (const Loop loop : {Loop::Navigate, Loop::RepeatReplay}) {
+    SCOPED_TRACE(loop == Loop::Navigate ? "navigation" : "repeated replay");
+    open();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    armFallback();
+    bool running = true;
+    bool ranMinimised = false;
+    bool ranRestored = false;
+    std::int64_t polls = 0;
+    QTimer::singleShot(kDismissMs, form_.get(), [this, &polls] {
+      form_->showMinimized();
+      polls = pump_.polls();
+    });
+    QTimer::singleShot(2 * kDismissMs, form_.get(), [this, &running, &ranMinimised, &polls] {
+      ranMinimised = running && form_->isMinimized() && pump_.polls() > polls;
+      form_->showNormal();
+      polls = pump_.polls();
+    });
+    QTimer::singleShot(3 * kDismissMs, form_.get(), [this, &running, &ranRestored, &polls] {
+      ranRestored = running && !form_->isMinimized() && pump_.polls() > polls;
+      form_->close();
+    });
+
+    run(loop);
+    running = false;
+
+    EXPECT_TRUE(ranMinimised) << "the loop ended when the window was minimised";
+    EXPECT_TRUE(ranRestored) << "the loop did not go on after the restore";
+    EXPECT_FALSE(fallbackFired_) << "the loop ran on after the window was closed";
+    fallback_.reset();
+    EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(form_->infoPanel().timerRunning());
   }
 }
 

@@ -152,17 +152,18 @@ TEST_F(Frame3DTest, ARatioAndResolutionTheEngineWouldRefuseAreNamedAndTheDisplay
   auto* ratio = find<QLineEdit>("SrcDstME");
   auto* resolution = find<QComboBox>("ResolCB");
   auto* modes = find<QComboBox>("DisplayAsCB");
-  ratio->setFocus();
-  ratio->selectAll();
-  QTest::keyClicks(ratio, "999%");
-  QTest::keyClick(ratio, Qt::Key_Return);
-  const auto refusal = [](int size, int source) {
-    return QString("3D display not possible:\nRatio 999% with resolution %1 * %1 needs a source of %2 * %2 "
-                   "pixels,\nmore than 4096 * 4096.\nLower the ratio or the resolution.")
-        .arg(size)
-        .arg(source)
-        .toStdString();
+  const auto typeRatio = [ratio](const char* text) {
+    ratio->setFocus();
+    ratio->selectAll();
+    QTest::keyClicks(ratio, text);
+    QTest::keyClick(ratio, Qt::Key_Return);
   };
+  // The ratio reads "999%" whether or not it was typed with its "%"; the source size and the
+  // bound stay on lines of their own.
+  const std::string refusal =
+      "3D display not possible:\nRatio 999% with resolution 1024 * 1024\nneeds a source of 10230 * 10230 pixels,\n"
+      "more than 4096 * 4096.\nLower the ratio or the resolution.";
+  typeRatio("999%");
 
   // The relief first, at 64 * 64 (a source of 639 * 639); then 1024 * 1024 is refused.
   QTest::keyClick(resolution, Qt::Key_Home);
@@ -173,7 +174,7 @@ TEST_F(Frame3DTest, ARatioAndResolutionTheEngineWouldRefuseAreNamedAndTheDisplay
   recorder_->clear();
   QTest::keyClick(resolution, Qt::Key_End);
   ASSERT_EQ(recorder_->count(), 1u);
-  EXPECT_EQ(recorder_->lastText(), refusal(1024, 10230));
+  EXPECT_EQ(recorder_->lastText(), refusal);
   EXPECT_EQ(resolution->currentText(), "64 * 64");
   EXPECT_EQ(form.view().GetWidth(), 64);
   EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
@@ -187,10 +188,12 @@ TEST_F(Frame3DTest, ARatioAndResolutionTheEngineWouldRefuseAreNamedAndTheDisplay
   ASSERT_EQ(form.view().GetWidth(), 1024);
   ASSERT_GE(form.view().GetState(), fsCalculated);
   const Bytes plane = Pixels(form.view());
+  typeRatio("999");
+  ASSERT_EQ(ratio->text(), "999");
   recorder_->clear();
   QTest::keyClick(modes, Qt::Key_Down);
   ASSERT_EQ(recorder_->count(), 1u);
-  EXPECT_EQ(recorder_->lastText(), refusal(1024, 10230));
+  EXPECT_EQ(recorder_->lastText(), refusal);
   EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Plane);
   EXPECT_EQ(modes->currentText(), "2D plane");
   EXPECT_EQ(form.display3D().transform(), nullptr);

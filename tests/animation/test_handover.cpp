@@ -2,13 +2,20 @@
 // the animation's own size, taken back only with the bookmark, the kept window resumed as it
 // was left, and the ratio refusal.
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
+#include "animation/AnimSession.h"
 #include "animation/AnimationEntry.h"
 #include "animation/Navigator.h"
+#include "animation/Recorder.h"
 #include "mainwin/OptsDialog.h"
 #include "numerics/Globals.h"
 #include "numerics/SysInfo.h"
@@ -17,6 +24,12 @@
 namespace qv32::testing {
 namespace {
 
+QStringList Texts(const QListWidget& list) {
+  QStringList texts;
+  for (int i = 0; i < list.count(); ++i) texts.push_back(list.item(i)->text());
+  return texts;
+}
+
 class HandOverTest : public MainFormTest {
  public:
   TMainForm& createWith(AnimationHandOver::Visit visit) {
@@ -24,6 +37,7 @@ class HandOverTest : public MainFormTest {
     animHost.screenSize = [] { return QSize(800, 600); };
     animHost.input = &pump_;
     animHost.manualTimer = true;
+    animHost.dialogs = &dialogs_;
     handOver_ = std::make_shared<AnimationHandOver>(std::move(visit), animHost);
     MainFormHost host;
     host.displayBitsPerPixel = [] { return 32; };
@@ -66,6 +80,7 @@ class HandOverTest : public MainFormTest {
   }
 
   platform::ScriptedInputPump pump_;
+  platform::ScriptedFileDialogs dialogs_;
   std::shared_ptr<AnimationHandOver> handOver_;
   bool savedIsNT_ = false;
 };
@@ -145,6 +160,71 @@ TEST_F(HandOverTest, AKeptWindowResumesOnOtherButtonsAndTakesNewParametersOnTheL
   EXPECT_EQ(seen[2].XL, main.XL);  // handed the main view again
   EXPECT_TRUE(form.palettes().cycling()) << "the kept window leaves the cycling alone";
   form.palettes().SetCycling(false);
+}
+
+// The composer's file list starts in the animations' default folder, so a flight just saved
+// there is listed; it lists hidden folders too, which a double click walks into; and the next
+// window of the run starts its list where the last one was walked to.
+TEST_F(HandOverTest, TheComposersListStartsWhereFlightsAreSavedAndThenWhereTheUserWalked) {
+  QString defaultFolder;
+  QString hidden;
+  std::vector<QString> startedIn;
+  std::vector<QStringList> listed;
+  TMainForm& form = createWith([&](TAnimForm& anim) {
+    const auto* folderLabel = FindNamed<QLabel>(anim, "CompDirLab");
+    auto* files = FindNamed<QListWidget>(anim, "CompFileLB");
+    startedIn.push_back(folderLabel->text());
+    if (startedIn.size() > 1) return;
+
+    anim.recorder().RecAnimSBClick();
+    anim.recorder().StopAnimSBClick();
+    anim.session().AnimRecord.Instructions = {2, 0x02, 0x00};
+    anim.session().RecordAvailable = true;
+    dialogs_.answer(QDir(defaultFolder).filePath("flight.QVA"));
+    anim.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&anim));
+    QTest::mouseClick(FindNamed<QPushButton>(anim, "SaveAnimBtn"), Qt::LeftButton);
+    ASSERT_TRUE(dialogs_.lastRequest());
+    EXPECT_EQ(QDir(dialogs_.lastRequest()->initialDirectory).absolutePath().toStdString(),
+              QDir(defaultFolder).absolutePath().toStdString())
+        << "saved where the dialog starts";
+    FindNamed<QTabWidget>(anim, "AnimationPC")->setCurrentIndex(2);
+    listed.push_back(Texts(*files));
+
+    const QList<QListWidgetItem*> entry = files->findItems("[.flights]", Qt::MatchExactly);
+    ASSERT_EQ(entry.size(), 1);
+    files->scrollToItem(entry[0]);
+    // What a double click delivers: a click, then the double click and its release.
+    const QPoint at = files->visualItemRect(entry[0]).center();
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(files->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(folderLabel->text().toStdString(), hidden.toStdString());
+    listed.push_back(Texts(*files));
+    anim.hide();
+  });
+  defaultFolder = QString::fromStdString(DirectoryEntry(kAnimationsDirectory));
+  ASSERT_FALSE(defaultFolder.isEmpty());
+  hidden = QDir(defaultFolder).filePath(".flights");
+  ASSERT_TRUE(QDir().mkpath(hidden));
+  QFile(QDir(hidden).filePath("older.QVA")).open(QIODevice::WriteOnly);
+  QFile(QDir(defaultFolder).filePath("notes.txt")).open(QIODevice::WriteOnly);
+
+  form.options().AnimBtnMouseDown(Qt::LeftButton);
+  form.options().AnimBtnMouseDown(Qt::LeftButton);
+
+  ASSERT_EQ(handOver_->windowsCreated(), 2);
+  ASSERT_EQ(startedIn.size(), 2u);
+  EXPECT_EQ(startedIn[0].toStdString(), QDir(defaultFolder).absolutePath().toStdString());
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_TRUE(listed[0].contains("flight.QVA")) << listed[0].join(' ').toStdString();
+  EXPECT_TRUE(listed[0].contains("[..]"));
+  EXPECT_FALSE(listed[0].contains("notes.txt")) << "files stay filtered by the mask";
+  EXPECT_TRUE(listed[1].contains("older.QVA")) << listed[1].join(' ').toStdString();
+  EXPECT_EQ(startedIn[1].toStdString(), hidden.toStdString()) << "a new window starts where the last one was walked to";
+  QDir(hidden).removeRecursively();
+  QFile::remove(QDir(defaultFolder).filePath("flight.QVA"));
+  QFile::remove(QDir(defaultFolder).filePath("notes.txt"));
 }
 
 // The animation calculates its pictures with the thread choice of the moment it is entered, a

@@ -305,8 +305,9 @@ std::vector<int> InkRuns(const QImage& image, int y0, int y1, int gap) {
 }
 
 // The titles "Instructions", "Param." and "Count" stand over the columns of the lines: where the
-// instruction, its parameter and its count begin in the drawn list.
-TEST_F(InstructionEditorTest, ColumnTitlesStandOverTheColumnsOfTheLines) {
+// instruction, its parameter and its count begin in the drawn list. They read at one size, and
+// each ends before the next column (the last inside the list).
+TEST_F(InstructionEditorTest, ColumnTitlesStandOverTheColumnsOfTheLinesAtOneSize) {
   TAnimForm& form = open(1, {2, 0x02, 0x00, 0, 0, 0, 128, 3, 0, 5});
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -321,6 +322,7 @@ TEST_F(InstructionEditorTest, ColumnTitlesStandOverTheColumnsOfTheLines) {
   ASSERT_EQ(columns.size(), 3u) << "\"In\", \"-\" and \"3\"";
   const char* titles[] = {"Instructions", "Param.", "Count"};
   int previousRight = 0;
+  std::vector<QFont> fonts;
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(titles[i]);
     QLabel* title = nullptr;
@@ -333,7 +335,12 @@ TEST_F(InstructionEditorTest, ColumnTitlesStandOverTheColumnsOfTheLines) {
     EXPECT_NEAR(place.x() + ink[0], line.x() + columns[static_cast<std::size_t>(i)], 2);
     EXPECT_LE(previousRight, place.x() + ink[0]) << "titles overlap";
     previousRight = place.x() + QFontMetrics(title->font()).horizontalAdvance(title->text());
+    fonts.push_back(title->font());
   }
+  EXPECT_LE(previousRight, line.right()) << "\"Count\" runs out of the list";
+  EXPECT_EQ(fonts[1], fonts[0]) << "\"Param.\" at " << fonts[1].pointSizeF() << ", \"Instructions\" at "
+                                << fonts[0].pointSizeF();
+  EXPECT_EQ(fonts[2], fonts[0]);
 }
 
 TEST_F(InstructionEditorTest, MouseOnTheListChoosesAndInsertsThroughTheWidget) {

@@ -72,6 +72,20 @@ void CopyInBands(std::int32_t rows, std::size_t rowBytes, const std::function<vo
   kernels::RunRowBands(0, rows, band);
 }
 
+// Bands of about kBandBytes for a copy that runs inside a run whose threads are awake anyway:
+// a band costs only the taking of a job. One thread copies in one band.
+std::int32_t CopyBandCount(std::int32_t rows, std::size_t rowBytes, std::int32_t threads) {
+  if (rows <= 0) return 0;
+  if (threads <= 1) return 1;
+  const std::size_t bytes = static_cast<std::size_t>(rows) * rowBytes;
+  return static_cast<std::int32_t>(std::clamp<std::size_t>(bytes / kBandBytes, 1, static_cast<std::size_t>(rows)));
+}
+
+// The first row of band `band` of `bands` over rows 0 .. rows - 1; band `bands` gives the end.
+std::int32_t BandStart(std::int32_t rows, std::int32_t bands, std::int32_t band) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(rows) * band / bands);
+}
+
 }  // namespace
 
 std::int32_t ZoomLineCount(std::int32_t quality, std::int32_t steps, std::int32_t width, std::int32_t height) {
@@ -195,7 +209,7 @@ void FrameStep2D::Prepare() {
   for (auto& matchList : matchList_) matchList.assign(lines, LinePair{});
   rank_.assign(lines, 0);
   fresh_.assign(lines, 0);
-  rowSources_.assign(lines, nullptr);
+  rowSources_.assign(lines, RowSource{});
   BuildCoordTables();
   // The line count depends on the view's size, known only now.
   if (method_ == ZoomMethod::ReuseLines) ApplyZoomLines();
@@ -460,12 +474,23 @@ void FrameStep2D::ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before) {
       slot += rowBytes;
     }
   }
-  CalculateImages();
   // Columns first: they are recalculated over the old rows, which the row pass then replaces.
-  ColumnPass(columnMatches);
-  SwapBuffers();
-  RowPass(rowMatches);
-  SwapBuffers();
+  // The column pass builds its picture in the other buffer around the recalculated columns, and
+  // the row pass builds the frame from it back in the view's buffer, once the column pass and
+  // every line are done: the lines and both copies go to the pool in one run.
+  PlanColumnCopy(columnMatches);
+  PlanRowCopy(rowMatches);
+  const std::int32_t threads = kernels::AvailableThreads();
+  const auto stride = static_cast<std::size_t>(stride_);
+  const std::int32_t columnBands = CopyBandCount(height_, stride, threads);
+  const std::int32_t rowBands = CopyBandCount(height_, stride, threads);
+  RunImages(threads, BandJobs{columnBands, [this, columnBands](std::int32_t band) {
+                                CopyColumnRuns(BandStart(height_, columnBands, band),
+                                               BandStart(height_, columnBands, band + 1));
+                              }},
+            BandJobs{rowBands, [this, rowBands](std::int32_t band) {
+                       CopyRows(BandStart(height_, rowBands, band), BandStart(height_, rowBands, band + 1));
+                     }});
 }
 
 void FrameStep2D::ConvertTables(TFracArea& before) {
@@ -592,16 +617,16 @@ std::int32_t FrameStep2D::MatchLines(Axis axis, bool zoomOut, std::int32_t p, co
   return count;
 }
 
-// Builds the new columns over the old rows in the other buffer: the matched runs, one copy per
-// run and row, in bands of rows on the pool. The recalculated columns are already there.
-void FrameStep2D::ColumnPass(std::int32_t matches) {
+// Lists the copies of the column pass, which builds the new columns over the old rows in the
+// other buffer: the matched runs, cut where a recalculated column lies inside, one copy per run
+// and row. The recalculated columns are calculated straight into that buffer.
+void FrameStep2D::PlanColumnCopy(std::int32_t matches) {
   for (const LineJob& line : lineJobs_) {
     if (line.axis != kColumns) continue;
     columnTableNext_[static_cast<std::size_t>(line.index)] = line.area;
     fresh_[static_cast<std::size_t>(line.index)] = 1;
   }
   runs_.clear();
-  // A matched run is cut where a recalculated column lies inside it.
   const auto addRuns = [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
     for (std::int32_t t = 0; t < run;) {
       if (fresh_[static_cast<std::size_t>(newFirst + t)] != 0) {
@@ -616,48 +641,46 @@ void FrameStep2D::ColumnPass(std::int32_t matches) {
     }
   };
   ForEachMatchedRun(matchList_[kColumns], matches, addRuns);
-  CopyInBands(height_, static_cast<std::size_t>(stride_), [this](std::int32_t first, std::int32_t end) {
-    for (std::int32_t r = first; r < end; ++r) {
-      for (const LineRun& run : runs_) {
-        std::memcpy(PixelAt(nextBuffer_, r, run.to), PixelAt(curBuffer_, r, run.from),
-                    static_cast<std::size_t>(run.count) * static_cast<std::size_t>(pixelBytes_));
-      }
-    }
-  });
   for (const LineJob& line : lineJobs_) fresh_[static_cast<std::size_t>(line.index)] = 0;
   std::swap(columnTable_, columnTableNext_);
 }
 
-// Builds the new rows from whole rows of the column pass's picture and the recalculated rows'
-// slots, one copy a row, in bands of rows on the pool.
-void FrameStep2D::RowPass(std::int32_t matches) {
+void FrameStep2D::CopyColumnRuns(std::int32_t firstRow, std::int32_t endRow) const {
+  for (std::int32_t r = firstRow; r < endRow; ++r) {
+    for (const LineRun& run : runs_) {
+      std::memcpy(PixelAt(nextBuffer_, r, run.to), PixelAt(curBuffer_, r, run.from),
+                  static_cast<std::size_t>(run.count) * static_cast<std::size_t>(pixelBytes_));
+    }
+  }
+}
+
+// Lists the copies of the row pass, which builds the frame in the view's buffer from whole rows
+// of the column pass's picture and the recalculated rows' slots, one copy a row. The slots hold
+// no padding: of them only the pixels are copied.
+void FrameStep2D::PlanRowCopy(std::int32_t matches) {
   ForEachMatchedRun(matchList_[kRows], matches, [this](std::int32_t oldFirst, std::int32_t newFirst, std::int32_t run) {
-    for (std::int32_t t = 0; t < run; ++t)
-      rowSources_[static_cast<std::size_t>(newFirst + t)] = PixelAt(curBuffer_, oldFirst + t, 0);
+    for (std::int32_t t = 0; t < run; ++t) {
+      rowSources_[static_cast<std::size_t>(newFirst + t)] =
+          RowSource{PixelAt(nextBuffer_, oldFirst + t, 0), static_cast<std::size_t>(stride_)};
+    }
     std::copy_n(rowTable_.begin() + oldFirst, run, rowTableNext_.begin() + newFirst);
   });
-  // The recalculated rows' slots hold no padding: of them only the pixels are copied.
-  for (const LineJob& line : lineJobs_) {
-    if (line.axis != kRows) continue;
-    rowTableNext_[static_cast<std::size_t>(line.index)] = line.area;
-    fresh_[static_cast<std::size_t>(line.index)] = 1;
-  }
   std::size_t slot = 0;
   const auto rowBytes = static_cast<std::size_t>(width_) * static_cast<std::size_t>(pixelBytes_);
   for (const LineJob& line : lineJobs_) {
     if (line.axis != kRows) continue;
-    rowSources_[static_cast<std::size_t>(line.index)] = rowSlots_.data() + slot;
+    rowTableNext_[static_cast<std::size_t>(line.index)] = line.area;
+    rowSources_[static_cast<std::size_t>(line.index)] = RowSource{rowSlots_.data() + slot, rowBytes};
     slot += rowBytes;
   }
-  CopyInBands(height_, static_cast<std::size_t>(stride_), [this, rowBytes](std::int32_t first, std::int32_t end) {
-    for (std::int32_t k = first; k < end; ++k) {
-      const bool fresh = fresh_[static_cast<std::size_t>(k)] != 0;
-      std::memcpy(PixelAt(nextBuffer_, k, 0), rowSources_[static_cast<std::size_t>(k)],
-                  fresh ? rowBytes : static_cast<std::size_t>(stride_));
-    }
-  });
-  for (const LineJob& line : lineJobs_) fresh_[static_cast<std::size_t>(line.index)] = 0;
   std::swap(rowTable_, rowTableNext_);
+}
+
+void FrameStep2D::CopyRows(std::int32_t firstRow, std::int32_t endRow) const {
+  for (std::int32_t k = firstRow; k < endRow; ++k) {
+    const RowSource& source = rowSources_[static_cast<std::size_t>(k)];
+    std::memcpy(PixelAt(curBuffer_, k, 0), source.from, source.bytes);
+  }
 }
 
 // The area a recalculated line gets: the new coordinate of its index, over the old rows for a
@@ -710,12 +733,11 @@ void FrameStep2D::AddImage(TFractal& fractal, const TFracArea& area, std::uint8_
   images_.push_back(in);
 }
 
-// Calculates the listed images on the pool: every image is cut into segments of its walk, the
-// segments run in any order on any thread, and each image's segments are then settled in order.
-// On one thread an image is one segment, the kernel call of the whole line.
-void FrameStep2D::CalculateImages() {
-  if (images_.empty()) return;
-  const std::int32_t threads = kernels::AvailableThreads();
+// Calculates the listed images on the pool, in one run with the jobs of `beside` and `after`:
+// every image is cut into segments of its walk, the segments and the jobs of `beside` run in any
+// order on any thread; then each image's segments are settled in order, and then the jobs of
+// `after` run. On one thread an image is one segment, the kernel call of the whole line.
+void FrameStep2D::RunImages(std::int32_t threads, const BandJobs& beside, const BandJobs& after) {
   std::int64_t pixels = 0;
   for (const kernels::KernelInput& in : images_) pixels += static_cast<std::int64_t>(in.Width) * in.Height;
   const std::int64_t wanted = static_cast<std::int64_t>(threads) * kSegmentsPerThread;
@@ -727,25 +749,40 @@ void FrameStep2D::CalculateImages() {
     kernels::SplitWalk(in, static_cast<std::int32_t>(length), segments_);
   }
   imageSegments_.push_back(static_cast<std::int32_t>(segments_.size()));
-  kernels::RunJobs(static_cast<std::int32_t>(segments_.size()), threads,
-                   [this](std::int32_t s) { kernels::RunSegment(segments_[static_cast<std::size_t>(s)]); });
-
-  unsettled_.clear();
-  for (std::size_t n = 0; n + 1 < imageSegments_.size(); ++n) {
-    for (std::int32_t s = imageSegments_[n] + 1; s < imageSegments_[n + 1]; ++s) {
-      const auto k = static_cast<std::size_t>(s);
-      if (segments_[k].periodEnabledAtStart != segments_[k - 1].periodEnabledAtEnd) {
-        unsettled_.push_back(static_cast<std::int32_t>(n));
-        break;
-      }
-    }
-  }
-  kernels::RunJobs(static_cast<std::int32_t>(unsettled_.size()), threads, [this](std::int32_t u) {
-    const auto n = static_cast<std::size_t>(unsettled_[static_cast<std::size_t>(u)]);
-    const auto first = static_cast<std::size_t>(imageSegments_[n]);
-    kernels::SettleWalk(std::span(segments_).subspan(first, static_cast<std::size_t>(imageSegments_[n + 1]) - first));
-  });
+  // The jobs in order: segments, `beside`, one settling per image, `after`.
+  struct Layout {
+    std::int32_t besideFirst, settleFirst, afterFirst;
+    const BandJobs &beside, &after;
+  };
+  const auto segmentCount = static_cast<std::int32_t>(segments_.size());
+  const std::int32_t settleFirst = segmentCount + beside.count;
+  const Layout jobs{segmentCount, settleFirst, settleFirst + static_cast<std::int32_t>(images_.size()), beside, after};
+  const std::array<std::int32_t, 2> barriers{jobs.settleFirst, jobs.afterFirst};
+  // Two captures keep the job inside std::function's own storage: a frame allocates nothing.
+  kernels::RunJobs(
+      jobs.afterFirst + after.count, threads,
+      [this, &jobs](std::int32_t j) {
+        if (j < jobs.besideFirst) {
+          kernels::RunSegment(segments_[static_cast<std::size_t>(j)]);
+        } else if (j < jobs.settleFirst) {
+          jobs.beside.job(j - jobs.besideFirst);
+        } else if (j < jobs.afterFirst) {
+          SettleImage(j - jobs.settleFirst);
+        } else {
+          jobs.after.job(j - jobs.afterFirst);
+        }
+      },
+      barriers);
   images_.clear();
+}
+
+void FrameStep2D::CalculateImages() { RunImages(kernels::AvailableThreads(), BandJobs{}, BandJobs{}); }
+
+// Mends the segments of image n whose predecessor ended with the check in the other state.
+void FrameStep2D::SettleImage(std::int32_t n) {
+  const auto first = static_cast<std::size_t>(imageSegments_[static_cast<std::size_t>(n)]);
+  const auto end = static_cast<std::size_t>(imageSegments_[static_cast<std::size_t>(n) + 1]);
+  kernels::SettleWalk(std::span(segments_).subspan(first, end - first));
 }
 
 }  // namespace qv32

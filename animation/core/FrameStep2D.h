@@ -5,6 +5,7 @@
 // zoom benchmark drive it headless. How it works and why in that order: animation/Frame2D.md.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,16 @@ class FrameStep2D {
   struct LineRun {
     std::int32_t from, to, count;
   };
+  // Where the row pass copies a row from, and how many bytes.
+  struct RowSource {
+    const std::uint8_t* from = nullptr;
+    std::size_t bytes = 0;
+  };
+  // Jobs that go into the run of a frame's lines: job(0) .. job(count - 1).
+  struct BandJobs {
+    std::int32_t count = 0;
+    std::function<void(std::int32_t)> job;
+  };
 
   void Pan(bool left, bool right, bool up, bool down, std::int32_t p);
   void PanAxis(Axis axis, bool atStart, std::int32_t p, const TFracArea& a, const TFracNumber& step);
@@ -77,11 +88,15 @@ class FrameStep2D {
   std::int32_t PlanPass(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now, const TFracArea& before);
   std::int32_t MatchLines(Axis axis, bool zoomOut, std::int32_t p, const TFracArea& now, std::int32_t& matches);
   void RankRecompute(std::int32_t count, std::int32_t markers, std::int32_t chosen);
-  void ColumnPass(std::int32_t matches);
-  void RowPass(std::int32_t matches);
+  void PlanColumnCopy(std::int32_t matches);
+  void CopyColumnRuns(std::int32_t firstRow, std::int32_t endRow) const;
+  void PlanRowCopy(std::int32_t matches);
+  void CopyRows(std::int32_t firstRow, std::int32_t endRow) const;
   [[nodiscard]] TFracArea LineArea(Axis axis, std::int32_t index, const TFracArea& now, const TFracArea& before) const;
   void AddImage(TFractal& fractal, const TFracArea& area, std::uint8_t* at);
   void CalculateImages();
+  void RunImages(std::int32_t threads, const BandJobs& beside, const BandJobs& after);
+  void SettleImage(std::int32_t n);
   void MovePixelBlock(std::int32_t srcCol, std::int32_t srcRow, std::int32_t dstCol, std::int32_t dstRow);
   void SwapBuffers();
   void SetLineNumType(TNumericType type);
@@ -109,11 +124,10 @@ class FrameStep2D {
   std::vector<kernels::KernelInput> images_;
   std::vector<kernels::WalkSegment> segments_;
   std::vector<std::int32_t> imageSegments_;  // each image's first segment, then the end
-  std::vector<std::int32_t> unsettled_;
   std::vector<std::int32_t> rank_;
   std::vector<std::uint8_t> fresh_;  // per new line of a pass: 1 when it is recalculated
   std::vector<LineRun> runs_;
-  std::vector<const std::uint8_t*> rowSources_;
+  std::vector<RowSource> rowSources_;
 
   std::unique_ptr<std::uint8_t[]> scratchRaw_;  // scratch_ lies inside, 16-byte aligned
   std::uint8_t* scratch_ = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/kernels/JobPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/SystemQuery.h"
 #include "platform/X87.h"
@@ -8,6 +9,20 @@
 namespace qv32::kernels {
 
 namespace {
+
+// Waking a sleeping thread costs tens of microseconds, as much as a frame of the zoom animation
+// spends between two of its runs. So a pool thread that waits for a run, and the caller that
+// waits for the end of one, first stay awake this long; an idle program's threads are all asleep
+// after it.
+constexpr std::chrono::microseconds kAwakeWait{250};
+
+// Waits awake, giving way to other threads, until ready() or kAwakeWait has passed; then the
+// caller waits asleep on its condition variable.
+template <typename Ready>
+void WaitAwake(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + kAwakeWait;
+  while (!ready() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+}
 
 // More bands than threads even out rows of unequal cost (the set's interior against the
 // background) without the overhead of one job per row.
@@ -33,6 +48,7 @@ JobPool::~JobPool() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
+    ++generation_;  // ends the awake waits at once
   }
   start_.notify_all();
   threads_.clear();  // joins
@@ -44,13 +60,36 @@ JobPool& JobPool::Shared() {
 }
 
 // Takes the next job until none is left; `lock` holds the pool's mutex on entry and on return.
+// Jobs are taken in order, so a job that waits for its phase waits only for jobs already taken,
+// and those never wait for a later one.
 void JobPool::TakeJobs(std::unique_lock<std::mutex>& lock) {
   while (next_ < count_) {
-    const std::int32_t i = next_++;
+    const std::int32_t i = next_;
+    if (const std::int32_t start = PhaseStart(i); done_ < start) {
+      AwaitJobsBefore(start, lock);
+      continue;
+    }
+    ++next_;
     lock.unlock();
     (*job_)(i);
     lock.lock();
+    if (std::ranges::find(barriers_, ++done_) != barriers_.end()) phaseEnded_.notify_all();
   }
+}
+
+// The first job of the phase that `job` belongs to.
+std::int32_t JobPool::PhaseStart(std::int32_t job) const {
+  std::int32_t start = 0;
+  for (const std::int32_t barrier : barriers_) {
+    if (barrier <= job) start = barrier;
+  }
+  return start;
+}
+
+// Waits asleep: a phase ends with its slowest job, often later than an awake wait lasts, and
+// threads waiting awake would take the cores of those still working on a busy machine.
+void JobPool::AwaitJobsBefore(std::int32_t job, std::unique_lock<std::mutex>& lock) {
+  phaseEnded_.wait(lock, [&] { return done_ >= job; });
 }
 
 // A pool thread joins a run only while the run has jobs left and room for it. A run waits for
@@ -58,8 +97,9 @@ void JobPool::TakeJobs(std::unique_lock<std::mutex>& lock) {
 // may wake long after the others have done the run's work, and then finds nothing to do.
 void JobPool::Work() {
   std::uint64_t seen = 0;
-  std::unique_lock lock(mutex_);
   for (;;) {
+    WaitAwake([&] { return generation_.load(std::memory_order_relaxed) != seen; });
+    std::unique_lock lock(mutex_);
     start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
     if (stopping_) return;
     seen = generation_;
@@ -71,7 +111,8 @@ void JobPool::Work() {
   }
 }
 
-void JobPool::Run(std::int32_t count, std::int32_t helpers, const std::function<void(std::int32_t)>& job) {
+void JobPool::Run(std::int32_t count, std::int32_t helpers, const std::function<void(std::int32_t)>& job,
+                  std::span<const std::int32_t> barriers) {
   const std::int32_t taking = std::clamp(helpers, 0, Helpers());
   std::unique_lock run(runMutex_, std::try_to_lock);
   if (taking == 0 || count <= 1 || !run.owns_lock()) {
@@ -82,6 +123,8 @@ void JobPool::Run(std::int32_t count, std::int32_t helpers, const std::function<
   job_ = &job;
   count_ = count;
   next_ = 0;
+  done_ = 0;
+  barriers_ = barriers;
   taking_ = std::min(taking, count - 1);
   joined_ = 0;
   active_ = 0;
@@ -92,9 +135,14 @@ void JobPool::Run(std::int32_t count, std::int32_t helpers, const std::function<
     for (std::int32_t i = 0; i < taking_; ++i) start_.notify_one();
   }
   TakeJobs(lock);
-  // Every job has been taken: only those still running on a pool thread are waited for.
+  // Every job has been taken: only those still running on a pool thread are waited for, and no
+  // thread joins any more, so active_ only falls.
+  lock.unlock();
+  WaitAwake([&] { return active_.load(std::memory_order_relaxed) == 0; });
+  lock.lock();
   finished_.wait(lock, [&] { return active_ == 0; });
   job_ = nullptr;
+  barriers_ = {};
 }
 
 std::int32_t AvailableThreads() {
@@ -107,7 +155,8 @@ ThreadLimit::ThreadLimit(std::int32_t threads) : previous_(threadLimit) { thread
 
 ThreadLimit::~ThreadLimit() { threadLimit = previous_; }
 
-void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job) {
+void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job,
+             std::span<const std::int32_t> barriers) {
   // The pool's threads are made only when they are wanted.
   if (threads <= 1 || count <= 1 || insideJob) {
     for (std::int32_t i = 0; i < count; ++i) job(i);
@@ -119,7 +168,7 @@ void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(
     insideJob = true;
     job(i);
     insideJob = outer;
-  });
+  }, barriers);
 }
 
 void RunRowBands(std::int32_t first, std::int32_t end,

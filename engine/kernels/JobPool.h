@@ -3,10 +3,12 @@
 // thread. Starting threads for every image costs more than a small image takes to compute, so
 // the threads are made once and wait between runs. The program has one such pool (Shared); the
 // 2D fast blocks, the relief renderer and the quaternion volumes all draw on it.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -20,9 +22,11 @@ class JobPool {
   JobPool& operator=(const JobPool&) = delete;
 
   // Runs job(0) .. job(count - 1), each once, on the calling thread and at most `helpers` of the
-  // pool's threads; returns when all are done. A run asked for while another is under way (from
-  // another thread) runs on its calling thread alone.
-  void Run(std::int32_t count, std::int32_t helpers, const std::function<void(std::int32_t)>& job);
+  // pool's threads; returns when all are done. Each of the ascending `barriers` starts a phase:
+  // job b and the jobs after it start only once every job before b has ended. A run asked for
+  // while another is under way (from another thread) runs on its calling thread alone, in order.
+  void Run(std::int32_t count, std::int32_t helpers, const std::function<void(std::int32_t)>& job,
+           std::span<const std::int32_t> barriers = {});
 
   [[nodiscard]] std::int32_t Helpers() const { return static_cast<std::int32_t>(threads_.size()); }
 
@@ -32,19 +36,25 @@ class JobPool {
  private:
   void Work();
   void TakeJobs(std::unique_lock<std::mutex>& lock);
+  [[nodiscard]] std::int32_t PhaseStart(std::int32_t job) const;
+  void AwaitJobsBefore(std::int32_t job, std::unique_lock<std::mutex>& lock);
 
   std::mutex runMutex_;  // one run at a time
   std::mutex mutex_;     // guards everything below
   std::condition_variable start_;
   std::condition_variable finished_;
-  std::uint64_t generation_ = 0;
+  std::condition_variable phaseEnded_;
+  // Read without the mutex by threads that wait awake, written with it held.
+  std::atomic<std::uint64_t> generation_ = 0;
   bool stopping_ = false;
   const std::function<void(std::int32_t)>* job_ = nullptr;
   std::int32_t count_ = 0;
   std::int32_t next_ = 0;
+  std::int32_t done_ = 0;  // jobs of this run that have ended
+  std::span<const std::int32_t> barriers_;
   std::int32_t taking_ = 0;  // pool threads this run may use
   std::int32_t joined_ = 0;  // pool threads that have joined this run
-  std::int32_t active_ = 0;  // pool threads taking jobs of this run now
+  std::atomic<std::int32_t> active_ = 0;  // pool threads taking jobs of this run now
   std::vector<std::jthread> threads_;
 };
 
@@ -68,9 +78,12 @@ class ThreadLimit {
 };
 
 // Runs job(0) .. job(count - 1), each once, on up to `threads` threads of the shared pool (the
-// calling thread among them), every job in the x87 calculation state. threads <= 1 runs them in
-// order on the calling thread without touching the pool.
-void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job);
+// calling thread among them), every job in the x87 calculation state; `barriers` start phases as
+// in JobPool::Run. threads <= 1 runs them in order on the calling thread without touching the
+// pool. Work with several steps that depend on each other goes into one run with barriers: each
+// run wakes the pool's threads once.
+void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job,
+             std::span<const std::int32_t> barriers = {});
 
 // Splits rows first .. end - 1 into bands of consecutive rows and runs band(bandFirst, bandEnd)
 // for each on up to AvailableThreads() threads. With one thread it is one band, the whole range.

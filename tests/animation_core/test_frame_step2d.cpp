@@ -1,12 +1,14 @@
 // The 2D frame step without the window: the lines a reuse zoom recalculates on the job pool give
-// the same frames as one by one; a small zoom and a pan leave the coordinate tables and choose
-// the lines that the matching and the line-error rule give by hand; a reuse zoom shows the lines
-// its tables name, the border lines of a zoom-out always recalculated.
+// the same frames as one by one; pans in every direction show the moved window on the pool and on
+// one thread; a small zoom and a pan leave the coordinate tables and choose the lines that the
+// matching and the line-error rule give by hand; a reuse zoom shows the lines its tables name,
+// the border lines of a zoom-out always recalculated.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "animation/core/FrameStep2D.h"
@@ -81,13 +83,14 @@ TEST(ZoomLineCount, FollowsQualityStepsAndSize) {
 
 // Flies the same flight twice, on the pool and inside a one-thread scope, and compares every
 // frame: the recalculated lines, cut into segments on the pool, must give what one kernel call
-// per line gives.
+// per line gives, and so must the pans' strips and moves in all four directions.
 void ExpectSameOnPoolAndOneThread(Flight& pooled, Flight& single, std::int32_t steps, std::int32_t frames) {
   ASSERT_EQ(pooled.pixels(), single.pixels());
   for (std::int32_t frame = 0; frame < frames; ++frame) {
     TNavFlags flags = frame % 9 == 8 ? kNavZoomOut : kNavZoomIn;
     if (frame % 7 == 3) flags |= kNavLeft;
     if (frame % 5 == 1) flags |= kNavUp | kNavRight;
+    if (frame % 4 == 2) flags |= kNavDown;  // up wins where both are set
     pooled.step.Step(flags, steps);
     {
       const kernels::ThreadLimit oneThread(1);
@@ -156,6 +159,53 @@ TEST_F(FrameStep2DTest, LargeAndOddViewsFlyTheSameOnThePoolAndOnOneThreadIntoDou
     }
     ExpectSameOnPoolAndOneThread(pooled, single, c.steps, c.frames);
     EXPECT_EQ(pooled.view.GetNumericType(), ntDouble);
+  }
+}
+
+// A pan keeps the rest of the picture by moving it inside the view's buffer; a move onto other
+// rows (every pan up or down) runs in bands on the pool once it is large enough, and no band may
+// overwrite a row before another band has read it. On a power-of-two grid, with the check at the
+// last iteration, every frame of a flight of pans shows what a calculation of the moved window
+// shows, on the pool and on one thread. The sizes take two or more threads for the moves but the
+// last, whose moves are too small to leave the calling thread.
+TEST_F(FrameStep2DTest, PansInEveryDirectionShowTheMovedWindowOnThePoolAndOnOneThread) {
+  constexpr long double kStep = 1.0L / 64;
+  const struct {
+    const char* name;
+    std::int32_t width, height, colorMode, param;
+  } cases[] = {
+      {"true colour 256 * 256, 3 pixels", 256, 256, 4, 3},
+      {"palette bytes 512 * 384, 5 pixels", 512, 384, 1, 5},
+      {"16-bit 320 * 256, 1 pixel", 320, 256, 2, 1},
+      {"true colour 64 * 64, 2 pixels", 64, 64, 4, 2},
+  };
+  const TNavFlags pans[] = {kNavDown,  kNavDown | kNavLeft, kNavRight, kNavUp,  kNavDown | kNavRight,
+                            kNavUp | kNavLeft, kNavLeft, kNavDown, kNavUp | kNavRight};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long double xl = -2, xr = xl + c.width * kStep, yt = 2, yb = yt - c.height * kStep;
+    Flight pooled(c.width, c.height, c.colorMode, xl, xr, yt, yb, 64, 100);
+    Flight single(c.width, c.height, c.colorMode, xl, xr, yt, yb, 64, 100);
+    for (Flight* f : {&pooled, &single}) {
+      f->view.SetPrecisionMode(1);
+      f->step.AdoptViewParams();
+      f->view.Calculate();
+    }
+    long double dx = 0, dy = 0;
+    for (std::size_t frame = 0; frame < std::size(pans); ++frame) {
+      const TNavFlags flags = pans[frame];
+      pooled.step.Step(flags, c.param);
+      {
+        const kernels::ThreadLimit oneThread(1);
+        single.step.Step(flags, c.param);
+      }
+      const long double shift = c.param * kStep;
+      dx += (flags & kNavLeft) != 0 ? -shift : (flags & kNavRight) != 0 ? shift : 0;
+      dy += (flags & kNavUp) != 0 ? shift : (flags & kNavDown) != 0 ? -shift : 0;
+      const Bytes shown = pooled.pixels();
+      ASSERT_EQ(shown, single.pixels()) << "frame " << frame;
+      ASSERT_EQ(shown, CalculatedOver(pooled.view, xl + dx, xr + dx, yt + dy, yb + dy)) << "frame " << frame;
+    }
   }
 }
 

@@ -1,12 +1,14 @@
-// The program's pool of threads: every job runs once, on the threads allowed, runs from two
-// threads at once both complete, a limit of one thread keeps everything in order on the caller,
-// and runs started inside a job stay on its thread.
+// The program's pool of threads: every job runs once, on the threads allowed, a job after a
+// barrier waits for every job before it, runs from two threads at once both complete, a limit of
+// one thread keeps everything in order on the caller, and runs started inside a job stay on its
+// thread.
 #include "engine/kernels/JobPool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <mutex>
 #include <thread>
@@ -35,6 +37,43 @@ TEST(JobPool, EveryJobRunsExactlyOnceOnAtMostTheThreadsAllowed) {
     });
     for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << "job " << i;
     EXPECT_LE(threads.size(), c.maxThreads);
+  }
+}
+
+// The jobs just before a barrier take longest, so threads that have run out of the phase's other
+// jobs would start the next phase early if they did not wait.
+TEST(JobPool, AJobAfterABarrierStartsOnlyOnceEveryJobBeforeItHasEnded) {
+  JobPool pool(3);
+  const struct {
+    const char* name;
+    std::int32_t count;
+    std::vector<std::int32_t> barriers;
+  } cases[] = {
+      {"two barriers", 40, {12, 30}},
+      {"a barrier after every job", 8, {1, 2, 3, 4, 5, 6, 7}},
+      {"a barrier at the first and past the last job", 10, {0, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(c.count));
+    std::atomic<std::int32_t> ended{0}, early{0};
+    const auto phaseStart = [&](std::int32_t i) {
+      std::int32_t start = 0;
+      for (const std::int32_t b : c.barriers) start = b <= i ? b : start;
+      return start;
+    };
+    pool.Run(
+        c.count, 3,
+        [&](std::int32_t i) {
+          if (ended.load() < phaseStart(i)) ++early;
+          if (std::ranges::find(c.barriers, i + 1) != c.barriers.end())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          runs[static_cast<std::size_t>(i)]++;
+          ++ended;
+        },
+        c.barriers);
+    EXPECT_EQ(early.load(), 0);
+    for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].load(), 1) << "job " << i;
   }
 }
 

@@ -18,9 +18,11 @@ if(QV32_SANITIZE)
 endif()
 
 # Precompiled headers. Every test program parses GoogleTest, and the window tests and the Qt layers
-# much of Qt Widgets; parsed once per build instead of once per source, a two-core build of the
-# test programs takes about half the time. Only system headers go in: they never change under a
-# build, so a header of the project edited does not rebuild every program.
+# much of Qt Widgets; parsed once per build instead of once per source, a test source compiles in
+# about a third less time. Only system headers go in: they never change under a
+# build, so a header of the project edited does not rebuild every program. GCC 12 may warn through
+# a precompiled header about library code it inlines (-Warray-bounds on std::string) where a
+# build through ccache did not, so check a change with a build without ccache.
 set(QV32_PCH_STD <algorithm> <array> <cmath> <cstdint> <cstring> <filesystem> <fstream> <functional>
                  <memory> <optional> <random> <string> <vector>)
 set(QV32_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QCoreApplication> <QEvent> <QFrame>

@@ -31,7 +31,7 @@ TEST_F(MainFormTest, MemoryRunningOutWhileCreatingTheFractalsStopsCreation) {
   failingSize = 0;
   EXPECT_FALSE(form.created());
   ASSERT_EQ(recorder_->count(), 1u);
-  EXPECT_EQ(recorder_->lastText(), std::string(kNotEnoughMemoryText) + "0");
+  EXPECT_EQ(recorder_->lastText(), std::string(kNotEnoughMemoryText).append("0"));
   EXPECT_TRUE(ProgramEndRequested());
   EXPECT_NE(ProgramExitStatus(), 0);
   find<QWidget>("CalcBtn")->setFocus();

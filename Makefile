@@ -14,6 +14,10 @@ CMAKE_ARGS  ?=
 # looks past them.
 WERROR      ?= ON
 CMAKE_ARGS += -DQV32_WERROR=$(WERROR)
+# lld links the test programs several times faster than GNU ld: four builds of them are most of
+# the time `make test` spends linking.
+LLD         ?= ON
+CMAKE_ARGS += -DQV32_LLD=$(LLD)
 
 .PHONY: all deps build run install test test-main test-san test-tsan test-clang bench clean
 

@@ -17,6 +17,13 @@ if(QV32_SANITIZE)
   target_link_options(qv32_flags INTERFACE -fsanitize=${QV32_SANITIZE})
 endif()
 
+# GNU ld spends seconds on each of the test programs, whose Qt and debug sections it copies whole;
+# lld links them several times faster. The Makefile turns it on; a plain configure keeps the
+# platform's linker.
+if(QV32_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Precompiled headers. Every test program parses GoogleTest, and the window tests and the Qt layers
 # much of Qt Widgets; parsed once per build instead of once per source, a test source compiles in
 # about a third less time. Only system headers go in: they never change under a

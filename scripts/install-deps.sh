@@ -7,6 +7,7 @@ packages=(
   build-essential       # g++, make
   clang                 # the second compiler `make test` builds the Qt-free layers with
   cmake
+  lld                   # the linker the Makefile's builds use: it links the test programs faster
   ninja-build
   pkg-config
   qt6-base-dev          # Qt 6 Widgets for the main window and the animation window

@@ -53,7 +53,7 @@ int RunChildOn(const std::vector<int>& cpus) {
   // Everything the child needs is made before the fork: after it, only system calls.
   std::string self = "/proc/self/exe", filter = kChildFilter, disabled = "--gtest_also_run_disabled_tests";
   std::vector<char*> argv{self.data(), filter.data(), disabled.data(), nullptr};
-  std::string expected = std::string(kExpectedVariable) + "=" + std::to_string(cpus.size());
+  std::string expected = std::string(kExpectedVariable).append("=").append(std::to_string(cpus.size()));
   std::vector<char*> env{expected.data()};
   for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
   env.push_back(nullptr);

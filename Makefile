@@ -5,7 +5,6 @@
 BUILD       ?= build
 SAN_BUILD   ?= build-san
 TSAN_BUILD  ?= build-tsan
-CLANG_BUILD ?= build-clang
 JOBS        ?= $(shell nproc)
 PREFIX      ?= /usr/local
 CMAKE_ARGS  ?=
@@ -19,7 +18,7 @@ CMAKE_ARGS += -DQV32_WERROR=$(WERROR)
 LLD         ?= ON
 CMAKE_ARGS += -DQV32_LLD=$(LLD)
 
-.PHONY: all deps build run install test test-main test-san test-tsan test-clang bench clean
+.PHONY: all deps build run install test test-main test-san test-tsan bench clean
 
 all: build
 
@@ -40,26 +39,25 @@ install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
-	$(MAKE) --no-print-directory test-tsan test-san test-clang test-main
+	$(MAKE) --no-print-directory test-tsan test-san test-main
 
 test-main:
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS) --timeout 600
 
-# The Qt-free layers once more under AddressSanitizer and UndefinedBehaviorSanitizer: the file
-# readers and the number code must survive hostile input without reading past a buffer.
+# The sanitizer builds keep line tables, all a report needs, and skip the rest of the debug
+# information: generating it is a good part of compiling the Qt layers.
+SAN_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+             -DQV32_BUILD_BENCH=OFF
+
+# The Qt-free layers and their tests once more, built by Clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, warnings as errors. The file readers and the number code must survive
+# hostile input without reading past a buffer; a second compiler sees other warnings; and the x87
+# code must give GCC's results whichever compiler schedules it, optimised as a packager builds it.
 test-san: deps
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV32_SANITIZE=address,undefined \
-	      -DQV32_BUILD_GUI=OFF -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ $(SAN_FLAGS) -DQV32_SANITIZE=address,undefined \
+	      -DQV32_BUILD_GUI=OFF $(CMAKE_ARGS)
 	cmake --build $(SAN_BUILD) --parallel $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 900 --label-exclude slow
-
-# The Qt-free layers and their tests once more with Clang, warnings as errors: a second compiler
-# sees other warnings, and the x87 code must give GCC's results whichever compiler schedules it.
-test-clang: deps
-	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	      -DQV32_BUILD_GUI=OFF -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)
-	cmake --build $(CLANG_BUILD) --parallel $(JOBS)
-	cd $(CLANG_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 600
 
 # The programs that run threads once more under ThreadSanitizer: the engine's and the renderer's
 # pools, and the windows' timer threads (the animation window's periodic timer, the search view's)
@@ -72,8 +70,7 @@ TSAN_GUI_TESTS := animation/animation_test_timer mainwin/mainwin_test_search_vie
 # Qt is not instrumented: tests/tsan-qt.supp says what that hides and why. Any other report fails.
 TSAN_GUI_OPTIONS := ignore_noninstrumented_modules=1 suppressions=$(CURDIR)/tests/tsan-qt.supp halt_on_error=1
 test-tsan: deps
-	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV32_SANITIZE=thread \
-	      -DQV32_BUILD_GUI=ON -DQV32_BUILD_BENCH=OFF $(CMAKE_ARGS)
+	cmake -S . -B $(TSAN_BUILD) -G Ninja $(SAN_FLAGS) -DQV32_SANITIZE=thread -DQV32_BUILD_GUI=ON $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target $(notdir $(TSAN_TESTS) $(TSAN_GUI_TESTS))
 	@for t in $(TSAN_TESTS); do echo "== $$t (ThreadSanitizer)"; \
 	  ./$(TSAN_BUILD)/tests/$$t --gtest_brief=1 || exit 1; done
@@ -84,4 +81,4 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential       # g++, make
   clang                 # the second compiler `make test` builds the Qt-free layers with
+  libclang-rt-14-dev    # its sanitizer runtimes (only recommended by clang, so not always there)
   cmake
   lld                   # the linker the Makefile's builds use: it links the test programs faster
   ninja-build

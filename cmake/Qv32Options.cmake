@@ -72,6 +72,16 @@ function(qv32_test_pch target qt)
   target_precompile_headers(${target} REUSE_FROM ${host})
 endfunction()
 
+# The main a folder's window tests share, compiled once and linked into each of its programs: it
+# parses the window headers, and compiled into every program it cost a window test's compile again.
+#   qv32_test_main(name SOURCE file LIBS ...)
+function(qv32_test_main name)
+  cmake_parse_arguments(M "" "SOURCE" "LIBS" ${ARGN})
+  add_library(${name} OBJECT ${M_SOURCE})
+  target_link_libraries(${name} PRIVATE ${M_LIBS} qv32_flags GTest::gtest)
+  target_compile_options(${name} PRIVATE ${QV32_TEST_OPTIONS})
+endfunction()
+
 # Adds a GoogleTest program and registers its tests with ctest.
 #   qv32_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
 include(GoogleTest)

@@ -44,8 +44,8 @@ test: build
 test-main:
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS) --timeout 600
 
-# The sanitizer builds keep line tables, all a report needs, and skip the rest of the debug
-# information: generating it is a good part of compiling the Qt layers.
+# The sanitizer builds keep line tables, all a report needs; the rest of the debug information
+# would only lengthen their compiles.
 SAN_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
              -DQV32_BUILD_BENCH=OFF
 

@@ -480,16 +480,14 @@ void FrameStep2D::ReuseZoom(bool zoomOut, std::int32_t p, TFracArea before) {
   // every line are done: the lines and both copies go to the pool in one run.
   PlanColumnCopy(columnMatches);
   PlanRowCopy(rowMatches);
+  // Both copies cover every row of the view, so they share one cut into bands.
   const std::int32_t threads = kernels::AvailableThreads();
-  const auto stride = static_cast<std::size_t>(stride_);
-  const std::int32_t columnBands = CopyBandCount(height_, stride, threads);
-  const std::int32_t rowBands = CopyBandCount(height_, stride, threads);
-  RunImages(threads, BandJobs{columnBands, [this, columnBands](std::int32_t band) {
-                                CopyColumnRuns(BandStart(height_, columnBands, band),
-                                               BandStart(height_, columnBands, band + 1));
+  const std::int32_t bands = CopyBandCount(height_, static_cast<std::size_t>(stride_), threads);
+  RunImages(threads, BandJobs{bands, [this, bands](std::int32_t band) {
+                                CopyColumnRuns(BandStart(height_, bands, band), BandStart(height_, bands, band + 1));
                               }},
-            BandJobs{rowBands, [this, rowBands](std::int32_t band) {
-                       CopyRows(BandStart(height_, rowBands, band), BandStart(height_, rowBands, band + 1));
+            BandJobs{bands, [this, bands](std::int32_t band) {
+                       CopyRows(BandStart(height_, bands, band), BandStart(height_, bands, band + 1));
                      }});
 }
 

@@ -14,8 +14,4 @@ std::int32_t ReliefRatioPercent(std::string_view ratioText);
 // width and height times percent / 100 in single precision, each rounded.
 TSize ReliefSourceAtPercent(std::int32_t width, std::int32_t height, std::int32_t percent);
 
-inline TSize ReliefSourceAtRatio(std::int32_t width, std::int32_t height, std::string_view ratioText) {
-  return ReliefSourceAtPercent(width, height, ReliefRatioPercent(ratioText));
-}
-
 }  // namespace qv32

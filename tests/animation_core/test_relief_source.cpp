@@ -33,7 +33,7 @@ TEST(ReliefSource, ScaledByTheRatioUpToTheLargestCalculableSize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.ratio << "\" of " << c.width << " * " << c.height);
-    const TSize source = ReliefSourceAtRatio(c.width, c.height, c.ratio);
+    const TSize source = ReliefSourceAtPercent(c.width, c.height, ReliefRatioPercent(c.ratio));
     EXPECT_EQ(source.Width, c.sourceWidth);
     EXPECT_EQ(source.Height, c.sourceHeight);
     EXPECT_EQ(IsCalculableSize(source.Width, source.Height), c.calculable);

@@ -103,8 +103,8 @@ void OptionsFeature::applyEnvironment(const EnvironmentRecord& e) {
   const std::int32_t storedMode = e.sizeMode;
   if (storedMode >= 1 && storedMode != form_.sizeMode()) {
     // A stored mode never gives a larger window than the screen allows.
-    const std::int32_t widthMode = form_.ScreenSizeMode(true);
-    form_.setSizeMode(std::min(storedMode, widthMode));
+    const std::int32_t heldMode = form_.ScreenSizeMode(true);
+    form_.setSizeMode(std::min(storedMode, heldMode));
   }
   if (e.wideView != 0) form_.SetWideView(true);
   MatchRatio = e.matchRatio != 0;

@@ -455,9 +455,10 @@ void TMainForm::AppOnActivate() {
     RequestProgramEnd(1);
     return;
   }
-  const std::int32_t widthMode = ScreenSizeMode(false);
-  if (SizeMode > widthMode) {
-    SetScreenSizeMode(widthMode);
+  // Only a screen that no longer holds the shown mode changes it; the stored choice stays.
+  const std::int32_t heldMode = ScreenSizeMode(false);
+  if (appliedSizeMode_ > heldMode) {
+    SetScreenSizeMode(heldMode);
     if (WideView) SetWideView(true);
   }
   MainPBPaint();

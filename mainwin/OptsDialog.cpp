@@ -14,6 +14,7 @@
 
 #include "mainwin/Controls.h"
 #include "mainwin/OptsDialogDirList.h"
+#include "mainwin/WindowLayout.h"
 #include "numerics/QV32Glob.h"
 #include "platform/qt/Screen.h"
 #include "platform/qt/TextFit.h"
@@ -203,7 +204,7 @@ void TOptsDlg::FormCreate() {
 bool TOptsDlg::ShowModal() { return exec() == QDialog::Accepted; }
 
 void TOptsDlg::showEvent(QShowEvent* event) {
-  FormShow(platform::primaryScreenSize().width());
+  FormShow(platform::primaryScreenSize());
   QDialog::showEvent(event);
 }
 
@@ -216,9 +217,10 @@ bool TOptsDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TOptsDlg::FormShow(int screenWidth) {
-  for (std::size_t i = 0; i < kFormSizeScreenWidths.size(); ++i)
-    FormSizeRG->button(static_cast<int>(i))->setEnabled(screenWidth >= kFormSizeScreenWidths[i]);
+void TOptsDlg::FormShow(QSize screen) {
+  const std::int32_t largest = sizeModeForScreen(screen.width(), screen.height());
+  for (std::int32_t mode = kMinSizeMode; mode <= kMaxSizeMode; ++mode)
+    FormSizeRG->button(mode - kMinSizeMode)->setEnabled(mode <= largest);
   FormSizeRG->setItemIndex(formSize_ - 1);
   EnvirCB->setChecked(envir_);
   MatchRatioCB->setChecked(matchRatio_);
@@ -235,7 +237,7 @@ void TOptsDlg::ShowZoomOut() { ZoomOutFacME->setText(decimal(roundHalfEven(10000
 
 void TOptsDlg::SetFormSize(std::int32_t mode) {
   formSize_ = mode;
-  ClampVariant(formSize_, 1, static_cast<std::int32_t>(kFormSizeScreenWidths.size()));
+  ClampVariant(formSize_, kMinSizeMode, kMaxSizeMode);
 }
 
 void TOptsDlg::SetZoomInFac(std::int32_t percent) {

@@ -2,6 +2,7 @@
 // The options dialog. It only holds values: the main window hands it the current options, shows
 // it modally and, when it closes with OK, reads them back and applies them.
 #include <QDialog>
+#include <QSize>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -22,8 +23,6 @@ class TOptsDlg : public QDialog {
 
  public:
   static constexpr int kDirectoryCount = 7;
-  // Window-size modes 1..5 need a screen at least this wide.
-  static constexpr std::array<int, 5> kFormSizeScreenWidths{800, 1024, 1152, 1280, 1600};
   // The desktop's opener, found on the PATH: it starts the user's own browser.
   static constexpr const char* kDefaultBrowser = "xdg-open";
 
@@ -64,8 +63,8 @@ class TOptsDlg : public QDialog {
   void SetBrowser(const std::string& path);
   [[nodiscard]] std::string GetBrowser() const;
 
-  // Puts the values into the controls; `screenWidth` decides which window sizes are offered.
-  void FormShow(int screenWidth);
+  // Puts the values into the controls; the screen decides which window sizes are offered.
+  void FormShow(QSize screen);
   // The selected directory slot takes the directory shown by the directory list.
   void TakeDirectory();
   // Handlers of the number edits, run when they lose the focus.

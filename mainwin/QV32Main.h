@@ -201,8 +201,6 @@ class TMainForm : public QWidget {
   void FormDestroy();
 
   void ApplyLayout(std::int32_t mode);
-  // Sizes the window for a mode and places its frame on the screen.
-  void placeOnScreen(const SizeModeSpec& spec);
 
   template <typename T>
   T* make(Ctl c, QWidget* parent);

@@ -319,27 +319,21 @@ const SizeModeSpec* sizeModeSpec(std::int32_t mode) {
   return &kSizeModes[static_cast<std::size_t>(mode - 1)];
 }
 
-std::int32_t sizeModeForScreenWidth(std::int32_t screenWidth) {
-  switch (screenWidth) {
-    case 1024:
-      return 2;
-    case 1152:
-      return 3;
-    case 1280:
-      return 4;
-    case 1600:
-      return 5;
-    default:
-      return 1;
+std::int32_t sizeModeForScreen(std::int32_t screenWidth, std::int32_t screenHeight) {
+  std::int32_t held = kMinSizeMode;
+  for (std::int32_t mode = kMinSizeMode; mode <= kMaxSizeMode; ++mode) {
+    const SizeModeSpec& spec = *sizeModeSpec(mode);
+    if (screenWidth >= spec.screenWidth && screenHeight >= spec.screenHeight) held = mode;
   }
+  return held;
 }
 
 std::int32_t maximiseStep(std::int32_t mode, std::int32_t screenWidth, std::int32_t screenHeight) {
-  const SizeModeSpec* spec = sizeModeSpec(mode);
-  if (spec == nullptr) return mode < kMinSizeMode ? kMinSizeMode : kMaxSizeMode;
-  const bool roomToGrow = screenWidth > spec->windowWidth || screenHeight > spec->windowHeight;
-  if (roomToGrow) return mode < kMaxSizeMode ? mode + 1 : kMaxSizeMode;
-  return mode > kMinSizeMode ? mode - 1 : kMinSizeMode;
+  const std::int32_t largest = sizeModeForScreen(screenWidth, screenHeight);
+  // A stored mode the screen no longer holds is shown as the largest one it does: that counts
+  // as the top of the climb.
+  if (mode < largest) return std::max(mode + 1, kMinSizeMode);
+  return std::max(largest - 1, kMinSizeMode);
 }
 
 namespace {

@@ -89,12 +89,13 @@ inline constexpr std::int32_t kMaxSizeMode = 5;
 // Modes 1 to 5; nullptr for any other number.
 const SizeModeSpec* sizeModeSpec(std::int32_t mode);
 
-// The mode a screen width selects: only the exact widths 1024, 1152, 1280 and 1600 pick a larger
-// mode than 1.
-std::int32_t sizeModeForScreenWidth(std::int32_t screenWidth);
+// The largest mode whose screen the given screen holds in width and in height; 1 on a screen
+// smaller than every mode's, which then refuses mode 1 when it is applied.
+std::int32_t sizeModeForScreen(std::int32_t screenWidth, std::int32_t screenHeight);
 
-// The mode the maximise command steps to from `mode` on a screen of the given size: down when
-// the screen is neither wider nor taller than the mode's window, otherwise up; within 1..5.
+// The mode the maximise command steps to from `mode` on a screen of the given size: up to the
+// largest mode the screen holds, then alternating between that mode and the one below (a stored
+// mode above the largest steps down from it); never to a mode the screen cannot hold.
 std::int32_t maximiseStep(std::int32_t mode, std::int32_t screenWidth, std::int32_t screenHeight);
 
 // The mode table's window sizes include a frame the window once drew itself (4 pixels each side

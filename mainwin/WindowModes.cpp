@@ -51,12 +51,20 @@ void setFontHeight(QWidget* widget, int cellHeight) {
   widget->setFont(font);
 }
 
+// Sizes the window for a mode and places its frame on the screen.
+void placeOnScreen(QWidget& window, const SizeModeSpec& spec, QSize screen) {
+  const QSize frame = window.frameGeometry().size() - window.size();
+  const LayoutRect place = centredWindow(spec, screen.width(), screen.height(), {frame.width(), frame.height()});
+  window.setFixedSize(place.width, place.height);
+  window.move(place.left, place.top);
+}
+
 }  // namespace
 
 std::int32_t TMainForm::ScreenSizeMode(bool store) {
   const std::int32_t mode = host_.forcedSizeMode >= kMinSizeMode && host_.forcedSizeMode <= kMaxSizeMode
                                 ? host_.forcedSizeMode
-                                : sizeModeForScreenWidth(screenSize().width());
+                                : sizeModeForScreen(screenSize().width(), screenSize().height());
   if (store) SizeMode = mode;
   return mode;
 }
@@ -69,7 +77,7 @@ bool TMainForm::SetScreenSizeMode(std::int32_t mode) {
     ShowError(kMsgScreenTooSmall);
     return false;
   }
-  placeOnScreen(*spec);
+  placeOnScreen(*this, *spec, screen);
   setFontHeight(this, spec->fontHeight);
   ApplyLayout(mode);
   appliedSizeMode_ = mode;
@@ -77,19 +85,11 @@ bool TMainForm::SetScreenSizeMode(std::int32_t mode) {
   return true;
 }
 
-void TMainForm::placeOnScreen(const SizeModeSpec& spec) {
-  const QSize screen = screenSize();
-  const QSize frame = frameGeometry().size() - size();
-  const LayoutRect place = centredWindow(spec, screen.width(), screen.height(), {frame.width(), frame.height()});
-  setFixedSize(place.width, place.height);
-  move(place.left, place.top);
-}
-
 void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Only a shown window knows its frame; a window restored by the user stays where it was.
   const SizeModeSpec* spec = sizeModeSpec(appliedSizeMode_);
-  if (spec != nullptr && !event->spontaneous()) placeOnScreen(*spec);
+  if (spec != nullptr && !event->spontaneous()) placeOnScreen(*this, *spec, screenSize());
 }
 
 void TMainForm::setSizeMode(std::int32_t mode) {

@@ -451,7 +451,9 @@ TEST_F(EnvironmentWindowTest, AStoredWindowModeNeverExceedsTheScreen) {
     std::uint8_t stored;
     QSize screen;
     std::int32_t expected;
-  } cases[] = {{5, QSize(1280, 1024), 4}, {2, QSize(1280, 1024), 2}, {3, QSize(800, 600), 1}, {0, QSize(1024, 768), 2}};
+  } cases[] = {{5, QSize(1280, 1024), 4}, {2, QSize(1280, 1024), 2}, {3, QSize(800, 600), 1},
+               {0, QSize(1024, 768), 2},  {5, QSize(1920, 1080), 4}, {3, QSize(1920, 1080), 3},
+               {5, QSize(1366, 768), 2},  {5, QSize(2560, 1440), 5}};
   for (const auto& c : cases) {
     EnvironmentRecord e;
     e.sizeMode = c.stored;
@@ -459,6 +461,23 @@ TEST_F(EnvironmentWindowTest, AStoredWindowModeNeverExceedsTheScreen) {
     TMainForm& form = createWithFile(c.screen);
     EXPECT_EQ(form.sizeMode(), c.expected) << int(c.stored) << " on " << c.screen.width();
     form_.reset();
+    resetGlobals();
+  }
+}
+
+// A full-HD screen holds mode 4: the mode comes back from the file at the next start and no
+// activation takes it away.
+TEST_F(EnvironmentWindowTest, ModeFourOnAFullHdScreenSurvivesARestartAndAnActivation) {
+  for (int run = 0; run < 2; ++run) {
+    TMainForm& form = createWithFile(QSize(1920, 1080));
+    ASSERT_TRUE(form.created());
+    form.AppOnActivate();
+    EXPECT_EQ(form.sizeMode(), 4) << "run " << run;
+    EXPECT_EQ(form.size(), QSize(1282, 1024)) << "run " << run;
+    form_.reset();  // the end writes the file
+    const EnvReadResult written = DecodeEnvironment(readFile(), EnvironmentRecord{});
+    ASSERT_EQ(written.status, EnvReadStatus::Restored) << "run " << run;
+    EXPECT_EQ(written.record.sizeMode, 4) << "run " << run;
     resetGlobals();
   }
 }

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <string>
 
 #include "MainFormFixture.h"
 #include "mainwin/Controls.h"
@@ -69,37 +70,50 @@ INSTANTIATE_TEST_SUITE_P(Depths, RefusedDepth, ::testing::Values(24, 15, 4, 0, 4
 
 // ---- Screen and window-size modes ----
 
-TEST_F(MainFormTest, ScreenSmallerThanItsWidthsModeStopsCreationWithMessage14) {
-  TMainForm& form = create(32, QSize(1024, 600));
-  EXPECT_FALSE(form.created());
-  EXPECT_EQ(form.lastError(), kMsgScreenTooSmall);
-  EXPECT_EQ(recorder_->lastText(), "Screen size to small for selected resolution.");
-  EXPECT_TRUE(ProgramEndRequested());
-  EXPECT_NE(ProgramExitStatus(), 0);
-  // Clicking Calculate on the half-made window does nothing.
-  find<QPushButton>("CalcBtn")->click();
-  form_.reset();
-  EXPECT_EQ(environment_.saves, 0);
+TEST_F(MainFormTest, AScreenSmallerThanTheSmallestModeStopsCreationWithMessage14) {
+  for (const QSize screen : {QSize(800, 480), QSize(799, 600), QSize(640, 480)}) {
+    TMainForm& form = create(32, screen);
+    EXPECT_FALSE(form.created()) << screen.width() << " x " << screen.height();
+    EXPECT_EQ(form.lastError(), kMsgScreenTooSmall);
+    EXPECT_EQ(recorder_->lastText(), "Screen size to small for selected resolution.");
+    EXPECT_TRUE(ProgramEndRequested());
+    EXPECT_NE(ProgramExitStatus(), 0);
+    // Clicking Calculate on the half-made window does nothing.
+    find<QPushButton>("CalcBtn")->click();
+    form_.reset();
+    EXPECT_EQ(environment_.saves, 0);
+    ResetProgramEndRequest();
+  }
 }
 
-TEST_F(MainFormTest, ScreenWidthChoosesTheWindowSize) {
+// The screens of the mode table and today's common ones: the largest mode the screen holds, and
+// the shown window with its frame whole on the screen.
+TEST_F(MainFormTest, TheScreenChoosesTheLargestModeItHoldsAndTheWindowLiesWholeOnIt) {
   const struct {
     QSize screen;
     std::int32_t forced, mode;
-    QSize window, picture;
+    QSize picture;
   } cases[] = {
-      {QSize(1920, 1080), 0, 1, QSize(802, 600), QSize(512, 512)},
-      {QSize(800, 600), 0, 1, QSize(800, 600), QSize(512, 512)},  // not wider than its screen
-      {QSize(1024, 768), 0, 2, QSize(1024, 768), QSize(736, 680)},
-      {QSize(1600, 1200), 3, 3, QSize(1154, 864), QSize(864, 776)},
-      {QSize(1600, 1200), 0, 5, QSize(1600, 1200), QSize(1312, 1112)},
+      {QSize(800, 600), 0, 1, QSize(512, 512)},      {QSize(1024, 768), 0, 2, QSize(736, 680)},
+      {QSize(1152, 864), 0, 3, QSize(864, 776)},     {QSize(1280, 1024), 0, 4, QSize(992, 936)},
+      {QSize(1600, 1200), 0, 5, QSize(1312, 1112)},  {QSize(1920, 1080), 0, 4, QSize(992, 936)},
+      {QSize(2560, 1440), 0, 5, QSize(1312, 1112)},  {QSize(1366, 768), 0, 2, QSize(736, 680)},
+      {QSize(1600, 900), 0, 3, QSize(864, 776)},     {QSize(1280, 800), 0, 2, QSize(736, 680)},
+      {QSize(1024, 600), 0, 1, QSize(512, 512)},     {QSize(3840, 2160), 0, 5, QSize(1312, 1112)},
+      {QSize(1600, 1200), 3, 3, QSize(864, 776)},
   };
   for (const auto& c : cases) {
+    const std::string where = std::to_string(c.screen.width()) + " x " + std::to_string(c.screen.height());
     TMainForm& form = create(32, c.screen, c.forced);
-    ASSERT_TRUE(form.created()) << c.screen.width();
-    EXPECT_EQ(form.sizeMode(), c.mode) << c.screen.width();
-    EXPECT_EQ(form.size(), c.window) << c.screen.width();
-    EXPECT_EQ(find<QScrollArea>("MainSB")->size(), c.picture) << c.screen.width();
+    ASSERT_TRUE(form.created()) << where;
+    EXPECT_EQ(form.sizeMode(), c.mode) << where;
+    EXPECT_EQ(find<QScrollArea>("MainSB")->size(), c.picture) << where;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form)) << where;
+    const QRect frame = form.frameGeometry();
+    EXPECT_TRUE(QRect(QPoint(0, 0), c.screen).contains(frame))
+        << where << ": frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(recorder_->count(), 0u) << where;
   }
 }
 
@@ -171,13 +185,22 @@ TEST_F(MainFormTest, TheSmallestSizeShortensTheCaptionsItHasNoRoomFor) {
   }
 }
 
-TEST_F(MainFormTest, MaximiseToAModeTheScreenCannotHoldKeepsTheShownMode) {
-  TMainForm& form = create(32, QSize(1920, 1080), 4);
+// On a full-HD screen the command alternates between the largest mode it holds and the one
+// below, and never asks for the mode it cannot hold.
+TEST_F(MainFormTest, MaximiseOnAFullHdScreenAlternatesBetweenModesFourAndThree) {
+  TMainForm& form = create(32, QSize(1920, 1080));
   ASSERT_EQ(form.sizeMode(), 4);
-  form.WMSysCommand(TMainForm::SystemCommand::Maximize);  // 5 needs 1600 x 1200
-  EXPECT_EQ(form.lastError(), kMsgScreenTooSmall);
-  EXPECT_EQ(form.sizeMode(), 4);
-  EXPECT_EQ(form.size(), QSize(1282, 1024));
+  const struct {
+    std::int32_t mode;
+    QSize window;
+  } steps[] = {{3, QSize(1154, 864)}, {4, QSize(1282, 1024)}, {3, QSize(1154, 864)}, {4, QSize(1282, 1024)}};
+  for (const auto& step : steps) {
+    form.WMSysCommand(TMainForm::SystemCommand::Maximize);
+    EXPECT_EQ(form.sizeMode(), step.mode);
+    EXPECT_EQ(form.size(), step.window) << step.mode;
+  }
+  EXPECT_EQ(recorder_->count(), 0u);
+  EXPECT_EQ(form.lastError(), 0);
 }
 
 TEST_F(MainFormTest, F1TogglesTheWideViewOverTheWholeWindowWidth) {
@@ -200,7 +223,7 @@ TEST_F(MainFormTest, WideViewIsReappliedAfterMaximise) {
   TMainForm& form = create(32, QSize(1024, 768));
   form.SetWideView(true);
   form.WMSysCommand(TMainForm::SystemCommand::Maximize);
-  EXPECT_EQ(form.sizeMode(), 1);
+  ASSERT_EQ(form.sizeMode(), 1);
   EXPECT_TRUE(form.wideView());
   EXPECT_EQ(find<QScrollArea>("MainSB")->width(), 802 - 8);
   form.SetWideView(false);
@@ -209,19 +232,24 @@ TEST_F(MainFormTest, WideViewIsReappliedAfterMaximise) {
 
 // ---- Activation ----
 
-TEST_F(MainFormTest, ActivationOnAShrunkScreenShowsTheWidthsModeButKeepsTheStoredOne) {
-  TMainForm& form = create(32, QSize(1280, 1024));
+TEST_F(MainFormTest, ActivationLowersTheModeOnlyWhenTheScreenNoLongerHoldsIt) {
+  TMainForm& form = create(32, QSize(1920, 1080));
   ASSERT_EQ(form.sizeMode(), 4);
+  form.AppOnActivate();
+  EXPECT_EQ(form.size(), QSize(1282, 1024)) << "a full-HD screen holds mode 4";
+  // The screen shrinks: the mode it holds is shown, the stored one stays.
   screen_ = QSize(1024, 768);
   form.AppOnActivate();
   EXPECT_EQ(form.sizeMode(), 4);
   EXPECT_EQ(form.size(), QSize(1024, 768));
+  // A screen that holds the shown mode leaves it alone, and the picture stays.
+  form.setForeignPicture(true);
+  screen_ = QSize(1366, 768);
+  form.AppOnActivate();
+  EXPECT_EQ(form.size(), QSize(1024, 768));
+  EXPECT_TRUE(form.foreignPicture()) << "the mode was applied again";
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_FALSE(ProgramEndRequested());
-  // A 1920-pixel screen selects mode 1 at every activation.
-  screen_ = QSize(1920, 1080);
-  form.AppOnActivate();
-  EXPECT_EQ(form.size(), QSize(802, 600));
 }
 
 TEST_F(MainFormTest, ActivationAfterADepthChangeAsksForARestart) {

@@ -117,7 +117,7 @@ TEST(OptsDialogTest, ShowPutsTheValuesIntoTheControls) {
   dialog->SetJPGQuality(85);
   dialog->SetMemoryMode(2);
   dialog->SetOptionFlags(0x02);
-  dialog->FormShow(1600);
+  dialog->FormShow(QSize(1600, 1200));
 
   EXPECT_TRUE(dialog->FormSizeRG->button(2)->isChecked());
   EXPECT_TRUE(dialog->EnvirCB->isChecked());
@@ -132,21 +132,25 @@ TEST(OptsDialogTest, ShowPutsTheValuesIntoTheControls) {
 
   dialog->SetOptionFlags(0x81);
   dialog->SetMemoryMode(1);
-  dialog->FormShow(1600);
+  dialog->FormShow(QSize(1600, 1200));
   EXPECT_FALSE(dialog->CaptureMouseCB->isChecked());
   EXPECT_EQ(dialog->MemoryGB->itemIndex(), 0);
 }
 
-TEST(OptsDialogTest, WindowSizesWiderThanTheScreenAreDisabled) {
+// Only the sizes the screen holds in both directions are offered.
+TEST(OptsDialogTest, WindowSizesTheScreenCannotHoldAreDisabled) {
   struct Case {
-    int screenWidth;
+    QSize screen;
     int enabledSizes;
   };
   auto dialog = makeDialog(true);
-  for (const Case c : {Case{800, 1}, Case{1024, 2}, Case{1279, 3}, Case{1280, 4}, Case{1920, 5}}) {
-    dialog->FormShow(c.screenWidth);
+  for (const Case c : {Case{QSize(800, 600), 1}, Case{QSize(1024, 768), 2}, Case{QSize(1279, 1024), 3},
+                       Case{QSize(1280, 1024), 4}, Case{QSize(1920, 1080), 4}, Case{QSize(1600, 900), 3},
+                       Case{QSize(2560, 1440), 5}}) {
+    dialog->FormShow(c.screen);
     for (int i = 0; i < 5; ++i)
-      EXPECT_EQ(dialog->FormSizeRG->button(i)->isEnabled(), i < c.enabledSizes) << c.screenWidth << " " << i;
+      EXPECT_EQ(dialog->FormSizeRG->button(i)->isEnabled(), i < c.enabledSizes)
+          << c.screen.width() << " x " << c.screen.height() << " " << i;
   }
 }
 
@@ -159,7 +163,7 @@ TEST(OptsDialogTest, ZoomOutShowsTheRoundedReciprocal) {
   for (const Case c : {Case{25, "400"}, Case{32, "312"}, Case{10, "1000"}, Case{99, "101"}, Case{30, "333"},
                        Case{80, "125"}}) {
     dialog->SetZoomInFac(c.zoomIn);
-    dialog->FormShow(1600);
+    dialog->FormShow(QSize(1600, 1200));
     EXPECT_EQ(dialog->ZoomOutFacME->text(), c.zoomOut) << c.zoomIn;
   }
 }
@@ -248,7 +252,7 @@ TEST(OptsDialogTest, ControlHandlersSetTheValues) {
   auto dialog = makeDialog(true);
   dialog->SetFormSize(1);
   dialog->SetOptionFlags(0x83);
-  dialog->FormShow(1600);
+  dialog->FormShow(QSize(1600, 1200));
 
   dialog->FormSizeRG->button(3)->click();
   EXPECT_EQ(dialog->GetFormSize(), 4);

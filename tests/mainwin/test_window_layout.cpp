@@ -1,29 +1,44 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "mainwin/WindowLayout.h"
 
 namespace qv32 {
 namespace {
 
-TEST(SizeModeTest, OnlyTheListedScreenWidthsSelectALargerMode) {
+// The screens of the mode table and today's common ones: each gets the largest mode it holds in
+// both directions.
+TEST(SizeModeTest, TheScreenSelectsTheLargestModeItHolds) {
   const struct {
-    std::int32_t width, mode;
-  } cases[] = {{800, 1}, {1024, 2}, {1152, 3}, {1280, 4}, {1600, 5}, {1920, 1}, {1366, 1}, {1025, 1}, {640, 1}};
-  for (const auto& c : cases) EXPECT_EQ(sizeModeForScreenWidth(c.width), c.mode) << c.width;
-}
-
-TEST(SizeModeTest, MaximiseStepsUpWhileTheScreenHasRoomAndThenAlternates) {
-  const struct {
-    std::int32_t mode, screenWidth, screenHeight, next;
+    std::int32_t width, height, mode;
   } cases[] = {
-      {1, 1024, 768, 2},  {2, 1024, 768, 1},   // the 1026 x 768 window is not narrower than the screen
-      {1, 1280, 1024, 2}, {2, 1280, 1024, 3}, {3, 1280, 1024, 4}, {4, 1280, 1024, 3},
-      {1, 800, 600, 1},   {5, 2560, 1440, 5},  {5, 1600, 1200, 4},
-      {4, 1920, 1080, 5},  // wider than 1282: up, though the screen is too low for mode 5
+      {800, 600, 1},   {1024, 768, 2},   {1152, 864, 3},  {1280, 1024, 4}, {1600, 1200, 5},
+      {1920, 1080, 4}, {2560, 1440, 5},  {1366, 768, 2},  {1600, 900, 3},  {1280, 800, 2},
+      {1024, 600, 1},  {3840, 2160, 5},  {1023, 768, 1},  {1280, 1023, 3}, {1920, 1200, 5},
+      {800, 480, 1},  // too small even for mode 1: applying it is refused
   };
   for (const auto& c : cases)
-    EXPECT_EQ(maximiseStep(c.mode, c.screenWidth, c.screenHeight), c.next)
-        << "mode " << c.mode << " on " << c.screenWidth << " x " << c.screenHeight;
+    EXPECT_EQ(sizeModeForScreen(c.width, c.height), c.mode) << c.width << " x " << c.height;
+}
+
+TEST(SizeModeTest, MaximiseClimbsToTheLargestHeldModeAndThenAlternates) {
+  const struct {
+    std::int32_t screenWidth, screenHeight;
+    std::vector<std::int32_t> modes;  // the first, then one per command
+  } cases[] = {
+      {1024, 768, {2, 1, 2, 1}},
+      {1280, 1024, {1, 2, 3, 4, 3, 4}},
+      {1920, 1080, {4, 3, 4, 3}},
+      {1920, 1080, {1, 2, 3, 4, 3}},
+      {2560, 1440, {5, 4, 5}},
+      {800, 600, {1, 1}},
+      {1366, 768, {4, 1, 2, 1}},  // a stored mode the screen lost steps down from the largest held
+  };
+  for (const auto& c : cases)
+    for (std::size_t i = 1; i < c.modes.size(); ++i)
+      EXPECT_EQ(maximiseStep(c.modes[i - 1], c.screenWidth, c.screenHeight), c.modes[i])
+          << "mode " << c.modes[i - 1] << " on " << c.screenWidth << " x " << c.screenHeight;
 }
 
 // The table's window sizes allow for a frame the window draws itself; on Linux the window manager
@@ -33,6 +48,7 @@ TEST(SizeModeTest, WindowIsCentredAndNeverHangsOffTheScreen) {
   const struct {
     std::int32_t mode, screenWidth, screenHeight;
     LayoutRect window;
+    FrameExtent frame{};
   } cases[] = {
       {1, 800, 600, {0, 0, 800, 600}},       {1, 801, 600, {0, 0, 801, 600}},
       {1, 803, 601, {0, 0, 802, 600}},       {1, 805, 603, {1, 1, 802, 600}},
@@ -40,9 +56,13 @@ TEST(SizeModeTest, WindowIsCentredAndNeverHangsOffTheScreen) {
       {2, 1920, 1080, {447, 156, 1026, 768}}, {3, 1152, 864, {0, 0, 1152, 864}},
       {4, 1280, 1024, {0, 0, 1280, 1024}},   {5, 1600, 1200, {0, 0, 1600, 1200}},
       {5, 2560, 1440, {479, 120, 1602, 1200}},
+      // A frame wider and taller than the allowance (a 40-pixel title bar): the window gives up
+      // the whole allowance and its frame keeps to the screen's left and top edges.
+      {2, 1024, 768, {0, 0, 1018, 736}, {10, 40}},
+      {1, 800, 600, {0, 0, 794, 568}, {12, 48}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(centredWindow(*sizeModeSpec(c.mode), c.screenWidth, c.screenHeight), c.window)
+    EXPECT_EQ(centredWindow(*sizeModeSpec(c.mode), c.screenWidth, c.screenHeight, c.frame), c.window)
         << "mode " << c.mode << " on " << c.screenWidth << " x " << c.screenHeight;
   EXPECT_EQ(sizeModeSpec(0), nullptr);
   EXPECT_EQ(sizeModeSpec(6), nullptr);

@@ -105,8 +105,8 @@ constexpr int kDialogPathCount = static_cast<int>(std::size(kDialogPaths));
 constexpr Qt::Key kLoopKeys[] = {Qt::Key_Space,  Qt::Key_Return, Qt::Key_Plus,   Qt::Key_Minus,    Qt::Key_Left,
                                  Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,   Qt::Key_PageUp,   Qt::Key_PageDown};
 // Screens a user may switch to while the program runs; the last is too small for any window mode.
-const QSize kScreens[] = {QSize(800, 600), QSize(1024, 768), QSize(1152, 864), QSize(1280, 1024), QSize(1600, 1200),
-                          QSize(640, 480)};
+const QSize kScreens[] = {QSize(800, 600),   QSize(1024, 768),  QSize(1152, 864), QSize(1280, 1024),
+                          QSize(1600, 1200), QSize(1920, 1080), QSize(1366, 768), QSize(640, 480)};
 // Controls a monkey leaves alone: they end the program, start a browser or another window.
 bool leftAlone(const QString& name) {
   return name == "ExitBtn" || name == "HelpBtn" || name == "AnimBtn";

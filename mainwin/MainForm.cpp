@@ -28,6 +28,7 @@
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/HistoryFeature.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ScreenPlacement.h"
 #include "mainwin/SearchFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "mainwin/FilesFeature.h"
@@ -89,6 +90,7 @@ TMainForm::TMainForm(MainFormHost host)
       views_(std::make_unique<ViewsFeature>(*this)) {
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
+  placement_ = new ScreenPlacement(*this, host_.screenSize);
   if (host_.environment == nullptr) {
     ownEnvironment_ = std::make_unique<EnvironmentFile>(EnvironmentFilePath(options_->programDirectory()));
     host_.environment = ownEnvironment_.get();

@@ -42,6 +42,7 @@ class HistoryFeature;
 class ParameterSheets;
 class SearchFeature;
 class FilesFeature;
+class ScreenPlacement;
 class OptionsFeature;
 class ViewsFeature;
 
@@ -181,7 +182,6 @@ class TMainForm : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -208,6 +208,7 @@ class TMainForm : public QWidget {
   MainFormHost host_;
   bool created_ = false;
   std::unique_ptr<EnvironmentStore> ownEnvironment_;  // the program's file when the host names none
+  ScreenPlacement* placement_ = nullptr;               // a child of the window
   // The features of the window, each owning its widgets and handlers.
   std::unique_ptr<ThreeDFeature> threeD_;
   std::unique_ptr<FourDFeature> fourD_;

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShowEvent>
 #include <QTabWidget>
 
 #include "mainwin/MainMessages.h"
@@ -15,6 +14,7 @@
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/ParameterSheets.h"
 #include "mainwin/QV32Main.h"
+#include "mainwin/ScreenPlacement.h"
 #include "mainwin/ThreeDFeature.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/TextFit.h"
@@ -51,14 +51,6 @@ void setFontHeight(QWidget* widget, int cellHeight) {
   widget->setFont(font);
 }
 
-// Sizes the window for a mode and places its frame on the screen.
-void placeOnScreen(QWidget& window, const SizeModeSpec& spec, QSize screen) {
-  const QSize frame = window.frameGeometry().size() - window.size();
-  const LayoutRect place = centredWindow(spec, screen.width(), screen.height(), {frame.width(), frame.height()});
-  window.setFixedSize(place.width, place.height);
-  window.move(place.left, place.top);
-}
-
 }  // namespace
 
 std::int32_t TMainForm::ScreenSizeMode(bool store) {
@@ -77,19 +69,12 @@ bool TMainForm::SetScreenSizeMode(std::int32_t mode) {
     ShowError(kMsgScreenTooSmall);
     return false;
   }
-  placeOnScreen(*this, *spec, screen);
+  placement_->place(*spec);
   setFontHeight(this, spec->fontHeight);
   ApplyLayout(mode);
   appliedSizeMode_ = mode;
   fourD_->QuatBtnClick();
   return true;
-}
-
-void TMainForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  // Only a shown window knows its frame; a window restored by the user stays where it was.
-  const SizeModeSpec* spec = sizeModeSpec(appliedSizeMode_);
-  if (spec != nullptr && !event->spontaneous()) placeOnScreen(*this, *spec, screenSize());
 }
 
 void TMainForm::setSizeMode(std::int32_t mode) {

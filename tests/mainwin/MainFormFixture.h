@@ -27,6 +27,7 @@
 #include "platform/qt/PaintBoxWidget.h"
 #include "tests/support/BufferPicture.h"
 #include "tests/support/FindNamed.h"
+#include "tests/support/QtPrinters.h"
 
 namespace qv32::testing {
 

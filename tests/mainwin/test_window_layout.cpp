@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMoveEvent>
+#include <QTest>
+#include <QWidget>
 #include <vector>
 
+#include "mainwin/ScreenPlacement.h"
 #include "mainwin/WindowLayout.h"
+#include "tests/support/QtPrinters.h"
 
 namespace qv32 {
 namespace {
@@ -137,6 +143,41 @@ TEST(LayoutTableTest, EveryControlHasARowInBothLayouts) {
       const bool placedByPageControl = r.width == -1 && r.height == -1;
       EXPECT_TRUE(placedByPageControl || (r.width > 0 && r.height > 0)) << controlName(c);
     }
+  }
+}
+
+// A window manager reports its frame only after it has taken the shown window in, with a move
+// of the window: the window is placed again so that the frame lies on the screen too. Moves
+// that leave the frame as it was (the user's) keep the window where it is.
+TEST(ScreenPlacementTest, TheWindowIsPlacedAgainWhenItsFrameBecomesKnown) {
+  const QSize screen(1366, 768);
+  QSize frame(0, 0);  // what the window manager has drawn so far
+  QWidget window;
+  auto* placement = new ScreenPlacement(window, [&] { return screen; }, [&] { return frame; });
+  placement->place(*sizeModeSpec(2));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(window.size(), QSize(1026, 768));
+  EXPECT_EQ(window.pos(), QPoint(170, 0));
+
+  const struct {
+    const char* what;
+    QSize frame;
+    QPoint movedTo;  // where something else moves the window first
+    QSize size;
+    QPoint pos;
+  } steps[] = {
+      {"a frame with a title bar", QSize(2, 22), QPoint(170, 0), QSize(1026, 746), QPoint(169, 0)},
+      {"the user moves the window", QSize(2, 22), QPoint(40, 10), QSize(1026, 746), QPoint(40, 10)},
+      {"a taller frame", QSize(10, 40), QPoint(40, 10), QSize(1026, 736), QPoint(165, 0)},
+  };
+  for (const auto& step : steps) {
+    frame = step.frame;
+    window.move(step.movedTo);
+    QMoveEvent moved(step.movedTo, window.pos());
+    QApplication::sendEvent(&window, &moved);
+    EXPECT_EQ(window.size(), step.size) << step.what;
+    EXPECT_EQ(window.pos(), step.pos) << step.what;
   }
 }
 

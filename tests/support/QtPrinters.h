@@ -1,0 +1,13 @@
+#pragma once
+// Readable failure messages for the Qt geometry types the window tests compare: GoogleTest finds
+// these by argument-dependent lookup, in the global namespace where Qt declares the types.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <ostream>
+
+inline void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << "x" << size.height(); }
+inline void PrintTo(const QPoint& point, std::ostream* out) { *out << "(" << point.x() << ", " << point.y() << ")"; }
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << rect.width() << "x" << rect.height() << " at (" << rect.x() << ", " << rect.y() << ")";
+}

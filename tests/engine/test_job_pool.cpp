@@ -1,10 +1,12 @@
 // The program's pool of threads: every job runs once, on the threads allowed, a job after a
 // barrier waits for every job before it, runs from two threads at once both complete, a limit of
 // one thread keeps everything in order on the caller, runs started inside a job stay on its
-// thread, and the reversed order for tests reaches every way into the pool.
+// thread, the reversed order for tests reaches every way into the pool, and an idle pool's
+// threads sleep.
 #include "engine/kernels/JobPool.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -233,6 +235,34 @@ TEST(JobPool, UnderReversedJobOrderRowBandsRunFromTheLastToTheFirst) {
   std::vector<std::int32_t> order;
   RunJobs(3, AvailableThreads(), [&](std::int32_t i) { order.push_back(i); });
   EXPECT_EQ(order, (std::vector<std::int32_t>{0, 1, 2}));
+}
+
+std::chrono::nanoseconds ProcessCpuTime() {
+  timespec t{};
+  EXPECT_EQ(::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t), 0);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// After a run the pool's threads wait awake for the next only a fraction of a millisecond, then
+// asleep. Over a sleep of the test's thread a thousand times longer, the whole process uses only
+// a small part of one core; four threads that never stop waiting awake would keep at least one
+// core busy, even on a loaded machine and under ThreadSanitizer.
+TEST(JobPool, AnIdlePoolsThreadsSleep) {
+  constexpr std::int32_t kHelpers = 4;
+  constexpr auto kIdle = std::chrono::milliseconds(400);
+  JobPool pool(kHelpers);
+  std::atomic<std::int32_t> ran{0};
+  pool.Run(64, kHelpers, [&](std::int32_t) { ++ran; });
+  ASSERT_EQ(ran.load(), 64);
+
+  const auto cpuBefore = ProcessCpuTime();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(kIdle);
+  const auto cpu = ProcessCpuTime() - cpuBefore;
+  const auto wall = std::chrono::steady_clock::now() - wallBefore;
+  EXPECT_LT(cpu, wall / 2) << "CPU time " << std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()
+                           << " ms over " << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()
+                           << " ms idle";
 }
 
 }  // namespace

@@ -36,6 +36,25 @@ thread_local std::int32_t threadLimit = 0;
 // Set while the thread runs a job of RunJobs: a run started inside a job runs on its thread,
 // since the pool's threads are busy with the outer run anyway.
 thread_local bool insideJob = false;
+// Set inside a ReversedJobOrder scope.
+thread_local bool reversedJobOrder = false;
+
+// Runs every job on the calling thread: in order, or inside a ReversedJobOrder scope phase after
+// phase, each phase from its last job to its first.
+void RunOnCallingThread(std::int32_t count, std::span<const std::int32_t> barriers,
+                        const std::function<void(std::int32_t)>& job) {
+  if (!reversedJobOrder) {
+    for (std::int32_t i = 0; i < count; ++i) job(i);
+    return;
+  }
+  std::int32_t phaseStart = 0;
+  const auto runPhaseBackwards = [&](std::int32_t phaseEnd) {
+    for (std::int32_t i = phaseEnd - 1; i >= phaseStart; --i) job(i);
+    phaseStart = std::max(phaseStart, phaseEnd);
+  };
+  for (const std::int32_t barrier : barriers) runPhaseBackwards(std::min(barrier, count));
+  runPhaseBackwards(count);
+}
 
 }  // namespace
 
@@ -114,9 +133,13 @@ void JobPool::Work() {
 void JobPool::Run(std::int32_t count, std::int32_t helpers, const std::function<void(std::int32_t)>& job,
                   std::span<const std::int32_t> barriers) {
   const std::int32_t taking = std::clamp(helpers, 0, Helpers());
+  if (reversedJobOrder) {
+    RunOnCallingThread(count, barriers, job);
+    return;
+  }
   std::unique_lock run(runMutex_, std::try_to_lock);
   if (taking == 0 || count <= 1 || !run.owns_lock()) {
-    for (std::int32_t i = 0; i < count; ++i) job(i);
+    RunOnCallingThread(count, barriers, job);
     return;
   }
   std::unique_lock lock(mutex_);
@@ -155,20 +178,29 @@ ThreadLimit::ThreadLimit(std::int32_t threads) : previous_(threadLimit) { thread
 
 ThreadLimit::~ThreadLimit() { threadLimit = previous_; }
 
+ReversedJobOrder::ReversedJobOrder() : previous_(reversedJobOrder) { reversedJobOrder = true; }
+
+ReversedJobOrder::~ReversedJobOrder() { reversedJobOrder = previous_; }
+
 void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job,
              std::span<const std::int32_t> barriers) {
-  // The pool's threads are made only when they are wanted.
+  // The pool's threads are made only when a run goes to them.
   if (threads <= 1 || count <= 1 || insideJob) {
-    for (std::int32_t i = 0; i < count; ++i) job(i);
+    RunOnCallingThread(count, barriers, job);
     return;
   }
-  JobPool::Shared().Run(count, threads - 1, [&job](std::int32_t i) {
+  const std::function<void(std::int32_t)> poolJob = [&job](std::int32_t i) {
     const platform::X87CalcScope x87;
     const bool outer = insideJob;
     insideJob = true;
     job(i);
     insideJob = outer;
-  }, barriers);
+  };
+  if (reversedJobOrder) {
+    RunOnCallingThread(count, barriers, poolJob);
+    return;
+  }
+  JobPool::Shared().Run(count, threads - 1, poolJob, barriers);
 }
 
 void RunRowBands(std::int32_t first, std::int32_t end,

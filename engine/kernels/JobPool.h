@@ -77,11 +77,31 @@ class ThreadLimit {
   std::int32_t previous_;
 };
 
+// For tests: proves that a caller does not rely on the order in which the pool takes the jobs of
+// a phase. For the scope's lifetime every run started on the calling thread (JobPool::Run,
+// RunJobs, RunRowBands) runs there alone, phase after phase, each phase whole and from its last
+// job to its first: an order the pool may take on a busy machine, made certain. A caller that
+// keeps its barriers gives the same result under it; one that lost a barrier, or whose jobs of a
+// phase depend on each other, does not. AvailableThreads() is left as it is, so callers cut their
+// work as for the pool; jobs of a run for more than one thread run as on a pool thread (one
+// thread for runs inside them). Inside a ThreadLimit(1) the runs stay on the calling thread and
+// are reversed all the same.
+class ReversedJobOrder {
+ public:
+  ReversedJobOrder();
+  ~ReversedJobOrder();
+  ReversedJobOrder(const ReversedJobOrder&) = delete;
+  ReversedJobOrder& operator=(const ReversedJobOrder&) = delete;
+
+ private:
+  bool previous_;
+};
+
 // Runs job(0) .. job(count - 1), each once, on up to `threads` threads of the shared pool (the
 // calling thread among them), every job in the x87 calculation state; `barriers` start phases as
-// in JobPool::Run. threads <= 1 runs them in order on the calling thread without touching the
-// pool. Work with several steps that depend on each other goes into one run with barriers: each
-// run wakes the pool's threads once.
+// in JobPool::Run. threads <= 1 runs them in order (reversed by phase inside ReversedJobOrder) on
+// the calling thread without touching the pool. Work with several steps that depend on each
+// other goes into one run with barriers: each run wakes the pool's threads once.
 void RunJobs(std::int32_t count, std::int32_t threads, const std::function<void(std::int32_t)>& job,
              std::span<const std::int32_t> barriers = {});
 

@@ -1,14 +1,16 @@
 // The 2D frame step without the window: the lines a reuse zoom recalculates on the job pool give
-// the same frames as one by one; pans in every direction show the moved window on the pool and on
-// one thread; a small zoom and a pan leave the coordinate tables and choose the lines that the
-// matching and the line-error rule give by hand; a reuse zoom shows the lines its tables name,
-// the border lines of a zoom-out always recalculated.
+// the same frames as one by one, also with each phase of the pool's runs taken backwards; pans
+// in every direction show the moved window on the pool and on one thread; a small zoom and a pan
+// leave the coordinate tables and choose the lines that the matching and the line-error rule
+// give by hand; a reuse zoom shows the lines its tables name, the border lines of a zoom-out
+// always recalculated.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "animation/core/FrameStep2D.h"
@@ -81,17 +83,27 @@ TEST(ZoomLineCount, FollowsQualityStepsAndSize) {
 }
 
 
+// How the pooled flight takes the jobs of its runs: as the pool's threads take them, or each
+// phase from its last job to its first on the calling thread, which a frame that lost a barrier
+// between its phases cannot survive.
+enum class JobOrder : std::uint8_t { Pool, ReversedPhases };
+
 // Flies the same flight twice, on the pool and inside a one-thread scope, and compares every
 // frame: the recalculated lines, cut into segments on the pool, must give what one kernel call
 // per line gives, and so must the pans' strips and moves in all four directions.
-void ExpectSameOnPoolAndOneThread(Flight& pooled, Flight& single, std::int32_t steps, std::int32_t frames) {
+void ExpectSameOnPoolAndOneThread(Flight& pooled, Flight& single, std::int32_t steps, std::int32_t frames,
+                                  JobOrder order = JobOrder::Pool) {
   ASSERT_EQ(pooled.pixels(), single.pixels());
   for (std::int32_t frame = 0; frame < frames; ++frame) {
     TNavFlags flags = frame % 9 == 8 ? kNavZoomOut : kNavZoomIn;
     if (frame % 7 == 3) flags |= kNavLeft;
     if (frame % 5 == 1) flags |= kNavUp | kNavRight;
     if (frame % 4 == 2) flags |= kNavDown;  // up wins where both are set
-    pooled.step.Step(flags, steps);
+    {
+      std::optional<kernels::ReversedJobOrder> reversed;
+      if (order == JobOrder::ReversedPhases) reversed.emplace();
+      pooled.step.Step(flags, steps);
+    }
     {
       const kernels::ThreadLimit oneThread(1);
       single.step.Step(flags, steps);
@@ -159,6 +171,35 @@ TEST_F(FrameStep2DTest, LargeAndOddViewsFlyTheSameOnThePoolAndOnOneThreadIntoDou
     }
     ExpectSameOnPoolAndOneThread(pooled, single, c.steps, c.frames);
     EXPECT_EQ(pooled.view.GetNumericType(), ntDouble);
+  }
+}
+
+// A frame runs its lines' segments beside the column pass's copies, then settles each line's
+// segments, then copies the row pass: two barriers in one run of the pool. On a machine that
+// happens to end each phase before the next one's first job starts, a lost barrier goes unseen;
+// with each phase's jobs taken from the last to the first it cannot. The check acts early and
+// loosely, as above, so that settling changes pixels and must come between the segments and
+// the row pass.
+TEST_F(FrameStep2DTest, EveryFrameOfAFlightIsTheSameWithEachPhasesJobsInReverseOrder) {
+  if (kernels::AvailableThreads() < 2) GTEST_SKIP() << "one core: every line is one segment, nothing to settle";
+  const struct {
+    const char* name;
+    std::int32_t width, height, steps, quality, frames;
+  } cases[] = {
+      {"333 * 250, quality 0", 333, 250, 2, 0, 12},
+      {"256 * 192, quality 4", 256, 192, 3, 4, 12},
+  };
+  constexpr long double kStep = 1.02e-5L, kLooseTolerance = 0.3L;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long double halfX = kStep * c.width / 2, halfY = kStep * c.height / 2;
+    Flight reversed(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
+    Flight single(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
+    for (Flight* f : {&reversed, &single}) {
+      f->step.SetSteps(c.steps);
+      f->step.SetZoomQuality(c.quality);
+    }
+    ExpectSameOnPoolAndOneThread(reversed, single, c.steps, c.frames, JobOrder::ReversedPhases);
   }
 }
 

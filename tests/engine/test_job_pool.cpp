@@ -1,14 +1,17 @@
 // The program's pool of threads: every job runs once, on the threads allowed, a job after a
 // barrier waits for every job before it, runs from two threads at once both complete, a limit of
-// one thread keeps everything in order on the caller, and runs started inside a job stay on its
-// thread.
+// one thread keeps everything in order on the caller, runs started inside a job stay on its
+// thread, the reversed order for tests reaches every way into the pool, and an idle pool's
+// threads sleep.
 #include "engine/kernels/JobPool.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <mutex>
 #include <thread>
@@ -142,6 +145,124 @@ TEST(JobPool, RunsStartedInsideAJobStayOnItsThread) {
   });
   EXPECT_EQ(nestedLimits.load(), 0);
   EXPECT_EQ(nestedElsewhere.load(), 0);
+}
+
+// Every way into the pool, under ReversedJobOrder: each phase runs whole, from its last job to its
+// first, on the calling thread, and the phases in order. The jobs of a run meant for several
+// threads see one thread, as they would on the pool; the others see what the caller sees.
+TEST(JobPool, UnderReversedJobOrderEveryRunTakesEachPhaseBackwardsOnTheCallingThread) {
+  JobPool pool(3);
+  const std::int32_t callerThreads = AvailableThreads();
+  using Job = std::function<void(std::int32_t)>;
+  using Barriers = std::vector<std::int32_t>;
+  const struct {
+    const char* name;
+    std::function<void(const Job&, const Barriers&)> run;
+    std::int32_t threadsInAJob;
+  } entries[] = {
+      {"JobPool::Run", [&](const Job& job, const Barriers& b) { pool.Run(10, 3, job, b); }, callerThreads},
+      {"RunJobs on four threads", [](const Job& job, const Barriers& b) { RunJobs(10, 4, job, b); }, 1},
+      {"RunJobs on one thread", [](const Job& job, const Barriers& b) { RunJobs(10, 1, job, b); }, callerThreads},
+      {"RunJobs inside ThreadLimit(1)",
+       [](const Job& job, const Barriers& b) {
+         const ThreadLimit sequential(1);
+         RunJobs(10, AvailableThreads(), job, b);
+       },
+       1},
+  };
+  const struct {
+    const char* name;
+    Barriers barriers;
+    std::vector<std::int32_t> order;
+  } phases[] = {
+      {"two barriers", {4, 7}, {3, 2, 1, 0, 6, 5, 4, 9, 8, 7}},
+      {"a barrier after every job but the last", {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"a barrier at the first and past the last job", {0, 12}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+      {"no barrier", {}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+  };
+  const auto caller = std::this_thread::get_id();
+  const ReversedJobOrder reversed;
+  for (const auto& entry : entries) {
+    for (const auto& phase : phases) {
+      SCOPED_TRACE(::testing::Message() << entry.name << ", " << phase.name);
+      // Guarded all the same: a run that reached the pool must fail the test, not corrupt it.
+      std::mutex m;
+      std::vector<std::int32_t> order;
+      std::int32_t elsewhere = 0, wrongThreads = 0;
+      entry.run(
+          [&](std::int32_t i) {
+            const std::lock_guard lock(m);
+            order.push_back(i);
+            if (std::this_thread::get_id() != caller) ++elsewhere;
+            if (AvailableThreads() != entry.threadsInAJob) ++wrongThreads;
+          },
+          phase.barriers);
+      EXPECT_EQ(order, phase.order);
+      EXPECT_EQ(elsewhere, 0);
+      EXPECT_EQ(wrongThreads, 0);
+    }
+  }
+}
+
+// Row bands under ReversedJobOrder: the bands still cover the rows once, cut as for the threads
+// available, and run from the last to the first on the calling thread; inside ThreadLimit(1) the
+// one band is the whole range. Once the scope ends, the order is the pool's again.
+TEST(JobPool, UnderReversedJobOrderRowBandsRunFromTheLastToTheFirst) {
+  using Bands = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  const auto caller = std::this_thread::get_id();
+  const auto bandsOf = [&](std::int32_t first, std::int32_t end) {
+    std::mutex m;
+    Bands bands;
+    RunRowBands(first, end, [&](std::int32_t bandFirst, std::int32_t bandEnd) {
+      const std::lock_guard lock(m);
+      EXPECT_EQ(std::this_thread::get_id(), caller);
+      bands.emplace_back(bandFirst, bandEnd);
+    });
+    return bands;
+  };
+  const ThreadLimit sequential(1);
+  {
+    const ReversedJobOrder reversed;
+    EXPECT_EQ(bandsOf(3, 40), (Bands{{3, 40}}));
+    const ThreadLimit all(64);
+    const Bands bands = bandsOf(10, 510);
+    ASSERT_FALSE(bands.empty());
+    EXPECT_EQ(bands.size() > 1, AvailableThreads() > 1);
+    EXPECT_EQ(bands.front().second, 510);
+    EXPECT_EQ(bands.back().first, 10);
+    for (std::size_t b = 1; b < bands.size(); ++b) EXPECT_EQ(bands[b].second, bands[b - 1].first) << "band " << b;
+  }
+  std::vector<std::int32_t> order;
+  RunJobs(3, AvailableThreads(), [&](std::int32_t i) { order.push_back(i); });
+  EXPECT_EQ(order, (std::vector<std::int32_t>{0, 1, 2}));
+}
+
+std::chrono::nanoseconds ProcessCpuTime() {
+  timespec t{};
+  EXPECT_EQ(::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t), 0);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// After a run the pool's threads wait awake for the next only a fraction of a millisecond, then
+// asleep. Over a sleep of the test's thread a thousand times longer, the whole process uses only
+// a small part of one core; four threads that never stop waiting awake would keep at least one
+// core busy, even on a loaded machine and under ThreadSanitizer.
+TEST(JobPool, AnIdlePoolsThreadsSleep) {
+  constexpr std::int32_t kHelpers = 4;
+  constexpr auto kIdle = std::chrono::milliseconds(400);
+  JobPool pool(kHelpers);
+  std::atomic<std::int32_t> ran{0};
+  pool.Run(64, kHelpers, [&](std::int32_t) { ++ran; });
+  ASSERT_EQ(ran.load(), 64);
+
+  const auto cpuBefore = ProcessCpuTime();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(kIdle);
+  const auto cpu = ProcessCpuTime() - cpuBefore;
+  const auto wall = std::chrono::steady_clock::now() - wallBefore;
+  EXPECT_LT(cpu, wall / 2) << "CPU time " << std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()
+                           << " ms over " << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()
+                           << " ms idle";
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // restoring the record's settings and showing text pages is PlayDisplay.cpp, a picture item is
 // shown by the display modes.
 #include <QApplication>
-#include <chrono>
-#include <thread>
 
 #include "animation/AnimSession.h"
 #include "animation/Animation.h"
@@ -26,6 +24,7 @@ constexpr const char* kNoRecordText = "Please record an animation\nor stop recor
 // The window's input while the player runs. Each poll first lets the toolkit deliver what is
 // pending (the window's own queue and the timer's queued label updates), since the player runs
 // inside a handler and no event loop turns meanwhile. A window that is gone presses Escape.
+// Whoever supplies the keys, they come through the event loop, so the player sleeps there.
 class PlayPump final : public platform::InputPump {
  public:
   PlayPump(TAnimForm* window, platform::InputPump* host) : window_(window), host_(host) {
@@ -35,6 +34,10 @@ class PlayPump final : public platform::InputPump {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (window_->dismissed()) return platform::InputEvent{platform::InputKind::KeyDown, platform::kKeyEscape, 0, 0, 0, 0};
     return source().nextEvent();
+  }
+  // A close or hide wakes the loop too; the next poll then presses Escape.
+  void waitForInput(std::optional<platform::MonotonicTime> deadline) override {
+    platform::sleepInEventLoop(deadline);
   }
   [[nodiscard]] platform::ScreenPoint cursorPos() const override {
     return host_ != nullptr ? host_->cursorPos() : qt_->cursorPos();
@@ -94,8 +97,8 @@ TPlayer::TPlayKey TPlayer::CheckPlayKeys() {
     const std::optional<platform::InputEvent> event = playInput().nextEvent();
     if (!event || event->kind != platform::InputKind::KeyDown) {
       if (!PlayPaused) return TPlayKey::None;
-      // Paused: only a Space ends it, so wait for the next key without burning the core.
-      if (!event) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Paused: only a Space ends it; the thread sleeps until the next delivery.
+      if (!event) playInput().waitForInput(std::nullopt);
       continue;
     }
     const std::int32_t key = event->key;

@@ -10,15 +10,14 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "animation/Animation.h"
 #include "animation/DisplayModes.h"
 #include "animation/FrameSteps.h"
 #include "animation/Scout.h"
 #include "engine/ZoomPan.h"
+#include "numerics/Utilities.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/QtInputPump.h"
 
@@ -206,7 +205,8 @@ void TScout::ScoutNavigate(platform::InputPump& pump) {
   while (!form_.dismissed() && (qtPump == nullptr || !qtPump->windowGone())) {
     const ScoutLoop::Pass pass = loop.step();
     if (pass == ScoutLoop::Pass::Finished) break;
-    if (loop.lastDelay() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(loop.lastDelay()));
+    // The pace of the pans; the window keeps painting and queues its input meanwhile.
+    WaitMs(pump, loop.lastDelay(), false);
     QCoreApplication::processEvents(pass == ScoutLoop::Pass::Idle ? QEventLoop::WaitForMoreEvents
                                                                   : QEventLoop::AllEvents);
     if (self.isNull()) return;

@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
+#include <chrono>
+#include <optional>
 
 namespace qv32 {
 
@@ -23,6 +24,8 @@ bool WaitMs(platform::InputPump& pump, std::int32_t ms, bool abortOnEscape) {
   // Without a way out, a negative time would never end.
   if (ms < 0 && !abortOnEscape) ms = 0;
   const platform::MonotonicTime start = platform::monotonicNow();
+  const std::optional<platform::MonotonicTime> deadline =
+      ms >= 0 ? std::optional(start + std::chrono::milliseconds(ms)) : std::nullopt;
   for (;;) {
     if (ms >= 0 && TimeDiffMs(platform::monotonicNow(), start) >= ms) return false;
     if (abortOnEscape) {
@@ -30,7 +33,7 @@ bool WaitMs(platform::InputPump& pump, std::int32_t ms, bool abortOnEscape) {
       while (const auto event = pump.nextEvent())
         if (isEscapeDown(*event)) return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pump.waitForInput(deadline);
   }
 }
 

@@ -21,9 +21,10 @@ using platform::ShowErrorMessage;
 // Absolute difference in milliseconds on the monotonic clock (right across midnight).
 std::int32_t TimeDiffMs(platform::MonotonicTime a, platform::MonotonicTime b);
 
-// Waits ms milliseconds, polling the pump; with abortOnEscape a key-down of Escape ends the
-// wait early (result true). Other events are taken off the queue and dropped. A negative ms
-// waits until Escape when abortOnEscape is set, otherwise not at all.
+// Waits ms milliseconds, sleeping on the pump until something arrives or the time is up; with
+// abortOnEscape a key-down of Escape ends the wait early (result true). Other events are taken
+// off the queue and dropped; without abortOnEscape the queue is left alone. A negative ms waits
+// until Escape when abortOnEscape is set, otherwise not at all; zero returns at once.
 bool WaitMs(platform::InputPump& pump, std::int32_t ms, bool abortOnEscape);
 
 // The screen rectangle of (x, y, width, height) in a control whose client origin lies at

@@ -1,11 +1,15 @@
 #pragma once
 // What the interactive polling loops need of the window system: the next input event of their
-// own window (taken off the queue, never dispatched) and the cursor's position and confinement.
-// The Qt side queues the window's input through an event filter; tests script it.
+// own window (taken off the queue, never dispatched), a sleep until something happens, and the
+// cursor's position and confinement. The Qt side queues the window's input through an event
+// filter; tests script it.
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include "platform/Clock.h"
 
 namespace qv32::platform {
 
@@ -84,16 +88,23 @@ class InputPump {
   virtual ~InputPump() = default;
   // Takes the next pending input event of the loop's window off the queue; none when empty.
   virtual std::optional<InputEvent> nextEvent() = 0;
+  // Sleeps until the window system has delivered something (input, or anything else the thread
+  // handles) or the deadline has passed; without a deadline only something delivered ends it.
+  // Input queued before the call does not end it: loops take that before they sleep. Any
+  // delivery ends the sleep, so callers test their own end again after each return.
+  virtual void waitForInput(std::optional<MonotonicTime> deadline) = 0;
   [[nodiscard]] virtual ScreenPoint cursorPos() const = 0;
   virtual void setCursorPos(ScreenPoint position) = 0;
   // Keeps the cursor inside the rectangle; nullopt frees it.
   virtual void clipCursor(std::optional<ScreenRect> area) = 0;
 };
 
-// A pump that plays back a script of events and records what was done to the cursor.
+// A pump that plays back a script of events and records what was done to the cursor and how
+// often the loop slept. Events pushed are pending at once; events that arrive come one per sleep.
 class ScriptedInputPump final : public InputPump {
  public:
   void push(const InputEvent& event) { events_.push_back(event); }
+  void pushArriving(const InputEvent& event) { arriving_.push_back(event); }
 
   std::optional<InputEvent> nextEvent() override {
     ++polls_;
@@ -101,6 +112,18 @@ class ScriptedInputPump final : public InputPump {
     const InputEvent e = events_.front();
     events_.pop_front();
     return e;
+  }
+  // The next arriving event ends the sleep at once. With none left, the sleep lasts until the
+  // deadline; without a deadline nothing could ever end it, so it returns at once and the count
+  // of sleeps shows the caller's loop.
+  void waitForInput(std::optional<MonotonicTime> deadline) override {
+    ++waits_;
+    if (!arriving_.empty()) {
+      events_.push_back(arriving_.front());
+      arriving_.pop_front();
+    } else if (deadline) {
+      std::this_thread::sleep_until(*deadline);
+    }
   }
   [[nodiscard]] ScreenPoint cursorPos() const override { return cursor_; }
   void setCursorPos(ScreenPoint position) override { cursor_ = position; }
@@ -111,15 +134,18 @@ class ScriptedInputPump final : public InputPump {
 
   [[nodiscard]] std::size_t pending() const { return events_.size(); }
   [[nodiscard]] std::int64_t polls() const { return polls_; }
+  [[nodiscard]] std::int64_t waits() const { return waits_; }
   [[nodiscard]] const std::optional<ScreenRect>& clip() const { return clip_; }
   [[nodiscard]] const std::vector<std::optional<ScreenRect>>& clipCalls() const { return clipCalls_; }
 
  private:
   std::deque<InputEvent> events_;
+  std::deque<InputEvent> arriving_;
   ScreenPoint cursor_{};
   std::optional<ScreenRect> clip_;
   std::vector<std::optional<ScreenRect>> clipCalls_;
   std::int64_t polls_ = 0;
+  std::int64_t waits_ = 0;
 };
 
 }  // namespace qv32::platform

@@ -4,10 +4,26 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
 
 namespace qv32::platform {
+
+void sleepInEventLoop(std::optional<MonotonicTime> deadline) {
+  // The timer only has to wake the loop: its event alone makes processEvents return.
+  QTimer alarm;
+  if (deadline) {
+    // Rounded up, so that the wake comes at the deadline, not a fraction of a millisecond before.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - monotonicNow());
+    if (left.count() <= 0) return;
+    alarm.setTimerType(Qt::PreciseTimer);
+    alarm.setSingleShot(true);
+    alarm.start(left);
+  }
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 std::int32_t virtualKeyOf(const QKeyEvent& event) {
   const int key = event.key();
@@ -73,6 +89,9 @@ std::optional<InputEvent> QtInputPump::nextEvent() {
   queue_.pop_front();
   return e;
 }
+
+// The window's input comes through the event filter, so a sleep in the event loop wakes for it.
+void QtInputPump::waitForInput(std::optional<MonotonicTime> deadline) { sleepInEventLoop(deadline); }
 
 ScreenPoint QtInputPump::clamped(ScreenPoint p, const ScreenRect& r) {
   // Right and bottom are exclusive; an empty rectangle pins the cursor to its corner.

@@ -22,6 +22,9 @@ namespace qv32::platform {
 // window comes back with its loop.
 [[nodiscard]] bool endsWindowLoops(const QEvent& event);
 
+// Sleeps in the thread's event loop until it has delivered something or the deadline has passed.
+void sleepInEventLoop(std::optional<MonotonicTime> deadline);
+
 // The virtual key code of a Qt key event; 0 for keys the program has no code for.
 [[nodiscard]] std::int32_t virtualKeyOf(const QKeyEvent& event);
 [[nodiscard]] std::int32_t mouseButtonCode(Qt::MouseButtons buttons);
@@ -34,6 +37,7 @@ class QtInputPump final : public QObject, public InputPump {
   QtInputPump& operator=(const QtInputPump&) = delete;
 
   std::optional<InputEvent> nextEvent() override;
+  void waitForInput(std::optional<MonotonicTime> deadline) override;
   [[nodiscard]] ScreenPoint cursorPos() const override;
   void setCursorPos(ScreenPoint position) override;
   void clipCursor(std::optional<ScreenRect> area) override;

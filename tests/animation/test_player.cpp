@@ -3,8 +3,11 @@
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <QSlider>
+#include <chrono>
+#include <ctime>
 
 #include "tests/animation/RecorderFixture.h"
+#include "tests/support/LaterShot.h"
 
 namespace qv32::testing {
 namespace {
@@ -118,6 +121,86 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
   EXPECT_EQ(infoStatus(), "Paused   ");
   EXPECT_EQ(form_->session().TimerPeriod.load(), period);
   form_->infoPanel().SetTimer(false);
+}
+
+std::chrono::nanoseconds processCpuTime() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// What a stretch of a replay cost: the polls of the window's input and the processor's time
+// against the time on the clock.
+class WaitMeter {
+ public:
+  explicit WaitMeter(const platform::ScriptedInputPump& pump) : pump_(pump) {}
+  void start() {
+    polls_ = pump_.polls();
+    cpu_ = processCpuTime();
+    wall_ = std::chrono::steady_clock::now();
+  }
+  void stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    polls_ = pump_.polls() - polls_;
+    cpu_ = processCpuTime() - cpu_;
+    wallMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_).count();
+  }
+  [[nodiscard]] std::int64_t polls() const { return polls_; }
+  [[nodiscard]] double cpuShare() const { return std::chrono::duration<double, std::milli>(cpu_).count() / wallMs_; }
+  [[nodiscard]] double wallMs() const { return wallMs_; }
+
+ private:
+  const platform::ScriptedInputPump& pump_;
+  std::int64_t polls_ = 0;
+  std::chrono::nanoseconds cpu_{};
+  std::chrono::steady_clock::time_point wall_;
+  double wallMs_ = 0;
+  bool stopped_ = false;
+};
+
+// A replay waiting for a key (paused, or its pause waiting for Escape) or for its time sleeps
+// until something happens. A wait that polled every millisecond would poll hundreds of times
+// meanwhile and keep a few percent of a core busy; a sleeping one takes a tenth of a percent.
+TEST_F(Player, AWaitingReplaySleepsUntilItsKeyOrItsTime) {
+  struct Case {
+    const char* name;
+    std::int32_t pause;       // of the record, in seconds
+    std::int32_t pausingKey;  // pressed at the first frame; 0: none
+    std::int32_t endingKey;   // pressed kWaitMs later; 0: the wait ends by its time
+  };
+  constexpr int kWaitMs = 400;
+  const Case cases[] = {
+      {"paused by Space until the next Space", 0, platform::kKeySpace, platform::kKeySpace},
+      {"the pause after the frames waits for Escape", -1, 0, platform::kKeyEscape},
+      {"a pause of a second", 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    TAnimObj& record = recordWith({0, 0x02, 0x00}, c.pause);
+    shown_ = 0;
+    WaitMeter meter(pump_);
+    std::unique_ptr<QTimer> ending;
+    onFrame_ = [&] {
+      if (shown_ != 1) return;
+      meter.start();
+      if (c.pausingKey != 0) key(c.pausingKey);
+      if (c.endingKey != 0) ending = later(kWaitMs, [&] {
+        meter.stop();
+        key(c.endingKey);
+      });
+    };
+    form_->player().PlayRecord(record);
+    meter.stop();
+    onFrame_ = nullptr;
+    EXPECT_EQ(pump_.pending(), 0U);
+    if (c.endingKey == 0) {
+      EXPECT_GE(meter.wallMs(), 1000.0);
+    }
+    EXPECT_LT(meter.polls(), 40) << "the wait polls instead of sleeping";
+    EXPECT_LT(meter.cpuShare(), 0.02) << "the wait keeps the processor busy";
+  }
 }
 
 TEST_F(Player, APauseSpecialCountsDownAndAddsItsSeconds) {

@@ -42,15 +42,17 @@ TEST(WaitMs, ZeroReturnsAtTheFirstTestWithoutTouchingTheQueue) {
   pump.push(key(InputKind::KeyDown, platform::kKeyEscape));
   EXPECT_FALSE(WaitMs(pump, 0, true));
   EXPECT_EQ(pump.pending(), 1u);
+  EXPECT_EQ(pump.waits(), 0);
 }
 
 TEST(WaitMs, WithoutAbortWaitsTheFullTimeAndLeavesInputAlone) {
   platform::ScriptedInputPump pump;
   pump.push(key(InputKind::KeyDown, platform::kKeyEscape));
+  pump.pushArriving(key(InputKind::KeyDown, platform::kKeyEscape));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(WaitMs(pump, 30, false));
   EXPECT_GE(msSince(start), 30);
-  EXPECT_EQ(pump.pending(), 1u);
+  EXPECT_EQ(pump.pending(), 2u) << "what was queued and what arrived stay queued";
   EXPECT_EQ(pump.polls(), 0);
 }
 
@@ -65,42 +67,64 @@ TEST(WaitMs, EscapeKeyDownEndsTheWaitAndOtherInputIsDropped) {
   EXPECT_TRUE(WaitMs(pump, 60'000, true));
   EXPECT_LT(msSince(start), 10'000);
   EXPECT_EQ(pump.pending(), 1u) << "input after the Escape stays queued";
+  EXPECT_EQ(pump.waits(), 0) << "queued input is taken before any sleep";
 }
 
-// Delivers Escape only after a number of empty polls.
+// The wait sleeps until input arrives or its time is up, and looks at the input after each
+// wake: one sleep per arrival and one to the deadline, however long the time.
+TEST(WaitMs, SleepsUntilInputArrivesOrTheTimeIsUp) {
+  platform::ScriptedInputPump pump;
+  pump.pushArriving({InputKind::MouseMove, 0, 5, 5, 0, 0});
+  pump.pushArriving(key(InputKind::KeyUp, platform::kKeyEscape));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WaitMs(pump, 40, true));
+  EXPECT_GE(msSince(start), 40);
+  EXPECT_EQ(pump.waits(), 3);
+  EXPECT_EQ(pump.pending(), 0u) << "what arrived was dropped";
+
+  pump.pushArriving(key(InputKind::KeyDown, 'A'));
+  pump.pushArriving(key(InputKind::KeyDown, platform::kKeyEscape));
+  pump.pushArriving(key(InputKind::KeyDown, 'B'));
+  EXPECT_TRUE(WaitMs(pump, 2000, true));
+  EXPECT_EQ(pump.waits(), 3 + 2) << "the Escape that arrived ended the wait";
+}
+
+// Gives Escape only after a number of sleeps. A loop that polls without sleeping gets it after
+// many polls instead, so that the fault fails the test instead of hanging it.
 class LateEscapePump final : public platform::InputPump {
  public:
-  explicit LateEscapePump(int emptyPolls) : emptyPolls_(emptyPolls) {}
+  explicit LateEscapePump(int sleeps) : sleeps_(sleeps) {}
   std::optional<InputEvent> nextEvent() override {
     ++polls;
-    if (polls <= emptyPolls_) return std::nullopt;
+    if (waits < sleeps_ && polls < kPatience) return std::nullopt;
     return key(InputKind::KeyDown, platform::kKeyEscape);
+  }
+  void waitForInput(std::optional<platform::MonotonicTime> deadline) override {
+    EXPECT_FALSE(deadline.has_value());
+    ++waits;
   }
   [[nodiscard]] platform::ScreenPoint cursorPos() const override { return {}; }
   void setCursorPos(platform::ScreenPoint) override {}
   void clipCursor(std::optional<platform::ScreenRect>) override {}
   int polls = 0;
+  int waits = 0;
 
  private:
-  int emptyPolls_;
+  static constexpr int kPatience = 2000;
+  int sleeps_;
 };
 
 TEST(WaitMs, NegativeTimeWaitsForEscapeOnlyWhenAbortable) {
   LateEscapePump late(5);
   EXPECT_TRUE(WaitMs(late, -1, true));
+  EXPECT_EQ(late.waits, 5) << "a wait without a deadline sleeps between looks at the input";
   EXPECT_EQ(late.polls, 6);
 
   platform::ScriptedInputPump pump;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(WaitMs(pump, -1, false)) << "no way out: treated as no wait";
   EXPECT_LT(msSince(start), 1000);
-}
-
-TEST(WaitMs, SleepsBetweenPolls) {
-  platform::ScriptedInputPump pump;
-  EXPECT_FALSE(WaitMs(pump, 40, true));
-  EXPECT_GE(pump.polls(), 1);
-  EXPECT_LE(pump.polls(), 41) << "each pass must give up the processor for a millisecond";
+  EXPECT_EQ(pump.waits(), 0);
 }
 
 class CursorTest : public ::testing::Test {

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/qt/PageRows.h"
+
 namespace qv32::platform {
 
 namespace {
@@ -242,13 +244,14 @@ void fitTabRow(QTabWidget& tabs) {
   shrinkFont(*bar, [&] { return tabRowWidth(*bar) > tabs.width(); });
 }
 
-// A control whose caption the fitting may change: placed by hand and showing captions. A control
-// Qt sizes, by its layout or to its size hint when first shown, never cuts.
-bool placedCaption(const QWidget& control) {
-  if (control.property(kShowsData).toBool()) return false;
+// A control Qt sizes, by its layout or to its size hint when first shown, never cuts.
+bool placedByHand(const QWidget& control) {
   const QWidget* parent = control.parentWidget();
   return parent != nullptr && parent->layout() == nullptr && control.testAttribute(Qt::WA_Resized);
 }
+
+// A control whose caption the fitting may change: placed by hand and showing captions.
+bool placedCaption(const QWidget& control) { return !control.property(kShowsData).toBool() && placedByHand(control); }
 
 void fitAlone(QWidget& control) {
   restoreFont(control);
@@ -297,7 +300,12 @@ void fitAlike(QWidget& group) {
 
 void fitText(QWidget* control) {
   if (control == nullptr) return;
-  if (auto* tabs = qobject_cast<QTabWidget*>(control)) return fitTabRow(*tabs);
+  if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+    fitTabRow(*tabs);
+    // A page control a layout sizes may not have its size yet.
+    if (placedByHand(*tabs)) fitPageRows(*tabs);
+    return;
+  }
   if (qobject_cast<QTabBar*>(control) != nullptr) return;  // fitted with its tab widget
   if (!placedCaption(*control)) return;
   QWidget* parent = control->parentWidget();

@@ -10,12 +10,14 @@ namespace qv32::platform {
 // The smallest share of its own font size a caption is shrunk to.
 inline constexpr double kSmallestFontShare = 0.7;
 
-// Every label, button, check and radio box, combo box, list and tab row below `root`. A font
-// shrunk by an earlier fit is restored first, so fitting again after new geometry or a new base
-// font starts afresh.
+// Every label, button, check and radio box, combo box, list and tab row below `root`, and the
+// rows of the pages of every page control placed by hand (PageRows.h). A font shrunk by an
+// earlier fit is restored first, so fitting again after new geometry or a new base font starts
+// afresh.
 void fitTexts(QWidget* root);
 
-// One control; does nothing for a control that shows no caption.
+// One control; does nothing for a control that shows no caption. A page control fits its tab row,
+// then the rows of its pages: a page control on one of them comes later in `fitTexts`' walk.
 void fitText(QWidget* control);
 
 // Marks a group whose captions read as one set, such as the buttons of a radio group: fitting

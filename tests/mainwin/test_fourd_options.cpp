@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <utility>
 
 #include "FourDFixture.h"
 #include "mainwin/FourDFeature.h"
@@ -87,8 +88,14 @@ TEST_F(FourDOptionsTest, TheSmallestSizePacksTheRowsAndALargerOneRestoresThem) {
     ASSERT_EQ(form.sizeMode(), c.mode);
     EXPECT_EQ(q().perspectCB->parentWidget()->objectName().toStdString(), c.perspectiveParent) << c.mode;
     EXPECT_EQ(q().perspectCB->y(), c.perspectiveY) << c.mode;
-    EXPECT_EQ(q().srcDst->y(), c.srcDstY) << c.mode;
-    EXPECT_EQ(q().lightX->y(), c.lightY) << c.mode;
+    // A font whose tab row is taller leaves the packed pages less room: their rows end higher.
+    for (const auto& [row, designed] : {std::pair{q().srcDst, c.srcDstY}, std::pair{q().lightX, c.lightY}}) {
+      if (c.mode == 1) {
+        EXPECT_LE(row->y(), designed) << row->objectName().toStdString();
+      } else {
+        EXPECT_EQ(row->y(), designed) << row->objectName().toStdString() << " " << c.mode;
+      }
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <string>
 
@@ -117,33 +118,55 @@ TEST_F(MainFormTest, TheScreenChoosesTheLargestModeItHoldsAndTheWindowLiesWholeO
   }
 }
 
+// Shows every page once, outer page controls first, so that each has been given its size; then
+// every placed control lies whole inside its parent.
+void expectEveryControlInsideItsParent(TMainForm& form, std::int32_t mode) {
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  for (int pass = 0; pass < 2; ++pass)
+    for (QTabWidget* pages : form.findChildren<QTabWidget*>())
+      for (int page = pages->count() - 1; page >= 0; --page) {
+        pages->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+      }
+  for (std::size_t i = 0; i < kLayoutControlCount; ++i) {
+    const auto c = static_cast<Ctl>(i);
+    const QWidget* widget = form.control(c);
+    if (widget == nullptr || c == Ctl::ViewPanel || widget->parentWidget() == nullptr) continue;
+    const QWidget* parent = widget->parentWidget();
+    if (qobject_cast<const QStackedWidget*>(parent) != nullptr) continue;  // a tab page: its page control sizes it
+    // Pages not shown yet keep a default size; shown, every page of a page control gets its page area.
+    const auto* pages = qobject_cast<const QStackedWidget*>(parent->parentWidget());
+    const QRect inside(QPoint(0, 0), pages != nullptr ? pages->size() : parent->size());
+    EXPECT_TRUE(inside.contains(widget->geometry())) << "mode " << mode << ": " << controlName(c) << " at "
+                                                     << widget->x() << "," << widget->y() << " " << widget->width()
+                                                     << "x" << widget->height() << " in " << inside.width() << "x"
+                                                     << inside.height();
+  }
+}
+
 TEST_F(MainFormTest, EveryControlFitsItsParentInEveryMode) {
   for (std::int32_t mode = 1; mode <= 5; ++mode) {
     TMainForm& form = create(32, QSize(1600, 1200), mode);
     ASSERT_TRUE(form.created());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    // Show every page once, outer page controls first, so that each has been given its size.
-    for (int pass = 0; pass < 2; ++pass)
-      for (QTabWidget* pages : form.findChildren<QTabWidget*>())
-        for (int page = pages->count() - 1; page >= 0; --page) {
-          pages->setCurrentIndex(page);
-          QCoreApplication::processEvents();
-        }
-    for (std::size_t i = 0; i < kLayoutControlCount; ++i) {
-      const auto c = static_cast<Ctl>(i);
-      const QWidget* widget = form.control(c);
-      if (widget == nullptr || c == Ctl::ViewPanel || widget->parentWidget() == nullptr) continue;
-      const QWidget* parent = widget->parentWidget();
-      if (qobject_cast<const QStackedWidget*>(parent) != nullptr) continue;  // a tab page: its page control sizes it
-      // Pages not shown yet keep a default size; shown, every page of a page control gets its page area.
-      const auto* pages = qobject_cast<const QStackedWidget*>(parent->parentWidget());
-      const QRect inside(QPoint(0, 0), pages != nullptr ? pages->size() : parent->size());
-      EXPECT_TRUE(inside.contains(widget->geometry())) << "mode " << mode << ": " << controlName(c) << " at "
-                                                       << widget->x() << "," << widget->y() << " " << widget->width()
-                                                       << "x" << widget->height() << " in " << inside.width() << "x"
-                                                       << inside.height();
+    expectEveryControlInsideItsParent(form, mode);
+  }
+}
+
+// The tab rows are as tall as their font's line, which differs between the serif fonts a desktop
+// may give for the window's font: a taller one leaves the pages less room than the tables assume.
+TEST_F(MainFormTest, EveryControlFitsItsParentUnderTallerTabRows) {
+  constexpr int kTallerBy = 4;  // pixels of font size: a tab row some five pixels taller
+  for (std::int32_t mode = 1; mode <= 5; ++mode) {
+    TMainForm& form = create(32, QSize(1600, 1200), mode);
+    ASSERT_TRUE(form.created());
+    for (QTabWidget* pages : form.findChildren<QTabWidget*>()) {
+      QFont taller = pages->font();
+      taller.setPixelSize(taller.pixelSize() + kTallerBy);
+      pages->tabBar()->setFont(taller);
     }
+    form.setSizeMode(mode);
+    expectEveryControlInsideItsParent(form, mode);
   }
 }
 

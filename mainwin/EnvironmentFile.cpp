@@ -28,13 +28,18 @@ bool canWriteInto(const std::filesystem::path& folder) {
   return !error && std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
 }
 
-// Copies the damaged file as it is; false when the copy could not be written.
-bool keepBackup(const std::filesystem::path& file) {
-  const auto bytes = platform::readWholeFile(file);
-  if (!bytes) return true;  // nothing left to keep
+std::filesystem::path backupOf(const std::filesystem::path& file) {
   std::filesystem::path backup = file;
   backup += kBackupSuffix;
-  return platform::writeFileAtomically(backup, *bytes);
+  return backup;
+}
+
+// Copies the damaged file as it is; why the copy could not be written, or no error (also when
+// the file is gone: nothing is left to keep).
+std::error_code keepBackup(const std::filesystem::path& file) {
+  std::error_code reason;
+  if (const auto bytes = platform::readWholeFile(file)) platform::writeFileAtomically(backupOf(file), *bytes, reason);
+  return reason;
 }
 
 }  // namespace
@@ -64,8 +69,8 @@ void EnvironmentFile::load(TMainForm& form) {
 void EnvironmentFile::save(TMainForm& form) {
   if (settingsBesideDamagedFile_) {
     if (form.options().environmentRecord() == *settingsBesideDamagedFile_) return;
-    if (!keepBackup(path_)) {
-      form.ShowError(kMsgEnvironmentDamaged);
+    if (const std::error_code reason = keepBackup(path_)) {
+      form.ShowError(kMsgEnvironmentDamaged, WriteFailureText(backupOf(path_), reason));
       return;
     }
   }

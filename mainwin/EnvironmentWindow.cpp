@@ -165,8 +165,9 @@ bool OptionsFeature::SaveEnvironment(const std::filesystem::path& file) {
   const std::vector<std::uint8_t> bytes = EncodeEnvironment(environmentRecord());
   // The file is replaced only when all of it was written: a full disk or a read-only program
   // directory keeps the old settings instead of leaving half a file.
-  if (platform::writeFileAtomically(file, bytes)) return true;
-  form_.ShowError(kMsgEnvironmentDamaged);
+  std::error_code reason;
+  if (platform::writeFileAtomically(file, bytes, reason)) return true;
+  form_.ShowError(kMsgEnvironmentDamaged, WriteFailureText(file, reason));
   return false;
 }
 

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <new>
+#include <string>
 #include <system_error>
 
 #include "mainwin/EnvironmentFile.h"
@@ -433,9 +434,11 @@ void TMainForm::followMainFractalSize() {
 
 // ---- Messages ----
 
-void TMainForm::ShowError(std::int32_t number) {
+void TMainForm::ShowError(std::int32_t number, std::string_view detail) {
   if (number < 0 || number >= kMainMessageCount) return;
-  platform::ShowErrorMessage(MainErrorMessages[static_cast<std::size_t>(number)]);
+  std::string text(MainErrorMessages[static_cast<std::size_t>(number)]);
+  text += detail;
+  platform::ShowErrorMessage(text);
   LastError = number;
   MainPBPaint();
   palettes_->ColorsPBPaint();

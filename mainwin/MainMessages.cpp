@@ -36,4 +36,8 @@ const std::array<std::string_view, kMainMessageCount> MainErrorMessages = {
     "Not enough memory for this action.",
 };
 
+std::string WriteFailureText(const std::filesystem::path& file, const std::error_code& reason) {
+  return "\n\nWriting " + file.string() + " failed:\n" + reason.message() + ".";
+}
+
 }  // namespace qv32

@@ -3,7 +3,10 @@
 // shown them, slips of spelling and brackets included: users and manuals quote them.
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace qv32 {
 
@@ -23,6 +26,10 @@ enum MainMessage : std::int32_t {
   kMsgSizeOutOfLimits = 17,
   kMsgEnvironmentDamaged = 18,
 };
+
+// What a message about a file that could not be written adds to its text: the file that was tried
+// and the system's reason, so that the user can tell a full disk from a folder without rights.
+[[nodiscard]] std::string WriteFailureText(const std::filesystem::path& file, const std::error_code& reason);
 
 // Texts of the start-up and run-time boxes that are not numbered messages.
 inline constexpr std::string_view kCpuTooOldText =

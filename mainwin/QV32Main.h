@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Fractal.h"
@@ -99,7 +100,8 @@ class TMainForm : public QWidget {
   [[nodiscard]] bool created() const { return created_; }
 
   // ---- Messages ----
-  void ShowError(std::int32_t number);
+  // `detail` follows the message's text in the box: what the message alone cannot say.
+  void ShowError(std::int32_t number, std::string_view detail = {});
   [[nodiscard]] std::int32_t lastError() const { return LastError; }
 
   // ---- Window-size modes ----

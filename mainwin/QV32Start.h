@@ -8,6 +8,10 @@
 
 namespace qv32 {
 
+namespace platform {
+class EndSignalNotifier;
+}
+
 // What the started modules hold until the program ends. The GIF library registers its file
 // type and clipboard format on construction and withdraws them on destruction.
 class StartedModules {
@@ -31,7 +35,9 @@ std::unique_ptr<StartedModules> StartModules();
 
 // Creates the main window and runs the event loop until the program ends; the exit status. An
 // exception escaping the window's creation is shown as the undetectable error and ends the
-// program with a failure, while the application still exists to show it.
-int RunMainWindow(MainFormHost host = {});
+// program with a failure, while the application still exists to show it. Each of `endSignals`
+// closes the window as its close request does, also one that came before the window was made;
+// one that comes while the window is destroyed, writing the settings, is only remembered.
+int RunMainWindow(MainFormHost host = {}, platform::EndSignalNotifier* endSignals = nullptr);
 
 }  // namespace qv32

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace qv32::platform {
@@ -17,5 +18,8 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
 // Writes the bytes to a temporary file in the target's directory and renames it over the target
 // only when everything was written. Returns false (and leaves any old file untouched) otherwise.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The same; `error` holds the system's reason when it fails and is cleared when it succeeds.
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                         std::error_code& error);
 
 }  // namespace qv32::platform

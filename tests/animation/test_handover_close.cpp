@@ -1,19 +1,21 @@
-// The program's end while the animation window replays: closing the animation window, or the
-// main window's "E&xit", ends the replay, the program's event loop returns and the settings are
-// written.
+// The program's end while the animation window replays: closing the animation window, the main
+// window's "E&xit", or a signal that asks the program to end, ends the replay, the program's event
+// loop returns and the settings are written.
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 
 #include "animation/AnimationEntry.h"
 #include "animation/Recorder.h"
 #include "mainwin/QV32Start.h"
+#include "platform/qt/EndSignalNotifier.h"
 #include "tests/mainwin/MainFormFixture.h"
 
 namespace qv32::testing {
 namespace {
 
-enum class EndBy { CloseAnimationThenExit, ExitWhileReplaying };
+enum class EndBy { CloseAnimationThenExit, ExitWhileReplaying, SignalWhileReplaying };
 
 struct EndCase {
   const char* name;
@@ -24,6 +26,7 @@ class ProgramEndDuringReplay : public MainFormTest {
  public:
   static constexpr int kStartMs = 150;
   static constexpr int kFallbackMs = 8000;
+  static constexpr int kMainFallbackStatus = 7;
 
   // Runs the whole program: the animation button opens the window, "&Rep" starts a replay
   // that only a key would end, and the case's steps end it.
@@ -49,7 +52,20 @@ class ProgramEndDuringReplay : public MainFormTest {
           main->options().AnimBtnMouseDown(Qt::LeftButton);
       }
     });
-    return RunMainWindow(std::move(host));
+    // Ends a main window that runs on after its animation window went, failing the case.
+    QTimer mainFallback;
+    mainFallback.setSingleShot(true);
+    QObject::connect(&mainFallback, &QTimer::timeout, [] { RequestProgramEnd(kMainFallbackStatus); });
+    mainFallback.start(2 * kFallbackMs);
+    // The program catches the end signals as long as its window runs.
+    const auto previous = std::signal(SIGTERM, SIG_DFL);
+    int status = 0;
+    {
+      platform::EndSignalNotifier endSignals;
+      status = RunMainWindow(std::move(host), &endSignals);
+    }
+    std::signal(SIGTERM, previous);
+    return status;
   }
 
   void visit(TAnimForm& anim, TMainForm& main, EndBy endBy) {
@@ -60,11 +76,17 @@ class ProgramEndDuringReplay : public MainFormTest {
     anim.session().RecordAvailable = true;
     QTimer::singleShot(0, &anim, [&anim] { QTest::mouseClick(FindNamed<QPushButton>(anim, "RepeatAnimSB"), Qt::LeftButton); });
     auto* exitButton = FindNamed<QPushButton>(main, "ExitBtn");
-    if (endBy == EndBy::CloseAnimationThenExit) {
-      QTimer::singleShot(kStartMs, &anim, [&anim] { anim.close(); });
-      QTimer::singleShot(2 * kStartMs, exitButton, [exitButton] { exitButton->click(); });
-    } else {
-      QTimer::singleShot(kStartMs, exitButton, [exitButton] { exitButton->click(); });
+    switch (endBy) {
+      case EndBy::CloseAnimationThenExit:
+        QTimer::singleShot(kStartMs, &anim, [&anim] { anim.close(); });
+        QTimer::singleShot(2 * kStartMs, exitButton, [exitButton] { exitButton->click(); });
+        break;
+      case EndBy::ExitWhileReplaying:
+        QTimer::singleShot(kStartMs, exitButton, [exitButton] { exitButton->click(); });
+        break;
+      case EndBy::SignalWhileReplaying:
+        QTimer::singleShot(kStartMs, &anim, [] { ::raise(SIGTERM); });
+        break;
     }
     // Ends a replay and a window that run on, so that a fault fails the test instead of hanging it.
     auto* fallback = new QTimer(&anim);
@@ -87,6 +109,7 @@ TEST_F(ProgramEndDuringReplay, TheReplayEndsTheProgramExitsAndTheSettingsAreWrit
   const EndCase cases[] = {
       {"the animation window closed, then Exit", EndBy::CloseAnimationThenExit},
       {"Exit while the animation window replays", EndBy::ExitWhileReplaying},
+      {"SIGTERM while the animation window replays", EndBy::SignalWhileReplaying},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -314,17 +314,71 @@ TEST_F(EnvironmentWindowTest, AHalfCreatedWindowWritesNoFile) {
   }
 }
 
-TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReported) {
+// A save that fails keeps message 18 and says which file could not be written and why: the old
+// file, if any, is intact, so the advice alone would send the user after the wrong fault.
+TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReportedWithItsPathAndReason) {
+  const auto expectReported = [&](const fs::path& file, const char* reason) {
+    const std::string text = recorder_->lastText();
+    const std::string_view message = MainErrorMessages[kMsgEnvironmentDamaged];
+    EXPECT_EQ(text.substr(0, message.size()), message) << text;
+    EXPECT_NE(text.find(file.string(), message.size()), std::string::npos) << text;
+    EXPECT_NE(text.find(reason, message.size()), std::string::npos) << text;
+  };
+  // Each fails for root as well: a directory where the file should be, a folder that is missing.
+  const struct {
+    const char* name;
+    fs::path file;
+    const char* reason;
+  } cases[] = {
+      {"a directory in the file's place", dir_ / "blocked", "Is a directory"},
+      {"a missing folder", dir_ / "missing" / "QV32.QVE", "No such file or directory"},
+  };
+  fs::create_directories(dir_ / "blocked" / "inside");
   TMainForm& form = create();
-  // A directory where the file should be: nothing can be renamed over it.
-  const fs::path blocked = dir_ / "blocked";
-  fs::create_directories(blocked / "inside");
-  EXPECT_FALSE(form.options().SaveEnvironment(blocked));
-  EXPECT_EQ(recorder_->lastText(), MainErrorMessages[kMsgEnvironmentDamaged]);
-  EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder_->clear();
+    EXPECT_FALSE(form.options().SaveEnvironment(c.file));
+    EXPECT_EQ(recorder_->count(), 1u);
+    expectReported(c.file, c.reason);
+    EXPECT_EQ(form.lastError(), kMsgEnvironmentDamaged);
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "blocked" / "inside"));
+  form_.reset();
+
+  // The end of the program, where the settings are written.
+  fs::create_directories(file_ / "inside");
+  createWithFile();
   recorder_->clear();
-  EXPECT_FALSE(form.options().SaveEnvironment(dir_ / "missing" / "QV32.QVE"));
-  EXPECT_EQ(recorder_->lastText(), MainErrorMessages[kMsgEnvironmentDamaged]);
+  form_.reset();
+  EXPECT_EQ(recorder_->count(), 1u);
+  expectReported(file_, "Is a directory");
+  EXPECT_TRUE(fs::is_directory(file_ / "inside"));
+}
+
+// A damaged file is put aside before changed settings replace it; when that cannot be done the
+// box names the copy that failed, and the damaged file stays as it was.
+TEST_F(EnvironmentWindowTest, ABackupThatCannotBeWrittenIsReportedWithItsPathAndReason) {
+  createWithFile();
+  const Bytes damaged = [&] {
+    Bytes good = EncodeEnvironment(form_->options().environmentRecord());
+    return Bytes(good.begin(), good.end() - 14);
+  }();
+  form_.reset();
+  writeFile(damaged);
+  fs::create_directories(backup() / "inside");
+  resetGlobals();
+  createWithFile();
+  form_->zoom().SetZoomFactor(40);
+  recorder_->clear();
+  form_.reset();
+  ASSERT_EQ(recorder_->count(), 1u);
+  const std::string text = recorder_->lastText();
+  const std::string_view message = MainErrorMessages[kMsgEnvironmentDamaged];
+  EXPECT_EQ(text.substr(0, message.size()), message) << text;
+  EXPECT_NE(text.find(backup().string()), std::string::npos) << text;
+  EXPECT_NE(text.find("Is a directory"), std::string::npos) << text;
+  EXPECT_EQ(readFile(), damaged);
 }
 
 // A foreign file restores nothing; a damaged one what was read whole before the damage, so a few

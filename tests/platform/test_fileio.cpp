@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/FileIO.h"
@@ -19,13 +20,15 @@ using qv32::platform::readWholeFile;
 using qv32::platform::writeFileAtomically;
 using Bytes = std::vector<std::uint8_t>;
 
-// Runs in a child process: exits 0 when the save was refused.
+// Runs in a child process: exits 0 when the save was refused for the size limit, as a full disk
+// refuses it for the space.
 [[noreturn]] void writeUnderFileSizeLimit(const fs::path& target) {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{1000, 1000};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
-  const bool written = writeFileAtomically(target, Bytes(5000, 0x55));
-  std::_Exit(written ? 1 : 0);
+  std::error_code reason;
+  if (writeFileAtomically(target, Bytes(5000, 0x55), reason)) std::_Exit(1);
+  std::_Exit(reason == std::errc::file_too_large ? 0 : 2);
 }
 
 class FileIOTest : public ::testing::Test {
@@ -84,7 +87,9 @@ TEST_F(FileIOTest, WritesNewAndReplacesOldFiles) {
 
 TEST_F(FileIOTest, MissingDirectoryFailsAndLeavesOtherFilesAlone) {
   put(dir_ / "keep", "old");
-  EXPECT_FALSE(writeFileAtomically(dir_ / "no-such-dir" / "keep", bytesOf("new")));
+  std::error_code reason;
+  EXPECT_FALSE(writeFileAtomically(dir_ / "no-such-dir" / "keep", bytesOf("new"), reason));
+  EXPECT_EQ(reason, std::make_error_code(std::errc::no_such_file_or_directory)) << reason.message();
   EXPECT_FALSE(fs::exists(dir_ / "no-such-dir"));
   EXPECT_EQ(readWholeFile(dir_ / "keep"), bytesOf("old"));
   EXPECT_EQ(entriesInDir(), 1u);
@@ -101,9 +106,15 @@ TEST_F(FileIOTest, IncompleteWriteKeepsTheOldFile) {
 
 TEST_F(FileIOTest, ADirectoryInTheWayIsNotReplaced) {
   fs::create_directories(dir_ / "busy" / "inner");
-  EXPECT_FALSE(writeFileAtomically(dir_ / "busy", bytesOf("data")));
+  std::error_code reason;
+  EXPECT_FALSE(writeFileAtomically(dir_ / "busy", bytesOf("data"), reason));
+  EXPECT_EQ(reason, std::make_error_code(std::errc::is_a_directory)) << reason.message();
   EXPECT_TRUE(fs::is_directory(dir_ / "busy" / "inner"));
   EXPECT_EQ(entriesInDir(), 1u);
+
+  // A reason left from an earlier failure does not outlive a save that succeeds.
+  EXPECT_TRUE(writeFileAtomically(dir_ / "free", bytesOf("data"), reason));
+  EXPECT_FALSE(reason) << reason.message();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "animation/core/FrameStep2D.h"
@@ -144,62 +145,61 @@ TEST_F(FrameStep2DTest, EveryFrameOfAFlightIsTheSameOnThePoolAndOnOneThread) {
   }
 }
 
-// The window's largest resolution and an odd size, just above the step at which the view moves
-// from Single to Double, so that the flight crosses the switch. The check acts early and with a
-// tolerance so loose that it also ends orbits that would escape: where a segment of a line
-// starts decides the pixel, unless the segments carry the check's state as the whole line does.
+// A flight just above the step at which the view moves from Single to Double. The check acts
+// early and with a tolerance so loose that it also ends orbits that would escape: where a
+// segment of a line starts decides the pixel, unless the segments carry the check's state as the
+// whole line does.
+struct LooseFlight {
+  const char* name;
+  std::int32_t width, height, steps, quality, frames;
+};
+
+// Flies `c` on the pool (its jobs taken in `order`) and on one thread, comparing every frame;
+// answers the numeric types the pooled view starts and ends with.
+std::pair<TNumericType, TNumericType> FlyLooseOnPoolAndOneThread(const LooseFlight& c, JobOrder order) {
+  constexpr long double kStep = 1.02e-5L, kLooseTolerance = 0.3L;
+  const long double halfX = kStep * c.width / 2, halfY = kStep * c.height / 2;
+  Flight pooled(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
+  Flight single(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
+  const TNumericType start = pooled.view.GetNumericType();
+  for (Flight* f : {&pooled, &single}) {
+    f->step.SetSteps(c.steps);
+    f->step.SetZoomQuality(c.quality);
+  }
+  ExpectSameOnPoolAndOneThread(pooled, single, c.steps, c.frames, order);
+  return {start, pooled.view.GetNumericType()};
+}
+
+// The window's largest resolution and an odd size, crossing the switch to Double.
 TEST_F(FrameStep2DTest, LargeAndOddViewsFlyTheSameOnThePoolAndOnOneThreadIntoDouble) {
-  const struct {
-    const char* name;
-    std::int32_t width, height, steps, quality, frames;
-  } cases[] = {
+  const LooseFlight cases[] = {
       {"1024 * 1024, quality 0", 1024, 1024, 5, 0, 8},
       {"1024 * 1024, quality 4", 1024, 1024, 5, 4, 8},
       {"333 * 250, quality 0", 333, 250, 2, 0, 12},
       {"333 * 250, quality 4", 333, 250, 2, 4, 12},
   };
-  constexpr long double kStep = 1.02e-5L, kLooseTolerance = 0.3L;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const long double halfX = kStep * c.width / 2, halfY = kStep * c.height / 2;
-    Flight pooled(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
-    Flight single(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
-    ASSERT_EQ(pooled.view.GetNumericType(), ntSingle);
-    for (Flight* f : {&pooled, &single}) {
-      f->step.SetSteps(c.steps);
-      f->step.SetZoomQuality(c.quality);
-    }
-    ExpectSameOnPoolAndOneThread(pooled, single, c.steps, c.frames);
-    EXPECT_EQ(pooled.view.GetNumericType(), ntDouble);
+    const auto [start, end] = FlyLooseOnPoolAndOneThread(c, JobOrder::Pool);
+    EXPECT_EQ(start, ntSingle);
+    EXPECT_EQ(end, ntDouble);
   }
 }
 
 // A frame runs its lines' segments beside the column pass's copies, then settles each line's
 // segments, then copies the row pass: two barriers in one run of the pool. On a machine that
 // happens to end each phase before the next one's first job starts, a lost barrier goes unseen;
-// with each phase's jobs taken from the last to the first it cannot. The check acts early and
-// loosely, as above, so that settling changes pixels and must come between the segments and
-// the row pass.
+// with each phase's jobs taken from the last to the first it cannot. The loose check makes
+// settling change pixels, so it must come between the segments and the row pass.
 TEST_F(FrameStep2DTest, EveryFrameOfAFlightIsTheSameWithEachPhasesJobsInReverseOrder) {
   if (kernels::AvailableThreads() < 2) GTEST_SKIP() << "one core: every line is one segment, nothing to settle";
-  const struct {
-    const char* name;
-    std::int32_t width, height, steps, quality, frames;
-  } cases[] = {
+  const LooseFlight cases[] = {
       {"333 * 250, quality 0", 333, 250, 2, 0, 12},
       {"256 * 192, quality 4", 256, 192, 3, 4, 12},
   };
-  constexpr long double kStep = 1.02e-5L, kLooseTolerance = 0.3L;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const long double halfX = kStep * c.width / 2, halfY = kStep * c.height / 2;
-    Flight reversed(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
-    Flight single(c.width, c.height, 4, kRe - halfX, kRe + halfX, kIm + halfY, kIm - halfY, 300, 20, kLooseTolerance);
-    for (Flight* f : {&reversed, &single}) {
-      f->step.SetSteps(c.steps);
-      f->step.SetZoomQuality(c.quality);
-    }
-    ExpectSameOnPoolAndOneThread(reversed, single, c.steps, c.frames, JobOrder::ReversedPhases);
+    FlyLooseOnPoolAndOneThread(c, JobOrder::ReversedPhases);
   }
 }
 

@@ -4,10 +4,10 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <chrono>
-#include <ctime>
 
 #include "tests/animation/RecorderFixture.h"
 #include "tests/support/LaterShot.h"
+#include "tests/support/ProcessCpuTime.h"
 
 namespace qv32::testing {
 namespace {
@@ -121,12 +121,6 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
   EXPECT_EQ(infoStatus(), "Paused   ");
   EXPECT_EQ(form_->session().TimerPeriod.load(), period);
   form_->infoPanel().SetTimer(false);
-}
-
-std::chrono::nanoseconds processCpuTime() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
 // What a stretch of a replay cost: the polls of the window's input and the processor's time

@@ -6,7 +6,6 @@
 #include "engine/kernels/JobPool.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/support/ProcessCpuTime.h"
 
 namespace qv32::kernels {
 namespace {
@@ -237,12 +238,6 @@ TEST(JobPool, UnderReversedJobOrderRowBandsRunFromTheLastToTheFirst) {
   EXPECT_EQ(order, (std::vector<std::int32_t>{0, 1, 2}));
 }
 
-std::chrono::nanoseconds ProcessCpuTime() {
-  timespec t{};
-  EXPECT_EQ(::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t), 0);
-  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
-
 // After a run the pool's threads wait awake for the next only a fraction of a millisecond, then
 // asleep. Over a sleep of the test's thread a thousand times longer, the whole process uses only
 // a small part of one core; four threads that never stop waiting awake would keep at least one
@@ -255,10 +250,10 @@ TEST(JobPool, AnIdlePoolsThreadsSleep) {
   pool.Run(64, kHelpers, [&](std::int32_t) { ++ran; });
   ASSERT_EQ(ran.load(), 64);
 
-  const auto cpuBefore = ProcessCpuTime();
+  const auto cpuBefore = qv32::testing::processCpuTime();
   const auto wallBefore = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(kIdle);
-  const auto cpu = ProcessCpuTime() - cpuBefore;
+  const auto cpu = qv32::testing::processCpuTime() - cpuBefore;
   const auto wall = std::chrono::steady_clock::now() - wallBefore;
   EXPECT_LT(cpu, wall / 2) << "CPU time " << std::chrono::duration_cast<std::chrono::milliseconds>(cpu).count()
                            << " ms over " << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()

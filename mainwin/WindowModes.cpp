@@ -54,9 +54,10 @@ void setFontHeight(QWidget* widget, int cellHeight) {
 }  // namespace
 
 std::int32_t TMainForm::ScreenSizeMode(bool store) {
+  const QSize screen = screenSize();
   const std::int32_t mode = host_.forcedSizeMode >= kMinSizeMode && host_.forcedSizeMode <= kMaxSizeMode
                                 ? host_.forcedSizeMode
-                                : sizeModeForScreen(screenSize().width(), screenSize().height());
+                                : sizeModeForScreen(screen.width(), screen.height());
   if (store) SizeMode = mode;
   return mode;
 }

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "numerics/Globals.h"
-#include "platform/SingleByteText.h"
+#include "platform/StoredText.h"
 
 namespace qv32 {
 namespace {
@@ -259,9 +259,8 @@ bool TAnimObj::ReadRecord(platform::ByteReader& in) {
   return true;
 }
 
-// Stored as single-byte Windows-1252, like every text of the program's files.
 void WriteRecString(platform::ByteWriter& out, const std::string& text) {
-  const std::vector<std::uint8_t> bytes = Utf8ToWindows1252(text);
+  const std::vector<std::uint8_t> bytes = EncodeStoredText(text);
   out.i32(static_cast<std::int32_t>(bytes.size()));
   out.raw(bytes);
 }
@@ -276,7 +275,7 @@ bool ReadRecString(platform::ByteReader& in, std::string& text) {
   if (!size) return false;
   const std::span<const std::uint8_t> bytes = in.view(*size);
   if (!in.ok()) return false;
-  text = Windows1252ToUtf8(bytes);
+  text = DecodeStoredText(bytes);
   return true;
 }
 

@@ -111,7 +111,8 @@ class TAnimObj {
   void copyFrom(const TAnimObj& other);
 };
 
-// A length-prefixed string: signed 32-bit length n, then n bytes (nothing when n <= 0).
+// A length-prefixed string: signed 32-bit length n, then n bytes (nothing when n <= 0); the
+// text is stored as platform/StoredText.h says.
 void WriteRecString(platform::ByteWriter& out, const std::string& text);
 void WriteRecBytes(platform::ByteWriter& out, const std::vector<std::uint8_t>& bytes);
 // False when the length runs past the data; a length <= 0 reads as empty.

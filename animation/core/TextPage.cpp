@@ -7,7 +7,6 @@
 
 #include "platform/ByteIO.h"
 #include "platform/FileIO.h"
-#include "platform/SingleByteText.h"
 
 namespace qv32 {
 namespace {
@@ -17,23 +16,6 @@ constexpr std::size_t kTagSize = 4;
 bool tagMatches(std::span<const std::uint8_t> bytes, std::string_view tag) {
   return std::equal(tag.begin(), tag.end(), bytes.begin(), bytes.end(),
                     [](char t, std::uint8_t b) { return static_cast<std::uint8_t>(t) == b; });
-}
-
-void writeText(platform::ByteWriter& out, std::string_view text) {
-  const std::vector<std::uint8_t> bytes = Utf8ToWindows1252(text);
-  out.i32(static_cast<std::int32_t>(bytes.size()));
-  out.raw(bytes);
-}
-
-bool readText(platform::ByteReader& in, std::string& text) {
-  const std::int32_t length = in.i32();
-  if (!in.ok()) return false;
-  const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
-  if (size > in.remaining()) return false;
-  const std::span<const std::uint8_t> bytes = in.view(size);
-  if (!in.ok()) return false;
-  text = Windows1252ToUtf8(bytes);
-  return true;
 }
 
 bool inList(std::int32_t index, std::int32_t items) { return index >= 0 && index < items; }
@@ -96,8 +78,9 @@ std::vector<std::uint8_t> TextDefinitionFileBytes(const TTextDefinition& d) {
   platform::ByteWriter out;
   out.fixedText(kAnimProductTag, kTagSize);
   out.fixedText(kTextPageVersionTag, kTagSize);
-  writeText(out, d.Text);
-  writeText(out, d.FontName);
+  // The texts are stored as the records store theirs.
+  WriteRecString(out, d.Text);
+  WriteRecString(out, d.FontName);
   for (const std::int32_t index : {d.Effect, d.Style, d.Height, d.Alignment, d.Mode, d.Color, d.Pause, d.Speed,
                                    d.LineDistance})
     out.i32(index);
@@ -113,7 +96,7 @@ std::optional<AnimFileMessage> ReadTextDefinitionFile(std::span<const std::uint8
   const std::span<const std::uint8_t> version = in.view(kTagSize);
   if (!in.ok() || version[0] != static_cast<std::uint8_t>(kTextPageVersionTag[0])) return kTextNoDefinitionFile;
   TTextDefinition d;
-  if (!readText(in, d.Text) || !readText(in, d.FontName)) return kTextLoadFailed;
+  if (!ReadRecString(in, d.Text) || !ReadRecString(in, d.FontName)) return kTextLoadFailed;
   for (std::int32_t* index : {&d.Effect, &d.Style, &d.Height, &d.Alignment, &d.Mode, &d.Color, &d.Pause, &d.Speed,
                               &d.LineDistance})
     *index = in.i32();

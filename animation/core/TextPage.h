@@ -67,7 +67,7 @@ struct TTextDefinition {
 // (the caller shows kTextNoDisplayText) or an index outside its list.
 [[nodiscard]] std::optional<TAnimObj> MakeTextPage(const TTextDefinition& definition);
 
-// The ".QVT" file. Text in memory is UTF-8, in the file Windows-1252.
+// The ".QVT" file. Text in memory is UTF-8, in the file stored as the records store theirs.
 [[nodiscard]] std::vector<std::uint8_t> TextDefinitionFileBytes(const TTextDefinition& definition);
 // On any failure `definition` is left as it was. Bytes after the indexes are ignored.
 [[nodiscard]] std::optional<AnimFileMessage> ReadTextDefinitionFile(std::span<const std::uint8_t> bytes,

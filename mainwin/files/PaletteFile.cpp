@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/SingleByteText.h"
 #include "numerics/QV32Glob.h"
 #include "platform/ByteIO.h"
 #include "platform/FileIO.h"
+#include "platform/StoredText.h"
 
 namespace qv32 {
 
@@ -37,7 +37,7 @@ PaletteLoadResult readLineRecords(platform::ByteReader& in, std::int64_t count, 
     const std::int64_t length = readLength(in);
     if (!in.ok() || length < 0 || static_cast<std::uint64_t>(length) > in.remaining())
       return failed(PaletteLoadStatus::Damaged);
-    result.lines.push_back(Windows1252ToUtf8(in.view(static_cast<std::size_t>(length))));
+    result.lines.push_back(DecodeStoredText(in.view(static_cast<std::size_t>(length))));
   }
   return result;
 }
@@ -92,7 +92,7 @@ std::vector<std::uint8_t> EncodePaletteFile(const std::vector<std::string>& line
   std::vector<std::vector<std::uint8_t>> stored;
   stored.reserve(lines.size());
   for (const std::string& line : lines)
-    if (isStored(line, filter)) stored.push_back(Utf8ToWindows1252(line));
+    if (isStored(line, filter)) stored.push_back(EncodeStoredText(line));
 
   platform::ByteWriter out;
   out.fixedText(ProductTag, 4);

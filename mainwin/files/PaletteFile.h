@@ -2,7 +2,7 @@
 // Palette definition files (".QVC": product tag, version tag "P...", i32 line count, then per line
 // an i32 length and that many bytes) and the palette files of the 16-bit edition ("QVC:", u16
 // line count, then per line a u8 length and its bytes; read only). Lines are palette definition
-// lines, stored as Windows-1252 text and handed out as UTF-8.
+// lines, handed out as UTF-8 and stored as platform/StoredText.h says.
 #include <cstdint>
 #include <filesystem>
 #include <span>

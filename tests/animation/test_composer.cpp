@@ -1,7 +1,11 @@
 // The composer: files added to the play list where the selection says, the play list through
 // its file and the window's buttons, playing items with the keys, and the control panel.
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest/QTest>
 
 #include "animation/core/AnimFile.h"
 #include "animation/core/PlayList.h"
@@ -260,6 +264,66 @@ TEST_F(Composer, RightClickDeselectsAndBothButtonsDelete) {
   form_->composer().PlayListLBMouseDown(true, true);
   EXPECT_EQ(names(), (std::vector<std::string>{"a.qva", "c.qva"}));
   EXPECT_EQ(listBox()->count(), 2);
+}
+
+// A flight saved under a name in Cyrillic letters, in a folder named so too, is listed, added,
+// saved in a play list, loaded back and played under the name it was saved with.
+TEST_F(Composer, AFlightNamedInCyrillicPlaysFromAReloadedPlayList) {
+  const struct KeptDirectories {
+    std::vector<std::string> saved = DirectoryList;
+    ~KeptDirectories() { DirectoryList = saved; }
+  } kept;
+  // Документы/qv32
+  const QString folder = dir_.filePath(QStringLiteral("\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u044b/qv32"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  DirectoryList.assign(kBuffersDirectory + 1, folder.toStdString());
+  const QString flightName = QStringLiteral("\u043f\u043e\u043b\u0451\u0442.QVA");  // полёт.QVA
+  const QString flightPath = QDir(folder).filePath(flightName);
+
+  open();
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  find<QComboBox>("PlayPauseCB")->setCurrentIndex(0);  // "None"
+  const auto click = [this](const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); };
+  click("RecAnimSB");
+  form_->navigator().NavButtonClick(1);
+  form_->navigator().NavButtonClick(1);
+  click("StopAnimSB");
+  click("PlayAnimSB");
+  const std::vector<Bytes> flown = played_;
+  ASSERT_GT(flown.size(), 1U);
+  dialogs_.answer(flightPath);
+  click("SaveAnimBtn");
+  ASSERT_EQ(status(), "Saved        ");
+
+  find<QTabWidget>("AnimationPC")->setCurrentWidget(find<QWidget>("ComposerSheet"));
+  auto* files = find<QListWidget>("CompFileLB");
+  const QList<QListWidgetItem*> listed = files->findItems(flightName, Qt::MatchExactly);
+  ASSERT_EQ(listed.size(), 1);
+  files->scrollToItem(listed[0]);
+  const QPoint at = files->visualItemRect(listed[0]).center();
+  QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+  ASSERT_EQ(listBox()->count(), 1);
+  EXPECT_EQ(listBox()->item(0)->text().toStdString(), flightName.toStdString());
+
+  const QString playPath = QDir(folder).filePath(QStringLiteral("\u043f\u043e\u043b\u0451\u0442\u044b.QVP"));
+  dialogs_.answer(playPath);
+  click("SavePlayListBtn");
+  click("NewPlayListBtn");
+  ASSERT_EQ(listBox()->count(), 0);
+  click("LoadPlayListBtn");
+  ASSERT_EQ(listBox()->count(), 1);
+  EXPECT_EQ(listBox()->item(0)->text().toStdString(), flightName.toStdString());
+  ASSERT_EQ(names().size(), 1U);
+  EXPECT_EQ(names()[0], flightPath.toStdString());
+
+  played_.clear();
+  click("PlayPlayListBtn");
+  EXPECT_EQ(played_, flown);
+  click("RepeatPlayListBtn");
+  EXPECT_EQ(find<QLabel>("PlayFileLab")->text().toStdString(), flightName.toStdString());
+  EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace

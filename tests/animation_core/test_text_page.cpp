@@ -71,7 +71,7 @@ TEST(TextDefinitionFile, OtherDigitsAfterTheLetterLoadAlike) {
 }
 
 TEST(TextDefinitionFile, StoredBytesWithoutACharacterSurviveARoundTrip) {
-  // 0x81 is unassigned in the code page; a character outside it can only be stored as '?'.
+  // 0x81 is unassigned in the code page, yet a byte of the file like any other.
   TTextDefinition d;
   ASSERT_EQ(ReadTextDefinitionFile(qvtFile(kVersion, Bytes{0x81, 'a', 0xFF}, Bytes{}, kSampleIndexes), d),
             std::nullopt);
@@ -81,8 +81,13 @@ TEST(TextDefinitionFile, StoredBytesWithoutACharacterSurviveARoundTrip) {
   for (std::size_t i = 0; i < every.size(); ++i) every[i] = static_cast<std::uint8_t>(i);
   ASSERT_EQ(ReadTextDefinitionFile(qvtFile(kVersion, every, Bytes{}, kSampleIndexes), d), std::nullopt);
   EXPECT_EQ(TextDefinitionFileBytes(d), qvtFile(kVersion, every, Bytes{}, kSampleIndexes));
-  d.Text = "\u4e2d\xff";  // a CJK character and a stray byte
-  EXPECT_EQ(TextDefinitionFileBytes(d), qvtFile(kVersion, Bytes{'?', '?'}, Bytes{}, kSampleIndexes));
+  // A character outside the code page and a stray byte: UTF-8 behind its mark, read back as it was.
+  d.Text = "\u4e2d\xff";
+  const Bytes marked = qvtFile(kVersion, Bytes{0xEF, 0xBB, 0xBF, 0xE4, 0xB8, 0xAD, 0xFF}, Bytes{}, kSampleIndexes);
+  EXPECT_EQ(TextDefinitionFileBytes(d), marked);
+  TTextDefinition back;
+  ASSERT_EQ(ReadTextDefinitionFile(marked, back), std::nullopt);
+  EXPECT_EQ(back.Text, d.Text);
 }
 
 TEST(TextDefinitionFile, NegativeLengthReadsAsEmpty) {

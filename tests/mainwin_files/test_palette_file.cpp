@@ -11,6 +11,7 @@
 
 #include "mainwin/files/PaletteFile.h"
 #include "tests/mainwin_files/DiskTestSupport.h"
+#include "tests/support/TextsOfEveryScript.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ struct Fixture {
   }
   Fixture& raw(std::initializer_list<std::uint8_t> b) {
     bytes.insert(bytes.end(), b);
+    return *this;
+  }
+  Fixture& raw(const Bytes& b) {
+    bytes.insert(bytes.end(), b.begin(), b.end());
     return *this;
   }
   Fixture& u8(std::uint8_t v) { return raw({v}); }
@@ -67,6 +72,27 @@ TEST(PaletteFileEncode, NamesAreStoredAsSingleBytesWithMatchingLengths) {
   const Bytes bytes = EncodePaletteFile({"// Caf\xC3\xA9", "*10 0+5 0 0"}, PaletteLineFilter::AllLines);
   Fixture expected = currentHeader(2).i32(7).text("// Caf").u8(0xE9).line32("*10 0+5 0 0");
   EXPECT_EQ(bytes, expected.bytes);
+}
+
+// The palette designer names its palette in the first line: a Western name keeps the bytes it
+// always had, any other comes back as typed.
+TEST(PaletteFileEncode, NamesOfEveryScriptComeBack) {
+  for (const qv32::testing::ScriptText& s : qv32::testing::TextsOfEveryScript()) {
+    SCOPED_TRACE(s.script);
+    const Lines lines{"// " + s.text, "255 0 0"};
+    const Bytes bytes = EncodePaletteFile(lines, PaletteLineFilter::AllLines);
+    if (s.westernBytes) {
+      EXPECT_EQ(bytes, currentHeader(2)
+                           .i32(static_cast<std::int32_t>(3 + s.westernBytes->size()))
+                           .text("// ")
+                           .raw(*s.westernBytes)
+                           .line32("255 0 0")
+                           .bytes);
+    }
+    const qv32::PaletteLoadResult result = DecodePaletteFile(bytes);
+    EXPECT_EQ(result.status, PaletteLoadStatus::Ok);
+    EXPECT_EQ(result.lines, lines);
+  }
 }
 
 TEST(PaletteFileDecode, ReadsCurrentAndOldFormats) {

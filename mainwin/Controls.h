@@ -11,6 +11,10 @@
 #include <QTableWidget>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QRadioButton;
@@ -113,5 +117,12 @@ void showStoredPage(QTabWidget& pages, std::uint8_t page);
 // A one-line edit whose text must match `pattern` (empty: any text). Its handler, connected to
 // textChanged, runs for changes from code as well as from the user.
 QLineEdit* makeMaskEdit(QWidget* parent, const QString& name, const QString& pattern);
+
+// The fields' texts, in their order.
+[[nodiscard]] std::vector<std::string> textsOf(std::initializer_list<const QLineEdit*> fields);
+
+// The decimal fields that one action reads together: nothing when each holds a decimal number,
+// else what the message refusing them adds to its text (see DecimalRefusal).
+[[nodiscard]] std::optional<std::string_view> decimalRefusal(std::initializer_list<const QLineEdit*> fields);
 
 }  // namespace qv32

@@ -177,6 +177,12 @@ QLineEdit* makeMaskEdit(QWidget* parent, const QString& name, const QString& pat
   return edit;
 }
 
+QFont captionFont(int pixelSize) {
+  QFont font("Times New Roman");
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
 std::vector<std::string> textsOf(std::initializer_list<const QLineEdit*> fields) {
   std::vector<std::string> texts;
   for (const QLineEdit* field : fields) texts.push_back(field->text().toStdString());

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <string_view>
+#include <vector>
 
 #include "animation/AnimDialogs.h"
 #include "animation/Animation.h"
@@ -34,6 +36,8 @@ namespace qv32 {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kDefaultRelief = 0.125F;
+constexpr std::string_view kWrongReliefText = "Wrong numeric value in Relief.";
 
 // Where each relief view starts: the plateau tilted towards the viewer, each sphere turned so
 // that its mapping shows its best side.
@@ -182,6 +186,16 @@ std::int32_t TDisplay3D::ReliefPercent() {
   return ReliefRatioPercent(SrcDstME->text().toStdString());
 }
 
+std::optional<std::string> TDisplay3D::ReliefTextRefusal() const {
+  const std::optional<std::string_view> refusal = DecimalRefusal(std::vector{ReliefME->text().toStdString()});
+  if (!refusal) return std::nullopt;
+  return std::string(kWrongReliefText).append(*refusal);
+}
+
+float TDisplay3D::typedRelief() const {
+  return static_cast<float>(TypedDecimal(ReliefME->text().toStdString()).value_or(kDefaultRelief));
+}
+
 std::optional<QString> TDisplay3D::ReliefRefusal(std::int32_t width, std::int32_t height) {
   const std::int32_t percent = ReliefPercent();
   const TSize source = ReliefSourceAtPercent(width, height, percent);
@@ -246,7 +260,7 @@ void TDisplay3D::SetUpRelief(std::int32_t index, bool calculate, TDisplayMode ol
   t.Solid = SolidCB->isChecked();
   t.SolidStyle = kind == kKindSphere ? 0 : (SolidStyleCB->currentText() == "Colored" ? 1 : 0);
   t.Perspective = PerspectCB->isChecked();
-  t.Relief = static_cast<float>(StrToFloatNoBlanks(ReliefME->text().toStdString(), 0.125L));
+  t.Relief = typedRelief();
   const platform::PaintBoxWidget& box = form_.animPaintBox();
   if (kind == kKindPlane) t.Relief = ScreenRelief(t, box.width(), box.height());
 
@@ -404,12 +418,7 @@ void TDisplay3D::FillRecord(TAnimPars& pars, bool cacheRelief) const {
   if (PerspectCB != nullptr) pars.Perspective = PerspectCB->isChecked() ? 1 : 0;
   if (InsideCB != nullptr) pars.InsideColor = InsideCB->currentIndex();
   if (OutsideCB != nullptr) pars.OutsideColor = OutsideCB->currentIndex();
-  pars.Relief = 0.125F;
-  if (ReliefME != nullptr) {
-    bool ok = false;
-    const float relief = QString(ReliefME->text()).remove(' ').toFloat(&ok);
-    if (ok) pars.Relief = relief;
-  }
+  pars.Relief = ReliefME != nullptr ? typedRelief() : kDefaultRelief;
   if (SrcDstUD != nullptr) pars.Ratio = SrcDstUD->value();
   if (Transform) {
     pars.Rotation = Transform->GetAngles();

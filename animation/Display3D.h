@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "animation/core/DisplayMode.h"
 #include "animation/core/NavFlags.h"
@@ -43,6 +44,9 @@ class TDisplay3D final : public QObject {
   TDisplay3D(const TDisplay3D&) = delete;
   TDisplay3D& operator=(const TDisplay3D&) = delete;
 
+  // Why the relief typed into "Relief:" cannot be used (it is no decimal number); nothing when it
+  // can. Whatever would read it (a relief display, a recording) is refused with this text.
+  [[nodiscard]] std::optional<std::string> ReliefTextRefusal() const;
   // Why the engine would refuse the relief's 2D source for a view of `width` x `height` at the
   // ratio "Ratio:" shows; nothing when it would calculate it.
   [[nodiscard]] std::optional<QString> ReliefRefusal(std::int32_t width, std::int32_t height);
@@ -81,6 +85,8 @@ class TDisplay3D final : public QObject {
   void createOptionsSheet(QWidget* sheet, QCheckBox* fullSized, QCheckBox* infoBoxed);
   // The ratio "Ratio:" shows, in percent, clamped as its field does; an unreadable ratio is 100.
   [[nodiscard]] std::int32_t ReliefPercent();
+  // The relief "Relief:" holds; whoever reads it has made sure that it is a number first.
+  [[nodiscard]] float typedRelief() const;
   void Replace3DPalette(const TPalette256* record);
 
   TAnimForm& form_;

@@ -150,6 +150,10 @@ void TDisplayModes::ApplyResolution(bool calculate) {
 void TDisplayModes::ResolCBChange() { ApplyResolution(true); }
 
 bool TDisplayModes::ReliefFits(std::int32_t width, std::int32_t height) {
+  if (const std::optional<std::string> wrongText = form_.display3D().ReliefTextRefusal()) {
+    platform::ShowErrorMessage(*wrongText);
+    return false;
+  }
   const std::optional<QString> refusal = form_.display3D().ReliefRefusal(width, height);
   if (refusal) platform::messages().show(platform::MessageKind::Information, refusal->toStdString());
   return !refusal;

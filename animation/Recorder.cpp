@@ -106,6 +106,11 @@ void TRecorder::RecAnimSBClick() {
     platform::messages().show(platform::MessageKind::Information, kAlreadyRecordingText);
     return;
   }
+  // The record carries the relief field's value to its replay.
+  if (const std::optional<std::string> wrongRelief = form_.display3D().ReliefTextRefusal()) {
+    platform::ShowErrorMessage(*wrongRelief);
+    return;
+  }
   form_.displayModes().setDisplayChoiceEnabled(false);
   form_.setAnimStatus("Recording     ");
   session_.Recording.store(true);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/TypeDefaults.h"
+#include "mainwin/Controls.h"
 #include "mainwin/FractalSnapshot.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/OptionsFeature.h"
@@ -21,6 +22,7 @@
 #include "mainwin/ViewsFeature.h"
 #include "mainwin/ZoomFeature.h"
 #include "numerics/Conv256.h"
+#include "numerics/NumberText.h"
 #include "numerics/QV32Glob.h"
 #include "platform/qt/PaintBoxWidget.h"
 
@@ -58,6 +60,9 @@ std::optional<std::int32_t> parseInt(const std::string& text) {
   return value;
 }
 
+// The line a refused group of fields adds to its message: a comma is asked to be a point.
+std::string_view commaHint(std::initializer_list<const QLineEdit*> fields) { return DecimalCommaHint(textsOf(fields)); }
+
 // Digits grouped by thousands with ',' ('.' is the decimal separator everywhere).
 QString groupedNumber(std::uint64_t value) {
   const std::string digits = std::to_string(value);
@@ -93,7 +98,8 @@ void TMainForm::CalcBtnClick() {
   // picture and the history as they were before the click.
   const FractalSnapshot before = takeSnapshot(fractal, true);
   const bool appended = history_->history().add(fractal, palettes_->selectedIndex());
-  const auto stop = [&](std::int32_t message, QLineEdit* focus) {
+  const auto stop = [&](const ParameterSheets::Refusal& refusal) {
+    QLineEdit* focus = refusal.focus;
     if (focus != nullptr) {
       MainPG->setCurrentWidget(ParamsSheet);
       ParamsPG->setCurrentWidget(CalculationSheet);
@@ -103,9 +109,9 @@ void TMainForm::CalcBtnClick() {
     followMainFractalSize();
     if (appended) history_->history().dropNewest();
     MainPBPaint();
-    ShowError(message);
+    ShowError(refusal.message, refusal.detail);
   };
-  if (const auto refusal = sheets_->takeParams(fractal, before.size)) return stop(refusal->message, refusal->focus);
+  if (const auto refusal = sheets_->takeParams(fractal, before.size)) return stop(*refusal);
 
   fractal.Calculate();
   MainPBPaint();
@@ -117,14 +123,15 @@ void TMainForm::CalcBtnClick() {
 std::optional<ParameterSheets::Refusal> ParameterSheets::takeParams(TFractal& fractal, TSize before) {
   fractal.SetFractalType(FracTypeLB->currentRow() + 1);
 
-  if (!takeOptimisation(fractal)) return Refusal{kMsgWrongOptim, nullptr};
+  if (!takeOptimisation(fractal)) return Refusal{kMsgWrongOptim, nullptr, commaHint({OptimME})};
   fractal.SetPrecisionMode(static_cast<std::uint8_t>(std::max(PrecModeRG->itemIndex(), 0)));
   fractal.SetColorSetMode(std::max(ColorModeSG->selectedColumn(), 0) * 6 + std::max(ColorModeSG->selectedRow(), 0));
 
   const bool ratioChanged = takeResolution(fractal, before);
-  if (!takeArea(fractal, ratioChanged)) return Refusal{kMsgWrongArea, XLeftME};
+  if (!takeArea(fractal, ratioChanged))
+    return Refusal{kMsgWrongArea, XLeftME, commaHint({XLeftME, XRightME, YTopME, YBottomME, LimitME})};
   takeIterations(fractal);
-  if (!takeJulia(fractal)) return Refusal{kMsgWrongJulia, JuliaXME};
+  if (!takeJulia(fractal)) return Refusal{kMsgWrongJulia, JuliaXME, commaHint({JuliaXME, JuliaYME})};
 
   fractal.SetNumericType(std::max(NumTypeRG->itemIndex(), 0));
   return std::nullopt;

@@ -71,6 +71,7 @@ std::uint8_t componentOf(const QLineEdit& edit) {
 TColsDlg::TColsDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("ColsDlg");
   setWindowTitle("Define color palette");
+  setFont(captionFont(kDialogFontPixels));
   setFixedSize(640, 560);
   createPickers();
   createAnchors();

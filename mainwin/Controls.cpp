@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "numerics/NumberText.h"
 #include "platform/qt/TextFit.h"
 
 namespace qv32 {
@@ -174,6 +175,22 @@ QLineEdit* makeMaskEdit(QWidget* parent, const QString& name, const QString& pat
   if (!pattern.isEmpty())
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
   return edit;
+}
+
+QFont captionFont(int pixelSize) {
+  QFont font("Times New Roman");
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+std::vector<std::string> textsOf(std::initializer_list<const QLineEdit*> fields) {
+  std::vector<std::string> texts;
+  for (const QLineEdit* field : fields) texts.push_back(field->text().toStdString());
+  return texts;
+}
+
+std::optional<std::string_view> decimalRefusal(std::initializer_list<const QLineEdit*> fields) {
+  return DecimalRefusal(textsOf(fields));
 }
 
 std::uint8_t storedPage(const QTabWidget& pages) { return static_cast<std::uint8_t>(pages.currentIndex() + 1); }

@@ -3,6 +3,7 @@
 // defaults right: setting a radio group's item or a track bar's position from code runs its
 // change handler, setting a combo box's item does not (callers run that handler themselves).
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSlider>
@@ -11,6 +12,10 @@
 #include <QTableWidget>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QRadioButton;
@@ -113,5 +118,18 @@ void showStoredPage(QTabWidget& pages, std::uint8_t page);
 // A one-line edit whose text must match `pattern` (empty: any text). Its handler, connected to
 // textChanged, runs for changes from code as well as from the user.
 QLineEdit* makeMaskEdit(QWidget* parent, const QString& name, const QString& pattern);
+
+// The main window's caption font at `pixelSize`. Its controls and its dialogs' stand where tables
+// drawn for that font put them, so they keep it, whatever font a desktop theme gives programs.
+[[nodiscard]] QFont captionFont(int pixelSize);
+// The dialogs' size of it: the main window's in every size mode.
+inline constexpr int kDialogFontPixels = 12;
+
+// The fields' texts, in their order.
+[[nodiscard]] std::vector<std::string> textsOf(std::initializer_list<const QLineEdit*> fields);
+
+// The decimal fields that one action reads together: nothing when each holds a decimal number,
+// else what the message refusing them adds to its text (see DecimalRefusal).
+[[nodiscard]] std::optional<std::string_view> decimalRefusal(std::initializer_list<const QLineEdit*> fields);
 
 }  // namespace qv32

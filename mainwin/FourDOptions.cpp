@@ -176,16 +176,18 @@ void createSurfaceSheet(QuatPanelState& q, QWidget* surface) {
   q.smoothness = edit(surface, "QuatSmoothnessME", "[0-9 ]?", c.x(), c.y(), 50);
   q.smoothnessUD = upDown(surface, "QuatSmoothnessUD", q.smoothness, 1, 7, 2);
   c = captioned(surface, "Material:", 0, 2);
-  q.material = edit(surface, "QuatMaterialME", "[0-9 ]?\\.?[0-9 ]{0,2}", c.x(), c.y(), 50);
+  q.material = edit(surface, "QuatMaterialME", "[0-9 ]?[.,]?[0-9 ]{0,2}", c.x(), c.y(), 50);
   c = captioned(surface, "Accuracy:", 1, 2);
   q.accuracy = edit(surface, "QuatAccuracyME", "[0-9 ]?", c.x(), c.y(), 50);
   q.accuracyUD = upDown(surface, "QuatAccuracyUD", q.accuracy, 1, 7, 2);
   c = captioned(surface, "Focus.:", 0, 3);
-  q.focussing = edit(surface, "QuatFocussingME", "[0-9 ]{0,3}\\.?[0-9 ]?", c.x(), c.y(), 50);
+  q.focussing = edit(surface, "QuatFocussingME", "[0-9 ]{0,3}[.,]?[0-9 ]?", c.x(), c.y(), 50);
   c = captioned(surface, "Surface:", 1, 3);
   q.surfaceCB = combo(surface, "QuatSurfaceCB", {"Dull", "Bright", "Shiny"}, c.x(), c.y(), 66);
   lab(surface, "Light:", 4, 102, 40);
-  const QString lightMask = "[-+0-9 ]?[0-9 ]{0,2}\\.?[0-9 ]{0,2}";
+  // The decimal masks take a comma too: the view tells a user used to decimal commas to write a
+  // point, where a dropped comma would have turned "0,5" into 5 without a word.
+  const QString lightMask = "[-+0-9 ]?[0-9 ]{0,2}[.,]?[0-9 ]{0,2}";
   q.lightX = edit(surface, "QuatLightXME", lightMask, 46, 100, 70);
   q.lightY = edit(surface, "QuatLightYME", lightMask, 120, 100, 70);
   q.lightZ = edit(surface, "QuatLightZME", lightMask, 194, 100, 70);

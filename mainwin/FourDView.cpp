@@ -16,9 +16,11 @@
 #include <string>
 #include <system_error>
 
+#include "mainwin/Controls.h"
 #include "mainwin/FourD.h"
 #include "mainwin/FilesFeature.h"
 #include "mainwin/FourDFeature.h"
+#include "mainwin/MainMessages.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDView.h"
@@ -26,6 +28,7 @@
 #include "numerics/NumberText.h"
 #include "numerics/PixelFormats.h"
 #include "numerics/Utilities.h"
+#include "platform/Messages.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "platform/qt/QtInputPump.h"
 #include "render3d/Transformation.h"
@@ -35,6 +38,7 @@ namespace qv32 {
 namespace {
 
 constexpr std::int32_t kMsgInvalidVolume = 21;
+constexpr std::string_view kWrongSurfaceText = "Wrong numeric value in Material or Focus.";
 constexpr std::uint32_t kRed = 0x00FF0000;
 constexpr float kPi = 3.14159265358979323846f;
 
@@ -55,6 +59,25 @@ std::int32_t smallIntegerOf(const QString& text, std::int32_t defaultValue) {
 }
 
 std::int32_t roundEven(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+
+// The view reads its decimal fields as it starts: a text that is no number stops it with a word
+// before the volume is calculated, instead of a default the user never chose.
+bool DecimalsReadable(const QuatPanelState& q, TMainForm& form) {
+  const auto refused = [&form](std::initializer_list<const QLineEdit*> fields, std::int32_t message) {
+    const std::optional<std::string_view> refusal = decimalRefusal(fields);
+    if (refusal) form.ShowError(message, *refusal);
+    return refusal.has_value();
+  };
+  if (refused({q.xl, q.xr, q.yt, q.yb, q.zf, q.zb, q.w}, kMsgWrongQuatArea) ||
+      refused({q.jx, q.jy, q.jz, q.jw}, kMsgWrongQuatJulia) || refused({q.limit}, kMsgWrongQuatLimit) ||
+      refused({q.lightX, q.lightY, q.lightZ}, kMsgWrongLight))
+    return false;
+  if (const auto refusal = decimalRefusal({q.material, q.focussing})) {
+    platform::ShowErrorMessage(std::string(kWrongSurfaceText).append(*refusal));
+    return false;
+  }
+  return true;
+}
 
 // The general number text of the z bounds: 15 significant digits, trailing zeros dropped, an
 // exponent ("5E-7", "1.5E20") below 1e-4 and from 1e15 on.
@@ -119,7 +142,7 @@ void FourDFeature::QuatPBMouseDown(Qt::MouseButton button, platform::InputPump* 
   options_.QuatBlueMEExit();
   options_.QuatShadowingCBExit();
   options_.QuatShadDisplMEExit();
-  if (!computeVolume()) return;
+  if (!DecimalsReadable(q, form_) || !computeVolume()) return;
 
   std::optional<platform::QtInputPump> ownPump;
   if (pump == nullptr) pump = &ownPump.emplace(&form_);

@@ -98,9 +98,7 @@ TMainForm::TMainForm(MainFormHost host)
   }
   setObjectName("MainForm");
   setWindowTitle(kTitle);
-  QFont formFont("Times New Roman");
-  formFont.setPixelSize(13);  // a character cell of 16 pixels
-  setFont(formFont);
+  setFont(captionFont(13));  // a character cell of 16 pixels
   createControls();
   attachFeatures();
   qApp->installEventFilter(this);

@@ -25,6 +25,10 @@ enum MainMessage : std::int32_t {
   kMsgScreenTooSmall = 14,
   kMsgSizeOutOfLimits = 17,
   kMsgEnvironmentDamaged = 18,
+  kMsgWrongQuatJulia = 22,
+  kMsgWrongQuatArea = 23,
+  kMsgWrongLight = 24,
+  kMsgWrongQuatLimit = 25,
 };
 
 // What a message about a file that could not be written adds to its text: the file that was tried

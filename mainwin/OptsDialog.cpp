@@ -62,6 +62,7 @@ QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QString& tex
 TOptsDlg::TOptsDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("OptsDlg");
   setWindowTitle("Define options");
+  setFont(captionFont(kDialogFontPixels));
   setFixedSize(640, 560);
   createSizeAndThreadGroups();
   createFlagsAndNumbers();

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "engine/Fractal.h"
 
@@ -44,6 +45,7 @@ class ParameterSheets {
   struct Refusal {
     std::int32_t message;
     QLineEdit* focus;
+    std::string_view detail;  // added to the message's text
   };
   // Sets the sheets' values on `fractal` in the road's order, stopping at the first refused one.
   // `before` is the fractal's size before the road, to tell whether the proportions changed.

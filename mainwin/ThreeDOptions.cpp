@@ -98,7 +98,9 @@ namespace {
 
 const QString kPercentPattern = QStringLiteral("[0-9 ]{0,3}%?");
 const QString kDigitPattern = QStringLiteral("[0-9 ]?");
-const QString kFloatPattern = QStringLiteral("[-+0-9. ]{0,8}");
+// A comma gets in as well: the view tells a user used to decimal commas to write a point, where a
+// dropped comma would have turned "0,5" into 5 without a word.
+const QString kFloatPattern = QStringLiteral("[-+0-9., ]{0,8}");
 
 // Makes the option widgets and registers them with the form under their names.
 struct OptionMaker {

@@ -4,7 +4,9 @@
 // picture into the main picture.
 #include "mainwin/ThreeDView.h"
 
+#include "mainwin/Controls.h"
 #include "mainwin/FilesFeature.h"
+#include "mainwin/MainMessages.h"
 #include "mainwin/ThreeDFeature.h"
 
 #include <QCheckBox>
@@ -49,6 +51,7 @@ constexpr const char* kNormBufferedText =
     "The combination Sphere=`Norm\u00B4 and Displaying=`Buffered\u00B4 is not possible.\nChange Sphere mode to "
     "`Wrap\u00B4/`Hole\u00B4 or Displaying to `Direct\u00B4.";
 constexpr const char* kCalculatingText = "Calculating ...";
+constexpr std::string_view kWrongSurfaceText = "Wrong numeric value in Material, Focus or Relief.";
 constexpr std::uint32_t kRed = 0x00FF0000;
 constexpr float kZoomStep = 0.05f;
 
@@ -63,6 +66,20 @@ float floatOf(const QLineEdit* edit, float defaultValue) {
 }
 
 std::int32_t roundEven(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+
+// The view reads its decimal fields as it starts: a text that is no number stops it with a word
+// before anything is calculated, instead of a default the user never chose.
+bool DecimalsReadable(const ThreeDControls& t, TMainForm& form) {
+  if (const auto refusal = decimalRefusal({t.MaterialME, t.FocusME, t.ReliefME})) {
+    platform::ShowErrorMessage(std::string(kWrongSurfaceText).append(*refusal));
+    return false;
+  }
+  if (const auto refusal = decimalRefusal({t.LightXME, t.LightYME, t.LightZME})) {
+    form.ShowError(kMsgWrongLight, *refusal);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -230,6 +247,7 @@ void ThreeDFeature::ThreeDPBMouseDown(Qt::MouseButton button, platform::InputPum
   ThreeDBlueMEExit();
   ThreeDShadowingCBExit();
   ThreeDShadDisplMEExit();
+  if (!DecimalsReadable(t, form_)) return;
   const double ratio = integerOf(t.SrcDstME, 125) * 0.01;
 
   std::optional<platform::QtInputPump> ownPump;

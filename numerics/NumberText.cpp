@@ -1,9 +1,12 @@
 #include "numerics/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "numerics/Utilities.h"
 
@@ -78,15 +81,33 @@ std::string_view trimControlAndBlanks(std::string_view s) {
 
 }  // namespace
 
-long double StrToFloatNoBlanks(std::string_view text, long double defaultValue) {
+std::optional<long double> TypedDecimal(std::string_view text) {
   const std::string compact = RemoveBlanks(text);
   std::string_view s = compact;
   bool negative = false;
-  if (!takeSign(s, negative, true)) return defaultValue;
+  if (!takeSign(s, negative, true)) return std::nullopt;
   long double value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-  if (ec != std::errc() || end != s.data() + s.size()) return defaultValue;
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return negative ? -value : value;
+}
+
+long double StrToFloatNoBlanks(std::string_view text, long double defaultValue) {
+  return TypedDecimal(text).value_or(defaultValue);
+}
+
+std::string_view DecimalCommaHint(std::span<const std::string> typed) {
+  const bool comma = std::ranges::any_of(typed, [](const std::string& t) { return t.find(',') != t.npos; });
+  return comma ? "\nUse a point as the decimal separator." : "";
+}
+
+std::optional<std::string_view> DecimalRefusal(std::span<const std::string> typed) {
+  std::vector<std::string> unread;
+  std::ranges::copy_if(typed, std::back_inserter(unread), [](const std::string& t) {
+    return !TypedDecimal(t) && !RemoveBlanks(t).empty();
+  });
+  if (unread.empty()) return std::nullopt;
+  return DecimalCommaHint(unread);
 }
 
 std::int32_t StrToIntBeforePercent(std::string_view text, std::int32_t defaultValue) {

@@ -1,8 +1,10 @@
 // Every caption of the animation window's panels is readable whole, and every panel and control
 // is within reach, on the screens of the main window's five size modes, at the platform's
-// default font.
+// default font and under a larger desktop font.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFont>
 #include <QFrame>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -152,6 +154,23 @@ TEST_P(AnimScreenChangeTest, TheWindowIsPlacedForTheScreenItIsShownOn) {
     QTest::mouseClick(find<QWidget>("ExitBtn"), Qt::LeftButton);
   });
   EXPECT_EQ(form_->ShowModal(), 1);
+}
+
+// A desktop theme's larger font for every program (11 points, as qt6ct may set it) leaves the
+// window's captions whole: it draws them in its own font.
+TEST_P(AnimCaptionRoomTest, PanelsCutNoCaptionUnderALargerDesktopFont) {
+  const QFont desktop = QApplication::font();
+  QFont larger = desktop;
+  larger.setPointSize(11);
+  QApplication::setFont(larger);
+  const bool shown = showOnTheScreen();
+  if (shown) {
+    for (const char* panel : {"MainPanel", "InfoPanel", "CtrlPanel"}) find<QFrame>(panel)->show();
+    for (const auto& cut : cutTexts(form_.get())) ADD_FAILURE() << cut;
+  }
+  form_.reset();
+  QApplication::setFont(desktop);
+  EXPECT_TRUE(shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(SizeModeScreens, AnimCaptionRoomTest,

@@ -419,8 +419,8 @@ TEST_F(Frame3DTest, TheOptionsSheetSetsUpTheRenderer) {
       {"plateau, defaults", 1, false, "Colored", true, "White", "Black", "0.125", 1, 1.0f, 1.0f, 255, 235, 1.0f},
       {"plateau, flat and monochrome", 1, true, "Monochrome", false, "No pixel", "First color", " 0.2 5",
        0, 0.75f, 1.0f, -1, 0, 2.0f},
-      {"sphere, no perspective", 3, true, "Colored", false, "Last color", "White", "junk", 0, 0.5625f, 1.0f, -2, 255,
-       1.0f},
+      {"sphere, no perspective", 3, true, "Colored", false, "Last color", "White", "1.0", 0, 0.5625f, 1.0f, -2, 255,
+       8.0f},
       {"sphere, perspective", 4, false, "Monochrome", true, "First color", "Last color", "0.125", 0, 0.75f, 1.0f, 0,
        -2, 1.0f},
   };
@@ -447,6 +447,48 @@ TEST_F(Frame3DTest, TheOptionsSheetSetsUpTheRenderer) {
     const float typed = 0.125f * c.reliefFactor;
     const float expected = c.item == 1 ? static_cast<float>(typed * 0.00066 * (120.0 * 600 / 96 * 2)) : typed;
     EXPECT_FLOAT_EQ(renderer().Relief, expected);
+  }
+}
+
+// The relief as a user types it, whatever decimal sign the desktop's language uses: a number with a
+// point is what the sphere is raised by, an emptied field its default; any other text is refused
+// with a word before the display changes or a recording stores it, and a comma is told to be a point.
+TEST_F(Frame3DTest, ATypedReliefIsUsedOrRefusedWithAWord) {
+  const std::string refused = "Wrong numeric value in Relief.";
+  const std::string usePoint = refused + "\nUse a point as the decimal separator.";
+  const struct {
+    const char* typed;
+    float relief;             // used by the sphere; 0: refused
+    const std::string* said;  // the refusal's text
+  } cases[] = {
+      {"0.5", 0.5f, nullptr},  {"0,5", 0.0f, &usePoint}, {"-1,5", 0.0f, &usePoint}, {"1,2,3", 0.0f, &usePoint},
+      {"-1.5", -1.5f, nullptr}, {"", 0.125f, nullptr},     {"0.5x", 0.0f, &refused},   {"1.2.3", 0.0f, &refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    recorder_->clear();
+    TAnimForm& form = start(0);
+    auto* edit = form_->findChild<QLineEdit*>("ReliefME");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, c.typed);
+    ASSERT_EQ(edit->text(), c.typed);
+    choose(2);
+    if (c.said == nullptr) {
+      EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+      EXPECT_FLOAT_EQ(renderer().Relief, c.relief);
+      continue;
+    }
+    ASSERT_EQ(recorder_->count(), 1u);
+    EXPECT_EQ(recorder_->lastText(), *c.said);
+    EXPECT_EQ(form.display3D().transform(), nullptr);
+    EXPECT_EQ(form_->findChild<QComboBox*>("DisplayAsCB")->currentIndex(), 0);
+    // A recording would carry the field's text to its replay: it is not started either.
+    form.recorder().RecAnimSBClick();
+    EXPECT_EQ(recorder_->count(), 2u);
+    EXPECT_EQ(recorder_->lastText(), *c.said);
+    EXPECT_FALSE(form.session().Recording.load());
   }
 }
 

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kMsgWrongArea, "XLeftME"},
         RefusedInput{"AreaOutOfRange", [](CalculateRoadTest& road) { road.type("YTopME", "40000"); }, kMsgWrongArea,
                      "XLeftME"},
-        RefusedInput{"Limit", [](CalculateRoadTest& road) { road.type("LimitME", "2,5"); }, kMsgWrongArea, "XLeftME"},
+        RefusedInput{"Limit", [](CalculateRoadTest& road) { road.type("LimitME", "2.5.1"); }, kMsgWrongArea, "XLeftME"},
         RefusedInput{"JuliaText",
                      [](CalculateRoadTest& road) {
                        road.type("XLeftME", "-1");  // applied before the Julia constant is read

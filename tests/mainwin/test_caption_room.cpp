@@ -1,10 +1,12 @@
 // Every caption of the main window, its 4D panel and its dialogs is readable whole in each
-// window-size mode, at the platform's default font, and nothing the user needs lies off the screen
-// or under another control.
+// window-size mode, at the platform's default font and under a larger desktop font, and nothing
+// the user needs lies off the screen or under another control.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QFont>
 #include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
@@ -173,6 +175,51 @@ TEST_F(CaptionRoomTest, StepsThroughTheModesEndAsAWindowStartedInTheLast) {
 
 INSTANTIATE_TEST_SUITE_P(SizeModes, CaptionRoomTest, ::testing::Range(kMinSizeMode, kMaxSizeMode + 1),
                          [](const auto& mode) { return "Mode" + std::to_string(mode.param); });
+
+// A desktop theme may set a larger font for every program (10 or 11 points, as qt6ct does): the
+// dialogs, placed by fixed geometry as the main window is, still show every caption whole.
+class DesktopFontTest : public testing::MainFormTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    QFont desktop = desktopFont_;
+    desktop.setPointSize(GetParam());
+    QApplication::setFont(desktop);
+  }
+  void TearDown() override {
+    MainFormTest::TearDown();
+    QApplication::setFont(desktopFont_);
+  }
+  // Shows the dialog over a main window in the largest mode and measures its captions.
+  void expectWholeCaptions(QDialog& dialog, const QStringList& showsData = {}) {
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (const auto& cut : cutTexts(&dialog, showsData)) ADD_FAILURE() << cut;
+    dialog.hide();
+  }
+  TMainForm& start() {
+    const SizeModeSpec* spec = sizeModeSpec(kMaxSizeMode);
+    TMainForm& form = create(32, QSize(spec->screenWidth, spec->screenHeight), kMaxSizeMode);
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    return form;
+  }
+
+  const QFont desktopFont_ = QApplication::font();
+};
+
+TEST_P(DesktopFontTest, OptionsDialogCutsNoCaption) {
+  expectWholeCaptions(start().options().optsDlg(), {"OptsDirLB", "OptsDriveCB"});
+}
+
+TEST_P(DesktopFontTest, PaletteDesignerCutsNoCaption) { expectWholeCaptions(start().options().colsDlg()); }
+
+TEST_P(DesktopFontTest, MainWindowCutsNoCaption) {
+  for (const auto& cut : cutTexts(&start())) ADD_FAILURE() << cut;
+}
+
+INSTANTIATE_TEST_SUITE_P(PointSizes, DesktopFontTest, ::testing::Values(10, 11),
+                         [](const auto& size) { return std::to_string(size.param) + "pt"; });
 
 // In the wide view the bottom panel lies over the lower end of the right panel: that end must not
 // show through the panel's empty part.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "numerics/QV32Glob.h"
 
@@ -188,6 +189,27 @@ TEST(StrToFloatNoBlanks, Table) {
       {"1e99999", def},
   };
   for (const Case& c : cases) EXPECT_EQ(StrToFloatNoBlanks(c.text, def), c.expected) << '"' << c.text << '"';
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(DecimalCommaHint, OnlyACommaInOneOfTheTextsAsksForAPoint) {
+  const std::string_view point = "\nUse a point as the decimal separator.";
+  EXPECT_EQ(DecimalCommaHint(Texts{"0,5"}), point);
+  EXPECT_EQ(DecimalCommaHint(Texts{"1.5", "", "1,2,3"}), point);
+  EXPECT_EQ(DecimalCommaHint(Texts{"1.2.3", "abc", ""}), "");
+  EXPECT_EQ(DecimalCommaHint(Texts{}), "");
+}
+
+TEST(DecimalRefusal, RefusesTextsThatAreNoNumberAndNamesACommaOnlyInThose) {
+  const std::string_view point = "\nUse a point as the decimal separator.";
+  EXPECT_EQ(DecimalRefusal(Texts{"0.5", " -1.5 ", "2"}), std::nullopt);
+  EXPECT_EQ(DecimalRefusal(Texts{"0.5", "0,5"}), point);
+  EXPECT_EQ(DecimalRefusal(Texts{"1,2,3", "x"}), point);
+  EXPECT_EQ(DecimalRefusal(Texts{"x", "1,2,3"}), point);
+  EXPECT_EQ(DecimalRefusal(Texts{"", " \t", "0.5"}), std::nullopt);  // blank: the field's default
+  EXPECT_EQ(DecimalRefusal(Texts{"", "-"}), "");
+  EXPECT_EQ(DecimalRefusal(Texts{"1.2.3", "0.5"}), "");
 }
 
 TEST(StrToIntBeforePercent, Table) {

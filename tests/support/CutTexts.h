@@ -1,8 +1,10 @@
 #pragma once
 // Finds the texts a window cuts: every shown caption, button, tab, combo item, group title and
 // list item whose text, measured with the control's own font, is wider than the room the
-// control's style leaves it. Every page of every tab widget is brought up in turn, so the
-// controls of hidden sheets are measured as a user would see them.
+// control's style leaves it. A caption or a check box's text also has no more room than up to the
+// next control beside it on its line: a wider one runs under that control or into its text. Every
+// page of every tab widget is brought up in turn, so the controls of hidden sheets are measured
+// as a user would see them.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -74,6 +76,23 @@ inline int shownWidth(const QWidget* w) {
   return std::max(right, 0);
 }
 
+// How far a text drawn at `text` (in `w`'s coordinates) may run right before it meets a shown
+// sibling of `w` that begins beside it across the middle of its line; `unlimited` when none does.
+inline int roomBesideSiblings(const QWidget* w, const QRect& text, int unlimited) {
+  const QWidget* parent = w->parentWidget();
+  if (parent == nullptr) return unlimited;
+  const QRect line = text.translated(w->pos());
+  int room = unlimited;
+  for (const QObject* object : parent->children()) {
+    const auto* sibling = qobject_cast<const QWidget*>(object);
+    if (sibling == nullptr || sibling == w || !sibling->isVisible() || sibling->isWindow()) continue;
+    const QRect place = sibling->geometry();
+    const bool onTheLine = place.top() <= line.center().y() && place.bottom() >= line.center().y();
+    if (onTheLine && place.left() > line.left()) room = std::min(room, place.left() - line.left());
+  }
+  return room;
+}
+
 class Walker {
  public:
   void measure(QWidget* w) {
@@ -102,7 +121,12 @@ class Walker {
     if (label->text().trimmed().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText) return;
     const QString text = label->buddy() != nullptr ? shownText(label->text()) : label->text();
     const int margins = 2 * label->margin() + std::max(label->indent(), 0);
-    report(label, text, widestLine(label->fontMetrics(), text), label->contentsRect().width() - margins);
+    const int needed = widestLine(label->fontMetrics(), text);
+    const int own = label->contentsRect().width() - margins;
+    const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                            QSize(needed, label->fontMetrics().height() * int(text.count(u'\n') + 1)),
+                                            label->contentsRect());
+    report(label, text, needed, std::min(own, roomBesideSiblings(label, drawn, own)));
   }
 
   void measureButton(QAbstractButton* button) {
@@ -113,10 +137,15 @@ class Walker {
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
+    const auto checkText = [&](QStyle::SubElement contents) {
+      const QRect room = style->subElementRect(contents, &option, button);
+      const QRect drawn(room.left(), room.top(), needed, room.height());
+      report(button, text, needed, std::min(room.width(), roomBesideSiblings(button, drawn, room.width())));
+    };
     if (qobject_cast<QCheckBox*>(button) != nullptr) {
-      report(button, text, needed, style->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width());
+      checkText(QStyle::SE_CheckBoxContents);
     } else if (qobject_cast<QRadioButton*>(button) != nullptr) {
-      report(button, text, needed, style->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width());
+      checkText(QStyle::SE_RadioButtonContents);
     } else if (qobject_cast<QPushButton*>(button) != nullptr) {
       report(button, text, needed, style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width());
     } else {

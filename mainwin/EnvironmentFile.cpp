@@ -61,6 +61,16 @@ std::filesystem::path FirstStartFolder() {
   return standardLocation(QStandardPaths::GenericDataLocation) / kOwnFolderName;
 }
 
+std::vector<std::string> StartDirectories(std::vector<std::string> stored) {
+  const std::string firstStart = FirstStartFolder().string() + '/';
+  stored.resize(kEnvDirectoryCount);
+  for (std::string& directory : stored) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) directory = firstStart;
+  }
+  return stored;
+}
+
 void EnvironmentFile::load(TMainForm& form) {
   settingsBesideDamagedFile_.reset();
   if (form.options().LoadEnvironment(path_)) settingsBesideDamagedFile_ = form.options().environmentRecord();

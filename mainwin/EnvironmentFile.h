@@ -2,7 +2,9 @@
 // The environment store of the running program: one file, read at start and written at exit.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "mainwin/QV32Main.h"
 
@@ -29,5 +31,10 @@ class EnvironmentFile final : public EnvironmentStore {
 // The one folder the default directories name on a first start: "qv32" in the documents folder
 // where the desktop names a real one of its own, otherwise "$XDG_DATA_HOME/qv32". Not made here.
 [[nodiscard]] std::filesystem::path FirstStartFolder();
+
+// The default directories a start goes on with: each stored folder that still exists, and the
+// first start's folder for every other one of the seven (gone since, a path of the Windows
+// program, or never stored), so that no dialog opens in the program's own folder.
+[[nodiscard]] std::vector<std::string> StartDirectories(std::vector<std::string> stored);
 
 }  // namespace qv32

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "mainwin/EnvironmentFile.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/HistoryFeature.h"
@@ -129,7 +130,7 @@ void OptionsFeature::applyEnvironment(const EnvironmentRecord& e) {
   form_.fourD().options().applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)
     if (!form_.palettes().AppendUserPalette(name, definition)) break;
-  if (!e.directories.empty()) DirectoryList = e.directories;
+  if (!e.directories.empty()) DirectoryList = StartDirectories(e.directories);
 
   bringRestoredControlsInLine(form_);
 }

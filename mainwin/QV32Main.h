@@ -190,6 +190,7 @@ class TMainForm : public QWidget {
  private:
   // Creation, in the order FormCreate runs it.
   bool readDisplayDepth();
+  void makeFirstStartFolder();
   void createControls();
   void createButtons();
   void createViewPages();

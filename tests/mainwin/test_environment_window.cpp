@@ -1,6 +1,8 @@
 // The environment file seen from the window: what a start restores, what the end writes, and
 // files that must leave the defaults in force.
 #include <QComboBox>
+#include <QDir>
+#include <QPushButton>
 #include <QListWidget>
 #include <QSlider>
 #include <QTabWidget>
@@ -12,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include "mainwin/MainMessages.h"
 #include "numerics/Globals.h"
 #include "platform/FileIO.h"
+#include "platform/qt/FileDialogs.h"
 #include "tests/support/LeBytes.h"
 
 namespace qv32::testing {
@@ -55,6 +59,25 @@ class ScopedEnvironment {
     }
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Answers every file dialog with a plain name typed into the folder it opened in, as the
+// toolkit's dialog takes it.
+class TypedNameDialogs final : public platform::FileDialogs {
+ public:
+  explicit TypedNameDialogs(QString name) : name_(std::move(name)) {}
+  std::optional<platform::FileDialogAnswer> open(const platform::FileDialogRequest& request) override {
+    return answer(request);
+  }
+  std::optional<platform::FileDialogAnswer> save(const platform::FileDialogRequest& request) override {
+    return answer(request);
+  }
+
+ private:
+  std::optional<platform::FileDialogAnswer> answer(const platform::FileDialogRequest& request) const {
+    return platform::FileDialogAnswer{QDir(request.initialDirectory).filePath(name_), 1};
+  }
+  QString name_;
 };
 
 class EnvironmentWindowTest : public MainFormTest {
@@ -99,6 +122,16 @@ class EnvironmentWindowTest : public MainFormTest {
     host.programDirectory = dir_;
     form_ = std::make_unique<TMainForm>(host);
     return *form_;
+  }
+
+  // Folders "0/" to "<count - 1>/" in the test's folder, made, their names alike in length.
+  std::vector<std::string> existingFolders(int count) const {
+    std::vector<std::string> folders;
+    for (int i = 0; i < count; ++i) {
+      fs::create_directories(dir_ / std::to_string(i));
+      folders.push_back((dir_ / std::to_string(i)).string() + "/");
+    }
+    return folders;
   }
 
   void writeFile(const Bytes& bytes) { ASSERT_TRUE(platform::writeFileAtomically(file_, bytes)); }
@@ -195,6 +228,95 @@ TEST_F(EnvironmentWindowTest, AFirstStartDirectsEveryDefaultDirectoryToTheUsersF
   resetGlobals();
 }
 
+// A desktop in another script names its documents folder in its own letters: the default
+// folders made there on the first start are the same after a restart, and a plain name typed
+// into the save dialog is saved there.
+TEST_F(EnvironmentWindowTest, DefaultFoldersInADocumentsFolderOfAnyScriptSurviveARestart) {
+  const fs::path program = dir_ / "program";
+  const fs::path home = dir_ / "home";
+  const fs::path config = dir_ / "config";
+  fs::create_directories(program);
+  const struct {
+    const char* script;
+    std::string documents;
+  } cases[] = {
+      {"Russian", "\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B"},
+      {"Greek", "\u0388\u03B3\u03B3\u03C1\u03B1\u03C6\u03B1"},
+      {"Chinese", "\u6587\u6863"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    for (const fs::path& p : {home, config}) fs::remove_all(p);
+    const fs::path documents = home / c.documents;
+    fs::create_directories(documents);
+    fs::create_directories(config);
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/" << c.documents << "\"\n";
+    const ScopedEnvironment env{{"HOME", home.c_str()},
+                                {"XDG_CONFIG_HOME", config.c_str()},
+                                {"XDG_DATA_HOME", (dir_ / "data").c_str()}};
+    const std::vector<std::string> defaults(7, (documents / "qv32").string() + "/");
+    for (const char* run : {"first start", "restart"}) {
+      SCOPED_TRACE(run);
+      resetGlobals();
+      createWithOwnFile(program);
+      EXPECT_EQ(DirectoryList, defaults);
+      if (std::string_view(run) == "restart") {
+        TypedNameDialogs dialogs("picture.QVF");
+        form_->files().setFileDialogs(&dialogs);
+        recorder_->clear();
+        QTest::mouseClick(find<QPushButton>("SaveBtn"), Qt::LeftButton);
+        form_->files().setFileDialogs(nullptr);
+        EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+        EXPECT_TRUE(fs::is_regular_file(documents / "qv32" / "picture.QVF"));
+        EXPECT_FALSE(fs::exists(program / "picture.QVF"));
+      }
+      form_.reset();
+    }
+  }
+  resetGlobals();
+}
+
+// A stored folder that is gone (removed since, or a path of the Windows program) names the
+// first start's folder again, never the program's own; a folder that is still there stays.
+TEST_F(EnvironmentWindowTest, AStoredFolderThatIsGoneGivesWayToTheFirstStartFolder) {
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home / "Documents");
+  const ScopedEnvironment env{{"HOME", home.c_str()},
+                              {"XDG_CONFIG_HOME", (dir_ / "config").c_str()},
+                              {"XDG_DATA_HOME", (dir_ / "data").c_str()}};
+  const std::string kept = (dir_ / "kept").string() + "/";
+  fs::create_directories(kept);
+  const std::string gone = (dir_ / "gone").string() + "/";
+  const std::string first = (home / "Documents" / "qv32").string() + "/";
+  createWithFile();
+  EnvironmentRecord e = form_->options().environmentRecord();
+  form_.reset();
+  const struct {
+    const char* name;
+    std::vector<std::string> stored;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"one folder removed", {kept, gone, kept, kept, kept, kept, kept},
+       {kept, first, kept, kept, kept, kept, kept}},
+      {"the Windows program's folders", std::vector<std::string>(7, "C:\\Programme\\QV32\\"),
+       std::vector<std::string>(7, first)},
+      {"an empty entry", {kept, kept, kept, "", kept, kept, kept}, {kept, kept, kept, first, kept, kept, kept}},
+      {"a shorter list", {kept, kept}, {kept, kept, first, first, first, first, first}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home / "Documents" / "qv32");
+    e.directories = c.stored;
+    writeFile(EncodeEnvironment(e));
+    resetGlobals();
+    createWithFile();
+    EXPECT_EQ(DirectoryList, c.expected);
+    EXPECT_TRUE(fs::is_directory(first));
+    form_.reset();
+  }
+  resetGlobals();
+}
+
 TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   TMainForm& first = create();  // counts its environment calls and touches no file
   first.zoom().SetZoomFactor(40);
@@ -203,7 +325,9 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   JPEGQuality = 70;
   MemoryMode = 2;
   OptionFlags = 0;
-  DirectoryList = {"/1/", "/2/", "/3/", "/4/", "/5/", "/6/", "/7/"};
+  // Folders that exist: a stored one that is gone gives way to the first start's.
+  const std::vector<std::string> directories = existingFolders(7);
+  DirectoryList = directories;
   find<QComboBox>("PreviewSizeCB")->setCurrentIndex(1);
   find<QComboBox>("SearchFactorCB")->setCurrentIndex(0);
   find<QSlider>("SearchSpeedTB")->setValue(8);
@@ -232,7 +356,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   EXPECT_EQ(JPEGQuality, 70);
   EXPECT_EQ(MemoryMode, 2);
   EXPECT_EQ(OptionFlags, 0);
-  EXPECT_EQ(DirectoryList, (std::vector<std::string>{"/1/", "/2/", "/3/", "/4/", "/5/", "/6/", "/7/"}));
+  EXPECT_EQ(DirectoryList, directories);
   EXPECT_EQ(find<QComboBox>("PreviewSizeCB")->currentIndex(), 1);
   EXPECT_EQ(find<QComboBox>("SearchFactorCB")->currentIndex(), 0);
   EXPECT_EQ(find<QSlider>("SearchSpeedTB")->value(), 8);
@@ -397,11 +521,11 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesRestoreOnlyWhatWasReadWhole) 
   changed.previewSize = 0;
   changed.userPalettes = {{"Mine", "// Mine|1 2 3|4 5 6"}};
   changed.paletteCount = 12;
-  changed.directories = {"/d0/", "/d1/", "/d2/", "/d3/", "/d4/", "/d5/", "/d6/"};
+  changed.directories = existingFolders(7);
   ASSERT_EQ(defaults.directories.size(), changed.directories.size());
   const Bytes good = EncodeEnvironment(changed);
-  constexpr std::size_t kDirectoryBytes = 4 + 4;  // length and four letters
-  const std::size_t dirCount = good.size() - 7 * kDirectoryBytes - 4;
+  const std::size_t directoryBytes = 4 + changed.directories[0].size();  // length and letters, alike in each
+  const std::size_t dirCount = good.size() - 7 * directoryBytes - 4;
   ASSERT_EQ(i32At(good, dirCount), 7);
   // The changed settings with the directories from `whole` on left as they were.
   const auto directoriesUpTo = [&](std::size_t whole) {
@@ -420,7 +544,9 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesRestoreOnlyWhatWasReadWhole) 
       {"fractal file", [&] { Bytes b = good; std::memcpy(&b[4], "F002", 4); return b; }, true, defaults},
       {"cut after the header", [&] { return Bytes(good.begin(), good.begin() + 30); }, true, defaults},
       {"cut before the last byte", [&] { return Bytes(good.begin(), good.end() - 1); }, true, directoriesUpTo(6)},
-      {"cut by 14 bytes", [&] { return Bytes(good.begin(), good.end() - 14); }, true, directoriesUpTo(5)},
+      {"cut into the sixth directory",
+       [&] { return Bytes(good.begin(), good.end() - static_cast<std::ptrdiff_t>(directoryBytes + 6)); }, true,
+       directoriesUpTo(5)},
       {"absurd directory count", [&] { Bytes b = good; putI32(b, dirCount, 0x7FFFFFFF); return b; }, true,
        directoriesUpTo(0)},
       {"garbage", [&] { Bytes b = good; std::fill(b.begin() + 8, b.end(), std::uint8_t{0xA5}); return b; }, true,

@@ -94,7 +94,7 @@ TMainForm::TMainForm(MainFormHost host)
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   placement_ = new ScreenPlacement(*this, host_.screenSize);
   if (host_.environment == nullptr) {
-    ownEnvironment_ = std::make_unique<EnvironmentFile>(EnvironmentFilePath(options_->programDirectory()));
+    ownEnvironment_ = std::make_unique<EnvironmentFile>(ProgramEnvironmentPlaces(options_->programDirectory()));
     host_.environment = ownEnvironment_.get();
   }
   setObjectName("MainForm");

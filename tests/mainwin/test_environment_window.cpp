@@ -171,7 +171,7 @@ TEST_F(EnvironmentWindowTest, SettingsLiveInTheConfigurationFolderOrBesideThePro
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ScopedEnvironment env{{"XDG_CONFIG_HOME", c.configHome.c_str()}};
-    EXPECT_EQ(EnvironmentFilePath(program), c.expected);
+    EXPECT_EQ(EnvironmentFile(ProgramEnvironmentPlaces(program)).path(), c.expected);
     createWithOwnFile(program);
     form_->zoom().SetZoomFactor(40);
     form_.reset();
@@ -438,24 +438,24 @@ TEST_F(EnvironmentWindowTest, AHalfCreatedWindowWritesNoFile) {
   }
 }
 
-// A save that fails keeps message 18 and says which file could not be written and why: the old
-// file, if any, is intact, so the advice alone would send the user after the wrong fault.
+// A save that fails says which file could not be written and why, under a heading of its own:
+// nothing was found damaged, and the old file, if any, is intact.
 TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReportedWithItsPathAndReason) {
   const auto expectReported = [&](const fs::path& file, const char* reason) {
     const std::string text = recorder_->lastText();
-    const std::string_view message = MainErrorMessages[kMsgEnvironmentDamaged];
-    EXPECT_EQ(text.substr(0, message.size()), message) << text;
-    EXPECT_NE(text.find(file.string(), message.size()), std::string::npos) << text;
-    EXPECT_NE(text.find(reason, message.size()), std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, kSettingsNotSavedText.size()), kSettingsNotSavedText) << text;
+    EXPECT_NE(text.find(file.string() + " failed:\n" + reason), std::string::npos) << text;
+    EXPECT_EQ(text.find(MainErrorMessages[kMsgEnvironmentDamaged]), std::string::npos) << text;
   };
-  // Each fails for root as well: a directory where the file should be, a folder that is missing.
+  // Each fails for root as well: a directory where the file should be, a folder below a file.
+  std::ofstream(dir_ / "plain-file") << "not a folder";
   const struct {
     const char* name;
     fs::path file;
     const char* reason;
   } cases[] = {
       {"a directory in the file's place", dir_ / "blocked", "Is a directory"},
-      {"a missing folder", dir_ / "missing" / "QV32.QVE", "No such file or directory"},
+      {"a folder below a plain file", dir_ / "plain-file" / "QV32.QVE", "Not a directory"},
   };
   fs::create_directories(dir_ / "blocked" / "inside");
   TMainForm& form = create();
@@ -465,9 +465,13 @@ TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReportedWithItsPathAndRe
     EXPECT_FALSE(form.options().SaveEnvironment(c.file));
     EXPECT_EQ(recorder_->count(), 1u);
     expectReported(c.file, c.reason);
-    EXPECT_EQ(form.lastError(), kMsgEnvironmentDamaged);
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "blocked" / "inside"));
+  // A missing folder is made.
+  recorder_->clear();
+  EXPECT_TRUE(form.options().SaveEnvironment(dir_ / "missing" / "QV32.QVE"));
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "missing" / "QV32.QVE"));
   form_.reset();
 
   // The end of the program, where the settings are written.
@@ -478,6 +482,55 @@ TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReportedWithItsPathAndRe
   EXPECT_EQ(recorder_->count(), 1u);
   expectReported(file_, "Is a directory");
   EXPECT_TRUE(fs::is_directory(file_ / "inside"));
+}
+
+// When the settings cannot be written, the box names the settings file first with the system's
+// reason, then the file beside the program tried instead; nothing was read, so nothing is called
+// damaged. A folder below a plain file cannot be written by root either; read-only folders stop
+// every other user.
+TEST_F(EnvironmentWindowTest, SettingsThatCannotBeWrittenAreReportedSettingsFileFirst) {
+  std::ofstream(dir_ / "plain-file") << "not a folder";
+  const fs::path readOnlyConfig = dir_ / "read-only-config";
+  const fs::path readOnlyProgram = dir_ / "read-only-program";
+  fs::create_directories(readOnlyConfig / "qv32");
+  fs::create_directories(readOnlyProgram);
+  const auto setWritable = [&](bool writable) {
+    const fs::perms perms = writable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec;
+    for (const fs::path& p : {readOnlyConfig / "qv32", readOnlyProgram}) fs::permissions(p, perms);
+  };
+  const struct {
+    const char* name;
+    fs::path configHome;
+    fs::path program;
+    const char* reason;
+    bool stopsRoot;
+  } cases[] = {
+      {"folders below a plain file", dir_ / "plain-file" / "config", dir_ / "plain-file" / "program",
+       "Not a directory", true},
+      {"read-only folders", readOnlyConfig, readOnlyProgram, "Permission denied", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.stopsRoot && ::geteuid() == 0) continue;
+    setWritable(false);
+    const ScopedEnvironment env{{"XDG_CONFIG_HOME", c.configHome.c_str()}};
+    resetGlobals();
+    createWithOwnFile(c.program);
+    recorder_->clear();
+    form_.reset();
+    setWritable(true);
+    ASSERT_EQ(recorder_->count(), 1u);
+    const std::string text = recorder_->lastText();
+    EXPECT_EQ(text.substr(0, kSettingsNotSavedText.size()), kSettingsNotSavedText) << text;
+    EXPECT_EQ(text.find(MainErrorMessages[kMsgEnvironmentDamaged]), std::string::npos) << text;
+    const std::string settings = (c.configHome / "qv32" / "QV32.QVE").string() + " failed:\n" + c.reason;
+    const std::string fallback = (c.program / "QV32.QVE").string() + " failed:\n" + c.reason;
+    const std::size_t settingsAt = text.find(settings);
+    EXPECT_NE(settingsAt, std::string::npos) << text;
+    EXPECT_NE(text.find(fallback), std::string::npos) << text;
+    EXPECT_LT(settingsAt, text.find(fallback)) << text;
+  }
+  resetGlobals();
 }
 
 // A damaged file is put aside before changed settings replace it; when that cannot be done the
@@ -498,8 +551,7 @@ TEST_F(EnvironmentWindowTest, ABackupThatCannotBeWrittenIsReportedWithItsPathAnd
   form_.reset();
   ASSERT_EQ(recorder_->count(), 1u);
   const std::string text = recorder_->lastText();
-  const std::string_view message = MainErrorMessages[kMsgEnvironmentDamaged];
-  EXPECT_EQ(text.substr(0, message.size()), message) << text;
+  EXPECT_EQ(text.substr(0, kSettingsNotSavedText.size()), kSettingsNotSavedText) << text;
   EXPECT_NE(text.find(backup().string()), std::string::npos) << text;
   EXPECT_NE(text.find("Is a directory"), std::string::npos) << text;
   EXPECT_EQ(readFile(), damaged);

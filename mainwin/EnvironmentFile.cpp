@@ -10,6 +10,7 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/OptionsFeature.h"
 #include "platform/FileIO.h"
+#include "platform/Messages.h"
 
 namespace qv32 {
 
@@ -44,11 +45,17 @@ std::error_code keepBackup(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::filesystem::path EnvironmentFilePath(const std::filesystem::path& programDirectory) {
+EnvironmentPlaces ProgramEnvironmentPlaces(const std::filesystem::path& programDirectory) {
   const std::filesystem::path config = standardLocation(QStandardPaths::GenericConfigLocation);
-  const std::filesystem::path folder = config / kOwnFolderName;
-  const bool usable = !config.empty() && canWriteInto(folder);
-  return (usable ? folder : programDirectory) / OptionsFeature::kEnvironmentFileName;
+  return {config.empty() ? config : config / kOwnFolderName / OptionsFeature::kEnvironmentFileName,
+          programDirectory / OptionsFeature::kEnvironmentFileName};
+}
+
+EnvironmentFile::EnvironmentFile(const EnvironmentPlaces& places) {
+  const bool settingsUsable = !places.settings.empty() && canWriteInto(places.settings.parent_path());
+  path_ = settingsUsable || places.fallback.empty() ? places.settings : places.fallback;
+  if (!places.settings.empty()) writeOrder_.push_back(places.settings);
+  if (path_ != places.settings) writeOrder_.push_back(path_);
 }
 
 std::filesystem::path FirstStartFolder() {
@@ -61,6 +68,16 @@ std::filesystem::path FirstStartFolder() {
   return standardLocation(QStandardPaths::GenericDataLocation) / kOwnFolderName;
 }
 
+std::vector<std::string> StartDirectories(std::vector<std::string> stored) {
+  const std::string firstStart = FirstStartFolder().string() + '/';
+  stored.resize(kEnvDirectoryCount);
+  for (std::string& directory : stored) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) directory = firstStart;
+  }
+  return stored;
+}
+
 void EnvironmentFile::load(TMainForm& form) {
   settingsBesideDamagedFile_.reset();
   if (form.options().LoadEnvironment(path_)) settingsBesideDamagedFile_ = form.options().environmentRecord();
@@ -70,11 +87,11 @@ void EnvironmentFile::save(TMainForm& form) {
   if (settingsBesideDamagedFile_) {
     if (form.options().environmentRecord() == *settingsBesideDamagedFile_) return;
     if (const std::error_code reason = keepBackup(path_)) {
-      form.ShowError(kMsgEnvironmentDamaged, WriteFailureText(backupOf(path_), reason));
+      platform::ShowErrorMessage(std::string(kSettingsNotSavedText) + WriteFailureText(backupOf(path_), reason));
       return;
     }
   }
-  form.options().SaveEnvironment(path_);
+  form.options().SaveEnvironment(writeOrder_);
 }
 
 }  // namespace qv32

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "mainwin/EnvironmentFile.h"
 #include "mainwin/MainMessages.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/HistoryFeature.h"
@@ -22,6 +23,7 @@
 #include "mainwin/ViewsFeature.h"
 #include "numerics/Globals.h"
 #include "platform/FileIO.h"
+#include "platform/Messages.h"
 
 namespace qv32 {
 
@@ -129,7 +131,7 @@ void OptionsFeature::applyEnvironment(const EnvironmentRecord& e) {
   form_.fourD().options().applyQuatSettings(e.fourD);
   for (const auto& [name, definition] : e.userPalettes)
     if (!form_.palettes().AppendUserPalette(name, definition)) break;
-  if (!e.directories.empty()) DirectoryList = e.directories;
+  if (!e.directories.empty()) DirectoryList = StartDirectories(e.directories);
 
   bringRestoredControlsInLine(form_);
 }
@@ -161,13 +163,19 @@ bool OptionsFeature::LoadEnvironment(const std::filesystem::path& file) {
   return false;
 }
 
-bool OptionsFeature::SaveEnvironment(const std::filesystem::path& file) {
+bool OptionsFeature::SaveEnvironment(std::span<const std::filesystem::path> files) {
   const std::vector<std::uint8_t> bytes = EncodeEnvironment(environmentRecord());
-  // The file is replaced only when all of it was written: a full disk or a read-only program
-  // directory keeps the old settings instead of leaving half a file.
-  std::error_code reason;
-  if (platform::writeFileAtomically(file, bytes, reason)) return true;
-  form_.ShowError(kMsgEnvironmentDamaged, WriteFailureText(file, reason));
+  // A file is replaced only when all of it was written: a full disk or a read-only folder keeps
+  // the old settings instead of leaving half a file.
+  std::string failures;
+  for (const std::filesystem::path& file : files) {
+    // A folder that cannot be made tells the reason better than the write into it would.
+    std::error_code reason;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), reason);
+    if (!reason && platform::writeFileAtomically(file, bytes, reason)) return true;
+    failures += WriteFailureText(file, reason);
+  }
+  platform::ShowErrorMessage(std::string(kSettingsNotSavedText) + failures);
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QThread>
+#include <algorithm>
 #include <new>
 #include <string>
 #include <system_error>
@@ -93,7 +94,7 @@ TMainForm::TMainForm(MainFormHost host)
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   placement_ = new ScreenPlacement(*this, host_.screenSize);
   if (host_.environment == nullptr) {
-    ownEnvironment_ = std::make_unique<EnvironmentFile>(EnvironmentFilePath(options_->programDirectory()));
+    ownEnvironment_ = std::make_unique<EnvironmentFile>(ProgramEnvironmentPlaces(options_->programDirectory()));
     host_.environment = ownEnvironment_.get();
   }
   setObjectName("MainForm");
@@ -129,19 +130,26 @@ TMainForm::TMainForm(MainFormHost host)
   created_ = true;
 
   SaveEnvOnExit = 1;
-  // The default directories name one folder of the user's, made when a start keeps them; a
-  // stored list replaces them.
-  const std::filesystem::path firstStartFolder = FirstStartFolder();
-  const std::vector<std::string> firstStartDirectories(kEnvDirectoryCount, firstStartFolder.string() + '/');
-  if (DirectoryList.empty()) DirectoryList = firstStartDirectories;
+  // The default directories name one folder of the user's, made when a start keeps any of them;
+  // the stored folders that still exist replace them.
+  if (DirectoryList.empty()) DirectoryList = StartDirectories({});
   if (host_.environment != nullptr) host_.environment->load(*this);
-  if (DirectoryList == firstStartDirectories) {
-    std::error_code error;
-    std::filesystem::create_directories(firstStartFolder, error);
-    if (error) DirectoryList = options_->optsDlg().GetDirectories();  // the program's directory, as before
-  }
+  makeFirstStartFolder();
   // Once, whatever the settings file held: the start image was calculated without workers.
   options_->ApplyThreadCount();
+}
+
+void TMainForm::makeFirstStartFolder() {
+  const std::filesystem::path folder = FirstStartFolder();
+  const std::string directory = folder.string() + '/';
+  if (std::ranges::find(DirectoryList, directory) == DirectoryList.end()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error) return;
+  // Where the user has no folder to write, the program's directory, as before.
+  const std::vector<std::string> programDirectories = options_->optsDlg().GetDirectories();
+  for (std::size_t i = 0; i < DirectoryList.size() && i < programDirectories.size(); ++i)
+    if (DirectoryList[i] == directory) DirectoryList[i] = programDirectories[i];
 }
 
 TMainForm::~TMainForm() {

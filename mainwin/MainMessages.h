@@ -36,6 +36,8 @@ enum MainMessage : std::int32_t {
 [[nodiscard]] std::string WriteFailureText(const std::filesystem::path& file, const std::error_code& reason);
 
 // Texts of the start-up and run-time boxes that are not numbered messages.
+// Heads the files that could not be written, each with its reason (WriteFailureText).
+inline constexpr std::string_view kSettingsNotSavedText = "The settings could not be saved.";
 inline constexpr std::string_view kCpuTooOldText =
     "Sorry, but QV32 only runs on 80486s or higher.\nThe floating point unit (80x87) is used intensively,\nthus best "
     "performance is gained on Pentiums/Athlons.";

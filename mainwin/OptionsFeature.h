@@ -4,6 +4,7 @@
 // settings no control holds; the form gives it the window's size modes and pages.
 #include <Qt>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "mainwin/files/Environment.h"
@@ -33,8 +34,11 @@ class OptionsFeature {
 
   // True when the file was reported damaged (message 18).
   bool LoadEnvironment(const std::filesystem::path& file);
-  // False (message 18 shown, any old file kept) when the file cannot be written.
-  bool SaveEnvironment(const std::filesystem::path& file);
+  // Writes the settings to the first of `files` that takes them, its folder made when missing.
+  // False when none does: one box then names every file tried with the system's reason, and any
+  // old file is kept.
+  bool SaveEnvironment(std::span<const std::filesystem::path> files);
+  bool SaveEnvironment(const std::filesystem::path& file) { return SaveEnvironment(std::span(&file, 1)); }
   [[nodiscard]] EnvironmentRecord environmentRecord() const;
   void applyEnvironment(const EnvironmentRecord& record);
 

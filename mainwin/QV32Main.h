@@ -73,7 +73,7 @@ struct MainFormHost {
   std::function<std::int32_t()> displayBitsPerPixel;  // default: platform::displayBitsPerPixel
   std::function<QSize()> screenSize;                  // default: the primary screen
   std::int32_t forcedSizeMode = 0;                    // 1..5 overrides the screen's choice
-  EnvironmentStore* environment = nullptr;            // none: "QV32.QVE" in the program's directory
+  EnvironmentStore* environment = nullptr;            // none: the settings folder's "QV32.QVE"
   // ---- Options, help and animation buttons ----
   std::filesystem::path programDirectory;  // empty: the directory of the running program
   // Starts `program` on `document` in `workingDir`, answering whether it started; default:
@@ -190,6 +190,7 @@ class TMainForm : public QWidget {
  private:
   // Creation, in the order FormCreate runs it.
   bool readDisplayDepth();
+  void makeFirstStartFolder();
   void createControls();
   void createButtons();
   void createViewPages();

@@ -18,22 +18,43 @@ constexpr std::size_t kReservedBytes = 17;
 
 // ---- Writing ----
 
+// Every text a settings file holds, in one of its two encodings.
+enum class EnvText { SingleByte, Utf8 };
+
+// A text fits the single-byte edition when it comes back from it unchanged.
+bool fitsSingleByte(std::string_view text) { return Windows1252ToUtf8(Utf8ToWindows1252(text)) == text; }
+
 class EnvWriter {
  public:
+  explicit EnvWriter(EnvText encoding) : encoding_(encoding) {}
+
   // Short texts lose every blank: a masked edit pads its text with them.
   void shortText(const std::string& text) { shortTextAsIs(RemoveBlanks(text)); }
   void shortTextAsIs(const std::string& text) {
-    std::vector<std::uint8_t> bytes = Utf8ToWindows1252(text);
+    std::vector<std::uint8_t> bytes = encode(text);
     if (bytes.size() > std::numeric_limits<std::uint16_t>::max()) bytes.resize(std::numeric_limits<std::uint16_t>::max());
     out.u16(static_cast<std::uint16_t>(bytes.size()));
     out.raw(bytes);
   }
   void longText(const std::string& text) {
-    const std::vector<std::uint8_t> bytes = Utf8ToWindows1252(text);
+    const std::vector<std::uint8_t> bytes = encode(text);
     out.i32(static_cast<std::int32_t>(bytes.size()));
     out.raw(bytes);
   }
+  [[nodiscard]] std::string_view tag() const { return encoding_ == EnvText::Utf8 ? kEnvUtf8FileTag : EnvFileTag; }
+  // False once a text lost a letter to the single-byte encoding.
+  [[nodiscard]] bool keptEveryLetter() const { return keptEveryLetter_; }
+
   platform::ByteWriter out;
+
+ private:
+  std::vector<std::uint8_t> encode(const std::string& text) {
+    if (encoding_ == EnvText::Utf8) return {text.begin(), text.end()};
+    if (!fitsSingleByte(text)) keptEveryLetter_ = false;
+    return Utf8ToWindows1252(text);
+  }
+  EnvText encoding_;
+  bool keptEveryLetter_ = true;
 };
 
 // The six light levels stand together in both blocks.
@@ -88,9 +109,10 @@ class EnvReader {
  public:
   explicit EnvReader(std::span<const std::uint8_t> bytes) : in(bytes) {}
 
+  void setEncoding(EnvText encoding) { encoding_ = encoding; }
   std::string shortText() {
     const std::uint16_t length = in.u16();
-    return Windows1252ToUtf8(in.view(length));
+    return decode(in.view(length));
   }
   std::string longText() {
     const std::int32_t length = in.i32();
@@ -98,7 +120,7 @@ class EnvReader {
       fail();
       return {};
     }
-    return Windows1252ToUtf8(in.view(static_cast<std::size_t>(length)));
+    return decode(in.view(static_cast<std::size_t>(length)));
   }
   // A count of entries that each take at least `minEntryBytes`: more than the rest of the file
   // can hold is a damaged file, not a reason to reserve memory.
@@ -113,6 +135,11 @@ class EnvReader {
   platform::ByteReader in;
 
  private:
+  [[nodiscard]] std::string decode(std::span<const std::uint8_t> bytes) const {
+    if (encoding_ == EnvText::Utf8) return {bytes.begin(), bytes.end()};
+    return Windows1252ToUtf8(bytes);
+  }
+  EnvText encoding_ = EnvText::SingleByte;
   bool failed_ = false;
 };
 
@@ -243,12 +270,9 @@ void readOptions(EnvReader& r, EnvironmentRecord& e, const std::string& v) {
   e.searchAccel = r.in.u8();
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> EncodeEnvironment(const EnvironmentRecord& e) {
-  EnvWriter w;
+void writeRecord(EnvWriter& w, const EnvironmentRecord& e) {
   w.out.fixedText(ProductTag, 4);
-  w.out.fixedText(EnvFileTag, 4);
+  w.out.fixedText(w.tag(), 4);
   w.out.u8(e.restore);
   w.out.u8(e.sizeMode);
   w.out.u8(e.wideView);
@@ -280,7 +304,18 @@ std::vector<std::uint8_t> EncodeEnvironment(const EnvironmentRecord& e) {
   }
   w.out.i32(static_cast<std::int32_t>(e.directories.size()));
   for (const std::string& directory : e.directories) w.longText(directory);
-  return w.out.take();
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeEnvironment(const EnvironmentRecord& e) {
+  // Settings in Western letters keep the edition every older program reads.
+  EnvWriter singleByte(EnvText::SingleByte);
+  writeRecord(singleByte, e);
+  if (singleByte.keptEveryLetter()) return singleByte.out.take();
+  EnvWriter utf8(EnvText::Utf8);
+  writeRecord(utf8, e);
+  return utf8.out.take();
 }
 
 EnvReadResult DecodeEnvironment(std::span<const std::uint8_t> bytes, const EnvironmentRecord& base) {
@@ -311,6 +346,7 @@ EnvReadResult DecodeEnvironment(std::span<const std::uint8_t> bytes, const Envir
     result.status = EnvReadStatus::WrongKind;
     return result;
   }
+  if (v >= kEnvUtf8FileTag) r.setEncoding(EnvText::Utf8);
   e.restore = r.in.u8();
   if (r.ok() && e.restore == 0) {
     result.status = EnvReadStatus::RestoreOff;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,7 +67,8 @@ struct EnvFourDSettings : EnvLightShading {
   friend bool operator==(const EnvFourDSettings&, const EnvFourDSettings&) = default;
 };
 
-// Texts are UTF-8 here and single-byte Windows-1252 in the file.
+// Texts are UTF-8 here. The file holds them as single-byte Windows-1252 while every one fits,
+// and as UTF-8 under a tag of its own when any does not.
 struct EnvironmentRecord {
   std::uint8_t restore = 1;
   std::uint8_t sizeMode = 1;
@@ -110,7 +112,12 @@ inline constexpr std::int32_t kEnvBuiltinPalettes = 11;
 inline constexpr std::int32_t kEnvMaxPalettes = 100;
 inline constexpr std::size_t kEnvDirectoryCount = 7;
 
-// The whole file in the current layout ("E011").
+// The edition with the layout of "E011" whose texts are UTF-8: settings in any script come back
+// as they were, while settings in Western letters still go to the edition older programs read.
+inline constexpr std::string_view kEnvUtf8FileTag = "E012";
+
+// The whole file in the current layout: "E011" when every text fits its single-byte letters,
+// otherwise "E012".
 [[nodiscard]] std::vector<std::uint8_t> EncodeEnvironment(const EnvironmentRecord& record);
 
 enum class EnvReadStatus {
@@ -126,7 +133,7 @@ struct EnvReadResult {
   EnvironmentRecord record;  // the base with every field the file holds (when Damaged, as far as read whole)
 };
 
-// Reads a file of any layout from "E002" on. Fields an older layout lacks keep the value of
+// Reads a file of any layout from "E002" on, and the UTF-8 edition. Fields an older layout lacks keep the value of
 // `base`. Of a damaged file, the blocks read whole before the damage are taken (the options, the
 // 3D block, the 4D block, each palette, each directory), never a block read in part.
 [[nodiscard]] EnvReadResult DecodeEnvironment(std::span<const std::uint8_t> bytes, const EnvironmentRecord& base);

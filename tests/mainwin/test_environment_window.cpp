@@ -1,6 +1,8 @@
 // The environment file seen from the window: what a start restores, what the end writes, and
 // files that must leave the defaults in force.
 #include <QComboBox>
+#include <QDir>
+#include <QPushButton>
 #include <QListWidget>
 #include <QSlider>
 #include <QTabWidget>
@@ -12,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include "mainwin/MainMessages.h"
 #include "numerics/Globals.h"
 #include "platform/FileIO.h"
+#include "platform/qt/FileDialogs.h"
 #include "tests/support/LeBytes.h"
 
 namespace qv32::testing {
@@ -55,6 +59,25 @@ class ScopedEnvironment {
     }
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Answers every file dialog with a plain name typed into the folder it opened in, as the
+// toolkit's dialog takes it.
+class TypedNameDialogs final : public platform::FileDialogs {
+ public:
+  explicit TypedNameDialogs(QString name) : name_(std::move(name)) {}
+  std::optional<platform::FileDialogAnswer> open(const platform::FileDialogRequest& request) override {
+    return answer(request);
+  }
+  std::optional<platform::FileDialogAnswer> save(const platform::FileDialogRequest& request) override {
+    return answer(request);
+  }
+
+ private:
+  std::optional<platform::FileDialogAnswer> answer(const platform::FileDialogRequest& request) const {
+    return platform::FileDialogAnswer{QDir(request.initialDirectory).filePath(name_), 1};
+  }
+  QString name_;
 };
 
 class EnvironmentWindowTest : public MainFormTest {
@@ -101,6 +124,16 @@ class EnvironmentWindowTest : public MainFormTest {
     return *form_;
   }
 
+  // Folders "0/" to "<count - 1>/" in the test's folder, made, their names alike in length.
+  std::vector<std::string> existingFolders(int count) const {
+    std::vector<std::string> folders;
+    for (int i = 0; i < count; ++i) {
+      fs::create_directories(dir_ / std::to_string(i));
+      folders.push_back((dir_ / std::to_string(i)).string() + "/");
+    }
+    return folders;
+  }
+
   void writeFile(const Bytes& bytes) { ASSERT_TRUE(platform::writeFileAtomically(file_, bytes)); }
   Bytes readFile() { return platform::readWholeFile(file_).value_or(Bytes{}); }
   fs::path backup() const { return dir_ / "QV32.QVE.bak"; }
@@ -138,7 +171,7 @@ TEST_F(EnvironmentWindowTest, SettingsLiveInTheConfigurationFolderOrBesideThePro
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ScopedEnvironment env{{"XDG_CONFIG_HOME", c.configHome.c_str()}};
-    EXPECT_EQ(EnvironmentFilePath(program), c.expected);
+    EXPECT_EQ(EnvironmentFile(ProgramEnvironmentPlaces(program)).path(), c.expected);
     createWithOwnFile(program);
     form_->zoom().SetZoomFactor(40);
     form_.reset();
@@ -195,6 +228,95 @@ TEST_F(EnvironmentWindowTest, AFirstStartDirectsEveryDefaultDirectoryToTheUsersF
   resetGlobals();
 }
 
+// A desktop in another script names its documents folder in its own letters: the default
+// folders made there on the first start are the same after a restart, and a plain name typed
+// into the save dialog is saved there.
+TEST_F(EnvironmentWindowTest, DefaultFoldersInADocumentsFolderOfAnyScriptSurviveARestart) {
+  const fs::path program = dir_ / "program";
+  const fs::path home = dir_ / "home";
+  const fs::path config = dir_ / "config";
+  fs::create_directories(program);
+  const struct {
+    const char* script;
+    std::string documents;
+  } cases[] = {
+      {"Russian", "\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B"},
+      {"Greek", "\u0388\u03B3\u03B3\u03C1\u03B1\u03C6\u03B1"},
+      {"Chinese", "\u6587\u6863"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    for (const fs::path& p : {home, config}) fs::remove_all(p);
+    const fs::path documents = home / c.documents;
+    fs::create_directories(documents);
+    fs::create_directories(config);
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/" << c.documents << "\"\n";
+    const ScopedEnvironment env{{"HOME", home.c_str()},
+                                {"XDG_CONFIG_HOME", config.c_str()},
+                                {"XDG_DATA_HOME", (dir_ / "data").c_str()}};
+    const std::vector<std::string> defaults(7, (documents / "qv32").string() + "/");
+    for (const char* run : {"first start", "restart"}) {
+      SCOPED_TRACE(run);
+      resetGlobals();
+      createWithOwnFile(program);
+      EXPECT_EQ(DirectoryList, defaults);
+      if (std::string_view(run) == "restart") {
+        TypedNameDialogs dialogs("picture.QVF");
+        form_->files().setFileDialogs(&dialogs);
+        recorder_->clear();
+        QTest::mouseClick(find<QPushButton>("SaveBtn"), Qt::LeftButton);
+        form_->files().setFileDialogs(nullptr);
+        EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+        EXPECT_TRUE(fs::is_regular_file(documents / "qv32" / "picture.QVF"));
+        EXPECT_FALSE(fs::exists(program / "picture.QVF"));
+      }
+      form_.reset();
+    }
+  }
+  resetGlobals();
+}
+
+// A stored folder that is gone (removed since, or a path of the Windows program) names the
+// first start's folder again, never the program's own; a folder that is still there stays.
+TEST_F(EnvironmentWindowTest, AStoredFolderThatIsGoneGivesWayToTheFirstStartFolder) {
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home / "Documents");
+  const ScopedEnvironment env{{"HOME", home.c_str()},
+                              {"XDG_CONFIG_HOME", (dir_ / "config").c_str()},
+                              {"XDG_DATA_HOME", (dir_ / "data").c_str()}};
+  const std::string kept = (dir_ / "kept").string() + "/";
+  fs::create_directories(kept);
+  const std::string gone = (dir_ / "gone").string() + "/";
+  const std::string first = (home / "Documents" / "qv32").string() + "/";
+  createWithFile();
+  EnvironmentRecord e = form_->options().environmentRecord();
+  form_.reset();
+  const struct {
+    const char* name;
+    std::vector<std::string> stored;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"one folder removed", {kept, gone, kept, kept, kept, kept, kept},
+       {kept, first, kept, kept, kept, kept, kept}},
+      {"the Windows program's folders", std::vector<std::string>(7, "C:\\Programme\\QV32\\"),
+       std::vector<std::string>(7, first)},
+      {"an empty entry", {kept, kept, kept, "", kept, kept, kept}, {kept, kept, kept, first, kept, kept, kept}},
+      {"a shorter list", {kept, kept}, {kept, kept, first, first, first, first, first}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home / "Documents" / "qv32");
+    e.directories = c.stored;
+    writeFile(EncodeEnvironment(e));
+    resetGlobals();
+    createWithFile();
+    EXPECT_EQ(DirectoryList, c.expected);
+    EXPECT_TRUE(fs::is_directory(first));
+    form_.reset();
+  }
+  resetGlobals();
+}
+
 TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   TMainForm& first = create();  // counts its environment calls and touches no file
   first.zoom().SetZoomFactor(40);
@@ -203,7 +325,9 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   JPEGQuality = 70;
   MemoryMode = 2;
   OptionFlags = 0;
-  DirectoryList = {"/1/", "/2/", "/3/", "/4/", "/5/", "/6/", "/7/"};
+  // Folders that exist: a stored one that is gone gives way to the first start's.
+  const std::vector<std::string> directories = existingFolders(7);
+  DirectoryList = directories;
   find<QComboBox>("PreviewSizeCB")->setCurrentIndex(1);
   find<QComboBox>("SearchFactorCB")->setCurrentIndex(0);
   find<QSlider>("SearchSpeedTB")->setValue(8);
@@ -232,7 +356,7 @@ TEST_F(EnvironmentWindowTest, SettingsComeBackInAFreshWindow) {
   EXPECT_EQ(JPEGQuality, 70);
   EXPECT_EQ(MemoryMode, 2);
   EXPECT_EQ(OptionFlags, 0);
-  EXPECT_EQ(DirectoryList, (std::vector<std::string>{"/1/", "/2/", "/3/", "/4/", "/5/", "/6/", "/7/"}));
+  EXPECT_EQ(DirectoryList, directories);
   EXPECT_EQ(find<QComboBox>("PreviewSizeCB")->currentIndex(), 1);
   EXPECT_EQ(find<QComboBox>("SearchFactorCB")->currentIndex(), 0);
   EXPECT_EQ(find<QSlider>("SearchSpeedTB")->value(), 8);
@@ -314,24 +438,24 @@ TEST_F(EnvironmentWindowTest, AHalfCreatedWindowWritesNoFile) {
   }
 }
 
-// A save that fails keeps message 18 and says which file could not be written and why: the old
-// file, if any, is intact, so the advice alone would send the user after the wrong fault.
+// A save that fails says which file could not be written and why, under a heading of its own:
+// nothing was found damaged, and the old file, if any, is intact.
 TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReportedWithItsPathAndReason) {
   const auto expectReported = [&](const fs::path& file, const char* reason) {
     const std::string text = recorder_->lastText();
-    const std::string_view message = MainErrorMessages[kMsgEnvironmentDamaged];
-    EXPECT_EQ(text.substr(0, message.size()), message) << text;
-    EXPECT_NE(text.find(file.string(), message.size()), std::string::npos) << text;
-    EXPECT_NE(text.find(reason, message.size()), std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, kSettingsNotSavedText.size()), kSettingsNotSavedText) << text;
+    EXPECT_NE(text.find(file.string() + " failed:\n" + reason), std::string::npos) << text;
+    EXPECT_EQ(text.find(MainErrorMessages[kMsgEnvironmentDamaged]), std::string::npos) << text;
   };
-  // Each fails for root as well: a directory where the file should be, a folder that is missing.
+  // Each fails for root as well: a directory where the file should be, a folder below a file.
+  std::ofstream(dir_ / "plain-file") << "not a folder";
   const struct {
     const char* name;
     fs::path file;
     const char* reason;
   } cases[] = {
       {"a directory in the file's place", dir_ / "blocked", "Is a directory"},
-      {"a missing folder", dir_ / "missing" / "QV32.QVE", "No such file or directory"},
+      {"a folder below a plain file", dir_ / "plain-file" / "QV32.QVE", "Not a directory"},
   };
   fs::create_directories(dir_ / "blocked" / "inside");
   TMainForm& form = create();
@@ -341,9 +465,13 @@ TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReportedWithItsPathAndRe
     EXPECT_FALSE(form.options().SaveEnvironment(c.file));
     EXPECT_EQ(recorder_->count(), 1u);
     expectReported(c.file, c.reason);
-    EXPECT_EQ(form.lastError(), kMsgEnvironmentDamaged);
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "blocked" / "inside"));
+  // A missing folder is made.
+  recorder_->clear();
+  EXPECT_TRUE(form.options().SaveEnvironment(dir_ / "missing" / "QV32.QVE"));
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "missing" / "QV32.QVE"));
   form_.reset();
 
   // The end of the program, where the settings are written.
@@ -354,6 +482,55 @@ TEST_F(EnvironmentWindowTest, AFileThatCannotBeWrittenIsReportedWithItsPathAndRe
   EXPECT_EQ(recorder_->count(), 1u);
   expectReported(file_, "Is a directory");
   EXPECT_TRUE(fs::is_directory(file_ / "inside"));
+}
+
+// When the settings cannot be written, the box names the settings file first with the system's
+// reason, then the file beside the program tried instead; nothing was read, so nothing is called
+// damaged. A folder below a plain file cannot be written by root either; read-only folders stop
+// every other user.
+TEST_F(EnvironmentWindowTest, SettingsThatCannotBeWrittenAreReportedSettingsFileFirst) {
+  std::ofstream(dir_ / "plain-file") << "not a folder";
+  const fs::path readOnlyConfig = dir_ / "read-only-config";
+  const fs::path readOnlyProgram = dir_ / "read-only-program";
+  fs::create_directories(readOnlyConfig / "qv32");
+  fs::create_directories(readOnlyProgram);
+  const auto setWritable = [&](bool writable) {
+    const fs::perms perms = writable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_exec;
+    for (const fs::path& p : {readOnlyConfig / "qv32", readOnlyProgram}) fs::permissions(p, perms);
+  };
+  const struct {
+    const char* name;
+    fs::path configHome;
+    fs::path program;
+    const char* reason;
+    bool stopsRoot;
+  } cases[] = {
+      {"folders below a plain file", dir_ / "plain-file" / "config", dir_ / "plain-file" / "program",
+       "Not a directory", true},
+      {"read-only folders", readOnlyConfig, readOnlyProgram, "Permission denied", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.stopsRoot && ::geteuid() == 0) continue;
+    setWritable(false);
+    const ScopedEnvironment env{{"XDG_CONFIG_HOME", c.configHome.c_str()}};
+    resetGlobals();
+    createWithOwnFile(c.program);
+    recorder_->clear();
+    form_.reset();
+    setWritable(true);
+    ASSERT_EQ(recorder_->count(), 1u);
+    const std::string text = recorder_->lastText();
+    EXPECT_EQ(text.substr(0, kSettingsNotSavedText.size()), kSettingsNotSavedText) << text;
+    EXPECT_EQ(text.find(MainErrorMessages[kMsgEnvironmentDamaged]), std::string::npos) << text;
+    const std::string settings = (c.configHome / "qv32" / "QV32.QVE").string() + " failed:\n" + c.reason;
+    const std::string fallback = (c.program / "QV32.QVE").string() + " failed:\n" + c.reason;
+    const std::size_t settingsAt = text.find(settings);
+    EXPECT_NE(settingsAt, std::string::npos) << text;
+    EXPECT_NE(text.find(fallback), std::string::npos) << text;
+    EXPECT_LT(settingsAt, text.find(fallback)) << text;
+  }
+  resetGlobals();
 }
 
 // A damaged file is put aside before changed settings replace it; when that cannot be done the
@@ -374,8 +551,7 @@ TEST_F(EnvironmentWindowTest, ABackupThatCannotBeWrittenIsReportedWithItsPathAnd
   form_.reset();
   ASSERT_EQ(recorder_->count(), 1u);
   const std::string text = recorder_->lastText();
-  const std::string_view message = MainErrorMessages[kMsgEnvironmentDamaged];
-  EXPECT_EQ(text.substr(0, message.size()), message) << text;
+  EXPECT_EQ(text.substr(0, kSettingsNotSavedText.size()), kSettingsNotSavedText) << text;
   EXPECT_NE(text.find(backup().string()), std::string::npos) << text;
   EXPECT_NE(text.find("Is a directory"), std::string::npos) << text;
   EXPECT_EQ(readFile(), damaged);
@@ -397,11 +573,11 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesRestoreOnlyWhatWasReadWhole) 
   changed.previewSize = 0;
   changed.userPalettes = {{"Mine", "// Mine|1 2 3|4 5 6"}};
   changed.paletteCount = 12;
-  changed.directories = {"/d0/", "/d1/", "/d2/", "/d3/", "/d4/", "/d5/", "/d6/"};
+  changed.directories = existingFolders(7);
   ASSERT_EQ(defaults.directories.size(), changed.directories.size());
   const Bytes good = EncodeEnvironment(changed);
-  constexpr std::size_t kDirectoryBytes = 4 + 4;  // length and four letters
-  const std::size_t dirCount = good.size() - 7 * kDirectoryBytes - 4;
+  const std::size_t directoryBytes = 4 + changed.directories[0].size();  // length and letters, alike in each
+  const std::size_t dirCount = good.size() - 7 * directoryBytes - 4;
   ASSERT_EQ(i32At(good, dirCount), 7);
   // The changed settings with the directories from `whole` on left as they were.
   const auto directoriesUpTo = [&](std::size_t whole) {
@@ -420,7 +596,9 @@ TEST_F(EnvironmentWindowTest, DamagedOrForeignFilesRestoreOnlyWhatWasReadWhole) 
       {"fractal file", [&] { Bytes b = good; std::memcpy(&b[4], "F002", 4); return b; }, true, defaults},
       {"cut after the header", [&] { return Bytes(good.begin(), good.begin() + 30); }, true, defaults},
       {"cut before the last byte", [&] { return Bytes(good.begin(), good.end() - 1); }, true, directoriesUpTo(6)},
-      {"cut by 14 bytes", [&] { return Bytes(good.begin(), good.end() - 14); }, true, directoriesUpTo(5)},
+      {"cut into the sixth directory",
+       [&] { return Bytes(good.begin(), good.end() - static_cast<std::ptrdiff_t>(directoryBytes + 6)); }, true,
+       directoriesUpTo(5)},
       {"absurd directory count", [&] { Bytes b = good; putI32(b, dirCount, 0x7FFFFFFF); return b; }, true,
        directoriesUpTo(0)},
       {"garbage", [&] { Bytes b = good; std::fill(b.begin() + 8, b.end(), std::uint8_t{0xA5}); return b; }, true,

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mainwin/files/Environment.h"
+#include "numerics/Utilities.h"
 #include "platform/ByteIO.h"
 #include "tests/support/LeBytes.h"
 
@@ -211,6 +213,57 @@ TEST(EnvironmentCodec, TextsAreSingleByteAndShortTextsLoseTheirBlanks) {
   EXPECT_EQ(back.record.threeD.lightX, "0.0");
   ASSERT_EQ(back.record.userPalettes.size(), 1u);
   EXPECT_EQ(back.record.userPalettes[0].first, "\u00C4\u20AC");
+}
+
+// A path or name in any script comes back exactly: a file whose texts all fit the single-byte
+// text stays the edition older programs read; one that holds any other letter is the next edition,
+// the same layout with every text in UTF-8.
+TEST(EnvironmentCodec, TextsInAnyScriptComeBackExactly) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string_view tag;
+  } cases[] = {
+      {"Western", "/home/anna/Dokumente/Gr\u00FCn \u20AC/qv32/", "E011"},
+      {"Russian", "/home/anna/\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B/qv32/", "E012"},
+      {"Greek", "/home/anna/\u0388\u03B3\u03B3\u03C1\u03B1\u03C6\u03B1/qv32/", "E012"},
+      {"Chinese", "/home/anna/\u6587\u6863/qv32/", "E012"},
+      {"Japanese beside Western", "/home/anna/\u00C4rger/\u30C9\u30AD\u30E5\u30E1\u30F3\u30C8/", "E012"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnvironmentRecord e = unusualRecord();
+    e.browserPath = c.text + "browser";
+    e.threeD.shadowing = c.text;  // a short text, written without its blanks
+    e.userPalettes = {{c.text, "// " + c.text + "|1 2 3"}, {"Second", "#3"}};
+    e.directories = {c.text, "/b/", "/c/", "/d/", "/e/", "/f/", c.text + "last/"};
+    const Bytes b = EncodeEnvironment(e);
+    EXPECT_EQ(textAt(b, 4, 4), c.tag);
+    const EnvReadResult back = DecodeEnvironment(b, EnvironmentRecord{});
+    ASSERT_EQ(back.status, EnvReadStatus::Restored);
+    EXPECT_EQ(back.record.browserPath, e.browserPath);
+    EXPECT_EQ(back.record.threeD.shadowing, RemoveBlanks(c.text));
+    EXPECT_EQ(back.record.userPalettes, e.userPalettes);
+    EXPECT_EQ(back.record.directories, e.directories);
+  }
+}
+
+// The UTF-8 edition keeps the layout: each text's length counts its UTF-8 bytes.
+TEST(EnvironmentCodec, TheUtf8EditionStoresEachTextAsItsUtf8Bytes) {
+  const std::string russian = "/\u0414\u043E\u043A/";  // 3 letters of two bytes each
+  EnvironmentRecord e;
+  e.directories = {russian};
+  EnvironmentRecord western = e;
+  western.directories = {"/Dok/"};
+  const Bytes b = EncodeEnvironment(e);
+  const Bytes w = EncodeEnvironment(western);
+  EXPECT_EQ(textAt(b, 4, 4), "E012");
+  ASSERT_EQ(b.size(), w.size() + russian.size() - 5);
+  EXPECT_EQ(Bytes(b.begin() + 8, b.end() - static_cast<std::ptrdiff_t>(4 + russian.size())),
+            Bytes(w.begin() + 8, w.end() - 4 - 5))
+      << "every field before the directory as in the single-byte edition";
+  EXPECT_EQ(i32At(b, b.size() - russian.size() - 4), static_cast<std::int32_t>(russian.size()));
+  EXPECT_EQ(textAt(b, b.size() - russian.size(), russian.size()), russian);
 }
 
 TEST(EnvironmentCodec, EveryFieldSurvivesARoundTrip) {

@@ -77,6 +77,13 @@ Bytes OlderLayout(const char* tag) {
   return file;
 }
 
+// The stored settings with a folder in Cyrillic letters: the edition whose texts are UTF-8.
+EnvironmentRecord StoredSettingsInCyrillic() {
+  EnvironmentRecord e = StoredSettings();
+  e.directories[0] = "/home/anna/\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B/qv32/";
+  return e;
+}
+
 EnvironmentRecord LoadBase() {
   EnvironmentRecord base;
   base.zoomFactor = 7;
@@ -121,6 +128,7 @@ TEST(SettingsFileMutations, EveryMutantIsRefusedCleanlyOrReadsBackAsWritten) {
       {"palette file", EncodePaletteFile(kLines, PaletteLineFilter::AllLines), CheckPaletteFile},
       {"16-bit palette file", OldEditionFile(), CheckPaletteFile},
       {"environment", EncodeEnvironment(StoredSettings()), CheckEnvironmentFile},
+      {"environment in UTF-8", EncodeEnvironment(StoredSettingsInCyrillic()), CheckEnvironmentFile},
       {"environment of an older layout", OlderLayout("E005"), CheckEnvironmentFile},
       {"environment of the layout before the 4D block", OlderLayout("E010"), CheckEnvironmentFile},
   };

@@ -95,4 +95,6 @@ std::vector<std::uint8_t> Utf8ToWindows1252(std::string_view text) {
   return out;
 }
 
+bool FitsWindows1252(std::string_view text) { return Windows1252ToUtf8(Utf8ToWindows1252(text)) == text; }
+
 }  // namespace qv32

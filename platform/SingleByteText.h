@@ -18,4 +18,8 @@ std::string Windows1252ToUtf8(std::span<const std::uint8_t> bytes);
 // malformed UTF-8 sequence, becomes '?'.
 std::vector<std::uint8_t> Utf8ToWindows1252(std::string_view text);
 
+// Whether the text comes back unchanged from its single bytes: it is UTF-8 and every character
+// is one Windows-1252 holds.
+[[nodiscard]] bool FitsWindows1252(std::string_view text);
+
 }  // namespace qv32

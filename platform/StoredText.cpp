@@ -18,9 +18,7 @@ bool startsWithMark(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> EncodeStoredText(std::string_view text) {
   std::vector<std::uint8_t> singleBytes = Utf8ToWindows1252(text);
-  // The way back decides: a character the set lacks, or a byte that is no UTF-8, reads back
-  // as '?' and so differs.
-  if (!startsWithMark(singleBytes) && Windows1252ToUtf8(singleBytes) == text) return singleBytes;
+  if (!startsWithMark(singleBytes) && FitsWindows1252(text)) return singleBytes;
   std::vector<std::uint8_t> marked(kUtf8Mark.begin(), kUtf8Mark.end());
   marked.insert(marked.end(), text.begin(), text.end());
   return marked;

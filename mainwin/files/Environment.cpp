@@ -21,9 +21,6 @@ constexpr std::size_t kReservedBytes = 17;
 // Every text a settings file holds, in one of its two encodings.
 enum class EnvText { SingleByte, Utf8 };
 
-// A text fits the single-byte edition when it comes back from it unchanged.
-bool fitsSingleByte(std::string_view text) { return Windows1252ToUtf8(Utf8ToWindows1252(text)) == text; }
-
 class EnvWriter {
  public:
   explicit EnvWriter(EnvText encoding) : encoding_(encoding) {}
@@ -50,7 +47,7 @@ class EnvWriter {
  private:
   std::vector<std::uint8_t> encode(const std::string& text) {
     if (encoding_ == EnvText::Utf8) return {text.begin(), text.end()};
-    if (!fitsSingleByte(text)) keptEveryLetter_ = false;
+    if (!FitsWindows1252(text)) keptEveryLetter_ = false;
     return Utf8ToWindows1252(text);
   }
   EnvText encoding_;

@@ -1,10 +1,10 @@
 // TPanels: the floating panels' corners and their caption clicks.
 #include <QCheckBox>
-#include <QCursor>
 #include <QFrame>
 
 #include "animation/Animation.h"
 #include "animation/Panels.h"
+#include "platform/qt/QtInputPump.h"
 
 namespace qv32 {
 
@@ -46,7 +46,7 @@ void FollowPanel(const TAnimForm& form, const QWidget& panel, const QWidget& cap
   if (platform::InputPump* input = form.hostInput(); input != nullptr) {
     input->setCursorPos({global.x(), global.y()});
   } else {
-    QCursor::setPos(global);
+    platform::placePointer(global);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "mainwin/Colors.h"
 
 #include <QCheckBox>
-#include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "mainwin/ColorsDialogBox.h"
 #include "mainwin/Controls.h"
 #include "platform/qt/FileDialogs.h"
+#include "platform/qt/QtInputPump.h"
 #include "mainwin/files/PaletteFile.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Messages.h"
@@ -293,7 +293,7 @@ void TColsDlg::SpaceMouseMove(const ColorsDialogBox& space, QPoint position) {
 void TColsDlg::SpaceMouseDown(const ColorsDialogBox& space, Qt::MouseButton button, QPoint position) {
   if (button == Qt::RightButton) {
     // Typing an exact colour is the other way to pick one: lead the user there.
-    QCursor::setPos(TakeBtn->mapToGlobal(TakeBtn->rect().center()));
+    platform::placePointer(TakeBtn->mapToGlobal(TakeBtn->rect().center()));
     RedME->setFocus();
     return;
   }

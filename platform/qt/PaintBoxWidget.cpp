@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QString>
+#include <algorithm>
 #include <new>
 
 #include "platform/qt/BitmapImage.h"
@@ -12,7 +13,20 @@ namespace qv32::platform {
 
 namespace {
 
-QColor toQColor(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | (rgb & 0x00FFFFFFu))); }
+constexpr QRgb kOpaque = 0xFF000000u;
+
+QColor toQColor(std::uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(kOpaque | (rgb & 0x00FFFFFFu))); }
+
+// Qt copies a 32-bit picture's top byte as it lies, and ours carry 0 there, not the 0xFF Qt
+// takes for granted: a compositor would show the desktop through them. The bitmap keeps its
+// bytes (the files are written from it), so the surface is mended, once over what was drawn.
+void makeOpaque(QImage& surface, const QRect& drawn) {
+  const QRect area = drawn.intersected(surface.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    QRgb* const line = reinterpret_cast<QRgb*>(surface.scanLine(y)) + area.left();
+    std::for_each(line, line + area.width(), [](QRgb& pixel) { pixel |= kOpaque; });
+  }
+}
 
 }  // namespace
 
@@ -48,15 +62,20 @@ class PaintBoxWidget::Surface final : public PaintBox {
     if (image.isNull() || owner_.surface_.isNull()) return;
     QPainter painter(&owner_.surface_);
     painter.drawImage(QPoint(x, y), image);
+    painter.end();
+    opaqueIfNeeded(image, QRect(QPoint(x, y), image.size()));
   }
 
   void stretchBitmap(const Rect& target, const Bitmap& bitmap) override {
     const QImage image = wrap(bitmap);
     if (image.isNull() || owner_.surface_.isNull() || target.width <= 0 || target.height <= 0) return;
+    const QRect area(target.x, target.y, target.width, target.height);
     QPainter painter(&owner_.surface_);
     // Nearest pixel, like a plain stretch blit: colour indexes must not be blended.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(target.x, target.y, target.width, target.height), image);
+    painter.drawImage(area, image);
+    painter.end();
+    opaqueIfNeeded(image, area);
   }
 
   void realizePalette(const ColorTable& colors) override {
@@ -71,6 +90,11 @@ class PaintBoxWidget::Surface final : public PaintBox {
  private:
   QImage wrap(const Bitmap& bitmap) const {
     return wrapBitmap(bitmap, owner_.paletteRealized_ ? &owner_.realizedPalette_ : nullptr);
+  }
+
+  // The other depths are converted on drawing and come out opaque.
+  void opaqueIfNeeded(const QImage& drawn, const QRect& area) {
+    if (drawn.format() == QImage::Format_RGB32) makeOpaque(owner_.surface_, area);
   }
 
   PaintBoxWidget& owner_;

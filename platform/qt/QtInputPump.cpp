@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -23,6 +24,15 @@ void sleepInEventLoop(std::optional<MonotonicTime> deadline) {
     alarm.start(left);
   }
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Qt's Wayland plugins go by "wayland" and variants such as "wayland-egl".
+bool pointerPlaceableOn(QStringView platformName) { return !platformName.startsWith(u"wayland"); }
+
+bool pointerPlaceable() { return pointerPlaceableOn(QGuiApplication::platformName()); }
+
+void placePointer(QPoint global) {
+  if (pointerPlaceable()) QCursor::setPos(global);
 }
 
 std::int32_t virtualKeyOf(const QKeyEvent& event) {
@@ -104,18 +114,19 @@ ScreenPoint QtInputPump::cursorPos() const {
   const ScreenPoint p{q.x(), q.y()};
   if (!clip_) return p;
   const ScreenPoint inside = clamped(p, *clip_);
-  if (!(inside == p)) QCursor::setPos(inside.x, inside.y);
+  if (pointerPlaceable_ && !(inside == p)) QCursor::setPos(inside.x, inside.y);
   return inside;
 }
 
 void QtInputPump::setCursorPos(ScreenPoint position) {
+  if (!pointerPlaceable_) return;
   const ScreenPoint p = clip_ ? clamped(position, *clip_) : position;
   QCursor::setPos(p.x, p.y);
 }
 
 void QtInputPump::clipCursor(std::optional<ScreenRect> area) {
   clip_ = area;
-  if (clip_) (void)cursorPos();  // moves a cursor outside the new rectangle into it
+  if (clip_) (void)cursorPos();  // moves a cursor outside the new rectangle into it, where it may
 }
 
 bool QtInputPump::addressedToWindow(QObject* watched) const {

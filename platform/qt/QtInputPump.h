@@ -3,9 +3,12 @@
 // input event addressed to its window or a widget inside it off the normal delivery: the event
 // is queued for the polling loop and never reaches a widget. Paint, resize and close events pass.
 // Qt has no cursor confinement: the position the loop reads is clamped into the clip rectangle
-// and the real cursor is put back there.
+// and, where the platform lets a program place the pointer, the real cursor is put back there.
+// Where it does not, the pump never moves the pointer: the loops steer from where it is.
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QStringView>
 #include <QWidget>
 #include <deque>
 #include <optional>
@@ -25,6 +28,14 @@ namespace qv32::platform {
 // Sleeps in the thread's event loop until it has delivered something or the deadline has passed.
 void sleepInEventLoop(std::optional<MonotonicTime> deadline);
 
+// Whether a program may place the pointer on the named Qt platform. Wayland leaves the pointer
+// to the user alone: there the program reads it and never moves it.
+[[nodiscard]] bool pointerPlaceableOn(QStringView platformName);
+// The same for the platform this program runs on.
+[[nodiscard]] bool pointerPlaceable();
+// Puts the pointer at a global point where the platform allows it; elsewhere it stays put.
+void placePointer(QPoint global);
+
 // The virtual key code of a Qt key event; 0 for keys the program has no code for.
 [[nodiscard]] std::int32_t virtualKeyOf(const QKeyEvent& event);
 [[nodiscard]] std::int32_t mouseButtonCode(Qt::MouseButtons buttons);
@@ -42,6 +53,10 @@ class QtInputPump final : public QObject, public InputPump {
   void setCursorPos(ScreenPoint position) override;
   void clipCursor(std::optional<ScreenRect> area) override;
 
+  // Whether the pump moves the pointer; by default what the platform allows. A test sets it to
+  // try either way on any platform.
+  void setPointerPlaceable(bool placeable) { pointerPlaceable_ = placeable; }
+
   // True once an event ended the window's loops (endsWindowLoops): the loop must end.
   [[nodiscard]] bool windowGone() const { return window_.isNull() || gone_; }
   [[nodiscard]] std::size_t pending() const { return queue_.size(); }
@@ -57,6 +72,7 @@ class QtInputPump final : public QObject, public InputPump {
   QPointer<QWidget> window_;
   std::deque<InputEvent> queue_;
   std::optional<ScreenRect> clip_;
+  bool pointerPlaceable_ = pointerPlaceable();
   bool gone_ = false;
 };
 

@@ -84,11 +84,12 @@ class AnimFormTest : public ::testing::Test {
     OptionFlags = savedFlags_;
   }
 
-  TAnimForm& create(std::int32_t colorMode = 4) {
+  // `input` replaces the scripted pump as the window's input.
+  TAnimForm& create(std::int32_t colorMode = 4, platform::InputPump* input = nullptr) {
     ScreenColorMode = colorMode;
     AnimFormHost host;
     host.screenSize = [] { return QSize(800, 600); };
-    host.input = &pump_;
+    host.input = input != nullptr ? input : &pump_;
     host.manualTimer = true;
     form_ = std::make_unique<TAnimForm>(host);
     return *form_;

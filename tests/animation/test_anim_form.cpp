@@ -15,6 +15,7 @@
 #include "animation/Panels.h"
 #include "platform/qt/PaintBoxWidget.h"
 #include "tests/animation/AnimFixture.h"
+#include "tests/support/TranslucentPixels.h"
 
 namespace qv32::testing {
 namespace {
@@ -211,6 +212,22 @@ TEST_F(AnimFormCreation, EveryReliefItemSetsItsModeAndThePlaneComesBackCalculate
   EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Plane);
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_GE(form.view().GetState(), fsCalculated);
+}
+
+// The view's 32-bit pixels carry 0 in their top byte; the window must reach the window system
+// opaque all the same, in the plane and in a relief.
+TEST_F(AnimFormCreation, TheWindowReachesTheScreenOpaqueInThePlaneAndInARelief) {
+  TAnimForm& form = create();
+  ASSERT_EQ(form.view().GetColorMode(), 4);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.AnimPBPaint();
+  EXPECT_EQ(translucentPixels(form.animPaintBox()), 0);
+  EXPECT_EQ(translucentPixels(form), 0);
+  find<QComboBox>("DisplayAsCB")->setCurrentIndex(1);
+  form.displayModes().DisplayAsCBChange();
+  ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
+  EXPECT_EQ(translucentPixels(form.animPaintBox()), 0);
 }
 
 }  // namespace

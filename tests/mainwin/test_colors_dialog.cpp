@@ -27,6 +27,7 @@
 #include "mainwin/files/PaletteFile.h"
 #include "numerics/QV32Glob.h"
 #include "platform/Messages.h"
+#include "tests/support/TranslucentPixels.h"
 
 namespace qv32 {
 namespace {
@@ -412,6 +413,15 @@ TEST_F(ColorsDialogTest, CreatingBlendsTheAnchorsIntoLines) {
     }
   }
   EXPECT_TRUE(messages_->entries().empty());
+}
+
+// The designer draws its colour spaces and the blended strip into pictures of its own: they
+// reach the window system opaque, like everything else.
+TEST_F(ColorsDialogTest, TheDialogWithItsPicturesIsOpaque) {
+  takeAll({{0, 0, 0}, {255, 128, 0}, {0, 0, 255}});
+  create(100, false);
+  ASSERT_EQ(dialog_->CreatedColors(), 100);
+  EXPECT_EQ(testing::translucentPixels(*dialog_), 0);
 }
 
 TEST_F(ColorsDialogTest, BlackToWhiteRisesBy255Hundredths) {

@@ -19,6 +19,7 @@
 #include "numerics/Globals.h"
 #include "platform/qt/QtInputPump.h"
 #include "render3d/Transformation.h"
+#include "tests/support/TranslucentPixels.h"
 
 namespace qv32::testing {
 namespace {
@@ -319,6 +320,7 @@ TEST_F(FourDViewTest, TheViewDrawsTheVolumeIntoItsBox) {
   for (int y = 16; y < 112; ++y)
     for (int x = 0; x < 128; ++x) shades.insert(shown.pixel(x, y) & 0xFFFFFF);
   EXPECT_GT(shades.size(), 3u);
+  EXPECT_EQ(translucentPixels(*q().quatPB), 0);
   EXPECT_EQ(q().quat->GetJulia(), 1);
 }
 

@@ -24,6 +24,7 @@
 #include "numerics/Utilities.h"
 #include "platform/qt/QtInputPump.h"
 #include "render3d/Transformation.h"
+#include "tests/support/TranslucentPixels.h"
 
 namespace qv32::testing {
 namespace {
@@ -300,6 +301,7 @@ class SnapshotDialogs final : public platform::FileDialogs {
   std::optional<platform::FileDialogAnswer> save(const platform::FileDialogRequest& request) override {
     request_ = request;
     bitmap_ = form_.views().threeDBitmap();
+    translucentShown_ = translucentPixels(*FindNamed<platform::PaintBoxWidget>(form_, "ThreeDPB"));
     ++calls_;
     if (answer_.isEmpty()) return std::nullopt;
     return platform::FileDialogAnswer{answer_, 1};
@@ -308,6 +310,7 @@ class SnapshotDialogs final : public platform::FileDialogs {
   QString answer_;
   std::optional<platform::FileDialogRequest> request_;
   std::optional<platform::Bitmap> bitmap_;
+  int translucentShown_ = -1;  // of the view's box while the dialog is open
   int calls_ = 0;
 };
 
@@ -514,6 +517,8 @@ TEST_F(ThreeDViewTest, TheViewShowsWhatARendererSetUpFromTheSameOptionsDraws) {
     EXPECT_EQ(differingRows, 0) << c.what;
     // A picture, not an empty frame.
     EXPECT_GT(colours.size(), 3u) << c.what;
+    // Shown opaque, though its pixels carry 0 in their top byte.
+    EXPECT_EQ(dialogs.translucentShown_, 0) << c.what;
     EXPECT_EQ(recorder_->count(), 0u) << c.what << ": " << recorder_->lastText();
     form.files().setFileDialogs(nullptr);
     form_.reset();

@@ -8,6 +8,7 @@
 
 #include "MainFormFixture.h"
 #include "engine/TypeDefaults.h"
+#include "tests/support/TranslucentPixels.h"
 
 namespace qv32::testing {
 namespace {
@@ -248,6 +249,21 @@ TEST_F(ViewsTest, ClearBitFillsAllFiveViewBoxesAndNothingElseDoes) {
               static_cast<std::uint32_t>(form.palette().window().color().rgb()) & 0xFFFFFFu)
         << name;
   }
+}
+
+// The fractals' 32-bit pixels carry 0 in their top byte; what the window hands to the window
+// system must be opaque all the same: the main picture, a view box, and the window around them.
+TEST_F(ViewsTest, TheWindowAndItsPicturesReachTheScreenOpaque) {
+  TMainForm& form = start();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  clickCalculate();
+  ASSERT_EQ(form.mainFractal().GetColorMode(), 4);
+  find<QListWidget>("FTInfoLB")->setCurrentRow(2);
+  ASSERT_GE(form.views().viewFractal(VF::TypeInfo).GetState(), fsCalculated);
+  EXPECT_EQ(translucentPixels(form.mainPaintBox()), 0);
+  EXPECT_EQ(translucentPixels(*find<platform::PaintBoxWidget>("FTInfoPB")), 0);
+  EXPECT_EQ(translucentPixels(form), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/Bitmap.h"
 #include "platform/qt/BitmapImage.h"
 #include "platform/qt/PaintBoxWidget.h"
+#include "tests/support/TranslucentPixels.h"
 
 namespace qv32::platform {
 namespace {
@@ -109,6 +110,30 @@ TEST_P(BitmapDepth, WrappedImageSharesTheBitmapsMemory) {
   EXPECT_EQ(image.bytesPerLine(), bitmap.bytesPerLine());
   EXPECT_EQ(image.width(), 5);
   EXPECT_EQ(image.height(), 3);
+}
+
+// Every pixel the widget hands to the window system must be opaque: a compositor blends a
+// transparent one with the desktop behind. The 32-bit pictures carry 0 in their top byte, and
+// the files written from them must keep it, so the bitmap itself must not change either.
+TEST_P(BitmapDepth, WhatTheWidgetShowsIsOpaqueAndTheBitmapKeepsItsBytes) {
+  const int bpp = GetParam();
+  Bitmap bitmap(6, 4, bpp);
+  for (int y = 0; y < bitmap.height(); ++y)
+    for (int x = 0; x < bitmap.width(); ++x) putPixel(bitmap, x, y, kColours[std::size_t(x + y) % kColours.size()], 1);
+  const std::vector<std::uint8_t> before(bitmap.bits(), bitmap.bits() + bitmap.bytesPerLine() * bitmap.height());
+  for (const bool stretched : {false, true}) {
+    PaintBoxWidget widget(nullptr, kBackground);
+    widget.setBoxSize(40, 30);
+    if (stretched) {
+      widget.paintBox().stretchBitmap({3, 2, 31, 25}, bitmap);
+    } else {
+      widget.paintBox().drawBitmap(-2, 1, bitmap);  // partly outside: only the visible part is drawn
+      widget.paintBox().drawBitmap(36, 27, bitmap);
+    }
+    EXPECT_EQ(testing::translucentPixels(widget), 0) << (stretched ? "stretched" : "drawn");
+    const std::vector<std::uint8_t> after(bitmap.bits(), bitmap.bits() + bitmap.bytesPerLine() * bitmap.height());
+    EXPECT_EQ(after, before) << (stretched ? "stretched" : "drawn");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BitmapDepth, ::testing::Values(8, 16, 24, 32));

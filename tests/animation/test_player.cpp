@@ -1,9 +1,11 @@
 // The player: compressed code replayed frame by frame, its specials and the keys that end or
 // pause a replay; pictures shown in their own proportions.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <QSlider>
 #include <chrono>
+#include <optional>
 
 #include "tests/animation/RecorderFixture.h"
 #include "tests/support/LaterShot.h"
@@ -121,6 +123,62 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
   EXPECT_EQ(infoStatus(), "Paused   ");
   EXPECT_EQ(form_->session().TimerPeriod.load(), period);
   form_->infoPanel().SetTimer(false);
+}
+
+// Counts the thread's sleeps in the event loop while it lives, and wakes each one at once: a
+// sleep that nothing would end does not hang the test.
+class SleepCounter {
+ public:
+  SleepCounter()
+      : connection_(QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                     [this] {
+                                       ++sleeps_;
+                                       QAbstractEventDispatcher::instance()->wakeUp();
+                                     })) {}
+  ~SleepCounter() { QObject::disconnect(connection_); }
+  SleepCounter(const SleepCounter&) = delete;
+  SleepCounter& operator=(const SleepCounter&) = delete;
+  [[nodiscard]] int sleeps() const { return sleeps_; }
+
+ private:
+  int sleeps_ = 0;
+  QMetaObject::Connection connection_;
+};
+
+// While paused the replay sleeps only when nothing is queued: other input in front of the
+// resuming Space is taken, and the Space right after it.
+TEST_F(Player, APausedReplayTakesTheQueuedSpaceWithoutSleeping) {
+  using platform::InputKind;
+  const struct {
+    const char* what;
+    platform::InputEvent inFront;
+  } cases[] = {
+      {"the pausing Space's key-up", {InputKind::KeyUp, platform::kKeySpace}},
+      {"a mouse move", {InputKind::MouseMove, 0, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open();
+    TAnimObj& record = recordWith({2, 0x02, 0x00});
+    shown_ = 0;
+    std::optional<SleepCounter> whilePaused;
+    std::optional<int> sleeps;
+    onFrame_ = [&] {
+      if (shown_ == 1) {
+        key(platform::kKeySpace);
+        pump_.push(c.inFront);
+        key(platform::kKeySpace);
+        whilePaused.emplace();
+      } else if (whilePaused) {
+        sleeps = whilePaused->sleeps();
+        whilePaused.reset();
+      }
+    };
+    EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
+    EXPECT_EQ(shown_, 3);
+    EXPECT_EQ(pump_.pending(), 0U);
+    EXPECT_EQ(sleeps, 0) << "the paused replay slept with its Space queued";
+  }
 }
 
 // What a stretch of a replay cost: the polls of the window's input and the processor's time

@@ -29,6 +29,16 @@ class Player : public RecorderTest {
     return record;
   }
   QString infoStatus() { return find<QLabel>("StatusLab")->text(); }
+
+  // Wakes a wait that its own alarm never ended, so that such a fault fails the test at once
+  // instead of leaving it asleep; the waits of these tests end well before.
+  static constexpr int kFallbackMs = 5000;
+  static constexpr const char* kFellBack = "only the fallback ended the wait: its alarm never rang";
+  std::unique_ptr<QTimer> fallback() {
+    fellBack_ = false;
+    return later(kFallbackMs, [this] { fellBack_ = true; });
+  }
+  bool fellBack_ = false;
 };
 
 TEST_F(Player, CountAndParameterBytesDriveTheFrames) {
@@ -233,6 +243,7 @@ TEST_F(Player, AWaitingReplaySleepsUntilItsKeyOrItsTime) {
     TAnimObj& record = recordWith({0, 0x02, 0x00}, c.pause);
     shown_ = 0;
     WaitMeter meter(pump_);
+    const std::unique_ptr<QTimer> wake = fallback();
     std::unique_ptr<QTimer> ending;
     onFrame_ = [&] {
       if (shown_ != 1) return;
@@ -252,13 +263,16 @@ TEST_F(Player, AWaitingReplaySleepsUntilItsKeyOrItsTime) {
     }
     EXPECT_LT(meter.polls(), 40) << "the wait polls instead of sleeping";
     EXPECT_LT(meter.cpuShare(), 0.02) << "the wait keeps the processor busy";
+    EXPECT_FALSE(fellBack_) << kFellBack;
   }
 }
 
 TEST_F(Player, APauseSpecialCountsDownAndAddsItsSeconds) {
   open();
   recordWith({0, 0, 0, 0, 3, 0, 1, 0, 0x02, 0x00});
+  const std::unique_ptr<QTimer> wake = fallback();
   form_->player().PlayAnimSBClick();
+  EXPECT_FALSE(fellBack_) << kFellBack;
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(infoStatus(), "Pause 0 sec     ");
   EXPECT_EQ(status(), "Replayed (1 sec)   ");

@@ -21,6 +21,10 @@ struct sigaction dispositionOf(int signal) {
   return current;
 }
 
+// A blocking socket would stop the event loop in a read of the empty socket and the handler in
+// a write to a full one. Each test checks before it reads or raises, so that it fails, not hangs.
+bool nonBlocking(const SignalPipe& pipe) { return (::fcntl(pipe.readEnd(), F_GETFL) & O_NONBLOCK) != 0; }
+
 // Sets a signal's disposition for one scope.
 class ScopedDisposition {
  public:
@@ -45,6 +49,7 @@ TEST(SignalPipe, EachCaughtSignalArrivesAsItsNumberAndItsDefaultComesBack) {
   {
     SignalPipe pipe({SIGTERM, SIGHUP, SIGINT});
     ASSERT_GE(pipe.readEnd(), 0);
+    ASSERT_TRUE(nonBlocking(pipe));
     EXPECT_TRUE(pipe.takeReceived().empty()) << "nothing came yet, and taking does not wait";
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
       EXPECT_TRUE(pipe.catches(signal)) << signal;
@@ -63,6 +68,7 @@ TEST(SignalPipe, ASignalIgnoredAtTheStartStaysIgnored) {
   const ScopedDisposition interrupt(SIGINT, SIG_IGN), term(SIGTERM, SIG_DFL);
   {
     SignalPipe pipe({SIGTERM, SIGINT});
+    ASSERT_TRUE(nonBlocking(pipe));
     EXPECT_FALSE(pipe.catches(SIGINT));
     EXPECT_TRUE(pipe.catches(SIGTERM));
     EXPECT_EQ(dispositionOf(SIGINT).sa_handler, SIG_IGN);
@@ -77,6 +83,7 @@ TEST(SignalPipe, ASignalIgnoredAtTheStartStaysIgnored) {
 TEST(SignalPipe, AFloodOfSignalsNeitherBlocksNorTouchesErrno) {
   const ScopedDisposition term(SIGTERM, SIG_DFL);
   SignalPipe pipe({SIGTERM});
+  ASSERT_TRUE(nonBlocking(pipe));
   constexpr int kFlood = 20000;
   constexpr int kMarker = 12345;
   for (int i = 0; i < kFlood; ++i) {

@@ -1,5 +1,6 @@
 // The signals that ask the program to end are handed to it on the event loop, also one that came
 // before anything was ready to take it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/qt/EndSignalNotifier.h"
@@ -28,6 +30,9 @@ class EndSignalNotifierTest : public ::testing::Test {
   void SetUp() override {
     // A runner started in the background hands its tests SIGINT ignored; these want it caught.
     for (const int signal : kEndSignals) previous_.push_back(std::signal(signal, SIG_DFL));
+    // The notifier reads a SignalPipe's socket at once: a blocking one would hang the test there.
+    const SignalPipe probe(std::initializer_list<int>{});
+    ASSERT_NE(::fcntl(probe.readEnd(), F_GETFL) & O_NONBLOCK, 0) << "the signal socket blocks";
   }
   void TearDown() override {
     for (std::size_t i = 0; i < kEndSignals.size(); ++i) std::signal(kEndSignals[i], previous_[i]);

@@ -24,6 +24,7 @@
 #include "platform/qt/EndSignalNotifier.h"
 #include "tests/mainwin/MainFormFixture.h"
 #include "tests/support/LaterShot.h"
+#include "tests/support/NonBlockingSignals.h"
 
 extern char** environ;
 
@@ -59,6 +60,12 @@ class EndSignalsInProcess : public MainFormTest {
   static constexpr int kFallbackMs = 10000;
   static constexpr int kFallbackStatus = 7;
 
+  void SetUp() override {
+    MainFormTest::SetUp();
+    ASSERT_TRUE(SignalPipesDoNotBlock());
+    notifier_.emplace();
+  }
+
   int run() { return run(environment_); }
   int run(EnvironmentStore& environment) {
     MainFormHost host;
@@ -71,7 +78,7 @@ class EndSignalsInProcess : public MainFormTest {
   }
 
   DefaultEndSignals defaults_;
-  std::optional<platform::EndSignalNotifier> notifier_{std::in_place};
+  std::optional<platform::EndSignalNotifier> notifier_;
 };
 
 TEST_F(EndSignalsInProcess, ASignalClosesTheWindowAndTheSettingsAreWritten) {
@@ -169,6 +176,8 @@ class EndSignalsOfTheProgram : public ::testing::Test {
   static constexpr auto kPatience = std::chrono::seconds(60);
 
   void SetUp() override {
+    // The program's socket is made by the same code: a blocking one would leave it hanging.
+    ASSERT_TRUE(SignalPipesDoNotBlock());
     dir_ = fs::temp_directory_path() / ("qv32-end-signals-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     for (const char* sub : {"home", "config", "data", "runtime"}) fs::create_directories(dir_ / sub);

@@ -1,6 +1,5 @@
 // The signals that ask the program to end are handed to it on the event loop, also one that came
 // before anything was ready to take it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,10 +7,10 @@
 #include <csignal>
 #include <array>
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 #include "platform/qt/EndSignalNotifier.h"
+#include "tests/support/NonBlockingSignals.h"
 
 namespace qv32::platform {
 namespace {
@@ -30,9 +29,7 @@ class EndSignalNotifierTest : public ::testing::Test {
   void SetUp() override {
     // A runner started in the background hands its tests SIGINT ignored; these want it caught.
     for (const int signal : kEndSignals) previous_.push_back(std::signal(signal, SIG_DFL));
-    // The notifier reads a SignalPipe's socket at once: a blocking one would hang the test there.
-    const SignalPipe probe(std::initializer_list<int>{});
-    ASSERT_NE(::fcntl(probe.readEnd(), F_GETFL) & O_NONBLOCK, 0) << "the signal socket blocks";
+    ASSERT_TRUE(qv32::testing::SignalPipesDoNotBlock());
   }
   void TearDown() override {
     for (std::size_t i = 0; i < kEndSignals.size(); ++i) std::signal(kEndSignals[i], previous_[i]);

@@ -1,9 +1,11 @@
 // The player: compressed code replayed frame by frame, its specials and the keys that end or
 // pause a replay; pictures shown in their own proportions.
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <QSlider>
 #include <chrono>
+#include <optional>
 
 #include "tests/animation/RecorderFixture.h"
 #include "tests/support/LaterShot.h"
@@ -27,6 +29,16 @@ class Player : public RecorderTest {
     return record;
   }
   QString infoStatus() { return find<QLabel>("StatusLab")->text(); }
+
+  // Wakes a wait that its own alarm never ended, so that such a fault fails the test at once
+  // instead of leaving it asleep; the waits of these tests end well before.
+  static constexpr int kFallbackMs = 5000;
+  static constexpr const char* kFellBack = "only the fallback ended the wait: its alarm never rang";
+  std::unique_ptr<QTimer> fallback() {
+    fellBack_ = false;
+    return later(kFallbackMs, [this] { fellBack_ = true; });
+  }
+  bool fellBack_ = false;
 };
 
 TEST_F(Player, CountAndParameterBytesDriveTheFrames) {
@@ -123,6 +135,62 @@ TEST_F(Player, SpacePausesUntilTheNextSpaceAndDropsEscapeAndPauseMeanwhile) {
   form_->infoPanel().SetTimer(false);
 }
 
+// Counts the thread's sleeps in the event loop while it lives, and wakes each one at once: a
+// sleep that nothing would end does not hang the test.
+class SleepCounter {
+ public:
+  SleepCounter()
+      : connection_(QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                     [this] {
+                                       ++sleeps_;
+                                       QAbstractEventDispatcher::instance()->wakeUp();
+                                     })) {}
+  ~SleepCounter() { QObject::disconnect(connection_); }
+  SleepCounter(const SleepCounter&) = delete;
+  SleepCounter& operator=(const SleepCounter&) = delete;
+  [[nodiscard]] int sleeps() const { return sleeps_; }
+
+ private:
+  int sleeps_ = 0;
+  QMetaObject::Connection connection_;
+};
+
+// While paused the replay sleeps only when nothing is queued: other input in front of the
+// resuming Space is taken, and the Space right after it.
+TEST_F(Player, APausedReplayTakesTheQueuedSpaceWithoutSleeping) {
+  using platform::InputKind;
+  const struct {
+    const char* what;
+    platform::InputEvent inFront;
+  } cases[] = {
+      {"the pausing Space's key-up", {InputKind::KeyUp, platform::kKeySpace}},
+      {"a mouse move", {InputKind::MouseMove, 0, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open();
+    TAnimObj& record = recordWith({2, 0x02, 0x00});
+    shown_ = 0;
+    std::optional<SleepCounter> whilePaused;
+    std::optional<int> sleeps;
+    onFrame_ = [&] {
+      if (shown_ == 1) {
+        key(platform::kKeySpace);
+        pump_.push(c.inFront);
+        key(platform::kKeySpace);
+        whilePaused.emplace();
+      } else if (whilePaused) {
+        sleeps = whilePaused->sleeps();
+        whilePaused.reset();
+      }
+    };
+    EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
+    EXPECT_EQ(shown_, 3);
+    EXPECT_EQ(pump_.pending(), 0U);
+    EXPECT_EQ(sleeps, 0) << "the paused replay slept with its Space queued";
+  }
+}
+
 // What a stretch of a replay cost: the polls of the window's input and the processor's time
 // against the time on the clock.
 class WaitMeter {
@@ -175,6 +243,7 @@ TEST_F(Player, AWaitingReplaySleepsUntilItsKeyOrItsTime) {
     TAnimObj& record = recordWith({0, 0x02, 0x00}, c.pause);
     shown_ = 0;
     WaitMeter meter(pump_);
+    const std::unique_ptr<QTimer> wake = fallback();
     std::unique_ptr<QTimer> ending;
     onFrame_ = [&] {
       if (shown_ != 1) return;
@@ -194,13 +263,16 @@ TEST_F(Player, AWaitingReplaySleepsUntilItsKeyOrItsTime) {
     }
     EXPECT_LT(meter.polls(), 40) << "the wait polls instead of sleeping";
     EXPECT_LT(meter.cpuShare(), 0.02) << "the wait keeps the processor busy";
+    EXPECT_FALSE(fellBack_) << kFellBack;
   }
 }
 
 TEST_F(Player, APauseSpecialCountsDownAndAddsItsSeconds) {
   open();
   recordWith({0, 0, 0, 0, 3, 0, 1, 0, 0x02, 0x00});
+  const std::unique_ptr<QTimer> wake = fallback();
   form_->player().PlayAnimSBClick();
+  EXPECT_FALSE(fellBack_) << kFellBack;
   EXPECT_EQ(shown_, 1);
   EXPECT_EQ(infoStatus(), "Pause 0 sec     ");
   EXPECT_EQ(status(), "Replayed (1 sec)   ");

@@ -5,6 +5,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <cmath>
+#include <deque>
+#include <optional>
+#include <vector>
 
 #include "engine/ZoomPan.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -262,6 +265,72 @@ TEST_F(SpecialNavigationTest, SpaceFliesTheViewToTheScoutAndTheWindowKeepsTheNew
   TFracParams current;
   form.GetCurrentParams(current);
   EXPECT_EQ(form.view().NumberToFloat(current.XL), v.xl);
+}
+
+// Input that arrives while the scout loop sleeps between two pans, one event per sleep. Once the
+// script is used up, a loop still running after kSpareSleeps closes the window, so that input
+// the loop lost fails the test instead of leaving it running for ever.
+class ArrivingDuringThePace final : public platform::InputPump {
+ public:
+  static constexpr int kSpareSleeps = 200;
+
+  ArrivingDuringThePace(platform::ScriptedInputPump& queue, std::vector<platform::InputEvent> script, QWidget& window)
+      : queue_(queue), script_(script.begin(), script.end()), window_(window) {}
+
+  std::optional<platform::InputEvent> nextEvent() override { return queue_.nextEvent(); }
+  void waitForInput(std::optional<platform::MonotonicTime> deadline) override {
+    if (!script_.empty()) {
+      queue_.push(script_.front());
+      script_.pop_front();
+    } else if (++spare_ > kSpareSleeps && !closed_) {
+      closed_ = true;
+      window_.close();
+    } else {
+      queue_.waitForInput(deadline);
+    }
+  }
+  [[nodiscard]] platform::ScreenPoint cursorPos() const override { return queue_.cursorPos(); }
+  void setCursorPos(platform::ScreenPoint position) override { queue_.setCursorPos(position); }
+  void clipCursor(std::optional<platform::ScreenRect> area) override { queue_.clipCursor(area); }
+
+  [[nodiscard]] bool closedTheWindow() const { return closed_; }
+
+ private:
+  platform::ScriptedInputPump& queue_;
+  std::deque<platform::InputEvent> script_;
+  QWidget& window_;
+  int spare_ = 0;
+  bool closed_ = false;
+};
+
+// The scout pans while the cursor rests at its edge and sleeps between the pans; what the user
+// presses meanwhile waits for the loop, which acts on it at its next pass.
+TEST_F(SpecialNavigationTest, InputArrivingWhileTheScoutPansIsActedUpon) {
+  using platform::InputKind;
+  const struct {
+    const char* what;
+    std::vector<platform::InputEvent> arriving;
+    bool flies;  // the view flies to the scout
+  } cases[]{
+      {"escape", {{InputKind::KeyDown, platform::kKeyEscape}}, false},
+      {"both buttons",
+       {{InputKind::MouseDown, 0, 0, 0, platform::kMouseLeft}, {InputKind::MouseDown, 0, 0, 0, platform::kMouseRight}},
+       false},
+      {"space, then escape",
+       {{InputKind::KeyDown, platform::kKeySpace}, {InputKind::KeyDown, platform::kKeyEscape}},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TAnimForm& form = start();
+    ASSERT_TRUE(form.specialNavigation().ScoutPrepare(pump_));
+    cursorAt(0, 49);  // at the left edge: a pan each millisecond
+    const Area before = AreaOf(form.view());
+    ArrivingDuringThePace pump(pump_, c.arriving, form);
+    form.specialNavigation().ScoutNavigate(pump);
+    EXPECT_FALSE(pump.closedTheWindow()) << "the loop lost what arrived while it slept";
+    EXPECT_EQ(AreaOf(form.view()).xl < before.xl, c.flies);
+  }
 }
 
 struct FlightCase {

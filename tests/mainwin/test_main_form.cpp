@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -273,6 +274,39 @@ TEST_F(MainFormTest, ActivationLowersTheModeOnlyWhenTheScreenNoLongerHoldsIt) {
   EXPECT_TRUE(form.foreignPicture()) << "the mode was applied again";
   EXPECT_EQ(recorder_->count(), 0u);
   EXPECT_FALSE(ProgramEndRequested());
+}
+
+// The offscreen platform never takes the focus away from a shown window, so the test announces
+// the activation as the application does after a focus change: the window hears it as it would.
+void announceActivation() { emit qApp->applicationStateChanged(Qt::ApplicationActive); }
+
+// A smaller mode the user stepped down to stays at every focus change: only a screen that no
+// longer holds the shown mode changes it.
+TEST_F(MainFormTest, ActivationKeepsASmallerModeTheUserChose) {
+  const struct {
+    QSize screen;
+    std::int32_t largest, chosen;
+  } cases[] = {{QSize(1920, 1080), 4, 3}, {QSize(2560, 1440), 5, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.width());
+    TMainForm& form = create(32, c.screen);
+    ASSERT_EQ(form.sizeMode(), c.largest);
+    form.WMSysCommand(TMainForm::SystemCommand::Maximize);
+    ASSERT_EQ(form.sizeMode(), c.chosen);
+    const QSize chosenSize = form.size();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    announceActivation();
+    EXPECT_EQ(form.sizeMode(), c.chosen);
+    EXPECT_EQ(form.size(), chosenSize) << "the activation raised the shown mode to the largest the screen holds";
+    // A screen that holds only the smallest mode: the window shrinks, the choice is kept.
+    screen_ = QSize(800, 600);
+    announceActivation();
+    EXPECT_EQ(form.sizeMode(), c.chosen);
+    EXPECT_LT(form.size().height(), chosenSize.height()) << "the activation did not reach the window";
+    EXPECT_EQ(recorder_->count(), 0u);
+    form_.reset();
+  }
 }
 
 TEST_F(MainFormTest, ActivationAfterADepthChangeAsksForARestart) {

@@ -24,6 +24,7 @@
 #include "platform/qt/EndSignalNotifier.h"
 #include "tests/mainwin/MainFormFixture.h"
 #include "tests/support/LaterShot.h"
+#include "tests/support/NonBlockingSignals.h"
 
 extern char** environ;
 
@@ -59,18 +60,25 @@ class EndSignalsInProcess : public MainFormTest {
   static constexpr int kFallbackMs = 10000;
   static constexpr int kFallbackStatus = 7;
 
-  int run() {
+  void SetUp() override {
+    MainFormTest::SetUp();
+    ASSERT_TRUE(SignalPipesDoNotBlock());
+    notifier_.emplace();
+  }
+
+  int run() { return run(environment_); }
+  int run(EnvironmentStore& environment) {
     MainFormHost host;
     host.displayBitsPerPixel = [] { return 32; };
     host.screenSize = [] { return QSize(800, 600); };
-    host.environment = &environment_;
+    host.environment = &environment;
     // Ends a program that the signal did not end, so that the fault fails the test instead of hanging it.
     const auto fallback = later(kFallbackMs, [] { RequestProgramEnd(kFallbackStatus); });
     return RunMainWindow(std::move(host), &*notifier_);
   }
 
   DefaultEndSignals defaults_;
-  std::optional<platform::EndSignalNotifier> notifier_{std::in_place};
+  std::optional<platform::EndSignalNotifier> notifier_;
 };
 
 TEST_F(EndSignalsInProcess, ASignalClosesTheWindowAndTheSettingsAreWritten) {
@@ -99,6 +107,28 @@ TEST_F(EndSignalsInProcess, ASignalClosesTheWindowAndTheSettingsAreWritten) {
     EXPECT_EQ(environment_.saves, 1);
     EXPECT_EQ(notifier_->firstSignal(), c.signal);
   }
+}
+
+// Writes the settings as the window does when it has a box to show on the way: a signal comes
+// while the box's loop turns.
+struct SignalWhileWriting final : EnvironmentStore {
+  static constexpr int kTurns = 3;
+  void load(TMainForm&) override {}
+  void save(TMainForm&) override {
+    ::raise(SIGTERM);
+    for (int turn = 0; turn < kTurns; ++turn) QCoreApplication::processEvents();
+  }
+};
+
+// The window writes its settings while it is destroyed: a signal then goes to no handler of the
+// window, which would close a window on its way out, and is kept for the handler set next.
+TEST_F(EndSignalsInProcess, ASignalWhileTheSettingsAreWrittenIsOnlyKept) {
+  SignalWhileWriting environment;
+  const std::unique_ptr<QTimer> signalLater = later(50, [] { ::raise(SIGTERM); });
+  EXPECT_EQ(run(environment), 0);
+  std::vector<int> kept;
+  notifier_->setHandler([&kept](int signal) { kept.push_back(signal); });
+  EXPECT_EQ(kept, std::vector<int>{SIGTERM}) << "the window's handler took the signal";
 }
 
 // ---- The program itself, in a process of its own ----
@@ -146,6 +176,8 @@ class EndSignalsOfTheProgram : public ::testing::Test {
   static constexpr auto kPatience = std::chrono::seconds(60);
 
   void SetUp() override {
+    // The program's socket is made by the same code: a blocking one would leave it hanging.
+    ASSERT_TRUE(SignalPipesDoNotBlock());
     dir_ = fs::temp_directory_path() / ("qv32-end-signals-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     for (const char* sub : {"home", "config", "data", "runtime"}) fs::create_directories(dir_ / sub);

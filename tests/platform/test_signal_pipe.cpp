@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "platform/SignalPipe.h"
+#include "tests/support/NonBlockingSignals.h"
 
 namespace {
 
 using qv32::platform::EndAsKilledBy;
 using qv32::platform::SignalPipe;
+using qv32::testing::NonBlocking;
 
 struct sigaction dispositionOf(int signal) {
   struct sigaction current {};
@@ -45,6 +47,7 @@ TEST(SignalPipe, EachCaughtSignalArrivesAsItsNumberAndItsDefaultComesBack) {
   {
     SignalPipe pipe({SIGTERM, SIGHUP, SIGINT});
     ASSERT_GE(pipe.readEnd(), 0);
+    ASSERT_TRUE(NonBlocking(pipe));
     EXPECT_TRUE(pipe.takeReceived().empty()) << "nothing came yet, and taking does not wait";
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
       EXPECT_TRUE(pipe.catches(signal)) << signal;
@@ -63,6 +66,7 @@ TEST(SignalPipe, ASignalIgnoredAtTheStartStaysIgnored) {
   const ScopedDisposition interrupt(SIGINT, SIG_IGN), term(SIGTERM, SIG_DFL);
   {
     SignalPipe pipe({SIGTERM, SIGINT});
+    ASSERT_TRUE(NonBlocking(pipe));
     EXPECT_FALSE(pipe.catches(SIGINT));
     EXPECT_TRUE(pipe.catches(SIGTERM));
     EXPECT_EQ(dispositionOf(SIGINT).sa_handler, SIG_IGN);
@@ -77,6 +81,7 @@ TEST(SignalPipe, ASignalIgnoredAtTheStartStaysIgnored) {
 TEST(SignalPipe, AFloodOfSignalsNeitherBlocksNorTouchesErrno) {
   const ScopedDisposition term(SIGTERM, SIG_DFL);
   SignalPipe pipe({SIGTERM});
+  ASSERT_TRUE(NonBlocking(pipe));
   constexpr int kFlood = 20000;
   constexpr int kMarker = 12345;
   for (int i = 0; i < kFlood; ++i) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/qt/EndSignalNotifier.h"
+#include "tests/support/NonBlockingSignals.h"
 
 namespace qv32::platform {
 namespace {
@@ -28,6 +29,7 @@ class EndSignalNotifierTest : public ::testing::Test {
   void SetUp() override {
     // A runner started in the background hands its tests SIGINT ignored; these want it caught.
     for (const int signal : kEndSignals) previous_.push_back(std::signal(signal, SIG_DFL));
+    ASSERT_TRUE(qv32::testing::SignalPipesDoNotBlock());
   }
   void TearDown() override {
     for (std::size_t i = 0; i < kEndSignals.size(); ++i) std::signal(kEndSignals[i], previous_[i]);

@@ -2,6 +2,7 @@
 // the fall-back to the calling thread when the parts cannot cover the image, and the lifetime
 // of the threads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,14 @@ std::size_t ProcessThreads() {
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
   return n;
+}
+
+// Waits, up to two seconds, until the kernel no longer lists the joined thread `tid`.
+void WaitUntilThreadLeavesProc(pid_t tid) {
+  const std::filesystem::path entry = "/proc/self/task/" + std::to_string(tid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::filesystem::exists(entry) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // The count once it reaches `expected`, or after two seconds whatever it is: a joined thread may
@@ -291,9 +300,12 @@ TEST_F(ThreadsTest, WithWorkersTheSizeRoundsToWholeBlocksPerPart) {
 // ---- Worker lifetime ----
 
 TEST_F(ThreadsTest, ChangingTheWorkerCountLeavesNoThreadBehind) {
-  // A first thread makes a sanitizer start its own helper thread; count after that.
-  std::thread([] {}).join();
-  const std::size_t before = ProcessThreadsSettlingAt(ProcessThreads());
+  // A first thread makes a sanitizer start its own helper thread; count after that, and after
+  // the first thread has left /proc as well, or it would be counted as one that stays.
+  pid_t firstThread = 0;
+  std::thread([&firstThread] { firstThread = gettid(); }).join();
+  WaitUntilThreadLeavesProc(firstThread);
+  const std::size_t before = ProcessThreads();
   {
     TFractal f(TFractalKind::OffScreen);
     f.SetThreadCount(4);

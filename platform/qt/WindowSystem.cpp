@@ -15,6 +15,14 @@ WindowPlacement windowPlacementOf(QStringView platformName) {
 
 WindowPlacement windowPlacement() { return windowPlacementOf(QGuiApplication::platformName()); }
 
+void showOverScreen(QWidget& window, WindowPlacement placement) {
+  if (placement == WindowPlacement::ByCompositor) {
+    window.showFullScreen();
+  } else {
+    window.show();
+  }
+}
+
 MaximiseCommand::MaximiseCommand(QWidget& window, WindowPlacement placement, std::function<void()> onMaximise)
     : QObject(&window), window_(window), placement_(placement), onMaximise_(std::move(onMaximise)) {
   window_.installEventFilter(this);

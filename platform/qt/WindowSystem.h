@@ -24,6 +24,11 @@ enum class WindowPlacement {
 // The placement of the platform the application runs on.
 [[nodiscard]] WindowPlacement windowPlacement();
 
+// Shows a window whose geometry already covers the screen from its origin. A compositor takes no
+// place from the program: there only the full-screen state puts the window over the whole
+// screen, above the desktop's panels.
+void showOverScreen(QWidget& window, WindowPlacement placement);
+
 // Turns the maximise command of a fixed-size window into `onMaximise`, which gives the window
 // the next of its own sizes; the window never stays maximised. Where the program places its
 // windows the state is dropped and `onMaximise` runs at once. A compositor answers a maximise

@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "animation/AnimationEntry.h"
+#include "animation/Navigator.h"
 #include "mainwin/files/Environment.h"
 #include "platform/FileIO.h"
 #include "platform/qt/PaintBoxWidget.h"
@@ -85,6 +87,31 @@ class OnTheCompositor : public ::testing::Test {
   void SetUp() override { ResetProgramEndRequest(); }
   void TearDown() override { ResetProgramEndRequest(); }
 
+  // Opens the animation window from the main window's button `times` times; each time, once the
+  // window is shown, `whileShown` runs and then Exit closes the window.
+  void visitTheAnimationWindow(int times, const std::function<void(TAnimForm&)>& whileShown) {
+    std::unique_ptr<QTimer> look;
+    const auto visit = [&](TAnimForm& anim) {
+      look = later(0, [&] {
+        if (QTest::qWaitForWindowExposed(&anim)) {
+          whileShown(anim);
+        } else {
+          ADD_FAILURE() << "the animation window was never shown";
+        }
+        anim.ExitBtnClick();
+      });
+      anim.ShowModal();
+    };
+    MainFormHost host;
+    host.environment = &environment_;
+    host.animationWindow = AnimationWindowEntry(std::make_shared<AnimationHandOver>(visit));
+    TMainForm form(host);
+    ASSERT_TRUE(form.created());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    for (int i = 0; i < times; ++i) form.options().AnimBtnMouseDown(Qt::LeftButton);
+  }
+
   platform::ScopedMessageRecorder messages_;
   CountingEnvironment environment_;
 };
@@ -127,39 +154,24 @@ TEST_F(OnTheCompositor, TheAnimationWindowCoversTheScreenWithItsPanelsWhole) {
     QSize window;
   };
   std::vector<Seen> visits;
-  std::unique_ptr<QTimer> look;
-  const auto visit = [&](TAnimForm& anim) {
-    look = later(0, [&] {
-      Seen seen;
-      if (QTest::qWaitForWindowExposed(&anim)) {
-        settle();
-        const QImage shot = compositorScreenshot();
-        const QImage own = anim.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        seen.window = own.size();
-        // The picture's own pixels are left to the opacity check; the black around it and every
-        // panel over it are the window's and must lie where the window drew them.
-        QRegion where(own.rect());
-        where -= anim.animPaintBox().geometry();
-        for (const char* panel : {"MainPanel", "InfoPanel", "CtrlPanel"}) {
-          const auto* widget = FindNamed<QWidget>(anim, panel);
-          if (widget != nullptr && widget->isVisible()) where += widget->geometry();
-        }
-        if (!shot.isNull() && shot.size() == own.size()) seen.differing = differingPixels(shot, own, where);
-      }
-      visits.push_back(seen);
-      anim.ExitBtnClick();
-    });
-    anim.ShowModal();
-  };
-  MainFormHost host;
-  host.environment = &environment_;
-  host.animationWindow = AnimationWindowEntry(std::make_shared<AnimationHandOver>(visit));
-  TMainForm form(host);
-  ASSERT_TRUE(form.created());
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   // A second visit shows a new window again.
-  for (int i = 0; i < 2; ++i) form.options().AnimBtnMouseDown(Qt::LeftButton);
+  visitTheAnimationWindow(2, [&](TAnimForm& anim) {
+    settle();
+    const QImage shot = compositorScreenshot();
+    const QImage own = anim.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // The picture's own pixels are left to the opacity check; the black around it and every
+    // panel over it are the window's and must lie where the window drew them.
+    QRegion where(own.rect());
+    where -= anim.animPaintBox().geometry();
+    for (const char* panel : {"MainPanel", "InfoPanel", "CtrlPanel"}) {
+      const auto* widget = FindNamed<QWidget>(anim, panel);
+      if (widget != nullptr && widget->isVisible()) where += widget->geometry();
+    }
+    Seen seen;
+    seen.window = own.size();
+    if (!shot.isNull() && shot.size() == own.size()) seen.differing = differingPixels(shot, own, where);
+    visits.push_back(seen);
+  });
 
   const QSize screen = platform::primaryScreenSize();
   ASSERT_EQ(visits.size(), 2u);
@@ -167,6 +179,42 @@ TEST_F(OnTheCompositor, TheAnimationWindowCoversTheScreenWithItsPanelsWhole) {
     EXPECT_EQ(seen.window, screen);
     EXPECT_EQ(seen.differing, 0);
   }
+}
+
+// Counts Qt's warnings that the pointer cannot be placed, and passes every message on.
+class PointerWarnings {
+ public:
+  PointerWarnings() : previous_(qInstallMessageHandler(&PointerWarnings::handle)) {
+    count_ = 0;
+    next_ = previous_;
+  }
+  ~PointerWarnings() { qInstallMessageHandler(previous_); }
+  PointerWarnings(const PointerWarnings&) = delete;
+  PointerWarnings& operator=(const PointerWarnings&) = delete;
+
+  [[nodiscard]] int count() const { return count_; }
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains("Setting cursor position")) ++count_;
+    if (next_ != nullptr) next_(type, context, text);
+  }
+
+  // A message handler is a plain function: what it needs lives with the class.
+  static inline std::atomic<int> count_ = 0;
+  static inline QtMessageHandler next_ = nullptr;
+  QtMessageHandler previous_;
+};
+
+// A compositor does not let a client place the pointer: the window steers from where it is.
+TEST_F(OnTheCompositor, TheAnimationWindowAndItsNavigationLeaveThePointerWhereItIs) {
+  const PointerWarnings warnings;
+  visitTheAnimationWindow(1, [](TAnimForm& anim) {
+    // A few frames of zoom, then Escape.
+    QTimer::singleShot(kRepaintMs, &anim, [&anim] { QTest::keyClick(&anim, Qt::Key_Escape); });
+    anim.navigator().NavigateBtnClick();
+  });
+  EXPECT_EQ(warnings.count(), 0);
 }
 
 // The program itself, started as a desktop starts it, with settings folders of its own.

@@ -152,6 +152,7 @@ NavigatorPad makeNavigatorPad(QWidget* sheet, TNavigatorControls& controls) {
 TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host)) {
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   if (!host_.composerFolder) host_.composerFolder = std::make_shared<QString>();
+  if (!host_.windowPlacement) host_.windowPlacement = platform::windowPlacement();
   setObjectName("AnimForm");
   setWindowTitle("Animation");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -605,7 +606,7 @@ std::int32_t TAnimForm::ShowModal() {
   displayModes_->PlacePicture(false);
   panels_->PlaceInfoPanel(panels_->infoPanelCorner());
   panels_->PlaceCtrlPanel();
-  show();
+  platform::showOverScreen(*this, *host_.windowPlacement);
   FormActivate();
   AnimPBPaint();
   const QPointer<TAnimForm> self(this);

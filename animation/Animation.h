@@ -52,6 +52,7 @@
 #include "numerics/PixelFormats.h"
 #include "platform/Input.h"
 #include "platform/PeriodicTimer.h"
+#include "platform/qt/WindowSystem.h"
 
 class QCheckBox;
 class QComboBox;
@@ -125,6 +126,8 @@ struct AnimFormHost {
   // The folder the composer's file list was last walked to, shared by the windows of one run so
   // that a new window's list starts there; default: the window's own.
   std::shared_ptr<QString> composerFolder;
+  // How the window comes to cover the screen; default: the running platform's.
+  std::optional<platform::WindowPlacement> windowPlacement;
 };
 
 // The window keeps creation, layout, the 2D display and the names the main window uses;

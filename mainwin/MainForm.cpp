@@ -93,6 +93,10 @@ TMainForm::TMainForm(MainFormHost host)
   if (!host_.displayBitsPerPixel) host_.displayBitsPerPixel = &platform::displayBitsPerPixel;
   if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
   placement_ = new ScreenPlacement(*this, host_.screenSize);
+  // Maximising steps through the fixed sizes instead of stretching the window.
+  new platform::MaximiseCommand(*this, host_.windowPlacement.value_or(platform::windowPlacement()), [this] {
+    if (created_) WMSysCommand(SystemCommand::Maximize);
+  });
   if (host_.environment == nullptr) {
     ownEnvironment_ = std::make_unique<EnvironmentFile>(ProgramEnvironmentPlaces(options_->programDirectory()));
     host_.environment = ownEnvironment_.get();
@@ -498,15 +502,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void TMainForm::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::WindowStateChange && created_ && (windowState() & Qt::WindowMaximized)) {
-    // Maximising steps through the fixed sizes instead of stretching the window.
-    setWindowState(windowState() & ~Qt::WindowMaximized);
-    WMSysCommand(SystemCommand::Maximize);
-  }
-  QWidget::changeEvent(event);
 }
 
 }  // namespace qv32

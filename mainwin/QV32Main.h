@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "mainwin/ViewSync.h"
 #include "mainwin/WindowLayout.h"
 #include "platform/Bitmap.h"
+#include "platform/qt/WindowSystem.h"
 
 class QFrame;
 class QPushButton;
@@ -85,6 +87,8 @@ struct MainFormHost {
   std::function<std::filesystem::path(const std::string& name)> findProgram;
   // Runs the animation window once the checks passed; empty: the window is not part of this build.
   std::function<void(class TMainForm&, Qt::MouseButton)> animationWindow;
+  // ---- The window system ----
+  std::optional<platform::WindowPlacement> windowPlacement;  // default: the running platform's
 };
 
 class TMainForm : public QWidget {
@@ -183,7 +187,6 @@ class TMainForm : public QWidget {
   static constexpr const char* kTitle = "QuivaView32 v4.01";
 
  protected:
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -20,6 +20,8 @@ packages=(
   libgmp-dev            # exact big-integer references in the tests
   libgif-dev            # independent GIF decoder in the tests, reference encoder in the benchmarks
   qt6-qpa-plugins       # the offscreen platform for headless GUI tests
+  qt6-wayland           # Qt's Wayland platform, for Wayland desktops and the test on weston
+  weston                # a Wayland compositor whose headless backend `make test` runs the program on
   xauth                 # lets `make run` reach an X display over ssh -X
   locales               # a German locale, to prove number text ignores the user's locale
   desktop-file-utils    # desktop-file-validate checks the installed desktop entry

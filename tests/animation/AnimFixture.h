@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "animation/Animation.h"
@@ -91,6 +92,7 @@ class AnimFormTest : public ::testing::Test {
     host.screenSize = [] { return QSize(800, 600); };
     host.input = input != nullptr ? input : &pump_;
     host.manualTimer = true;
+    host.windowPlacement = placement_;
     form_ = std::make_unique<TAnimForm>(host);
     return *form_;
   }
@@ -100,6 +102,7 @@ class AnimFormTest : public ::testing::Test {
     return FindNamed<T>(*form_, name);
   }
 
+  std::optional<platform::WindowPlacement> placement_;  // none: the running platform's
   std::int32_t savedColorMode_ = 4;
   std::uint8_t savedFlags_ = 0;
   platform::ScopedMessageRecorder recorder_;

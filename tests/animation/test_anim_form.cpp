@@ -127,6 +127,34 @@ TEST_F(AnimFormCreation, ExitEndsTheModalRunAndAVisitStartsWithoutBookmark) {
   EXPECT_FALSE(form.infoPanel().timerRunning());
 }
 
+// Where the program places its windows the window lies at the screen's origin in the screen's
+// size; a compositor ignores that place, and only the full-screen state covers its screen.
+TEST_F(AnimFormCreation, TheShownWindowCoversTheScreenAsThePlatformAllows) {
+  const struct {
+    const char* name;
+    platform::WindowPlacement placement;
+    bool fullScreen;
+  } cases[] = {{"placed by the program", platform::WindowPlacement::ByProgram, false},
+               {"placed by the compositor", platform::WindowPlacement::ByCompositor, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    placement_ = c.placement;
+    TAnimForm& form = create();
+    bool fullScreen = !c.fullScreen;
+    QRect geometry;
+    QTimer::singleShot(0, &form, [&] {
+      fullScreen = form.isFullScreen();
+      geometry = form.geometry();
+      form.ExitBtnClick();
+    });
+    form.ShowModal();
+    EXPECT_EQ(fullScreen, c.fullScreen);
+    if (!c.fullScreen) {
+      EXPECT_EQ(geometry, QRect(0, 0, 800, 600));
+    }
+  }
+}
+
 TEST_F(AnimFormCreation, PaintsTheViewOnlyOnceItIsCalculated) {
   TAnimForm& form = create();
   platform::PaintBoxWidget& box = form.animPaintBox();

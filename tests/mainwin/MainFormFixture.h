@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ class MainFormTest : public ::testing::Test {
     host.screenSize = [this] { return screen_; };
     host.forcedSizeMode = forcedMode;
     host.environment = &environment_;
+    host.windowPlacement = placement_;
     form_ = std::make_unique<TMainForm>(host);
     return *form_;
   }
@@ -79,6 +81,7 @@ class MainFormTest : public ::testing::Test {
 
   std::int32_t bitsPerPixel_ = 32;
   QSize screen_;
+  std::optional<platform::WindowPlacement> placement_;  // none: the running platform's
   platform::ScopedMessageRecorder recorder_;
   CountingEnvironment environment_;
   std::unique_ptr<TMainForm> form_;

@@ -1,7 +1,6 @@
 // A signal that asks the program to end (SIGTERM from a service manager, SIGHUP from a closed
 // terminal or a logout, SIGINT from Ctrl+C) ends it as the window's close request does: the
 // settings are written, and then the program ends as that signal ends a program.
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,9 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,6 +22,7 @@
 #include "tests/mainwin/MainFormFixture.h"
 #include "tests/support/LaterShot.h"
 #include "tests/support/NonBlockingSignals.h"
+#include "tests/support/ProcStatus.h"
 
 extern char** environ;
 
@@ -132,36 +130,6 @@ TEST_F(EndSignalsInProcess, ASignalWhileTheSettingsAreWrittenIsOnlyKept) {
 }
 
 // ---- The program itself, in a process of its own ----
-
-// What /proc tells of a process; empty when it cannot be read.
-std::string procFile(pid_t pid, const char* name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The signal mask of one "SigXxx:" line of /proc/<pid>/status.
-std::uint64_t signalMask(pid_t pid, const std::string& field) {
-  std::istringstream status(procFile(pid, "status"));
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1), nullptr, 16);
-  return 0;
-}
-
-bool inMask(std::uint64_t mask, int signal) { return ((mask >> (signal - 1)) & 1) != 0; }
-
-// The main thread waits in poll: the event loop runs and has nothing to do. Where the kernel does
-// not say (no /proc/<pid>/syscall), caught signals are all that can be waited for.
-bool waitsForEvents(pid_t pid) {
-  const std::string syscall = procFile(pid, "syscall");
-  if (syscall.empty()) return true;
-  const long number = std::strtol(syscall.c_str(), nullptr, 10);
-#ifdef SYS_poll
-  if (number == SYS_poll) return true;
-#endif
-  return number == SYS_ppoll;
-}
 
 struct ChildCase {
   const char* name;

@@ -1,0 +1,106 @@
+#include "platform/qt/WindowSystem.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <utility>
+
+namespace qv32::platform {
+
+WindowPlacement windowPlacementOf(QStringView platformName) {
+  // "wayland", and "wayland-egl" and the like for the same protocol on other buffers.
+  return platformName.startsWith(u"wayland") ? WindowPlacement::ByCompositor : WindowPlacement::ByProgram;
+}
+
+WindowPlacement windowPlacement() { return windowPlacementOf(QGuiApplication::platformName()); }
+
+void showOverScreen(QWidget& window, WindowPlacement placement) {
+  if (placement == WindowPlacement::ByCompositor) {
+    window.showFullScreen();
+  } else {
+    window.show();
+  }
+}
+
+MaximiseCommand::MaximiseCommand(QWidget& window, WindowPlacement placement, std::function<void()> onMaximise)
+    : QObject(&window), window_(window), placement_(placement), onMaximise_(std::move(onMaximise)) {
+  window_.installEventFilter(this);
+  watchWindowHandle();
+}
+
+void MaximiseCommand::watchWindowHandle() {
+  QWindow* handle = window_.windowHandle();
+  if (placement_ != WindowPlacement::ByCompositor || handle == nullptr || handle == handle_) return;
+  handle_ = handle;
+  handle_->installEventFilter(this);
+  connect(handle_, &QWindow::windowStateChanged, this, &MaximiseCommand::stateAskedFor);
+}
+
+bool MaximiseCommand::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_) {
+    // The widget gets its QWindow when it is first shown.
+    if (event->type() == QEvent::Show) watchWindowHandle();
+    if (event->type() == QEvent::WindowStateChange && placement_ == WindowPlacement::ByProgram &&
+        window_.windowState().testFlag(Qt::WindowMaximized)) {
+      window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized);
+      onMaximise_();
+    }
+  } else if (watched == handle_ && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+    // Only the compositor's reports count: the program's own requests are not yet granted.
+    compositorReported(handle_->windowStates());
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void MaximiseCommand::stateAskedFor(Qt::WindowState state) {
+  // The compositor's answer comes later and is applied as it comes: the window must be free to
+  // take its size by then. A request withdrawn before it was granted leaves the window fixed.
+  if (state == Qt::WindowMaximized) {
+    freeSize();
+  } else if (!givenBack_) {
+    fixSize();
+  }
+}
+
+void MaximiseCommand::compositorReported(Qt::WindowStates states) {
+  // Each answer once the report is through: the size the compositor configured with it reaches
+  // the widget after the state.
+  if (states.testFlag(Qt::WindowMaximized)) {
+    givenBack_ = true;
+    // The window shows the compositor's size before it gives the state back, and by then the
+    // widget counts the state as its own.
+    afterReport([this] {
+      window_.repaint();
+      window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized);
+    });
+  } else if (givenBack_) {
+    givenBack_ = false;
+    afterReport([this] {
+      fixSize();
+      onMaximise_();
+    });
+  }
+}
+
+void MaximiseCommand::afterReport(const std::function<void()>& answer) {
+  QMetaObject::invokeMethod(this, answer, Qt::QueuedConnection);
+}
+
+void MaximiseCommand::freeSize() {
+  if (freed_) return;
+  freed_ = true;
+  fixedMinimum_ = window_.minimumSize();
+  fixedMaximum_ = window_.maximumSize();
+  window_.setMinimumSize(0, 0);
+  window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void MaximiseCommand::fixSize() {
+  if (!freed_) return;
+  freed_ = false;
+  window_.setMinimumSize(fixedMinimum_);
+  window_.setMaximumSize(fixedMaximum_);
+}
+
+}  // namespace qv32::platform

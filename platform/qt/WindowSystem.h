@@ -1,0 +1,67 @@
+#pragma once
+// What the window system leaves to the program about its top-level windows. Under X11 the
+// program places and sizes them itself. A Wayland compositor decides where every window lies,
+// ignores the place a program asks for, and ends a client that answers a maximised or
+// full-screen state with a size other than the one the compositor configured.
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QStringView>
+#include <functional>
+
+class QWidget;
+class QWindow;
+
+namespace qv32::platform {
+
+enum class WindowPlacement {
+  ByProgram,     // X11, and the headless platforms
+  ByCompositor,  // Wayland
+};
+
+// The placement of a Qt platform plugin, by the plugin's name ("xcb", "wayland", "wayland-egl").
+[[nodiscard]] WindowPlacement windowPlacementOf(QStringView platformName);
+// The placement of the platform the application runs on.
+[[nodiscard]] WindowPlacement windowPlacement();
+
+// Shows a window whose geometry already covers the screen from its origin. A compositor takes no
+// place from the program: there only the full-screen state puts the window over the whole
+// screen, above the desktop's panels.
+void showOverScreen(QWidget& window, WindowPlacement placement);
+
+// Turns the maximise command of a fixed-size window into `onMaximise`, which gives the window
+// the next of its own sizes; the window never stays maximised. Where the program places its
+// windows the state is dropped and `onMaximise` runs at once. A compositor answers a maximise
+// with the size it chose, ends a client that shows another size in that state, and takes the
+// state back only from a window that has shown it. There the window is freed of its fixed size
+// while the maximise is asked for, shows the compositor's size, gives the state back, and is
+// fixed again once the compositor reports it no longer maximised; only then does `onMaximise`
+// run.
+class MaximiseCommand final : public QObject {
+ public:
+  MaximiseCommand(QWidget& window, WindowPlacement placement, std::function<void()> onMaximise);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Where the compositor speaks: its reports reach the window's QWindow, not always the widget.
+  void watchWindowHandle();
+  // The window's state as asked for: by the program, the window's title bar, or the compositor.
+  void stateAskedFor(Qt::WindowState state);
+  void compositorReported(Qt::WindowStates states);
+  void afterReport(const std::function<void()>& answer);
+  void freeSize();
+  void fixSize();
+
+  QWidget& window_;
+  const WindowPlacement placement_;
+  const std::function<void()> onMaximise_;
+  QPointer<QWindow> handle_;
+  bool freed_ = false;      // the fixed size is lifted: the compositor's size can be taken
+  QSize fixedMinimum_;
+  QSize fixedMaximum_;
+  bool givenBack_ = false;  // the state was given back; the compositor has not yet confirmed it
+};
+
+}  // namespace qv32::platform

@@ -133,9 +133,10 @@ struct EnvReadResult {
   EnvironmentRecord record;  // the base with every field the file holds (when Damaged, as far as read whole)
 };
 
-// Reads a file of any layout from "E002" on, and the UTF-8 edition. Fields an older layout lacks keep the value of
-// `base`. Of a damaged file, the blocks read whole before the damage are taken (the options, the
-// 3D block, the 4D block, each palette, each directory), never a block read in part.
+// Reads a file of any layout from "E002" on, and the UTF-8 edition. Fields an older layout lacks
+// keep the value of `base`. Of a damaged file, the blocks read whole before the damage are taken
+// (the options, the 3D block, the 4D block, each palette, each directory), never a block read in
+// part.
 [[nodiscard]] EnvReadResult DecodeEnvironment(std::span<const std::uint8_t> bytes, const EnvironmentRecord& base);
 
 // The two halves of a stored browser path: up to and including the last backslash (or

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/qt/WindowSystem.h"
+
 namespace qv32::platform {
 
 void sleepInEventLoop(std::optional<MonotonicTime> deadline) {
@@ -26,8 +28,11 @@ void sleepInEventLoop(std::optional<MonotonicTime> deadline) {
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// Qt's Wayland plugins go by "wayland" and variants such as "wayland-egl".
-bool pointerPlaceableOn(QStringView platformName) { return !platformName.startsWith(u"wayland"); }
+// A window system that leaves the windows' places to its compositor leaves the pointer to the
+// user as well.
+bool pointerPlaceableOn(QStringView platformName) {
+  return windowPlacementOf(platformName) == WindowPlacement::ByProgram;
+}
 
 bool pointerPlaceable() { return pointerPlaceableOn(QGuiApplication::platformName()); }
 

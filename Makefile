@@ -49,13 +49,16 @@ test-main:
 SAN_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
              -DQV32_BUILD_BENCH=OFF
 
-# The Qt-free layers and their tests once more, built by Clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer, warnings as errors. The file readers and the number code must survive
-# hostile input without reading past a buffer; a second compiler sees other warnings; and the x87
-# code must give GCC's results whichever compiler schedules it, optimised as a packager builds it.
+# The Qt-free layers, the Qt platform layer and their tests once more, built by Clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors. The file readers and the
+# number code must survive hostile input without reading past a buffer, and the platform layer
+# writes into Qt's pictures by hand; a second compiler sees other warnings; and the x87 code must
+# give GCC's results whichever compiler schedules it, optimised as a packager builds it. Qt is not
+# instrumented, but its pictures come from malloc, which the sanitizer guards, and its classes carry
+# the type information the vptr check reads. The windows stay out: they cost this build minutes.
 test-san: deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ $(SAN_FLAGS) -DQV32_SANITIZE=address,undefined \
-	      -DQV32_BUILD_GUI=OFF $(CMAKE_ARGS)
+	      -DQV32_BUILD_GUI=ON -DQV32_BUILD_WINDOWS=OFF $(CMAKE_ARGS)
 	cmake --build $(SAN_BUILD) --parallel $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure --parallel $(JOBS) --timeout 900 --label-exclude slow
 

@@ -96,7 +96,10 @@ function(qv32_add_test)
   else()
     qv32_test_pch(${T_NAME} OFF)
   endif()
+  # A disabled test only runs as the child process of another test; registered on its own, ctest
+  # would list it as not run.
   gtest_discover_tests(${T_NAME}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}"
+    TEST_FILTER "-DISABLED_*:*.DISABLED_*"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -43,6 +43,9 @@ TEST(QtInputPumpSleep, LastsUntilInputACloseOrTheDeadline) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();  // what showing the window left to deliver would end the sleep
     QtInputPump pump(&window);
+    // Taken before the timers start: on a busy machine the thread may lose the processor between
+    // them, and a time taken after would make the sleep look shorter than it was.
+    const MonotonicTime start = monotonicNow();
     QTimer happening;
     happening.setSingleShot(true);
     if (c.later) {
@@ -53,7 +56,6 @@ TEST(QtInputPumpSleep, LastsUntilInputACloseOrTheDeadline) {
     QTimer fallback;
     fallback.setSingleShot(true);
     fallback.start(kFar + milliseconds{1000});
-    const MonotonicTime start = monotonicNow();
     pump.waitForInput(c.deadline ? std::optional(start + *c.deadline) : std::nullopt);
     const auto slept = std::chrono::duration_cast<milliseconds>(monotonicNow() - start);
 

@@ -127,7 +127,10 @@ TEST_P(BitmapDepth, WhatTheWidgetShowsIsOpaqueAndTheBitmapKeepsItsBytes) {
     if (stretched) {
       widget.paintBox().stretchBitmap({3, 2, 31, 25}, bitmap);
     } else {
-      widget.paintBox().drawBitmap(-2, 1, bitmap);  // partly outside: only the visible part is drawn
+      // Partly outside: only the visible part is drawn. Over the first and the last rows the
+      // surface's memory ends, so a pass that is not clipped writes outside it.
+      widget.paintBox().drawBitmap(-2, 1, bitmap);
+      widget.paintBox().drawBitmap(-3, -2, bitmap);
       widget.paintBox().drawBitmap(36, 27, bitmap);
     }
     EXPECT_EQ(testing::translucentPixels(widget), 0) << (stretched ? "stretched" : "drawn");

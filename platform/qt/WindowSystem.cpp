@@ -1,7 +1,7 @@
 #include "platform/qt/WindowSystem.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
@@ -14,6 +14,15 @@ WindowPlacement windowPlacementOf(QStringView platformName) {
 }
 
 WindowPlacement windowPlacement() { return windowPlacementOf(QGuiApplication::platformName()); }
+
+QWidget* windowInUse() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->windowType() == Qt::Window) return window;
+  }
+  return nullptr;
+}
 
 void showOverScreen(QWidget& window, WindowPlacement placement) {
   if (placement == WindowPlacement::ByCompositor) {

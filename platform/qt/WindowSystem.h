@@ -24,6 +24,11 @@ enum class WindowPlacement {
 // The placement of the platform the application runs on.
 [[nodiscard]] WindowPlacement windowPlacement();
 
+// The window the user works in now: the top modal window, else the active one, else the
+// program's visible main window (a compositor gives the focus only to a seat's windows); null
+// while none is shown. A box or dialog belongs to it, and a new window opens on its screen.
+[[nodiscard]] QWidget* windowInUse();
+
 // Shows a window whose geometry already covers the screen from its origin. A compositor takes no
 // place from the program: there only the full-screen state puts the window over the whole
 // screen, above the desktop's panels.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
@@ -24,7 +25,11 @@ QWidget* windowInUse() {
   return nullptr;
 }
 
-void showOverScreen(QWidget& window, WindowPlacement placement) {
+void showOverScreen(QWidget& window, QScreen& screen, WindowPlacement placement) {
+  // Qt gives a window the screen its place lies on. A compositor ignores the place, but puts a
+  // full-screen window on the output of that screen.
+  window.setScreen(&screen);
+  window.move(screen.geometry().topLeft());
   if (placement == WindowPlacement::ByCompositor) {
     window.showFullScreen();
   } else {

@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <functional>
 
+class QScreen;
 class QWidget;
 class QWindow;
 
@@ -29,10 +30,10 @@ enum class WindowPlacement {
 // while none is shown. A box or dialog belongs to it, and a new window opens on its screen.
 [[nodiscard]] QWidget* windowInUse();
 
-// Shows a window whose geometry already covers the screen from its origin. A compositor takes no
-// place from the program: there only the full-screen state puts the window over the whole
-// screen, above the desktop's panels.
-void showOverScreen(QWidget& window, WindowPlacement placement);
+// Shows a window over the whole of `screen`; its size is already the screen's. A compositor takes
+// no place from the program: there only the full-screen state on that screen puts the window
+// over it, above the desktop's panels.
+void showOverScreen(QWidget& window, QScreen& screen, WindowPlacement placement);
 
 // Turns the maximise command of a fixed-size window into `onMaximise`, which gives the window
 // the next of its own sizes, or into nothing when `onMaximise` is empty; the window never stays

@@ -60,8 +60,9 @@ bool MaximiseCommand::eventFilter(QObject* watched, QEvent* event) {
       window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized);
       if (onMaximise_) onMaximise_();
     }
-  } else if (watched == handle_ && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
-    // Only the compositor's reports count: the program's own requests are not yet granted.
+  } else if (watched == handle_ && event->type() == QEvent::WindowStateChange) {
+    // A QWindow hears of a state by event only from the window system: the program's own
+    // requests reach it as windowStateChanged alone.
     compositorReported(handle_->windowStates());
   }
   return QObject::eventFilter(watched, event);
@@ -83,16 +84,13 @@ void MaximiseCommand::compositorReported(Qt::WindowStates states) {
   if (states.testFlag(Qt::WindowMaximized)) {
     if (!fixedInSize()) return;
     givenBack_ = true;
-    // The window shows the compositor's size before it gives the state back, and by then the
-    // widget counts the state as its own.
-    afterReport([this] {
-      window_.repaint();
-      window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized);
-    });
+    // By the time the answer runs the widget counts the state as its own and has taken the
+    // compositor's size, which it shows on its next paint.
+    afterReport([this] { window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized); });
   } else if (givenBack_) {
+    // The window's state signal follows this report and fixes the size again (stateAskedFor).
     givenBack_ = false;
     afterReport([this] {
-      fixSize();
       if (onMaximise_) onMaximise_();
     });
   }

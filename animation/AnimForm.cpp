@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QSlider>
@@ -150,7 +151,12 @@ NavigatorPad makeNavigatorPad(QWidget* sheet, TNavigatorControls& controls) {
 }  // namespace
 
 TAnimForm::TAnimForm(AnimFormHost host) : QWidget(nullptr), host_(std::move(host)) {
-  if (!host_.screenSize) host_.screenSize = &platform::primaryScreenSize;
+  if (!host_.screenSize) {
+    host_.screenSize = [] {
+      const QScreen* screen = platform::screenInUse();
+      return screen != nullptr ? screen->size() : QSize();
+    };
+  }
   if (!host_.composerFolder) host_.composerFolder = std::make_shared<QString>();
   if (!host_.windowPlacement) host_.windowPlacement = platform::windowPlacement();
   setObjectName("AnimForm");
@@ -606,7 +612,8 @@ std::int32_t TAnimForm::ShowModal() {
   displayModes_->PlacePicture(false);
   panels_->PlaceInfoPanel(panels_->infoPanelCorner());
   panels_->PlaceCtrlPanel();
-  platform::showOverScreen(*this, *host_.windowPlacement);
+  // Over the screen of the window the user opened it from.
+  platform::showOverScreen(*this, *platform::screenInUse(), *host_.windowPlacement);
   FormActivate();
   AnimPBPaint();
   const QPointer<TAnimForm> self(this);

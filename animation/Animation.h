@@ -112,7 +112,7 @@ inline constexpr std::int32_t kShadedItem = 5;
 
 // What the window asks of its surroundings; tests replace any of it.
 struct AnimFormHost {
-  std::function<QSize()> screenSize;  // default: the primary screen
+  std::function<QSize()> screenSize;  // default: the screen of the window the user works in
   // The input of the navigation loop; default: the window's own Qt input pump.
   platform::InputPump* input = nullptr;
   // No timer thread: tests call AnimTimerTick themselves.

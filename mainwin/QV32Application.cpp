@@ -3,8 +3,13 @@
 #include "mainwin/MainMessages.h"
 #include "mainwin/QV32Main.h"
 #include "platform/Messages.h"
+#include "platform/qt/WindowSystem.h"
 
 namespace qv32 {
+
+QV32Application::QV32Application(int& argc, char** argv) : QApplication(argc, argv) {
+  new platform::MaximiseAnswers(platform::windowPlacement(), this);
+}
 
 bool QV32Application::notify(QObject* receiver, QEvent* event) {
   try {

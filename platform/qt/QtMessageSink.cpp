@@ -1,11 +1,31 @@
 #include "platform/qt/QtMessageSink.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
+#include "platform/qt/WindowSystem.h"
+
 namespace qv32::platform {
+
+namespace {
+
+QMessageBox::StandardButton runBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+  // The box's parent is the window it belongs to: a compositor shows it over that window and
+  // keeps it above.
+  const QPointer<QMessageBox> box =
+      new QMessageBox(icon, QCoreApplication::applicationName(), text, buttons, windowInUse());
+  box->exec();
+  // The owner may have gone, and the box with it, while the box was shown.
+  if (box.isNull()) return QMessageBox::NoButton;
+  const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
+  delete box.data();
+  return answer;
+}
+
+}  // namespace
 
 QtMessageSink::QtMessageSink(Presenter presenter)
     : presenter_(presenter ? std::move(presenter) : Presenter(&QtMessageSink::showMessageBox)) {}
@@ -24,19 +44,18 @@ bool QtMessageSink::presentOnGuiThread(MessageKind kind, std::string_view text) 
 }
 
 bool QtMessageSink::showMessageBox(MessageKind kind, const QString& text) {
-  const QString title = QCoreApplication::applicationName();
   switch (kind) {
     case MessageKind::Error:
-      QMessageBox::critical(nullptr, title, text);
+      runBox(QMessageBox::Critical, text, QMessageBox::Ok);
       return false;
     case MessageKind::Information:
-      QMessageBox::information(nullptr, title, text);
+      runBox(QMessageBox::Information, text, QMessageBox::Ok);
       return false;
     case MessageKind::Warning:
-      QMessageBox::warning(nullptr, title, text);
+      runBox(QMessageBox::Warning, text, QMessageBox::Ok);
       return false;
     case MessageKind::Confirmation:
-      return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+      return runBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
   return false;
 }

@@ -1,7 +1,8 @@
 #include "platform/qt/WindowSystem.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
@@ -15,7 +16,20 @@ WindowPlacement windowPlacementOf(QStringView platformName) {
 
 WindowPlacement windowPlacement() { return windowPlacementOf(QGuiApplication::platformName()); }
 
-void showOverScreen(QWidget& window, WindowPlacement placement) {
+QWidget* windowInUse() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible() && window->windowType() == Qt::Window) return window;
+  }
+  return nullptr;
+}
+
+void showOverScreen(QWidget& window, QScreen& screen, WindowPlacement placement) {
+  // Qt gives a window the screen its place lies on. A compositor ignores the place, but puts a
+  // full-screen window on the output of that screen.
+  window.setScreen(&screen);
+  window.move(screen.geometry().topLeft());
   if (placement == WindowPlacement::ByCompositor) {
     window.showFullScreen();
   } else {
@@ -42,12 +56,13 @@ bool MaximiseCommand::eventFilter(QObject* watched, QEvent* event) {
     // The widget gets its QWindow when it is first shown.
     if (event->type() == QEvent::Show) watchWindowHandle();
     if (event->type() == QEvent::WindowStateChange && placement_ == WindowPlacement::ByProgram &&
-        window_.windowState().testFlag(Qt::WindowMaximized)) {
+        window_.windowState().testFlag(Qt::WindowMaximized) && fixedInSize()) {
       window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized);
-      onMaximise_();
+      if (onMaximise_) onMaximise_();
     }
-  } else if (watched == handle_ && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
-    // Only the compositor's reports count: the program's own requests are not yet granted.
+  } else if (watched == handle_ && event->type() == QEvent::WindowStateChange) {
+    // A QWindow hears of a state by event only from the window system: the program's own
+    // requests reach it as windowStateChanged alone.
     compositorReported(handle_->windowStates());
   }
   return QObject::eventFilter(watched, event);
@@ -57,7 +72,7 @@ void MaximiseCommand::stateAskedFor(Qt::WindowState state) {
   // The compositor's answer comes later and is applied as it comes: the window must be free to
   // take its size by then. A request withdrawn before it was granted leaves the window fixed.
   if (state == Qt::WindowMaximized) {
-    freeSize();
+    if (fixedInSize()) freeSize();
   } else if (!givenBack_) {
     fixSize();
   }
@@ -67,18 +82,16 @@ void MaximiseCommand::compositorReported(Qt::WindowStates states) {
   // Each answer once the report is through: the size the compositor configured with it reaches
   // the widget after the state.
   if (states.testFlag(Qt::WindowMaximized)) {
+    if (!fixedInSize()) return;
     givenBack_ = true;
-    // The window shows the compositor's size before it gives the state back, and by then the
-    // widget counts the state as its own.
-    afterReport([this] {
-      window_.repaint();
-      window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized);
-    });
+    // By the time the answer runs the widget counts the state as its own and has taken the
+    // compositor's size, which it shows on its next paint.
+    afterReport([this] { window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized); });
   } else if (givenBack_) {
+    // The window's state signal follows this report and fixes the size again (stateAskedFor).
     givenBack_ = false;
     afterReport([this] {
-      fixSize();
-      onMaximise_();
+      if (onMaximise_) onMaximise_();
     });
   }
 }
@@ -96,11 +109,29 @@ void MaximiseCommand::freeSize() {
   window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+bool MaximiseCommand::fixedInSize() const { return freed_ || window_.minimumSize() == window_.maximumSize(); }
+
 void MaximiseCommand::fixSize() {
   if (!freed_) return;
   freed_ = false;
   window_.setMinimumSize(fixedMinimum_);
   window_.setMaximumSize(fixedMaximum_);
+}
+
+MaximiseAnswers::MaximiseAnswers(WindowPlacement placement, QObject* parent)
+    : QObject(parent), placement_(placement) {
+  if (placement_ == WindowPlacement::ByCompositor) QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool MaximiseAnswers::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  // Menus, tool tips and the like have no title bar and never take a state.
+  const Qt::WindowType type = widget->windowType();
+  if (!widget->isWindow() || (type != Qt::Window && type != Qt::Dialog)) return false;
+  if (widget->findChild<MaximiseCommand*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
+    new MaximiseCommand(*widget, placement_);
+  return false;
 }
 
 }  // namespace qv32::platform

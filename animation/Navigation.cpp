@@ -84,7 +84,7 @@ void NavigationLoop::begin() {
   const QSize screen = form_.screenSize();
   if ((OptionFlags & kOptionCaptureMouse) != 0)
     pump_.clipCursor(platform::ScreenRect{origin.x(), origin.y(), origin.x() + box.width(), origin.y() + box.height()});
-  pump_.setCursorPos({screen.width() / 2, screen.height() / 2});
+  pump_.centreCursor({screen.width() / 2, screen.height() / 2});
   x2_ = Zone(box.width(), 2);
   x4_ = Zone(box.width(), 4);
   y2_ = Zone(box.height(), 2);

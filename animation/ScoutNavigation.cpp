@@ -176,7 +176,7 @@ bool TScout::ScoutPrepare(platform::InputPump& pump) {
   // Whatever the mouse-capture option says: the scout's zones are felt at its edges only.
   pump.clipCursor(platform::ScreenRect{origin.x(), origin.y(), origin.x() + ScoutPB->width(),
                                        origin.y() + ScoutPB->height()});
-  pump.setCursorPos({origin.x() + ScoutPB->width() / 2, origin.y() + ScoutPB->height() / 2});
+  pump.centreCursor({origin.x() + ScoutPB->width() / 2, origin.y() + ScoutPB->height() / 2});
   TFracParams params;
   view.GetParams(params);
   params.Width = kScoutSize;

@@ -286,22 +286,29 @@ void TColsDlg::showColorUnder(std::uint32_t color) {
 }
 
 void TColsDlg::SpaceMouseMove(const ColorsDialogBox& space, QPoint position) {
-  if (!space.image.valid(position)) return;
+  if (typingColour_ || !space.image.valid(position)) return;
   showColorUnder(anchorOfPixel(space.image.pixel(position)));
 }
 
 void TColsDlg::SpaceMouseDown(const ColorsDialogBox& space, Qt::MouseButton button, QPoint position) {
   if (button == Qt::RightButton) {
-    // Typing an exact colour is the other way to pick one: lead the user there.
+    // Typing an exact colour is the other way to pick one: lead the user there. Where the
+    // pointer cannot be put on Take it may cross the pickers on its way, which must not
+    // overwrite what is being typed.
+    typingColour_ = true;
     platform::placePointer(TakeBtn->mapToGlobal(TakeBtn->rect().center()));
     RedME->setFocus();
     return;
   }
   if (button != Qt::LeftButton || !space.image.valid(position)) return;
+  typingColour_ = false;
   pickAnchor(anchorOfPixel(space.image.pixel(position)));
 }
 
-void TColsDlg::TakeBtnClick() { pickAnchor(AnchorOfRgb({componentOf(*RedME), componentOf(*GreenME), componentOf(*BlueME)})); }
+void TColsDlg::TakeBtnClick() {
+  typingColour_ = false;
+  pickAnchor(AnchorOfRgb({componentOf(*RedME), componentOf(*GreenME), componentOf(*BlueME)}));
+}
 
 void TColsDlg::pickAnchor(std::uint32_t color) {
   if (currentAnchor_ == -1 || currentAnchor_ > anchorCount_) return;

@@ -53,6 +53,8 @@ class TColsDlg : public QDialog {
   void MoreBtnClick();
   void ZeroBtnClick();
   // A pointer move over a picker shows the colour under it; a left press picks it as an anchor.
+  // A right press leads to typing a colour: the pickers leave the RGB fields alone until Take or
+  // the next left press on a picker.
   void SpaceMouseMove(const ColorsDialogBox& space, QPoint position);
   void SpaceMouseDown(const ColorsDialogBox& space, Qt::MouseButton button, QPoint position);
   void TakeBtnClick();
@@ -117,6 +119,7 @@ class TColsDlg : public QDialog {
   std::int32_t brightness_ = 0;
   std::int32_t desiredColors_ = 100;
   std::int32_t createdColors_ = 0;
+  bool typingColour_ = false;  // after a right press on a picker
   // One spare slot beyond the eight, so deleting moves a defined colour into every slot below.
   std::array<std::uint32_t, kMaxAnchors + 1> anchors_{};
   std::unique_ptr<platform::QtFileDialogs> qtFileDialogs_;

@@ -95,6 +95,11 @@ class InputPump {
   virtual void waitForInput(std::optional<MonotonicTime> deadline) = 0;
   [[nodiscard]] virtual ScreenPoint cursorPos() const = 0;
   virtual void setCursorPos(ScreenPoint position) = 0;
+  // Gives a loop that steers by where the cursor lies from `centre` its start there. A pump that
+  // can move the pointer puts it there. One that cannot leaves the pointer where the user has it
+  // and from then on reports it as moved from `centre` by as much as the user moves it, so that a
+  // pointer at rest steers nowhere; setCursorPos ends that.
+  virtual void centreCursor(ScreenPoint centre) { setCursorPos(centre); }
   // Keeps the cursor inside the rectangle; nullopt frees it.
   virtual void clipCursor(std::optional<ScreenRect> area) = 0;
 };

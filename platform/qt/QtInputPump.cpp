@@ -116,17 +116,35 @@ ScreenPoint QtInputPump::clamped(ScreenPoint p, const ScreenRect& r) {
 
 ScreenPoint QtInputPump::cursorPos() const {
   const QPoint q = QCursor::pos();
-  const ScreenPoint p{q.x(), q.y()};
+  const ScreenPoint shift = shift_.value_or(ScreenPoint{});
+  const ScreenPoint p{q.x() + shift.x, q.y() + shift.y};
   if (!clip_) return p;
   const ScreenPoint inside = clamped(p, *clip_);
-  if (pointerPlaceable_ && !(inside == p)) QCursor::setPos(inside.x, inside.y);
+  if (!(inside == p)) putBack(p, inside);
   return inside;
 }
 
+void QtInputPump::putBack(ScreenPoint read, ScreenPoint inside) const {
+  if (pointerPlaceable_) {
+    QCursor::setPos(inside.x, inside.y);
+  } else if (shift_) {
+    shift_ = ScreenPoint{shift_->x + inside.x - read.x, shift_->y + inside.y - read.y};
+  }
+}
+
 void QtInputPump::setCursorPos(ScreenPoint position) {
+  shift_.reset();
   if (!pointerPlaceable_) return;
   const ScreenPoint p = clip_ ? clamped(position, *clip_) : position;
   QCursor::setPos(p.x, p.y);
+}
+
+void QtInputPump::centreCursor(ScreenPoint centre) {
+  setCursorPos(centre);
+  if (pointerPlaceable_) return;
+  const ScreenPoint target = clip_ ? clamped(centre, *clip_) : centre;
+  const QPoint at = QCursor::pos();
+  shift_ = ScreenPoint{target.x - at.x(), target.y - at.y()};
 }
 
 void QtInputPump::clipCursor(std::optional<ScreenRect> area) {

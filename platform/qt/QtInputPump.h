@@ -4,7 +4,8 @@
 // is queued for the polling loop and never reaches a widget. Paint, resize and close events pass.
 // Qt has no cursor confinement: the position the loop reads is clamped into the clip rectangle
 // and, where the platform lets a program place the pointer, the real cursor is put back there.
-// Where it does not, the pump never moves the pointer: the loops steer from where it is.
+// Where it does not, the pump never moves the pointer: a loop that asks for the pointer at its
+// centre steers by the pointer's moves from where it was at the start instead.
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -51,6 +52,7 @@ class QtInputPump final : public QObject, public InputPump {
   void waitForInput(std::optional<MonotonicTime> deadline) override;
   [[nodiscard]] ScreenPoint cursorPos() const override;
   void setCursorPos(ScreenPoint position) override;
+  void centreCursor(ScreenPoint centre) override;
   void clipCursor(std::optional<ScreenRect> area) override;
 
   // Whether the pump moves the pointer; by default what the platform allows. A test sets it to
@@ -68,11 +70,18 @@ class QtInputPump final : public QObject, public InputPump {
   [[nodiscard]] bool addressedToWindow(QObject* watched) const;
   void recordMouse(InputKind kind, const QMouseEvent& event);
   [[nodiscard]] static ScreenPoint clamped(ScreenPoint p, const ScreenRect& r);
+  // Takes a cursor read outside the clip rectangle back to `inside` where the pump may.
+  void putBack(ScreenPoint read, ScreenPoint inside) const;
 
   QPointer<QWidget> window_;
   std::deque<InputEvent> queue_;
   std::optional<ScreenRect> clip_;
   bool pointerPlaceable_ = pointerPlaceable();
+  // Where the pointer cannot be placed and a loop asked for its centre: what is added to the
+  // pointer's place to report it as moved from that centre. A read that clamps it takes the
+  // overshoot off, as putting a placed pointer back does, so that a move back inward counts from
+  // the edge. Without one the pointer is read where it is.
+  mutable std::optional<ScreenPoint> shift_;
   bool gone_ = false;
 };
 

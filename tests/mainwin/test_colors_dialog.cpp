@@ -2,6 +2,7 @@
 // lines, and saving those lines as a palette file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mainwin/Colors.h"
@@ -115,6 +117,10 @@ class ColorsDialogTest : public ::testing::Test {
     dialog_->TotalColorsME->setText(QString::number(desired));
     dialog_->CircularPalCB->setChecked(circular);
     dialog_->PalCreateBtnClick();
+  }
+  // What the RGB fields hold.
+  Rgb shown() const {
+    return {dialog_->RedME->text().toInt(), dialog_->GreenME->text().toInt(), dialog_->BlueME->text().toInt()};
   }
   bool raised(int slot) const { return dialog_->AnchPanels[static_cast<std::size_t>(slot)]->frameShadow() == QFrame::Raised; }
 
@@ -298,6 +304,73 @@ TEST_F(ColorsDialogTest, TheLastHueColumnsAreHoveredAndPickedByMouse) {
     EXPECT_EQ(dialog_->Anchor(static_cast<std::int32_t>(i)), anchor(under)) << "clicking " << spot.x() << "," << spot.y();
   }
   EXPECT_EQ(dialog_->AnchorCount(), static_cast<std::int32_t>(spots.size()));
+}
+
+// A right click on a picker leads to typing an exact colour. Where the pointer may not be moved
+// onto Take (Wayland) it stays over the picker, and wherever the hand takes it on the way to Take,
+// what was typed is what Take picks.
+TEST_F(ColorsDialogTest, AColourTypedAfterARightClickReachesTakeWhateverPathThePointerTakes) {
+  dialog_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+  QWindow* window = dialog_->windowHandle();
+  const auto inWindow = [this](const QWidget* widget, QPoint at) { return widget->mapTo(dialog_.get(), at); };
+  const ColorsDialogBox* colour = dialog_->ColorSpacePB;
+  const ColorsDialogBox* grey = dialog_->GraySpacePB;
+  const Rgb typed{10, 20, 30};
+  const struct {
+    const char* name;
+    const ColorsDialogBox* clicked;
+    std::vector<std::pair<const ColorsDialogBox*, QPoint>> path;  // the pointer's way to Take
+  } cases[] = {
+      {"straight to Take", colour, {}},
+      {"across the colour space", colour, {{colour, {70, 100}}, {colour, {200, 30}}, {colour, {383, 150}}}},
+      {"across the grey space", grey, {{grey, {10, 10}}, {grey, {40, 190}}}},
+      {"out of the colour space and back", colour, {{colour, {300, 50}}, {grey, {20, 100}}, {colour, {5, 5}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog_->NewBtnClick();
+    QTest::mouseMove(window, inWindow(c.clicked, {60, 120}));
+    QTest::mouseClick(window, Qt::RightButton, {}, inWindow(c.clicked, {60, 120}));
+    ASSERT_EQ(QApplication::focusWidget(), dialog_->RedME);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog_->RedME, QString::number(typed.r));
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClicks(dialog_->GreenME, QString::number(typed.g));
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClicks(dialog_->BlueME, QString::number(typed.b));
+    for (const auto& [space, at] : c.path) QTest::mouseMove(window, inWindow(space, at));
+    EXPECT_EQ(shown(), typed);
+    const QPoint take = inWindow(dialog_->TakeBtn, dialog_->TakeBtn->rect().center());
+    QTest::mouseMove(window, take);
+    QTest::mouseClick(window, Qt::LeftButton, {}, take);
+    EXPECT_EQ(dialog_->Anchor(0), anchor(typed));
+    EXPECT_EQ(dialog_->AnchorCount(), 1);
+
+    // Once taken, the picker shows the colour under the pointer again and a left click picks.
+    const QPoint spot(c.clicked->width() / 2, 60);
+    QTest::mouseMove(window, inWindow(c.clicked, spot));
+    EXPECT_EQ(shown(), pixelAt(c.clicked->image, spot.x(), spot.y()));
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(c.clicked, spot));
+    EXPECT_EQ(dialog_->Anchor(1), anchor(pixelAt(c.clicked->image, spot.x(), spot.y())));
+  }
+}
+
+// A left click on a picker, not Take, may end the typing too: it picks, and moves show again.
+TEST_F(ColorsDialogTest, ALeftClickAfterARightClickPicksAndShowsAgain) {
+  dialog_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+  QWindow* window = dialog_->windowHandle();
+  const ColorsDialogBox& space = *dialog_->ColorSpacePB;
+  const auto inWindow = [&](QPoint at) { return space.mapTo(dialog_.get(), at); };
+  QTest::mouseClick(window, Qt::RightButton, {}, inWindow({60, 120}));
+  QTest::keyClicks(dialog_->RedME, "7");
+  const QPoint spot(200, 30), next(300, 180);
+  QTest::mouseMove(window, inWindow(spot));
+  QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(spot));
+  EXPECT_EQ(dialog_->Anchor(0), anchor(pixelAt(space.image, spot.x(), spot.y())));
+  QTest::mouseMove(window, inWindow(next));
+  EXPECT_EQ(shown(), pixelAt(space.image, next.x(), next.y()));
 }
 
 TEST_F(ColorsDialogTest, TakeReadsTheEditsAsLowBytes) {

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <set>
 #include <span>
+#include <utility>
 
 #include "animation/Display3D.h"
 #include "platform/qt/FileDialogs.h"
@@ -126,9 +127,21 @@ class Frame3DTest : public AnimFormTest {
     form_->findChild<QComboBox*>("DisplayAsCB")->setCurrentIndex(item);
     form_->displayModes().DisplayAsCBChange();
   }
+  // The relief's renderer and its 2D source. A relief the window refused has neither: the test
+  // fails (once) naming the refusal, and goes on with empty stand-ins rather than crashing.
   TTransform& renderer() {
-    EXPECT_NE(form_->display3D().transform(), nullptr);
-    return *form_->display3D().transform();
+    if (TTransform* t = form_->display3D().transform(); t != nullptr) return *t;
+    missing("renderer");
+    return noRenderer_;
+  }
+  TFractal& source() {
+    if (TFractal* f = form_->display3D().source3D(); f != nullptr) return *f;
+    missing("relief source");
+    return noSource_;
+  }
+  void missing(const char* what) {
+    if (std::exchange(missingTold_, true)) return;
+    ADD_FAILURE() << "no " << what << "; the window said: \"" << recorder_->lastText() << '"';
   }
   // The bitmap the picture was painted through, row by row as the renderer's destination holds it.
   Bytes shownPixels() {
@@ -141,6 +154,9 @@ class Frame3DTest : public AnimFormTest {
 
   platform::ScriptedFileDialogs dialogs_;
   TFracParams record_;
+  TTransform noRenderer_;
+  TFractal noSource_{TFractalKind::OffScreen};
+  bool missingTold_ = false;
 };
 
 // A ratio and a resolution each allowed alone can together ask for a relief source larger than
@@ -170,7 +186,7 @@ TEST_F(Frame3DTest, ARatioAndResolutionTheEngineWouldRefuseAreNamedAndTheDisplay
   ASSERT_EQ(resolution->currentText(), "64 * 64");
   QTest::keyClick(modes, Qt::Key_Down);
   ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
-  ASSERT_EQ(form.display3D().source3D()->GetWidth(), 639);
+  ASSERT_EQ(source().GetWidth(), 639);
   recorder_->clear();
   QTest::keyClick(resolution, Qt::Key_End);
   ASSERT_EQ(recorder_->count(), 1u);
@@ -179,7 +195,7 @@ TEST_F(Frame3DTest, ARatioAndResolutionTheEngineWouldRefuseAreNamedAndTheDisplay
   EXPECT_EQ(form.view().GetWidth(), 64);
   EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_EQ(modes->currentText(), "3D plateau");
-  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 639);
+  EXPECT_EQ(source().GetWidth(), 639);
 
   // The plane at 1024 * 1024 is allowed; "3D plateau" is then refused and the plane stays.
   QTest::keyClick(modes, Qt::Key_Home);
@@ -221,9 +237,9 @@ TEST_F(Frame3DTest, ASourceOfExactlyTheLargestSizeMakesTheRelief) {
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_EQ(modes->currentText(), "3D plateau");
-  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 4096);
-  EXPECT_EQ(form.display3D().source3D()->GetHeight(), 4096);
-  EXPECT_GE(form.display3D().source3D()->GetState(), fsCalculated);
+  EXPECT_EQ(source().GetWidth(), 4096);
+  EXPECT_EQ(source().GetHeight(), 4096);
+  EXPECT_GE(source().GetState(), fsCalculated);
 }
 
 TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
@@ -233,8 +249,8 @@ TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
     ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
     ASSERT_EQ(form.display3D().subMode3D(), item);
     EXPECT_EQ(renderer().GetAngles(), StartOf(item));
-    EXPECT_EQ(form.display3D().source3D()->GetWidth(), kSourceSize);
-    EXPECT_EQ(form.display3D().source3D()->GetColorMode(), 0);
+    EXPECT_EQ(source().GetWidth(), kSourceSize);
+    EXPECT_EQ(source().GetColorMode(), 0);
 
     ReliefReference reference(record_, item, form.animPaintBox().width(), form.animPaintBox().height());
     EXPECT_FLOAT_EQ(renderer().Relief, reference.t.Relief);
@@ -847,7 +863,7 @@ TEST_F(Frame3DTest, AResolutionChangeKeepsTheUsersTurnAndRatioSetsTheSourceSize)
   form.displayModes().ResolCBChange();
   EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_EQ(form.view().GetWidth(), 200);
-  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 250);
+  EXPECT_EQ(source().GetWidth(), 250);
   EXPECT_EQ(renderer().GetDestDesc().X, 200);
   EXPECT_EQ(renderer().GetAngles(), Vector4(0.3f, 0.2f, 0.1f));
   EXPECT_EQ(renderer().GetViewStep().X, 1.5f);
@@ -857,7 +873,7 @@ TEST_F(Frame3DTest, AResolutionChangeKeepsTheUsersTurnAndRatioSetsTheSourceSize)
   ratio->setText("5%");
   choose(4);
   EXPECT_EQ(ratio->text(), "25%");
-  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 50);
+  EXPECT_EQ(source().GetWidth(), 50);
   EXPECT_EQ(renderer().GetAngles(), StartOf(4));
 }
 

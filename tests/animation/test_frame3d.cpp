@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "animation/Display3D.h"
+#include "animation/core/ReliefSource.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/Bitmap.h"
 #include "platform/FileIO.h"
@@ -501,6 +503,60 @@ TEST_F(Frame3DTest, ATypedReliefIsUsedOrRefusedWithAWord) {
     EXPECT_EQ(form.display3D().transform(), nullptr);
     EXPECT_EQ(form_->findChild<QComboBox*>("DisplayAsCB")->currentIndex(), 0);
     // A recording would carry the field's text to its replay: it is not started either.
+    form.recorder().RecAnimSBClick();
+    EXPECT_EQ(recorder_->count(), 2u);
+    EXPECT_EQ(recorder_->lastText(), *c.said);
+    EXPECT_FALSE(form.session().Recording.load());
+  }
+}
+
+// The ratio as a user types it: a whole percent, with or without its "%", of a relief source
+// from 25 % to 999 % of the view. A number with a point is rounded to the whole percent and held
+// to that range, an emptied field is 125 %, and the field then shows the percent used, as its spin
+// box does. Any other text is refused with a word before a display or a recording uses it, and a
+// comma is told to be a point; the field keeps it for the user to mend.
+TEST_F(Frame3DTest, ATypedRatioIsUsedOrRefusedWithAWord) {
+  const std::string refused = "Wrong numeric value in Ratio.";
+  const std::string usePoint = refused + "\nUse a point as the decimal separator.";
+  const struct {
+    const char* typed;
+    std::int32_t percent;     // used; 0: refused
+    const char* shown;        // the field's text once left
+    const std::string* said;  // the refusal's text
+  } cases[] = {
+      {"125%", 125, "125%", nullptr},  {"50", 50, "50", nullptr},        {" 80 %", 80, " 80 %", nullptr},
+      {"12.5%", 25, "25%", nullptr},   {"112.5%", 113, "113%", nullptr}, {"-300%", 300, "300%", nullptr},
+      {"5000", 999, "999%", nullptr},  {"", 125, "125%", nullptr},       {"0,5", 0, "0,5", &usePoint},
+      {"12,5%", 0, "12,5%", &usePoint}, {"1,5", 0, "1,5", &usePoint},    {"abc", 0, "abc", &refused},
+      {"12%x", 0, "12%x", &refused},   {"%", 125, "125%", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.typed + '"');
+    recorder_->clear();
+    TAnimForm& form = start(0);
+    form.show();
+    auto* edit = find<QLineEdit>("SrcDstME");
+    auto* spin = find<QSpinBox>("SrcDstUD");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, c.typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text().toStdString(), c.shown);
+    choose(2);
+    if (c.said == nullptr) {
+      EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+      EXPECT_EQ(spin->value(), c.percent);
+      EXPECT_EQ(edit->text().toStdString(), c.shown);
+      EXPECT_EQ(source().GetWidth(), ReliefSourceAtPercent(kSize, kSize, c.percent).Width);
+      continue;
+    }
+    EXPECT_EQ(spin->value(), 125);  // as before the text that cannot be used
+    ASSERT_EQ(recorder_->count(), 1u);
+    EXPECT_EQ(recorder_->lastText(), *c.said);
+    EXPECT_EQ(form.display3D().transform(), nullptr);
+    EXPECT_EQ(find<QComboBox>("DisplayAsCB")->currentIndex(), 0);
+    // A recording would carry the ratio to its replay: it is not started either.
     form.recorder().RecAnimSBClick();
     EXPECT_EQ(recorder_->count(), 2u);
     EXPECT_EQ(recorder_->lastText(), *c.said);

@@ -2,6 +2,8 @@
 // them: read with a point whatever the language, and a text that is no number is refused with the
 // field's message, which tells a comma to be a point. No field goes on with a default instead,
 // unless it was emptied.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
 #include <string>
@@ -163,6 +165,59 @@ TEST_F(DecimalCommaTest, TheFourDViewStartsOnlyWithNumbersInItsDecimalFields) {
     ASSERT_EQ(recorder_->count(), 1u);
     EXPECT_EQ(recorder_->lastText(), c.said);
     EXPECT_EQ(dialogs_.calls(), asked);  // no volume, no buffer file
+  }
+}
+
+// The shadow level of both views is typed into a combo that takes any text: one of its items or a
+// whole percent is used as it stands; any other text stops the view with a word, and stays for the
+// user to mend instead of turning into the level 50 nobody typed.
+TEST_F(DecimalCommaTest, AShadowLevelThatIsNoNumberStopsTheViewWithAWord) {
+  const std::string refused = "Wrong numeric value in Shadow.";
+  const struct {
+    bool fourD;
+    const char* typed;
+    std::string said;  // empty: the view starts
+  } cases[] = {
+      {false, "35%", ""},
+      {false, "None", ""},
+      {false, "12,5%", refused + kUsePoint},
+      {false, "abc", refused},
+      {true, "12,5%", refused + kUsePoint},
+      {true, "abc", refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fourD ? "4D " : "3D ") + c.typed);
+    recorder_->clear();
+    TMainForm& form = c.fourD ? enter() : start();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    if (!c.fourD) {
+      // The shadow is there to choose once the 3D view shades.
+      auto* shading = find<QComboBox>("ThreeDShadingCB");
+      shading->setFocus();
+      QTest::keyClick(shading, Qt::Key_Down);
+    }
+    auto* shadow = find<QComboBox>(c.fourD ? "QuatShadowingCB" : "ThreeDShadowingCB");
+    ASSERT_TRUE(shadow->isEnabled());
+    QLineEdit* typing = shadow->lineEdit();
+    typing->setFocus();
+    typing->selectAll();
+    QTest::keyClick(typing, Qt::Key_Delete);
+    QTest::keyClicks(typing, c.typed);
+    const int asked = dialogs_.calls();
+    if (c.fourD)
+      form.fourD().QuatPBMouseDown(Qt::RightButton, &pump_);
+    else
+      form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
+    EXPECT_EQ(shadow->currentText().toStdString(), c.typed);
+    if (c.said.empty()) {
+      EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+      EXPECT_EQ(dialogs_.calls(), asked + 1);
+      continue;
+    }
+    ASSERT_EQ(recorder_->count(), 1u);
+    EXPECT_EQ(recorder_->lastText(), c.said);
+    EXPECT_EQ(dialogs_.calls(), asked);
   }
 }
 

@@ -18,15 +18,7 @@ QString numberText(std::int32_t value, bool percent) {
   return QString::number(value) + (percent ? QStringLiteral("%") : QString());
 }
 
-std::string trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
-}
-
-// The integer the rule reads from a text, whatever default it would be given.
+// Whether the rule reads a number from the text, not whatever default it is given.
 bool readsAsNumber(const OptionCheckRule& rule, const std::string& text) {
   const auto parse = [&rule, &text](std::int32_t defaultValue) {
     return rule.kind == OptionNumberKind::BeforePercent ? StrToIntBeforePercent(text, defaultValue)
@@ -40,7 +32,7 @@ bool isBlank(const std::string& text) { return RemoveBlanks(text).empty(); }
 }  // namespace
 
 std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue) {
-  const std::string t = trimmed(text);
+  const std::string t = RemoveBlanks(text);
   std::int32_t value = 0;
   const char* begin = t.data();
   const char* end = t.data() + t.size();

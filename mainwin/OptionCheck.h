@@ -14,7 +14,8 @@ namespace qv32 {
 
 class UpDown;
 
-// How the check reads a text: the integer before a '%' sign, or the whole trimmed text.
+// How the check reads a text: the integer before a '%' sign, or the whole text; blanks among
+// the digits are dropped.
 enum class OptionNumberKind { BeforePercent, PlainInteger };
 
 // One member of the check family: how it reads, its parse default and range; `percent` edits
@@ -35,7 +36,7 @@ inline constexpr OptionCheckRule kColorRule{OptionNumberKind::PlainInteger, 128,
 // The shadowing combos: "None" reads as the default and so stays; a rewritten value has no '%'.
 inline constexpr OptionCheckRule kShadowingRule{OptionNumberKind::BeforePercent, 50, 0, 100, false};
 
-// The trimmed text as a whole integer; the default when it is not one.
+// The text without its blanks as a whole integer; the default when it is not one.
 [[nodiscard]] std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue);
 
 // When a checked text is written back. The 4D view reads its edits with the check's own defaults,

@@ -12,7 +12,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "animation/AnimDialogs.h"
@@ -38,6 +41,9 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDefaultRelief = 0.125F;
 constexpr std::string_view kWrongReliefText = "Wrong numeric value in Relief.";
+constexpr std::string_view kWrongRatioText = "Wrong numeric value in Ratio.";
+
+QString RatioText(std::int32_t percent) { return QString("%1%").arg(percent); }
 
 // Where each relief view starts: the plateau tilted towards the viewer, each sphere turned so
 // that its mapping shows its best side.
@@ -130,12 +136,12 @@ void TDisplay3D::createOptionsSheet(QWidget* sheet, QCheckBox* fullSized, QCheck
   grid->addWidget(ReliefME, row++, 1);
   grid->addWidget(new QLabel("Ratio:", options), row, 0);
   auto* ratio = new QHBoxLayout;
-  SrcDstME = new QLineEdit("125%", options);
+  SrcDstME = new QLineEdit(RatioText(kReliefRatioDefault), options);
   SrcDstME->setObjectName("SrcDstME");
   SrcDstUD = new QSpinBox(options);
   SrcDstUD->setObjectName("SrcDstUD");
-  SrcDstUD->setRange(25, 999);
-  SrcDstUD->setValue(125);
+  SrcDstUD->setRange(kReliefRatioMinimum, kReliefRatioMaximum);
+  SrcDstUD->setValue(kReliefRatioDefault);
   ratio->addWidget(SrcDstME);
   ratio->addWidget(SrcDstUD);
   grid->addLayout(ratio, row++, 1);
@@ -157,14 +163,18 @@ void TDisplay3D::createOptionsSheet(QWidget* sheet, QCheckBox* fullSized, QCheck
 }
 
 void TDisplay3D::SrcDstMEExit() {
-  const std::int32_t read = std::abs(StrToIntBeforePercent(SrcDstME->text().toStdString(), 125));
-  const std::int32_t v = std::clamp(read, 25, 999);
-  if (v != read) SrcDstME->setText(QString("%1%").arg(v));
+  const std::string typed = SrcDstME->text().toStdString();
+  // A text that is no number stays for the user to mend; whatever would use it refuses it.
+  const std::optional<std::int32_t> percent = ReliefRatioPercent(typed);
+  if (!percent) return;
+  // The field shows the percent used whenever that is not the number typed (rounded, held to the
+  // range, without its sign, or the default of an emptied field).
+  if (TypedDecimal(RatioNumberText(typed)) != static_cast<long double>(*percent)) SrcDstME->setText(RatioText(*percent));
   const QSignalBlocker quiet(SrcDstUD);
-  SrcDstUD->setValue(v);
+  SrcDstUD->setValue(*percent);
 }
 
-void TDisplay3D::SrcDstUDClick() { SrcDstME->setText(QString("%1%").arg(SrcDstUD->value())); }
+void TDisplay3D::SrcDstUDClick() { SrcDstME->setText(RatioText(SrcDstUD->value())); }
 
 void TDisplay3D::Release3D() {
   Transform.reset();
@@ -183,13 +193,17 @@ void TDisplay3D::Replace3DPalette(const TPalette256* record) {
 
 std::int32_t TDisplay3D::ReliefPercent() {
   SrcDstMEExit();
-  return ReliefRatioPercent(SrcDstME->text().toStdString());
+  return SrcDstUD->value();
 }
 
 std::optional<std::string> TDisplay3D::ReliefTextRefusal() const {
-  const std::optional<std::string_view> refusal = DecimalRefusal(std::vector{ReliefME->text().toStdString()});
-  if (!refusal) return std::nullopt;
-  return std::string(kWrongReliefText).append(*refusal);
+  const auto refusal = [](std::string_view message, std::string typed) -> std::optional<std::string> {
+    const std::optional<std::string_view> why = DecimalRefusal(std::vector{std::move(typed)});
+    if (!why) return std::nullopt;
+    return std::string(message).append(*why);
+  };
+  if (auto relief = refusal(kWrongReliefText, ReliefME->text().toStdString())) return relief;
+  return refusal(kWrongRatioText, RatioNumberText(SrcDstME->text().toStdString()));
 }
 
 float TDisplay3D::typedRelief() const {

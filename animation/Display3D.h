@@ -44,8 +44,9 @@ class TDisplay3D final : public QObject {
   TDisplay3D(const TDisplay3D&) = delete;
   TDisplay3D& operator=(const TDisplay3D&) = delete;
 
-  // Why the relief typed into "Relief:" cannot be used (it is no decimal number); nothing when it
-  // can. Whatever would read it (a relief display, a recording) is refused with this text.
+  // Why the relief typed into "Relief:" or the ratio typed into "Ratio:" cannot be used (it is no
+  // decimal number); nothing when both can. Whatever would read them (a relief display, a
+  // recording) is refused with this text.
   [[nodiscard]] std::optional<std::string> ReliefTextRefusal() const;
   // Why the engine would refuse the relief's 2D source for a view of `width` x `height` at the
   // ratio "Ratio:" shows; nothing when it would calculate it.
@@ -83,7 +84,8 @@ class TDisplay3D final : public QObject {
 
  private:
   void createOptionsSheet(QWidget* sheet, QCheckBox* fullSized, QCheckBox* infoBoxed);
-  // The ratio "Ratio:" shows, in percent, clamped as its field does; an unreadable ratio is 100.
+  // The ratio "Ratio:" shows, in percent, held to its range as its field does; whoever reads it has
+  // made sure that it is a number first (otherwise: the last ratio its spin box took).
   [[nodiscard]] std::int32_t ReliefPercent();
   // The relief "Relief:" holds; whoever reads it has made sure that it is a number first.
   [[nodiscard]] float typedRelief() const;

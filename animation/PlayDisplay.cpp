@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "animation/Animation.h"
 #include "animation/Display3D.h"
@@ -17,6 +18,7 @@
 #include "animation/InfoPanel.h"
 #include "animation/Navigator.h"
 #include "animation/Player.h"
+#include "animation/TextLetters.h"
 #include "animation/core/TextPage.h"
 #include "numerics/Globals.h"
 #include "numerics/NumberText.h"
@@ -53,18 +55,25 @@ struct PageWriter {
   std::function<bool(std::int32_t)> wait;  // true when Escape ended the wait
   std::function<void()> repaintPicture;
 
+  // A letter's own width; one of a single code unit is measured as a character alone, where a
+  // soft hyphen still has a width.
+  [[nodiscard]] std::int32_t letterWidth(const QString& letter) const {
+    return letter.size() == 1 ? metrics.horizontalAdvance(letter.front()) : metrics.horizontalAdvance(letter);
+  }
+
   void scrollTape(const std::string& line, std::int32_t y, bool letters) const {
     // Only the tape of an opaque page draws its cells, which wipe its own trail.
     const platform::TextBackground tapeBackground =
         opaque ? platform::TextBackground::Opaque : platform::TextBackground::Transparent;
     const QString text = QString::fromStdString(line);
+    const std::vector<QString> characters = LineLetters(text);
     const std::int32_t w = metrics.horizontalAdvance(text);
     std::int32_t x = width;
-    qsizetype k = 0;
+    std::size_t k = 0;
     do {
-      if (letters && !text.isEmpty()) {
-        x -= std::max(metrics.horizontalAdvance(text.at(k)), 1);
-        k = (k + 1) % text.size();
+      if (letters && !characters.empty()) {
+        x -= std::max(letterWidth(characters[k]), 1);
+        k = (k + 1) % characters.size();
       } else {
         x -= 4;
       }
@@ -98,11 +107,13 @@ struct PageWriter {
         pb.update();
         aborted = wait(TextLineWaitMs(t.TextSpeed));
       } else if (t.Effect == 3) {
-        const QString text = QString::fromStdString(line);
-        for (qsizetype k = 1; k <= text.size() && !aborted; ++k) {
-          box.drawText(x, y, text.left(k).toStdString(), colour, background);
+        QString written;
+        for (const QString& letter : LineLetters(QString::fromStdString(line))) {
+          written += letter;
+          box.drawText(x, y, written.toStdString(), colour, background);
           pb.update();
           aborted = wait(TextLetterWaitMs(t.TextSpeed));
+          if (aborted) break;
         }
       } else if (t.Effect == 4 || t.Effect == 5) {
         scrollTape(line, y, t.Effect == 4);

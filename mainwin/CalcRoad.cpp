@@ -23,6 +23,7 @@
 #include "mainwin/ZoomFeature.h"
 #include "numerics/Conv256.h"
 #include "numerics/NumberText.h"
+#include "numerics/Utilities.h"
 #include "numerics/QV32Glob.h"
 #include "platform/qt/PaintBoxWidget.h"
 
@@ -59,6 +60,10 @@ std::optional<std::int32_t> parseInt(const std::string& text) {
   if (ec != std::errc() || end != last || first == last) return std::nullopt;
   return value;
 }
+
+// A whole-number field: its digits are the number, blanks among them ("1 024") dropped as in the
+// decimal fields.
+std::optional<std::int32_t> typedInteger(const QLineEdit* edit) { return parseInt(RemoveBlanks(edit->text().toStdString())); }
 
 // The line a refused group of fields adds to its message: a comma is asked to be a point.
 std::string_view commaHint(std::initializer_list<const QLineEdit*> fields) { return DecimalCommaHint(textsOf(fields)); }
@@ -153,7 +158,7 @@ bool ParameterSheets::takeArea(TFractal& fractal, bool ratioChanged) {
 void ParameterSheets::takeIterations(TFractal& fractal) {
   if (IterModeRG->itemIndex() == 0) {
     fractal.SetIterations(-1);
-  } else if (const auto iterations = parseInt(trimmed(IterME))) {
+  } else if (const auto iterations = typedInteger(IterME)) {
     fractal.SetIterations(*iterations);
   } else {
     form_.ShowError(kMsgWrongIterations);
@@ -187,11 +192,11 @@ bool ParameterSheets::takeOptimisation(TFractal& fractal) {
 
   // An emptied field keeps the value the fractal has.
   if (OptRelME->isModified()) {
-    if (const auto percentage = parseInt(trimmed(OptRelME))) fractal.SetOptimPercentage(*percentage);
+    if (const auto percentage = typedInteger(OptRelME)) fractal.SetOptimPercentage(*percentage);
     OptRelME->setModified(false);
   }
   if (IterPlusME->isModified()) {
-    if (const auto addition = parseInt(trimmed(IterPlusME))) fractal.SetIterAddition(*addition);
+    if (const auto addition = typedInteger(IterPlusME)) fractal.SetIterAddition(*addition);
     IterPlusME->setModified(false);
   }
   return true;
@@ -206,7 +211,7 @@ bool ParameterSheets::takeResolution(TFractal& fractal, TSize before) {
     requested = TSize{w, h};
     fractal.SetSizeRec(requested);
   } else {
-    requested = TSize{parseInt(trimmed(XSizeME)).value_or(256), parseInt(trimmed(YSizeME)).value_or(256)};
+    requested = TSize{typedInteger(XSizeME).value_or(256), typedInteger(YSizeME).value_or(256)};
     if (requested.Width >= MinResolutionX && requested.Width <= MaxResolutionX &&
         requested.Height >= MinResolutionY && requested.Height <= MaxResolutionY) {
       fractal.SetSizeRec(requested);

@@ -21,6 +21,7 @@
 #include "mainwin/FilesFeature.h"
 #include "mainwin/FourDFeature.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/OptionCheck.h"
 #include "mainwin/PaletteFeature.h"
 #include "mainwin/QV32Main.h"
 #include "mainwin/ThreeDView.h"
@@ -74,6 +75,10 @@ bool DecimalsReadable(const QuatPanelState& q, TMainForm& form) {
     return false;
   if (const auto refusal = decimalRefusal({q.material, q.focussing})) {
     platform::ShowErrorMessage(std::string(kWrongSurfaceText).append(*refusal));
+    return false;
+  }
+  if (const auto refusal = ShadowingRefusal(*q.shadowingCB)) {
+    platform::ShowErrorMessage(std::string(kWrongShadowText).append(*refusal));
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <charconv>
 #include <cstdlib>
+#include <span>
 
 #include "mainwin/Controls.h"
 #include "numerics/NumberText.h"
@@ -17,18 +18,21 @@ QString numberText(std::int32_t value, bool percent) {
   return QString::number(value) + (percent ? QStringLiteral("%") : QString());
 }
 
-std::string trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
+// Whether the rule reads a number from the text, not whatever default it is given.
+bool readsAsNumber(const OptionCheckRule& rule, const std::string& text) {
+  const auto parse = [&rule, &text](std::int32_t defaultValue) {
+    return rule.kind == OptionNumberKind::BeforePercent ? StrToIntBeforePercent(text, defaultValue)
+                                                        : PlainIntegerOf(text, defaultValue);
+  };
+  return parse(0) == parse(1);
 }
+
+bool isBlank(const std::string& text) { return RemoveBlanks(text).empty(); }
 
 }  // namespace
 
 std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue) {
-  const std::string t = trimmed(text);
+  const std::string t = RemoveBlanks(text);
   std::int32_t value = 0;
   const char* begin = t.data();
   const char* end = t.data() + t.size();
@@ -38,13 +42,10 @@ std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue) 
 }
 
 CheckedOption CheckOptionText(const OptionCheckRule& rule, OptionRewrite when, const std::string& text) {
-  const auto parse = [&rule, &text](std::int32_t defaultValue) {
-    return rule.kind == OptionNumberKind::BeforePercent ? StrToIntBeforePercent(text, defaultValue)
-                                                        : PlainIntegerOf(text, defaultValue);
-  };
   // A text that is no number reads as whatever default it is given.
-  const bool unreadable = parse(0) != parse(1);
-  const std::int32_t parsed = parse(rule.parseDefault);
+  const bool unreadable = !readsAsNumber(rule, text);
+  const std::int32_t parsed = rule.kind == OptionNumberKind::BeforePercent ? StrToIntBeforePercent(text, rule.parseDefault)
+                                                                           : PlainIntegerOf(text, rule.parseDefault);
   // Made positive in 64 bits: the most negative integer has no positive 32-bit counterpart.
   std::int64_t value = std::llabs(static_cast<std::int64_t>(parsed));
   const bool clamped = ClampVariant<std::int64_t>(value, rule.minimum, rule.maximum);
@@ -65,10 +66,19 @@ void CheckOptionEdit(QLineEdit& edit, UpDown* companion, const OptionCheckRule& 
 void CheckOptionCombo(QComboBox& combo, const OptionCheckRule& rule, OptionRewrite when) {
   // One of the combo's own items ("None") stays as it is, whatever it reads as.
   if (combo.findText(combo.currentText()) >= 0) return;
-  const CheckedOption checked = CheckOptionText(rule, when, combo.currentText().toStdString());
+  const std::string text = combo.currentText().toStdString();
+  if (!readsAsNumber(rule, text) && !isBlank(text)) return;
+  const CheckedOption checked = CheckOptionText(rule, when, text);
   if (!checked.rewrite) return;
   combo.setEditText(numberText(checked.value, rule.percent));
   combo.update();
+}
+
+std::optional<std::string_view> ShadowingRefusal(const QComboBox& combo) {
+  if (combo.findText(combo.currentText()) >= 0) return std::nullopt;
+  const std::string text = combo.currentText().toStdString();
+  if (isBlank(text) || readsAsNumber(kShadowingRule, text)) return std::nullopt;
+  return DecimalCommaHint(std::span(&text, 1));
 }
 
 void ShowUpDownPosition(QLineEdit& edit, const UpDown& upDown, bool percent) {

@@ -3,7 +3,9 @@
 // a parse default, made positive and clamped to the field's range. When the text is rewritten
 // depends on the sheet (`OptionRewrite`).
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class QComboBox;
 class QLineEdit;
@@ -12,7 +14,8 @@ namespace qv32 {
 
 class UpDown;
 
-// How the check reads a text: the integer before a '%' sign, or the whole trimmed text.
+// How the check reads a text: the integer before a '%' sign, or the whole text; blanks among
+// the digits are dropped.
 enum class OptionNumberKind { BeforePercent, PlainInteger };
 
 // One member of the check family: how it reads, its parse default and range; `percent` edits
@@ -33,7 +36,7 @@ inline constexpr OptionCheckRule kColorRule{OptionNumberKind::PlainInteger, 128,
 // The shadowing combos: "None" reads as the default and so stays; a rewritten value has no '%'.
 inline constexpr OptionCheckRule kShadowingRule{OptionNumberKind::BeforePercent, 50, 0, 100, false};
 
-// The trimmed text as a whole integer; the default when it is not one.
+// The text without its blanks as a whole integer; the default when it is not one.
 [[nodiscard]] std::int32_t PlainIntegerOf(const std::string& text, std::int32_t defaultValue);
 
 // When a checked text is written back. The 4D view reads its edits with the check's own defaults,
@@ -51,8 +54,15 @@ struct CheckedOption {
 
 // Checks an edit as it is left and moves its companion up-down (none for the colour edits).
 void CheckOptionEdit(QLineEdit& edit, UpDown* companion, const OptionCheckRule& rule, OptionRewrite when);
-// Checks an editable combo's text as it is left.
+// Checks an editable combo's text as it is left. A text that is no number stays as typed: the view
+// refuses it when it starts (ShadowingRefusal).
 void CheckOptionCombo(QComboBox& combo, const OptionCheckRule& rule, OptionRewrite when);
+
+inline constexpr std::string_view kWrongShadowText = "Wrong numeric value in Shadow.";
+// Why a view cannot start with the text of its shadowing combo: one of the combo's own items, a
+// number or a blank (the default) can be used; for any other text, what the refusal adds to
+// kWrongShadowText (the line asking for a point when it holds a comma). Nothing when it can.
+[[nodiscard]] std::optional<std::string_view> ShadowingRefusal(const QComboBox& combo);
 // An up-down's click: its edit shows the position, as the 16-bit number the control keeps.
 void ShowUpDownPosition(QLineEdit& edit, const UpDown& upDown, bool percent);
 

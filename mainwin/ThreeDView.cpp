@@ -74,6 +74,10 @@ bool DecimalsReadable(const ThreeDControls& t, TMainForm& form) {
     platform::ShowErrorMessage(std::string(kWrongSurfaceText).append(*refusal));
     return false;
   }
+  if (const auto refusal = ShadowingRefusal(*t.ShadowingCB)) {
+    platform::ShowErrorMessage(std::string(kWrongShadowText).append(*refusal));
+    return false;
+  }
   if (const auto refusal = decimalRefusal({t.LightXME, t.LightYME, t.LightZME})) {
     form.ShowError(kMsgWrongLight, *refusal);
     return false;

@@ -73,12 +73,6 @@ bool takeSign(std::string_view& s, bool& negative, bool allowPoint) {
   return !s.empty() && (isDigit(s.front()) || (allowPoint && s.front() == '.'));
 }
 
-std::string_view trimControlAndBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 std::optional<long double> TypedDecimal(std::string_view text) {
@@ -111,7 +105,9 @@ std::optional<std::string_view> DecimalRefusal(std::span<const std::string> type
 }
 
 std::int32_t StrToIntBeforePercent(std::string_view text, std::int32_t defaultValue) {
-  std::string_view s = trimControlAndBlanks(text.substr(0, text.find('%')));
+  // Blanks among the digits are dropped as in a decimal: "1 024" is the number typed.
+  const std::string compact = RemoveBlanks(text.substr(0, text.find('%')));
+  std::string_view s = compact;
   bool negative = false;
   if (!takeSign(s, negative, false)) return defaultValue;
   // Read the magnitude wider so that -2147483648 is accepted.

@@ -33,8 +33,8 @@ std::string_view DecimalCommaHint(std::span<const std::string> typed);
 // adds to its message (the DecimalCommaHint of the texts that are no number).
 std::optional<std::string_view> DecimalRefusal(std::span<const std::string> typed);
 
-// The integer of the trimmed text before the first '%' (all of it when there is none); the
-// default when that is not an integer.
+// The integer of the text before the first '%' (all of it when there is none) with every
+// character of code 0..32 removed; the default when that is not an integer.
 std::int32_t StrToIntBeforePercent(std::string_view text, std::int32_t defaultValue);
 
 }  // namespace qv32

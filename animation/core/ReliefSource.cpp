@@ -1,17 +1,28 @@
 #include "animation/core/ReliefSource.h"
 
-#include <climits>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "numerics/NumberText.h"
+#include "numerics/Utilities.h"
 
 namespace qv32 {
 
-std::int32_t ReliefRatioPercent(std::string_view ratioText) {
-  constexpr std::int32_t kUnreadable = INT_MIN;
-  const std::int32_t percent = StrToIntBeforePercent(ratioText, kUnreadable);
-  return percent == kUnreadable ? 100 : std::abs(percent);
+std::string RatioNumberText(std::string_view ratioText) {
+  std::string number = RemoveBlanks(ratioText);
+  if (!number.empty() && number.back() == '%') number.pop_back();
+  return number;
+}
+
+std::optional<std::int32_t> ReliefRatioPercent(std::string_view ratioText) {
+  const std::string number = RatioNumberText(ratioText);
+  if (number.empty()) return kReliefRatioDefault;
+  const std::optional<long double> typed = TypedDecimal(number);
+  if (!typed) return std::nullopt;
+  // Held to the range before rounding, so that no typed size overflows the integer.
+  const long double held = std::clamp(std::fabs(*typed), static_cast<long double>(kReliefRatioMinimum),
+                                      static_cast<long double>(kReliefRatioMaximum));
+  return static_cast<std::int32_t>(std::lround(held));
 }
 
 TSize ReliefSourceAtPercent(std::int32_t width, std::int32_t height, std::int32_t percent) {

@@ -6,14 +6,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <set>
 #include <span>
+#include <utility>
 
 #include "animation/Display3D.h"
+#include "animation/core/ReliefSource.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/Bitmap.h"
 #include "platform/FileIO.h"
@@ -126,9 +129,21 @@ class Frame3DTest : public AnimFormTest {
     form_->findChild<QComboBox*>("DisplayAsCB")->setCurrentIndex(item);
     form_->displayModes().DisplayAsCBChange();
   }
+  // The relief's renderer and its 2D source. A relief the window refused has neither: the test
+  // fails (once) naming the refusal, and goes on with empty stand-ins rather than crashing.
   TTransform& renderer() {
-    EXPECT_NE(form_->display3D().transform(), nullptr);
-    return *form_->display3D().transform();
+    if (TTransform* t = form_->display3D().transform(); t != nullptr) return *t;
+    missing("renderer");
+    return noRenderer_;
+  }
+  TFractal& source() {
+    if (TFractal* f = form_->display3D().source3D(); f != nullptr) return *f;
+    missing("relief source");
+    return noSource_;
+  }
+  void missing(const char* what) {
+    if (std::exchange(missingTold_, true)) return;
+    ADD_FAILURE() << "no " << what << "; the window said: \"" << recorder_->lastText() << '"';
   }
   // The bitmap the picture was painted through, row by row as the renderer's destination holds it.
   Bytes shownPixels() {
@@ -141,6 +156,9 @@ class Frame3DTest : public AnimFormTest {
 
   platform::ScriptedFileDialogs dialogs_;
   TFracParams record_;
+  TTransform noRenderer_;
+  TFractal noSource_{TFractalKind::OffScreen};
+  bool missingTold_ = false;
 };
 
 // A ratio and a resolution each allowed alone can together ask for a relief source larger than
@@ -170,7 +188,7 @@ TEST_F(Frame3DTest, ARatioAndResolutionTheEngineWouldRefuseAreNamedAndTheDisplay
   ASSERT_EQ(resolution->currentText(), "64 * 64");
   QTest::keyClick(modes, Qt::Key_Down);
   ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
-  ASSERT_EQ(form.display3D().source3D()->GetWidth(), 639);
+  ASSERT_EQ(source().GetWidth(), 639);
   recorder_->clear();
   QTest::keyClick(resolution, Qt::Key_End);
   ASSERT_EQ(recorder_->count(), 1u);
@@ -179,7 +197,7 @@ TEST_F(Frame3DTest, ARatioAndResolutionTheEngineWouldRefuseAreNamedAndTheDisplay
   EXPECT_EQ(form.view().GetWidth(), 64);
   EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_EQ(modes->currentText(), "3D plateau");
-  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 639);
+  EXPECT_EQ(source().GetWidth(), 639);
 
   // The plane at 1024 * 1024 is allowed; "3D plateau" is then refused and the plane stays.
   QTest::keyClick(modes, Qt::Key_Home);
@@ -221,9 +239,9 @@ TEST_F(Frame3DTest, ASourceOfExactlyTheLargestSizeMakesTheRelief) {
   EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
   ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_EQ(modes->currentText(), "3D plateau");
-  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 4096);
-  EXPECT_EQ(form.display3D().source3D()->GetHeight(), 4096);
-  EXPECT_GE(form.display3D().source3D()->GetState(), fsCalculated);
+  EXPECT_EQ(source().GetWidth(), 4096);
+  EXPECT_EQ(source().GetHeight(), 4096);
+  EXPECT_GE(source().GetState(), fsCalculated);
 }
 
 TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
@@ -233,8 +251,8 @@ TEST_F(Frame3DTest, EachReliefViewStartsAndTurnsAsAHandMadeRendererDrawsIt) {
     ASSERT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
     ASSERT_EQ(form.display3D().subMode3D(), item);
     EXPECT_EQ(renderer().GetAngles(), StartOf(item));
-    EXPECT_EQ(form.display3D().source3D()->GetWidth(), kSourceSize);
-    EXPECT_EQ(form.display3D().source3D()->GetColorMode(), 0);
+    EXPECT_EQ(source().GetWidth(), kSourceSize);
+    EXPECT_EQ(source().GetColorMode(), 0);
 
     ReliefReference reference(record_, item, form.animPaintBox().width(), form.animPaintBox().height());
     EXPECT_FLOAT_EQ(renderer().Relief, reference.t.Relief);
@@ -485,6 +503,60 @@ TEST_F(Frame3DTest, ATypedReliefIsUsedOrRefusedWithAWord) {
     EXPECT_EQ(form.display3D().transform(), nullptr);
     EXPECT_EQ(form_->findChild<QComboBox*>("DisplayAsCB")->currentIndex(), 0);
     // A recording would carry the field's text to its replay: it is not started either.
+    form.recorder().RecAnimSBClick();
+    EXPECT_EQ(recorder_->count(), 2u);
+    EXPECT_EQ(recorder_->lastText(), *c.said);
+    EXPECT_FALSE(form.session().Recording.load());
+  }
+}
+
+// The ratio as a user types it: a whole percent, with or without its "%", of a relief source
+// from 25 % to 999 % of the view. A number with a point is rounded to the whole percent and held
+// to that range, an emptied field is 125 %, and the field then shows the percent used, as its spin
+// box does. Any other text is refused with a word before a display or a recording uses it, and a
+// comma is told to be a point; the field keeps it for the user to mend.
+TEST_F(Frame3DTest, ATypedRatioIsUsedOrRefusedWithAWord) {
+  const std::string refused = "Wrong numeric value in Ratio.";
+  const std::string usePoint = refused + "\nUse a point as the decimal separator.";
+  const struct {
+    const char* typed;
+    std::int32_t percent;     // used; 0: refused
+    const char* shown;        // the field's text once left
+    const std::string* said;  // the refusal's text
+  } cases[] = {
+      {"125%", 125, "125%", nullptr},  {"50", 50, "50", nullptr},        {" 80 %", 80, " 80 %", nullptr},
+      {"12.5%", 25, "25%", nullptr},   {"112.5%", 113, "113%", nullptr}, {"-300%", 300, "300%", nullptr},
+      {"5000", 999, "999%", nullptr},  {"", 125, "125%", nullptr},       {"0,5", 0, "0,5", &usePoint},
+      {"12,5%", 0, "12,5%", &usePoint}, {"1,5", 0, "1,5", &usePoint},    {"abc", 0, "abc", &refused},
+      {"12%x", 0, "12%x", &refused},   {"%", 125, "125%", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.typed + '"');
+    recorder_->clear();
+    TAnimForm& form = start(0);
+    form.show();
+    auto* edit = find<QLineEdit>("SrcDstME");
+    auto* spin = find<QSpinBox>("SrcDstUD");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, c.typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text().toStdString(), c.shown);
+    choose(2);
+    if (c.said == nullptr) {
+      EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+      EXPECT_EQ(spin->value(), c.percent);
+      EXPECT_EQ(edit->text().toStdString(), c.shown);
+      EXPECT_EQ(source().GetWidth(), ReliefSourceAtPercent(kSize, kSize, c.percent).Width);
+      continue;
+    }
+    EXPECT_EQ(spin->value(), 125);  // as before the text that cannot be used
+    ASSERT_EQ(recorder_->count(), 1u);
+    EXPECT_EQ(recorder_->lastText(), *c.said);
+    EXPECT_EQ(form.display3D().transform(), nullptr);
+    EXPECT_EQ(find<QComboBox>("DisplayAsCB")->currentIndex(), 0);
+    // A recording would carry the ratio to its replay: it is not started either.
     form.recorder().RecAnimSBClick();
     EXPECT_EQ(recorder_->count(), 2u);
     EXPECT_EQ(recorder_->lastText(), *c.said);
@@ -847,7 +919,7 @@ TEST_F(Frame3DTest, AResolutionChangeKeepsTheUsersTurnAndRatioSetsTheSourceSize)
   form.displayModes().ResolCBChange();
   EXPECT_EQ(form.displayModes().displayMode(), TDisplayMode::Relief);
   EXPECT_EQ(form.view().GetWidth(), 200);
-  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 250);
+  EXPECT_EQ(source().GetWidth(), 250);
   EXPECT_EQ(renderer().GetDestDesc().X, 200);
   EXPECT_EQ(renderer().GetAngles(), Vector4(0.3f, 0.2f, 0.1f));
   EXPECT_EQ(renderer().GetViewStep().X, 1.5f);
@@ -857,7 +929,7 @@ TEST_F(Frame3DTest, AResolutionChangeKeepsTheUsersTurnAndRatioSetsTheSourceSize)
   ratio->setText("5%");
   choose(4);
   EXPECT_EQ(ratio->text(), "25%");
-  EXPECT_EQ(form.display3D().source3D()->GetWidth(), 50);
+  EXPECT_EQ(source().GetWidth(), 50);
   EXPECT_EQ(renderer().GetAngles(), StartOf(4));
 }
 

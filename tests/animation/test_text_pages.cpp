@@ -10,9 +10,12 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 
+#include "animation/TextLetters.h"
 #include "animation/core/TextPage.h"
 #include "tests/animation/RecorderFixture.h"
+#include "tests/support/TextsOfEveryScript.h"
 
 namespace qv32::testing {
 namespace {
@@ -235,6 +238,112 @@ TEST_F(TextPages, EscapeDuringAnEffectEndsThePageWithoutItsPause) {
     for (int i = 0; i < c.escapes; ++i) key(platform::kKeyEscape);
     EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
     EXPECT_EQ(pump_.pending(), 0U);
+  }
+}
+
+// Letter by letter writes whole characters. Its first step, ended there by an Escape, shows the
+// line's first character as a page written at once shows that character alone: never the "?" a
+// lone half of an emoji or a flag is drawn as, nor a letter without the accent written after it.
+TEST_F(TextPages, LetterByLetterStepsByWholeCharacters) {
+  const struct {
+    const char* script;
+    std::string line;
+    std::string first;
+  } cases[] = {
+      {"Western", "Caf\u00E9", "C"},
+      {"emoji", "\U0001F680 ok", "\U0001F680"},
+      {"flags", "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", "\U0001F1EB\U0001F1F7"},
+      {"accent written apart", "e\u0301t\u00E9", "e\u0301"},
+      {"CJK", "\u98DB\u884C", "\u98DB"},
+  };
+  const auto shown = [&](const std::string& text, std::int32_t effect) {
+    open();
+    QImage surface;
+    onFrame_ = [&] { surface = form_->animPaintBox().surface().copy(); };
+    TAnimObj record = page(text, effect, 1, 0);
+    record.Pars.TxtPars.Alignment = 0;  // left: the same place whatever the line's width
+    record.Pars.TxtPars.TextSpeed = 1;
+    if (effect == 3) key(platform::kKeyEscape);  // taken by the wait after the first letter
+    EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
+    EXPECT_EQ(pump_.pending(), 0U);
+    return surface;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const QImage alone = shown(c.first, 1);
+    ASSERT_FALSE(alone.isNull());
+    int lit = 0;
+    for (int y = 0; y < alone.height(); ++y)
+      for (int x = 0; x < alone.width(); ++x) lit += qGray(alone.pixel(x, y)) != 0 ? 1 : 0;
+    ASSERT_GT(lit, 0) << "the character alone draws nothing to compare with";
+    EXPECT_TRUE(shown(c.line, 3) == alone);
+  }
+}
+
+// The letter tape moves by the width of whole characters. Its first step, ended there by an Escape,
+// puts a line of one character exactly at the right edge: where a page written at once with right
+// alignment shows it, 4 pixels further left. Half a flag or an emoji's half without its skin tone
+// would move it by that half's width only.
+TEST_F(TextPages, TheLetterTapeMovesByWholeCharacters) {
+  const auto shown = [&](const std::string& text, std::int32_t effect) {
+    open();
+    QImage surface;
+    onFrame_ = [&] { surface = form_->animPaintBox().surface().copy(); };
+    TAnimObj record = page(text, effect, 1, 0);
+    record.Pars.TxtPars.Alignment = 1;  // right
+    record.Pars.TxtPars.TextSpeed = 1;
+    if (effect == 4) key(platform::kKeyEscape);  // taken by the wait after the first step
+    EXPECT_EQ(form_->player().PlayRecord(record), TPlayEnd::Finished);
+    EXPECT_EQ(pump_.pending(), 0U);
+    return surface;
+  };
+  for (const char* character : {"W", "\U0001F1EB\U0001F1F7", "\U0001F44D\U0001F3FD"}) {
+    SCOPED_TRACE(character);
+    const QImage atOnce = shown(character, 1);
+    const QImage tape = shown(character, 4);
+    ASSERT_EQ(tape.size(), atOnce.size());
+    ASSERT_GT(tape.width(), 4);
+    const QImage shifted = tape.copy(4, 0, tape.width() - 4, tape.height());
+    const QImage expected = atOnce.copy(0, 0, atOnce.width() - 4, atOnce.height());
+    bool lit = false;
+    for (int y = 0; y < expected.height() && !lit; ++y)
+      for (int x = 0; x < expected.width() && !lit; ++x) lit = qGray(expected.pixel(x, y)) != 0;
+    ASSERT_TRUE(lit) << "the character draws nothing to compare with";
+    EXPECT_TRUE(shifted == expected);
+  }
+}
+
+// The letters the effects step through: whole characters, as many as a reader counts, which put
+// together give the line back. Every text below uses one code point a character except the last
+// ones, which say how many they hold.
+TEST(TextLetters, ALineIsCutIntoWholeCharacters) {
+  struct Case {
+    std::string script;
+    QString line;
+    qsizetype characters;
+  };
+  std::vector<Case> cases;
+  for (const testing::ScriptText& t : testing::TextsOfEveryScript()) {
+    const QString line = QString::fromStdString(t.text);
+    cases.push_back({t.script, line, static_cast<qsizetype>(line.toUcs4().size())});
+  }
+  cases.push_back({"accents written apart", QString::fromUtf8("e\u0301t\u00E9o\u0302\u0323"), 4});
+  cases.push_back({"flags", QString::fromUtf8("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA"), 2});
+  cases.push_back({"emoji with a skin tone and a family", QString::fromUtf8("\U0001F44D\U0001F3FD\U0001F469\u200D\U0001F467"), 2});
+  cases.push_back({"Hangul in jamo", QString::fromUtf8("\u1112\u1161\u11AB\u1100\u1173\u11AF"), 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::vector<QString> letters = LineLetters(c.line);
+    EXPECT_EQ(static_cast<qsizetype>(letters.size()), c.characters);
+    QString joined;
+    for (const QString& letter : letters) {
+      ASSERT_FALSE(letter.isEmpty());
+      // A lone surrogate would not survive the way to the paint box's UTF-8.
+      EXPECT_EQ(QString::fromStdString(letter.toStdString()), letter);
+      EXPECT_FALSE(QChar::isMark(letter.toUcs4().front())) << "a character starts with a combining mark";
+      joined += letter;
+    }
+    EXPECT_EQ(joined, c.line);
   }
 }
 

@@ -2,12 +2,18 @@
 // them: read with a point whatever the language, and a text that is no number is refused with the
 // field's message, which tells a comma to be a point. No field goes on with a default instead,
 // unless it was emptied.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
 #include <string>
 
 #include "FourDFixture.h"
+#include "mainwin/Controls.h"
 #include "mainwin/MainMessages.h"
+#include "mainwin/OptsDialog.h"
+#include "mainwin/ThreeDFeature.h"
+#include "numerics/NumberText.h"
 #include "platform/qt/FileDialogs.h"
 #include "platform/qt/QtInputPump.h"
 
@@ -164,6 +170,117 @@ TEST_F(DecimalCommaTest, TheFourDViewStartsOnlyWithNumbersInItsDecimalFields) {
     EXPECT_EQ(recorder_->lastText(), c.said);
     EXPECT_EQ(dialogs_.calls(), asked);  // no volume, no buffer file
   }
+}
+
+// The shadow level of both views is typed into a combo that takes any text: one of its items or a
+// whole percent is used as it stands; any other text stops the view with a word, and stays for the
+// user to mend instead of turning into the level 50 nobody typed.
+TEST_F(DecimalCommaTest, AShadowLevelThatIsNoNumberStopsTheViewWithAWord) {
+  const std::string refused = "Wrong numeric value in Shadow.";
+  const struct {
+    bool fourD;
+    const char* typed;
+    std::string said;  // empty: the view starts
+  } cases[] = {
+      {false, "35%", ""},
+      {false, "None", ""},
+      {false, "12,5%", refused + kUsePoint},
+      {false, "abc", refused},
+      {true, "12,5%", refused + kUsePoint},
+      {true, "abc", refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fourD ? "4D " : "3D ") + c.typed);
+    recorder_->clear();
+    TMainForm& form = c.fourD ? enter() : start();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    if (!c.fourD) {
+      // The shadow is there to choose once the 3D view shades.
+      auto* shading = find<QComboBox>("ThreeDShadingCB");
+      shading->setFocus();
+      QTest::keyClick(shading, Qt::Key_Down);
+    }
+    auto* shadow = find<QComboBox>(c.fourD ? "QuatShadowingCB" : "ThreeDShadowingCB");
+    ASSERT_TRUE(shadow->isEnabled());
+    QLineEdit* typing = shadow->lineEdit();
+    typing->setFocus();
+    typing->selectAll();
+    QTest::keyClick(typing, Qt::Key_Delete);
+    QTest::keyClicks(typing, c.typed);
+    const int asked = dialogs_.calls();
+    if (c.fourD)
+      form.fourD().QuatPBMouseDown(Qt::RightButton, &pump_);
+    else
+      form.threeD().ThreeDPBMouseDown(Qt::RightButton, &pump_);
+    EXPECT_EQ(shadow->currentText().toStdString(), c.typed);
+    if (c.said.empty()) {
+      EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+      EXPECT_EQ(dialogs_.calls(), asked + 1);
+      continue;
+    }
+    ASSERT_EQ(recorder_->count(), 1u);
+    EXPECT_EQ(recorder_->lastText(), c.said);
+    EXPECT_EQ(dialogs_.calls(), asked);
+  }
+}
+
+// Whole numbers typed with a blank among their digits, as thousands are often written ("1 024"): the
+// digits are the number meant, as in the decimal fields, never a default in its place.
+TEST_F(DecimalCommaTest, WholeNumbersWithABlankAmongTheirDigitsAreTheNumberTyped) {
+  TMainForm& form = start();
+  find<StringGrid>("ResolutionSG")->selectCell(0, 0);  // "Self defined"
+  type("XSizeME", "3 20");
+  type("YSizeME", "2 40");
+  type("IterME", "1 000");
+  ASSERT_EQ(find<RadioGroup>("IterModeRG")->itemIndex(), 1);  // typed iterations are used
+  type("OptRelME", "4 0");
+  type("IterPlusME", "1 5");
+  QTest::mouseClick(find<QWidget>("CalcBtn"), Qt::LeftButton);
+  EXPECT_EQ(recorder_->count(), 0u) << recorder_->lastText();
+  EXPECT_EQ(form.mainFractal().GetWidth(), 320);
+  EXPECT_EQ(form.mainFractal().GetHeight(), 240);
+  EXPECT_EQ(form.mainFractal().GetIterations(), 1000);
+  EXPECT_EQ(form.mainFractal().GetOptimPercentage(), 40);
+  EXPECT_EQ(form.mainFractal().GetIterAddition(), 15);
+
+  // The 3D options, as each is left: the number the up-down and the view take.
+  const struct {
+    const char* field;
+    const char* upDown;
+    void (ThreeDFeature::*exit)();
+    const char* typed;
+    int position;
+  } options[] = {
+      {"ThreeDAmbientME", "ThreeDAmbientUD", &ThreeDFeature::ThreeDAmbientMEExit, "3 5%", 35},
+      {"ThreeDSrcDstME", "ThreeDSrcDstUD", &ThreeDFeature::ThreeDSrcDstMEExit, "9 9", 99},
+      {"ThreeDIntensME", "ThreeDIntensUD", &ThreeDFeature::ThreeDIntensMEExit, "6 5%", 65},
+  };
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.field);
+    QLineEdit* edit = find<QLineEdit>(o.field);
+    type(o.field, o.typed);
+    ASSERT_EQ(edit->text().toStdString(), o.typed);
+    (form.threeD().*o.exit)();
+    EXPECT_EQ(find<UpDown>(o.upDown)->position(), o.position);
+    EXPECT_EQ(StrToIntBeforePercent(edit->text().toStdString(), -1), o.position);
+  }
+
+  // The options dialog's zoom-out factor and JPEG quality (the zoom-in field holds two characters).
+  TOptsDlg dialog;
+  for (QLineEdit* edit : {dialog.ZoomOutFacME, dialog.JPGME}) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+  }
+  QTest::keyClicks(dialog.ZoomOutFacME, "4 00");
+  QTest::keyClicks(dialog.JPGME, "7 5");
+  ASSERT_EQ(dialog.ZoomOutFacME->text().toStdString(), "4 00");
+  ASSERT_EQ(dialog.JPGME->text().toStdString(), "7 5");
+  dialog.OkBtnClick();
+  EXPECT_EQ(dialog.GetZoomInFac(), 25);
+  EXPECT_EQ(dialog.ZoomOutFacME->text().toStdString(), "400");
+  EXPECT_EQ(dialog.GetJPGQuality(), 75);
 }
 
 }  // namespace

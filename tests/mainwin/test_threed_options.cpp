@@ -138,7 +138,9 @@ TEST_F(ThreeDOptionsTest, ShadowingKeepsNoneAndTypedPercentagesAndClampsWithoutP
   const struct {
     const char* typed;
     const char* shown;
-  } cases[] = {{"None", "None"}, {"35%", "35%"}, {"150", "100"}, {"-20%", "20"}, {"abc", "50"}, {"250%", "100"}};
+  } cases[] = {{"None", "None"}, {"35%", "35%"}, {"150", "100"}, {"-20%", "20"}, {"250%", "100"},
+               // No number: kept for the view to refuse in words; emptied: the default.
+               {"abc", "abc"}, {"", "50"}};
   QComboBox* shadowing = combo("ThreeDShadowingCB");
   for (const auto& c : cases) {
     shadowing->setEditText(c.typed);

@@ -536,8 +536,9 @@ const std::vector<EditionField>& editionFields() {
   return fields;
 }
 
-TEST(EnvironmentCodec, EveryOlderEditionReadsItsOwnFieldsAndKeepsTheDefaultsOfTheRest) {
-  const Record stored = olderEditionValues();
+// Writes every older edition's file from `written` and reads it back: each edition's own fields
+// must come back as `meant` holds them, every other field as its default.
+void expectEveryOlderEditionRead(const Record& written, const Record& meant) {
   const Record defaults;
   for (int edition = kFirstEdition; edition < kCurrentEdition; ++edition) {
     const std::string tag = (edition < 10 ? "E00" : "E0") + std::to_string(edition);
@@ -548,8 +549,8 @@ TEST(EnvironmentCodec, EveryOlderEditionReadsItsOwnFieldsAndKeepsTheDefaultsOfTh
     Record expected = defaults;
     for (const EditionField& f : editionFields()) {
       if (edition < f.since || edition >= f.until) continue;
-      f.write(file, stored);
-      f.take(expected, stored);
+      f.write(file, written);
+      f.take(expected, meant);
     }
     const EnvReadResult r = DecodeEnvironment(file.bytes, defaults);
     EXPECT_EQ(r.status, EnvReadStatus::Restored) << tag;
@@ -563,6 +564,33 @@ TEST(EnvironmentCodec, EveryOlderEditionReadsItsOwnFieldsAndKeepsTheDefaultsOfTh
     }
     EXPECT_TRUE(r.record == expected) << tag;
   }
+}
+
+TEST(EnvironmentCodec, EveryOlderEditionReadsItsOwnFieldsAndKeepsTheDefaultsOfTheRest) {
+  expectEveryOlderEditionRead(olderEditionValues(), olderEditionValues());
+}
+
+// Every edition before the UTF-8 one wrote its texts as Windows-1252, one byte a letter: folders
+// and palette names with Western letters must come back as those letters, not as broken UTF-8.
+TEST(EnvironmentCodec, OlderEditionsReadWesternLettersFromTheirSingleBytes) {
+  struct Western {
+    std::string letters;  // UTF-8
+    std::string stored;   // the Windows-1252 bytes
+  };
+  const Western cafe{"Caf\u00E9", "Caf\xE9"};
+  const Western gruen{"/home/j\u00FCrgen/Gr\u00FCn/", "/home/j\xFC" "rgen/Gr\xFC" "n/"};
+  const Western strasse{"Stra\u00DFe \u00F8st", "Stra\xDF" "e \xF8" "st"};
+  const Western browser{"C:\\Programme\\S\u00F8k\\view.exe", "C:\\Programme\\S\xF8" "k\\view.exe"};
+  Record meant = olderEditionValues();
+  Record written = meant;
+  meant.userPalettes = {{cafe.letters, "// " + strasse.letters + "|1 2 3"}, {strasse.letters, "#5"}};
+  written.userPalettes = {{cafe.stored, "// " + strasse.stored + "|1 2 3"}, {strasse.stored, "#5"}};
+  meant.paletteCount = written.paletteCount = 13;
+  meant.directories = {gruen.letters, "/x/", cafe.letters + "/" + strasse.letters + "/"};
+  written.directories = {gruen.stored, "/x/", cafe.stored + "/" + strasse.stored + "/"};
+  meant.browserPath = browser.letters;
+  written.browserPath = browser.stored;
+  expectEveryOlderEditionRead(written, meant);
 }
 
 TEST(EnvironmentCodec, CountsBeyondTheListsAreReadThroughButCapped) {

@@ -228,7 +228,7 @@ TEST(StrToIntBeforePercent, Table) {
       {"50%x", 50},
       {"", -1},
       {"%5", -1},
-      {"1 2%", -1},
+      {"1 2%", 12},  // blanks among the digits are dropped, as in a decimal
       {"2147483647", 2147483647},
       {"2147483648", -1},
       {"-2147483648", -2147483647 - 1},

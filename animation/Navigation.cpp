@@ -81,10 +81,12 @@ void NavigationLoop::begin() {
   platform::PaintBoxWidget& box = form_.animPaintBox();
   const QPoint origin = box.mapToGlobal(QPoint(0, 0));
   origin_ = {origin.x(), origin.y()};
-  const QSize screen = form_.screenSize();
   if ((OptionFlags & kOptionCaptureMouse) != 0)
     pump_.clipCursor(platform::ScreenRect{origin.x(), origin.y(), origin.x() + box.width(), origin.y() + box.height()});
-  pump_.centreCursor({screen.width() / 2, screen.height() / 2});
+  // The window lies over its screen from the screen's origin, and that screen need not be the first.
+  const QSize screen = form_.screenSize();
+  const QPoint centre = form_.mapToGlobal(QPoint(0, 0)) + QPoint(screen.width() / 2, screen.height() / 2);
+  pump_.centreCursor({centre.x(), centre.y()});
   x2_ = Zone(box.width(), 2);
   x4_ = Zone(box.width(), 4);
   y2_ = Zone(box.height(), 2);

@@ -96,6 +96,26 @@ TEST_F(PointerPlacementTest, TheNavigationSteersByThePointersMovesFromItsStartEi
   }
 }
 
+// The window covers the screen that holds the main window, which need not be the first: the
+// pointer is centred on that screen, and a pointer at rest there steers nowhere.
+TEST_F(PointerPlacementTest, TheNavigationCentresThePointerOnTheScreenTheWindowCovers) {
+  const QPoint screenOrigins[] = {{0, 0}, {1280, 0}, {0, 1024}};
+  for (const QPoint& screenOrigin : screenOrigins) {
+    SCOPED_TRACE(::testing::Message() << "a screen at " << screenOrigin.x() << ", " << screenOrigin.y());
+    TAnimForm& form = start(true);
+    form.move(screenOrigin);
+    const QPoint centre = screenOrigin + kScreenCentre;
+    QCursor::setPos(screenOrigin + QPoint(5, 5));
+    NavigationLoop loop(form, qtPump_, TDisplayMode::Plane);
+    loop.begin();
+    EXPECT_EQ(QCursor::pos(), centre);
+    loop.step();
+    EXPECT_EQ(loop.lastFlags2D(), 0u);
+    loop.end();
+    form_.reset();
+  }
+}
+
 TEST_F(PointerPlacementTest, TheScoutSteersByThePointersMovesFromItsStartEitherWay) {
   struct Move {
     QPoint d;

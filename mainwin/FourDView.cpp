@@ -53,10 +53,9 @@ std::int32_t integerOf(const QString& text, std::int32_t defaultValue) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(std::llabs(v), INT32_MAX));
 }
 
+// Blanks among the digits, which the fields' masks let in, are dropped as in every whole-number field.
 std::int32_t smallIntegerOf(const QString& text, std::int32_t defaultValue) {
-  bool ok = false;
-  const int v = text.trimmed().toInt(&ok);
-  return ok ? v : defaultValue;
+  return PlainIntegerOf(text.toStdString(), defaultValue);
 }
 
 std::int32_t roundEven(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }

@@ -306,6 +306,17 @@ TEST_F(FourDViewTest, AnUnreadableIterationCountGives64AndKeepsItsText) {
   EXPECT_EQ(q().iter->text(), "x1");
 }
 
+// The field's mask lets blanks in among the digits, as thousands are often written: the digits
+// are the count meant, not the default.
+TEST_F(FourDViewTest, AnIterationCountWithBlanksAmongItsDigitsIsTheCountTyped) {
+  enter();
+  smallVolume();
+  q().iter->setText(" 1 000");
+  dialogs_.cancel();
+  press(Qt::RightButton);
+  EXPECT_EQ(q().quat->GetIterations(), 1000);
+}
+
 TEST_F(FourDViewTest, TheViewDrawsTheVolumeIntoItsBox) {
   enter();
   smallVolume();

@@ -27,6 +27,7 @@
 #include "platform/qt/PaintBoxWidget.h"
 #include "tests/mainwin/MainFormFixture.h"
 #include "tests/support/LaterShot.h"
+#include "tests/wayland/AnimationVisit.h"
 #include "tests/wayland/CompositorSupport.h"
 
 namespace qv32::testing {
@@ -44,45 +45,12 @@ int differingBytes(const std::vector<std::uint8_t>& a, const std::vector<std::ui
   return count;
 }
 
-class PointerOnTheCompositor : public ::testing::Test {
- protected:
-  void SetUp() override { ResetProgramEndRequest(); }
-  void TearDown() override { ResetProgramEndRequest(); }
-
-  // Opens the animation window from the main window's button; once it is shown `whileShown`
-  // runs, then Exit closes it.
-  void visitTheAnimationWindow(const std::function<void(TAnimForm&)>& whileShown) {
-    std::unique_ptr<QTimer> look;
-    const auto visit = [&](TAnimForm& anim) {
-      look = later(0, [&] {
-        if (QTest::qWaitForWindowExposed(&anim)) {
-          settle();
-          whileShown(anim);
-        } else {
-          ADD_FAILURE() << "the animation window was never shown";
-        }
-        anim.ExitBtnClick();
-      });
-      anim.ShowModal();
-    };
-    MainFormHost host;
-    host.environment = &environment_;
-    host.animationWindow = AnimationWindowEntry(std::make_shared<AnimationHandOver>(visit));
-    TMainForm form(host);
-    ASSERT_TRUE(form.created());
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.options().AnimBtnMouseDown(Qt::LeftButton);
-  }
-
-  platform::ScopedMessageRecorder messages_;
-  CountingEnvironment environment_;
-};
+using PointerOnTheCompositor = AnimationWindowOnTheCompositor;
 
 TEST_F(PointerOnTheCompositor, ANavigationStartedByItsButtonHoldsStillWithThePointerAtRest) {
   int mostDiffering = -1;
   int looks = 0;
-  visitTheAnimationWindow([&](TAnimForm& anim) {
+  visitTheAnimationWindow(1, [&](TAnimForm& anim) {
     QWindow* window = anim.windowHandle();
     auto* button = FindNamed<QPushButton>(anim, "NavigateBtn");
     ASSERT_NE(button, nullptr);

@@ -335,8 +335,10 @@ void FourDFeature::runMandSliceClick(platform::InputPump& pump, platform::Screen
   const QPointer<TMainForm> self(&form_);
   const QuatRect v = Quat.mandView;
   const bool confine = (OptionFlags & kOptionCaptureMouse) != 0;
-  if (confine) ClipCursorToRect(pump, origin, v.x, v.y, v.width, v.height);
-  if (Quat.typeRG->itemIndex() == 0) {
+  const bool slices = Quat.typeRG->itemIndex() == 0;
+  // The Julia pick takes the point the pointer is shown at.
+  if (confine) ClipCursorToRect(pump, origin, v.x, v.y, v.width, v.height, slices ? CursorUse::Steers : CursorUse::Points);
+  if (slices) {
     RunSliceView(false, pump, origin);
     if (self.isNull()) return;
     SyncQuatEdits(false);

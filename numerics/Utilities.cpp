@@ -38,11 +38,16 @@ bool WaitMs(platform::InputPump& pump, std::int32_t ms, bool abortOnEscape) {
 }
 
 platform::ScreenRect ClipCursorToRect(platform::InputPump& pump, platform::ScreenPoint clientOrigin, std::int32_t x,
-                                      std::int32_t y, std::int32_t width, std::int32_t height) {
+                                      std::int32_t y, std::int32_t width, std::int32_t height, CursorUse use) {
   const platform::ScreenRect r{clientOrigin.x + x, clientOrigin.y + y, clientOrigin.x + x + width,
                                clientOrigin.y + y + height};
   if ((OptionFlags & kOptionCaptureMouse) != 0) pump.clipCursor(r);
-  pump.setCursorPos({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  const platform::ScreenPoint centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  if (use == CursorUse::Steers) {
+    pump.centreCursor(centre);
+  } else {
+    pump.setCursorPos(centre);
+  }
   return r;
 }
 

@@ -27,11 +27,18 @@ std::int32_t TimeDiffMs(platform::MonotonicTime a, platform::MonotonicTime b);
 // until Escape when abortOnEscape is set, otherwise not at all; zero returns at once.
 bool WaitMs(platform::InputPump& pump, std::int32_t ms, bool abortOnEscape);
 
+// What the loop after ClipCursorToRect reads the cursor for.
+enum class CursorUse {
+  Steers,  // by where it lies from the centre: a pump that cannot place it keeps its start as the centre
+  Points,  // at a place: the cursor is read where it is shown
+};
+
 // The screen rectangle of (x, y, width, height) in a control whose client origin lies at
 // clientOrigin; confines the cursor to it when OptionFlags has kOptionCaptureMouse, and puts the
-// cursor at its centre either way.
+// cursor at its centre either way, where the pump may.
 platform::ScreenRect ClipCursorToRect(platform::InputPump& pump, platform::ScreenPoint clientOrigin, std::int32_t x,
-                                      std::int32_t y, std::int32_t width, std::int32_t height);
+                                      std::int32_t y, std::int32_t width, std::int32_t height,
+                                      CursorUse use = CursorUse::Steers);
 
 // Clears the list and adds the non-empty parts between separators. False without a list. An
 // empty separator counts as none: the whole text is one item. The text is cut with the separator
